@@ -1,0 +1,22 @@
+#include "app/main_window.h"
+#include "platform/messages.h"
+#include "platform/program_folder.h"
+#include "platform/qt_messages.h"
+#include "platform/termination.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Harvella II"));
+    QApplication::setOrganizationName(QStringLiteral("Harvella"));
+
+    hv::platform::setmessages(std::make_shared<hv::platform::QtMessages>());
+    hv::platform::enterprogramfolder();
+
+    hv::app::TForm1 form1;
+    form1.show();
+    hv::platform::oninterruption([&form1] { form1.close(); });
+    return app.exec();
+}

@@ -1,0 +1,85 @@
+#include "platform/qt_messages.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QUrl>
+
+namespace hv::platform {
+
+namespace {
+QWidget* parent() { return QApplication::activeWindow(); }
+QString title(const QString& caption)
+{
+    return caption.isEmpty() ? QStringLiteral("Harvella II") : caption;
+}
+} // namespace
+
+void QtMessages::showmessage(const QString& text)
+{
+    QMessageBox::information(parent(), title({}), text);
+}
+
+void QtMessages::showerror(const QString& text)
+{
+    QMessageBox::critical(parent(), title({}), text);
+}
+
+bool QtMessages::askyesno(const QString& text, const QString& caption)
+{
+    return QMessageBox::question(parent(), title(caption), text,
+                                 QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+Answer QtMessages::askyesnocancel(const QString& text, const QString& caption)
+{
+    const auto r = QMessageBox::question(parent(), title(caption), text,
+                                         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    return r == QMessageBox::Yes ? Answer::Yes : r == QMessageBox::No ? Answer::No : Answer::Cancel;
+}
+
+std::optional<QString> QtMessages::asktext(const QString& prompt, const QString& value)
+{
+    bool ok = false;
+    const QString r =
+        QInputDialog::getText(parent(), title({}), prompt, QLineEdit::Normal, value, &ok);
+    if (!ok) return std::nullopt;
+    return r;
+}
+
+QString QtMessages::getopenfilename(const QString& caption, const QString& folder,
+                                    const QString& filter)
+{
+    return QFileDialog::getOpenFileName(parent(), caption, folder, filter);
+}
+
+QStringList QtMessages::getopenfilenames(const QString& caption, const QString& folder,
+                                         const QString& filter)
+{
+    return QFileDialog::getOpenFileNames(parent(), caption, folder, filter);
+}
+
+QString QtMessages::getsavefilename(const QString& caption, const QString& suggested,
+                                    const QString& filter)
+{
+    return QFileDialog::getSaveFileName(parent(), caption, suggested, filter);
+}
+
+QString QtMessages::getexistingfolder(const QString& caption, const QString& folder)
+{
+    return QFileDialog::getExistingDirectory(parent(), caption, folder);
+}
+
+void QtMessages::beep() { QApplication::beep(); }
+
+bool QtMessages::shellopen(const QString& target)
+{
+    const QUrl url = QFileInfo::exists(target) ? QUrl::fromLocalFile(target)
+                                                : QUrl::fromUserInput(target);
+    return QDesktopServices::openUrl(url);
+}
+
+} // namespace hv::platform

@@ -1,0 +1,53 @@
+#pragma once
+// The small primitives every ported routine is written with: the one line-split rule,
+// 1-based search, Delphi-style copy and the one-pass replace-all.
+
+#include <QString>
+#include <QStringList>
+
+namespace hv {
+
+inline constexpr QChar CR = QChar(0x0D);
+inline constexpr QChar LF = QChar(0x0A);
+inline const QString CRLF = QStringLiteral("\r\n");
+
+// Splits by the one rule used throughout the program: CR LF, lone CR or lone LF end a line
+// (LF followed by CR is two ends), the text ends at its first U+0000, a break at the very end
+// opens no further line and the empty text has no lines.
+QStringList splitlines(const QString& text);
+
+// Every line followed by CR LF, the last included; the empty list gives the empty text.
+QString joinlines(const QStringList& lines);
+
+// The text cut at its first U+0000, as every line routine reads it.
+QString uptonul(const QString& text);
+
+// Blank characters of the line routines: space and tab (CR and LF cannot occur inside a line).
+inline bool isblankchar(QChar c) { return c == u' ' || c == u'\t' || c == CR || c == LF; }
+bool isblankline(const QString& line);
+
+// 1-based position of needle in hay, searching from position `from` (1-based); 0 when not
+// found. An empty needle is never found.
+int pos1(const QString& needle, const QString& hay, int from = 1);
+
+// Delphi's Copy: 1-based index, a start before 1 counts as 1, the count is clipped.
+QString copy1(const QString& s, int index, int count);
+// Delphi's Copy to the end of the text.
+QString copyfrom1(const QString& s, int index);
+// Delphi's Delete: removes count characters from the 1-based index; out of range does nothing.
+void delete1(QString& s, int index, int count);
+
+// One left-to-right pass over non-overlapping occurrences; inserted text is never looked at
+// again; an empty search text replaces nothing.
+QString replaceall(const QString& text, const QString& what, const QString& with);
+
+// The case-insensitive form: occurrences are found in upper-cased copies (one character to one
+// character, so positions agree) and the unmatched parts are copied from the text itself.
+QString replaceallci(const QString& text, const QString& what, const QString& with);
+
+// The platform's full per-character upper-casing (Windows CharUpperBuff maps one UTF-16 unit
+// to one unit); used only where a routine asks for the platform's case mapping, never for the
+// program's own Russian and Latin case table.
+QString platformupper(const QString& text);
+
+} // namespace hv

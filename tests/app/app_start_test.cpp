@@ -1,0 +1,40 @@
+#include "app/main_window.h"
+#include "support/temp_dir.h"
+#include "support/test_support.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QProcess>
+
+#include <csignal>
+
+TEST(MainWindow, ShowsWithItsTitle)
+{
+    hv::app::TForm1 form;
+    form.show();
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Harvella II"));
+    EXPECT_EQ(form.objectName(), QStringLiteral("Form1"));
+    form.close();
+    EXPECT_FALSE(form.isVisible());
+}
+
+TEST(Program, StartsOffscreenAndClosesOnRequest)
+{
+    hv::test::TempDir home;
+    QProcess proc;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("HARVELLA_HOME"), home.path());
+    proc.setProcessEnvironment(env);
+    proc.setProcessChannelMode(QProcess::MergedChannels);
+    proc.start(QStringLiteral(HV_HARVELLA_BIN), QStringList());
+    ASSERT_TRUE(proc.waitForStarted(10000));
+    // A program that fails to start exits at once; a running one is still there.
+    EXPECT_FALSE(proc.waitForFinished(1500)) << proc.readAll().toStdString();
+    ASSERT_EQ(proc.state(), QProcess::Running);
+    ::kill(pid_t(proc.processId()), SIGTERM);
+    ASSERT_TRUE(proc.waitForFinished(10000));
+    EXPECT_EQ(proc.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(proc.exitCode(), 0) << proc.readAll().toStdString();
+}

@@ -1,0 +1,30 @@
+#include "support/temp_dir.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace hv::test {
+
+TempDir::TempDir() : dir_(QDir::tempPath() + QStringLiteral("/hvtest-XXXXXX")) {}
+
+QString TempDir::path() const { return dir_.path() + QLatin1Char('/'); }
+
+QString TempDir::write(const QString& name, const QByteArray& bytes) const
+{
+    const QString p = file(name);
+    QDir().mkpath(QFileInfo(p).absolutePath());
+    QFile f(p);
+    if (f.open(QIODevice::WriteOnly)) f.write(bytes);
+    return p;
+}
+
+QByteArray TempDir::read(const QString& name) const
+{
+    QFile f(file(name));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool TempDir::exists(const QString& name) const { return QFileInfo::exists(file(name)); }
+
+} // namespace hv::test

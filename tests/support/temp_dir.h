@@ -1,0 +1,25 @@
+#pragma once
+// A temporary folder for one test, removed afterwards.
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+
+namespace hv::test {
+
+class TempDir {
+public:
+    TempDir();
+    // Absolute path with a trailing "/".
+    QString path() const;
+    QString file(const QString& name) const { return path() + name; }
+    // Writes bytes to a file below the folder, creating subfolders; returns its path.
+    QString write(const QString& name, const QByteArray& bytes) const;
+    QByteArray read(const QString& name) const;
+    bool exists(const QString& name) const;
+
+private:
+    QTemporaryDir dir_;
+};
+
+} // namespace hv::test

@@ -1,0 +1,52 @@
+#pragma once
+// Shared test helpers: readable QString output in failed assertions, paths to test data.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+// GoogleTest finds these by argument-dependent lookup; QString lives in the global namespace.
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    QString shown;
+    for (QChar c : s) {
+        if (c == u'\r') shown += QStringLiteral("\\r");
+        else if (c == u'\n') shown += QStringLiteral("\\n");
+        else if (c == u'\t') shown += QStringLiteral("\\t");
+        else if (c.unicode() < 0x20) shown += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+        else shown += c;
+    }
+    *os << '"' << shown.toStdString() << '"';
+}
+
+inline void PrintTo(const QStringList& l, std::ostream* os)
+{
+    *os << '[';
+    for (qsizetype i = 0; i < l.size(); ++i) {
+        if (i) *os << ", ";
+        PrintTo(l[i], os);
+    }
+    *os << ']';
+}
+
+inline void PrintTo(const QByteArray& b, std::ostream* os) { *os << b.toHex(' ').toStdString(); }
+
+namespace hv::test {
+
+// The shared third-party test data beside the project; tests skip when it is absent.
+inline QString testdata(const QString& relative)
+{
+    return QStringLiteral(HV_TESTDATA_DIR "/") + relative;
+}
+
+} // namespace hv::test
+
+// Skips the current test when a shared test-data file is missing.
+#define HV_REQUIRE_TESTDATA(path)                                                          \
+    do {                                                                                   \
+        if (!QFile::exists(path)) GTEST_SKIP() << "test data absent: " << (path).toStdString(); \
+    } while (0)

@@ -1,0 +1,76 @@
+#include "support/temp_dir.h"
+#include "support/test_support.h"
+#include "text/codec1251.h"
+#include "text/text_files.h"
+
+#include <QFile>
+
+using namespace hv;
+
+TEST(Codec1251, EveryByteRoundTrips)
+{
+    QByteArray all;
+    for (int b = 0; b < 256; ++b) all.append(char(b));
+    const QString text = decode1251(all);
+    ASSERT_EQ(text.size(), 256);
+    EXPECT_EQ(encode1251(text), all);
+    EXPECT_EQ(text[0x98].unicode(), 0x0098);
+    EXPECT_EQ(text[0xA8].unicode(), 0x0401); // Ё
+    EXPECT_EQ(text[0xB8].unicode(), 0x0451); // ё
+    EXPECT_EQ(text[0xB9].unicode(), 0x2116); // №
+    EXPECT_EQ(text[0x88].unicode(), 0x20AC); // €
+    // No two bytes share a character.
+    EXPECT_EQ(QSet<QChar>(text.begin(), text.end()).size(), 256);
+}
+
+TEST(Codec1251, CyrillicRoundTripsAndOthersBecomeQuestionMarks)
+{
+    const QString russian = QString::fromUtf16(u"Съешь же ещё этих мягких французских булок, ёЁ «№»");
+    EXPECT_EQ(decode1251(encode1251(russian)), russian);
+    EXPECT_EQ(encode1251(QString::fromUtf16(u"a\u4E2Db\u00E9")), QByteArray("a?b?"));
+}
+
+TEST(Codec1251, DecodesRealWindows1251Document)
+{
+    const QString ansi = test::testdata(QStringLiteral("cyrillic/windows-1251/_ude_1.txt"));
+    const QString utf8 = test::testdata(QStringLiteral("cyrillic/utf-8/_ude_russian.txt"));
+    HV_REQUIRE_TESTDATA(ansi);
+    HV_REQUIRE_TESTDATA(utf8);
+    QFile a(ansi), b(utf8);
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(b.open(QIODevice::ReadOnly));
+    const QByteArray ansibytes = a.readAll();
+    EXPECT_EQ(decode1251(ansibytes), QString::fromUtf8(b.readAll()));
+    EXPECT_EQ(encode1251(decode1251(ansibytes)), ansibytes);
+}
+
+TEST(TextFiles, ByteOrderMarkSelectsTheDecoding)
+{
+    const QString text = QString::fromUtf16(u"Ёлка\r\nтест");
+    test::TempDir dir;
+    QByteArray le("\xFF\xFE"), be("\xFE\xFF");
+    for (QChar c : text) {
+        le.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+        be.append(char(c.unicode() >> 8)).append(char(c.unicode() & 0xFF));
+    }
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"utf8.txt", QByteArray("\xEF\xBB\xBF") + text.toUtf8()},
+        {"le.txt", le},
+        {"be.txt", be},
+        {"ansi.txt", encode1251(text)},
+    };
+    for (const Case& c : cases) {
+        bool ok = false;
+        EXPECT_EQ(readtextfile(dir.write(QString::fromLatin1(c.name), c.bytes), &ok), text) << c.name;
+        EXPECT_TRUE(ok);
+    }
+    // Without a mark, UTF-8 bytes are read as Windows-1251, as the program always has.
+    EXPECT_EQ(readtextfile(dir.write(QStringLiteral("plain.txt"), text.toUtf8())),
+              decode1251(text.toUtf8()));
+    bool ok = true;
+    EXPECT_EQ(readtextfile(dir.file(QStringLiteral("missing.txt")), &ok), QString());
+    EXPECT_FALSE(ok);
+}

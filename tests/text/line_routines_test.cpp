@@ -1,0 +1,130 @@
+#include "support/test_support.h"
+#include "text/line_routines.h"
+
+using namespace hv;
+
+namespace {
+QString u(const char16_t* s) { return QString::fromUtf16(s); }
+} // namespace
+
+TEST(TrimText, CleansLinesAndEnds)
+{
+    struct Case {
+        QString in, out;
+    } cases[] = {
+        {u(u""), u(u"")},
+        {u(u"   "), u(u"")},
+        {u(u" \t\r\n\t \r\n  "), u(u"")},
+        {u(u"  a  "), u(u"a")},
+        {u(u"a\r\n"), u(u"a")},
+        {u(u"a\r\n\r\n"), u(u"a")},
+        {u(u"a\n\nb"), u(u"a\r\n\r\nb")},
+        {u(u"a\r\n   \r\nb"), u(u"a\r\n   \r\nb")},
+        {u(u"a\n\rb"), u(u"a\r\n\r\nb")},
+        {u(u"\x00a0x\x00a0"), u(u"\x00a0x\x00a0")},
+        {u(u"\r\n \tline one \r\n\tline two\t\r\n\r\n"), u(u"line one\r\nline two")},
+        {u(u"a\rb"), u(u"a\r\nb")},
+    };
+    for (const Case& c : cases) EXPECT_EQ(trimtext(c.in), c.out) << ::testing::PrintToString(c.in);
+}
+
+TEST(TrimText, StopsAtNul)
+{
+    const QString in = QStringLiteral("ab") + QChar(0) + QStringLiteral("cd");
+    EXPECT_EQ(trimtext(in), QStringLiteral("ab"));
+}
+
+TEST(TrimText, EqualsItsFiveStepsInOrder)
+{
+    const QString samples[] = {u(u" \r\n a \r\n\t\r\n b\t\r\n \r\n"), u(u"x\ny\r\r\n z "),
+                               u(u"\t\t"), u(u"one")};
+    for (const QString& s : samples) {
+        const QString steps = dropfinalcrlf(
+            trimlinesright(trimlinesleft(deletetrailingblanklines(deleteleadingblanklines(s)))));
+        EXPECT_EQ(trimtext(s), steps);
+    }
+}
+
+TEST(LineRoutines, BlankLinesAndFinalBreak)
+{
+    EXPECT_EQ(deleteblanklines(u(u"a\r\n \r\nb")), u(u"a\r\nb\r\n"));
+    EXPECT_EQ(deleteleadingblanklines(u(u" \r\n\r\na\r\n \r\nb")), u(u"a\r\n \r\nb\r\n"));
+    EXPECT_EQ(deleteleadingblanklines(u(u" \r\n\t")), u(u""));
+    EXPECT_EQ(deletetrailingblanklines(u(u"a\r\n \r\nb\r\n\t\r\n")), u(u"a\r\n \r\nb\r\n"));
+    EXPECT_EQ(trimlinesleft(u(u"  a \n \n\tb")), u(u"a \r\n \r\nb\r\n"));
+    EXPECT_EQ(trimlinesright(u(u"  a \n \n\tb\t")), u(u"  a\r\n \r\n\tb\r\n"));
+    EXPECT_EQ(dropfinalcrlf(u(u"a\r\n\r\n")), u(u"a\r\n"));
+    EXPECT_EQ(dropfinalcrlf(u(u"a\n")), u(u"a\n"));
+    EXPECT_EQ(dropfinalcrlf(u(u"\r\n")), u(u""));
+}
+
+TEST(LineRoutines, DeleteLinesByLength)
+{
+    const QString in = u(u"ab\nabc\nabcde\nabcdef");
+    EXPECT_EQ(deletelinesbylength(in, 3, 5), u(u"abc\r\nabcde\r\n"));
+    EXPECT_EQ(deletelinesbylength(in, 0, 0), u(u"ab\r\nabc\r\nabcde\r\nabcdef\r\n"));
+    EXPECT_EQ(deletelinesbylength(in, -4, 0), deletelinesbylength(in, 0, 0));
+    EXPECT_EQ(deletelinesbylength(in, 0, -1), u(u""));
+}
+
+TEST(LineRoutines, SortUniqueLines)
+{
+    EXPECT_EQ(sortuniquelines(u(u"b\nA\na\nB")), u(u"A\r\nb\r\n"));
+    EXPECT_EQ(sortuniquelines(u(u"яблоко\nАрбуз\n\nарбуз\nБанан\n")),
+              u(u"\r\nАрбуз\r\nБанан\r\nяблоко\r\n"));
+    EXPECT_EQ(sortuniquelines(u(u"")), u(u""));
+}
+
+TEST(LineRoutines, NormalizeCommaList)
+{
+    EXPECT_EQ(normalizecommalist(u(u" a , b ,, c ")), u(u"a,b,c"));
+    EXPECT_EQ(normalizecommalist(u(u" , ")), u(u" , "));
+    EXPECT_EQ(normalizecommalist(u(u"")), u(u""));
+    EXPECT_EQ(normalizecommalist(u(u"x\ny, z")), u(u"x,y,z"));
+}
+
+TEST(LineRoutines, ContainsTextCountsClosingUpOccurrences)
+{
+    struct Case {
+        QString part, text;
+        int count;
+    } cases[] = {
+        {u(u"ab"), u(u"aabb"), 2}, {u(u"aa"), u(u"aaa"), 1}, {u(u""), u(u"abc"), 0},
+        {u(u"A"), u(u"a"), 0},     {u(u"ab"), u(u"aaabbb"), 3}, {u(u"x"), u(u"xyxyx"), 3},
+        {u(u"abc"), u(u"ab"), 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(containstext(c.part, c.text), c.count) << ::testing::PrintToString(c.text);
+}
+
+TEST(LineRoutines, GetNthWord)
+{
+    const QString t = u(u"Hello, world 42!");
+    EXPECT_EQ(getnthword(t, 0), u(u"Hello"));
+    EXPECT_EQ(getnthword(t, 1), u(u"world"));
+    EXPECT_EQ(getnthword(t, 2), u(u"42"));
+    EXPECT_EQ(getnthword(t, 3), u(u""));
+    EXPECT_EQ(getnthword(t, -5), u(u"Hello"));
+    EXPECT_EQ(getnthword(u(u"Ёлка"), 0), u(u"лка"));
+    EXPECT_EQ(getnthword(u(u"ёлка"), 0), u(u"ёлка"));
+    EXPECT_EQ(getnthword(u(u"snake_case"), 1), u(u"case"));
+}
+
+TEST(LineRoutines, CharacterClasses)
+{
+    struct Case {
+        char16_t c;
+        bool letter, digit;
+    } cases[] = {
+        {u'A', true, false},   {u'z', true, false},    {0x0401, false, false}, {0x0451, true, false},
+        {0x0404, true, false}, {0x0490, false, false}, {0x0491, false, false}, {u'_', false, false},
+        {0x00E9, false, false}, {u'5', false, true},   {0x0663, false, false}, {0x044F, true, false},
+    };
+    for (const Case& c : cases) {
+        const QString s(QChar(c.c));
+        EXPECT_EQ(isletter(s), c.letter) << int(c.c);
+        EXPECT_EQ(isdigitchar(s), c.digit) << int(c.c);
+    }
+    EXPECT_FALSE(isletter(QString()));
+    EXPECT_FALSE(isdigitchar(QString()));
+}

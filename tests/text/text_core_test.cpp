@@ -1,0 +1,69 @@
+#include "support/test_support.h"
+#include "text/text_core.h"
+
+using namespace hv;
+
+namespace {
+QString u(const char16_t* s) { return QString::fromUtf16(s); }
+} // namespace
+
+TEST(SplitLines, OneRuleForEveryBreak)
+{
+    struct Case {
+        QString in;
+        QStringList lines;
+    } cases[] = {
+        {u(u""), {}},
+        {u(u"a"), {u(u"a")}},
+        {u(u"a\r\n"), {u(u"a")}},
+        {u(u"\r\n"), {u(u"")}},
+        {u(u"a\rb\nc\r\nd"), {u(u"a"), u(u"b"), u(u"c"), u(u"d")}},
+        {u(u"a\n\rb"), {u(u"a"), u(u""), u(u"b")}},
+        {u(u"a\r\n\r\n"), {u(u"a"), u(u"")}},
+        {QStringLiteral("x\ny") + QChar(0) + QStringLiteral("\nz"), {u(u"x"), u(u"y")}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(splitlines(c.in), c.lines) << ::testing::PrintToString(c.in);
+    EXPECT_EQ(joinlines({u(u"a"), u(u"")}), u(u"a\r\n\r\n"));
+    EXPECT_EQ(joinlines({}), u(u""));
+}
+
+TEST(Pos1, OneBasedAndNeverFindsEmpty)
+{
+    EXPECT_EQ(pos1(u(u"b"), u(u"abcb")), 2);
+    EXPECT_EQ(pos1(u(u"b"), u(u"abcb"), 3), 4);
+    EXPECT_EQ(pos1(u(u"b"), u(u"abcb"), 5), 0);
+    EXPECT_EQ(pos1(u(u"B"), u(u"abcb")), 0);
+    EXPECT_EQ(pos1(u(u""), u(u"abc")), 0);
+    EXPECT_EQ(pos1(u(u"a"), u(u"")), 0);
+    EXPECT_EQ(copy1(u(u"abcdef"), 0, 2), u(u"ab"));
+    EXPECT_EQ(copy1(u(u"abcdef"), 5, 10), u(u"ef"));
+    EXPECT_EQ(copy1(u(u"abcdef"), 7, 1), u(u""));
+    EXPECT_EQ(copyfrom1(u(u"abcdef"), 3), u(u"cdef"));
+    QString s = u(u"abcdef");
+    delete1(s, 2, 3);
+    EXPECT_EQ(s, u(u"aef"));
+    delete1(s, 9, 1);
+    EXPECT_EQ(s, u(u"aef"));
+}
+
+TEST(ReplaceAll, OnePassNeverRescansInsertedText)
+{
+    struct Case {
+        QString text, what, with, out;
+    } cases[] = {
+        {u(u"aaa"), u(u"a"), u(u"aa"), u(u"aaaaaa")},
+        {u(u"abab"), u(u"ab"), u(u"b"), u(u"bb")},
+        {u(u"aaaa"), u(u"aa"), u(u"a"), u(u"aa")},
+        {u(u"abc"), u(u""), u(u"x"), u(u"abc")},
+        {u(u"xAx"), u(u"a"), u(u"b"), u(u"xAx")},
+    };
+    for (const Case& c : cases) EXPECT_EQ(replaceall(c.text, c.what, c.with), c.out);
+}
+
+TEST(ReplaceAll, CaseInsensitiveKeepsUnmatchedTextAsIs)
+{
+    EXPECT_EQ(replaceallci(u(u"Привет ПРИВЕТ привет Mир"), u(u"пРиВеТ"), u(u"X")), u(u"X X X Mир"));
+    EXPECT_EQ(replaceallci(u(u"straße STRASSE"), u(u"ß"), u(u"ss")), u(u"strasse STRASSE"));
+    EXPECT_EQ(replaceallci(u(u"Ёж ёж"), u(u"ёЖ"), u(u"*")), u(u"* *"));
+    EXPECT_EQ(replaceallci(u(u"abc"), u(u""), u(u"*")), u(u"abc"));
+}
