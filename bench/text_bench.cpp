@@ -41,5 +41,3 @@ void BM_decode1251(benchmark::State& state)
 BENCHMARK(BM_decode1251);
 
 } // namespace
-
-BENCHMARK_MAIN();
