@@ -174,7 +174,9 @@ QString expandtemplate(const QString& templ, const QRegularExpressionMatch& m, c
             if (d == u'{') {
                 qsizetype j = i + 2;
                 int group = 0;
-                while (j < n && isdigit16(templ[j]) && j - i < 9 + 2) group = group * 10 + (templ[j++].unicode() - u'0');
+                // PCRE2 has at most 65535 groups; five digits cannot overflow.
+                while (j < n && isdigit16(templ[j]) && j - (i + 2) < 5)
+                    group = group * 10 + (templ[j++].unicode() - u'0');
                 if (j > i + 2 && j < n && templ[j] == u'}') {
                     out += captured(m, group, text);
                     i = j + 1;
