@@ -107,6 +107,31 @@ QByteArray formencode(const QString& text)
     return out;
 }
 
+// The address as a request line can carry it: after the host, every space, control character
+// and non-ASCII byte as its percent form, so that an address that escaped encodeurl (a decoded
+// download address, a script address typed with a blank) is still sent rather than refused.
+// The host is left to libcurl, which writes international names in their ASCII form.
+QByteArray requesturl(const QString& url)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    const QByteArray bytes = url.toUtf8();
+    const qsizetype scheme = bytes.indexOf("://");
+    qsizetype from = scheme < 0 ? 0 : scheme + 3;
+    while (from < bytes.size() && !QByteArrayView("/?#").contains(bytes[from])) ++from;
+    QByteArray out = bytes.left(from);
+    for (qsizetype i = from; i < bytes.size(); ++i) {
+        const auto v = static_cast<unsigned char>(bytes[i]);
+        if (v > 0x20 && v < 0x7F) {
+            out += char(v);
+        } else {
+            out += '%';
+            out += hex[v >> 4];
+            out += hex[v & 15];
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 QByteArray encodeformlines(const QStringList& lines)
@@ -160,7 +185,7 @@ HttpResponse httprequest(const HttpRequest& request)
         return response;
     }
     char errorbuffer[CURL_ERROR_SIZE] = {};
-    const QByteArray url = request.url.toUtf8();
+    const QByteArray url = requesturl(request.url);
     const QByteArray useragent = request.useragent.toUtf8();
     const QByteArray referer = request.referer.toUtf8();
     const QByteArray proxyhost = request.proxyhost.toUtf8();

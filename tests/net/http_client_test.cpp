@@ -58,6 +58,27 @@ TEST_F(HttpClient, SendsUserAgentRefererAndCustomHeaderLines)
     EXPECT_EQ(server.lastrequest().count("Cookie"), 0);
 }
 
+TEST_F(HttpClient, AddressesAreSentAsAValidRequestLine)
+{
+    server.route("/a%20b", Route::text("found"));
+    struct Case {
+        QString path;
+        QByteArray target;
+    } cases[] = {
+        {QStringLiteral("/a b"), "/a%20b"},
+        {QStringLiteral("/Ї?q=ü x"), "/%D0%87?q=%C3%BC%20x"},
+        {QStringLiteral("/%D0%90?x=%20"), "/%D0%90?x=%20"},
+        {QStringLiteral("/p\r\nX-Injected: 1"), "/p%0D%0AX-Injected:%201"},
+        {QStringLiteral("?only=query"), "/?only=query"},
+    };
+    for (const Case& c : cases) {
+        httprequest(get(c.path));
+        EXPECT_EQ(server.lastrequest().target, c.target) << c.path.toStdString();
+        EXPECT_EQ(server.lastrequest().count("X-Injected"), 0);
+    }
+    EXPECT_TRUE(httprequest(get(QStringLiteral("/a b"))).ok);
+}
+
 TEST_F(HttpClient, CookieStringIsTheOnlyCookieHeader)
 {
     server.route("/echo", Route::echoing());
