@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <thread>
+#include <vector>
 
 using namespace hv;
 using hv::test::LoopbackServer;
@@ -125,6 +126,36 @@ TEST_F(HttpClient, StoreKeepsSetCookieAndSendsItBack)
     r.cookies = &store;
     httprequest(r);
     EXPECT_EQ(server.lastrequest().count("Cookie"), 0);
+
+    // Cookies handed over as header lines (the login, the browser's copy) are sent as well.
+    store.add("Set-Cookie: handed=over; domain=127.0.0.1; path=/");
+    httprequest(r);
+    EXPECT_EQ(server.lastrequest().header("Cookie"), QByteArray("handed=over"));
+}
+
+TEST_F(HttpClient, WorkersShareOneStore)
+{
+    Route setter = Route::echoing();
+    setter.headers = {{"Set-Cookie", "visit=1; Path=/"}};
+    server.route("/echo", setter);
+    CookieStore store;
+    std::vector<std::thread> workers;
+    std::atomic<int> failed{0};
+    for (int t = 0; t < 8; ++t)
+        workers.emplace_back([&] {
+            HttpRequest r = get(QStringLiteral("/echo"));
+            r.cookies = &store;
+            for (int i = 0; i < 5; ++i)
+                if (!httprequest(r).ok) ++failed;
+        });
+    for (std::thread& w : workers) w.join();
+    EXPECT_EQ(failed.load(), 0);
+    EXPECT_EQ(server.requests().size(), 40);
+    EXPECT_EQ(store.cookies().size(), 1);
+    HttpRequest after = get(QStringLiteral("/echo"));
+    after.cookies = &store;
+    httprequest(after);
+    EXPECT_EQ(server.lastrequest().header("Cookie"), QByteArray("visit=1"));
 }
 
 TEST_F(HttpClient, FollowsRedirectsOnlyWhenAsked)
