@@ -9,6 +9,7 @@
 #include <zlib.h>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -216,6 +217,7 @@ Route Route::echoing()
 struct LoopbackServer::Impl {
     bool tls = false;
     int listenfd = -1;
+    int wake[2] = {-1, -1}; // written once to end the accept loop at once
     quint16 port = 0;
     std::atomic<bool> stopping{false};
     std::thread acceptor;
@@ -229,8 +231,8 @@ struct LoopbackServer::Impl {
     void acceptloop()
     {
         while (!stopping) {
-            pollfd p{listenfd, POLLIN, 0};
-            if (poll(&p, 1, 50) <= 0) continue;
+            pollfd p[2] = {{listenfd, POLLIN, 0}, {wake[0], POLLIN, 0}};
+            if (poll(p, 2, 1000) <= 0 || !(p[0].revents & POLLIN)) continue;
             const int fd = ::accept(listenfd, nullptr, nullptr);
             if (fd < 0) continue;
             std::lock_guard lock(mutex);
@@ -257,8 +259,12 @@ struct LoopbackServer::Impl {
                 const qsizetype slash = key.indexOf('/', key.indexOf("//") + 2);
                 key = slash < 0 ? QByteArray("/") : key.mid(slash);
             }
-            if (routes.contains(key)) route = routes.value(key);
-            else route = Route{404, "not found", "text/plain", {}, 0, false, false, false};
+            if (routes.contains(key)) {
+                route = routes.value(key);
+            } else {
+                route = Route::text("not found", "text/plain");
+                route.status = 404;
+            }
         }
         if (route.delayms > 0) {
             std::unique_lock lock(mutex);
@@ -292,6 +298,7 @@ LoopbackServer::LoopbackServer(Scheme scheme) : d_(std::make_unique<Impl>())
     d_->tls = scheme == Scheme::Https;
     if (d_->tls) servercontext();
     d_->listenfd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (::pipe2(d_->wake, O_CLOEXEC) != 0) throw std::runtime_error("loopback server pipe");
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -312,6 +319,8 @@ LoopbackServer::~LoopbackServer()
         d_->stopping = true;
     }
     d_->stopped.notify_all();
+    const char byte = 0;
+    [[maybe_unused]] const auto written = ::write(d_->wake[1], &byte, 1);
     d_->acceptor.join();
     std::vector<std::thread> workers;
     {
@@ -320,6 +329,8 @@ LoopbackServer::~LoopbackServer()
     }
     for (std::thread& t : workers) t.join();
     ::close(d_->listenfd);
+    ::close(d_->wake[0]);
+    ::close(d_->wake[1]);
 }
 
 void LoopbackServer::route(const QByteArray& path, const Route& route)
