@@ -1,0 +1,335 @@
+#include "net/http_client.h"
+
+#include "net/cookie_store.h"
+#include "net/curl_global.h"
+#include "text/text_core.h"
+
+#include <curl/curl.h>
+
+#include <chrono>
+
+namespace hv {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Transfer {
+    HttpResponse* response = nullptr;
+    QByteArray statusline;
+    bool toolarge = false;
+    Clock::time_point lastactivity = Clock::now();
+    curl_off_t lastdown = -1, lastup = -1;
+};
+
+size_t onbody(char* data, size_t size, size_t count, void* user)
+{
+    auto* t = static_cast<Transfer*>(user);
+    const size_t n = size * count;
+    t->lastactivity = Clock::now();
+    if (t->response->body.size() + qint64(n) > max_response_bytes) {
+        t->toolarge = true;
+        return 0;
+    }
+    t->response->body.append(data, qsizetype(n));
+    return n;
+}
+
+size_t onheader(char* data, size_t size, size_t count, void* user)
+{
+    auto* t = static_cast<Transfer*>(user);
+    const size_t n = size * count;
+    t->lastactivity = Clock::now();
+    const QByteArray line = QByteArray(data, qsizetype(n)).trimmed();
+    if (line.startsWith("HTTP/")) {
+        // A new answer (after a redirect or an interim 1xx) replaces the headers of the last.
+        t->statusline = line;
+        t->response->headers.clear();
+    } else if (const qsizetype colon = line.indexOf(':'); colon > 0) {
+        t->response->headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
+    }
+    return n;
+}
+
+int onprogress(void* user, curl_off_t, curl_off_t down, curl_off_t, curl_off_t up)
+{
+    auto* t = static_cast<Transfer*>(user);
+    if (down != t->lastdown || up != t->lastup) {
+        t->lastdown = down;
+        t->lastup = up;
+        t->lastactivity = Clock::now();
+    }
+    return 0;
+}
+
+// Header lines as the server may see them: one per non-empty line, never a line break inside.
+void appendheaderlines(curl_slist*& list, const QString& text)
+{
+    for (const QString& line : splitlines(text)) {
+        const QByteArray bytes = line.toUtf8().trimmed();
+        if (bytes.indexOf(':') > 0) list = curl_slist_append(list, bytes.constData());
+    }
+}
+
+QByteArray cookieheader(const QString& cookies)
+{
+    // A cookie text of several lines goes out as one header of "; "-separated cookies.
+    QStringList parts;
+    for (const QString& line : splitlines(cookies)) {
+        QString part = line;
+        while (part.endsWith(u';') || part.endsWith(u' ')) part.chop(1);
+        while (part.startsWith(u' ')) part.remove(0, 1);
+        if (!part.isEmpty()) parts.append(part);
+    }
+    return "Cookie: " + parts.join(QStringLiteral("; ")).toUtf8();
+}
+
+bool isformsafe(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+           c == '-' || c == '.' || c == '_' || c == '~' || c == '%';
+}
+
+QByteArray formencode(const QString& text)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    QByteArray out;
+    for (const char c : text.toUtf8()) {
+        if (isformsafe(c)) out += c;
+        else if (c == ' ') out += '+';
+        else {
+            const auto v = static_cast<unsigned char>(c);
+            out += '%';
+            out += hex[v >> 4];
+            out += hex[v & 15];
+        }
+    }
+    return out;
+}
+
+// The address as a request line can carry it: after the host, every space, control character
+// and non-ASCII byte as its percent form, so that an address that escaped encodeurl (a decoded
+// download address, a script address typed with a blank) is still sent rather than refused.
+// The host is left to libcurl, which writes international names in their ASCII form.
+QByteArray requesturl(const QString& url)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    const QByteArray bytes = url.toUtf8();
+    const qsizetype scheme = bytes.indexOf("://");
+    qsizetype from = scheme < 0 ? 0 : scheme + 3;
+    while (from < bytes.size() && !QByteArrayView("/?#").contains(bytes[from])) ++from;
+    QByteArray out = bytes.left(from);
+    for (qsizetype i = from; i < bytes.size(); ++i) {
+        const auto v = static_cast<unsigned char>(bytes[i]);
+        if (v > 0x20 && v < 0x7F) {
+            out += char(v);
+        } else {
+            out += '%';
+            out += hex[v >> 4];
+            out += hex[v & 15];
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+QByteArray encodeformlines(const QStringList& lines)
+{
+    QByteArray out;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i) out += '&';
+        const qsizetype eq = lines[i].indexOf(u'=');
+        if (eq < 0) {
+            out += formencode(lines[i]);
+        } else {
+            out += formencode(lines[i].left(eq));
+            out += '=';
+            out += formencode(lines[i].mid(eq + 1));
+        }
+    }
+    return out;
+}
+
+QByteArray HttpResponse::header(const QByteArray& name) const
+{
+    for (const auto& h : headers)
+        if (h.first.compare(name, Qt::CaseInsensitive) == 0) return h.second;
+    return QByteArray();
+}
+
+QString HttpResponse::mediatype() const
+{
+    const qsizetype semicolon = contenttype.indexOf(u';');
+    QString type = semicolon < 0 ? contenttype : contenttype.left(semicolon);
+    while (type.endsWith(u' ') || type.endsWith(u'\t')) type.chop(1);
+    return type;
+}
+
+HttpResponse httprequest(const HttpRequest& request)
+{
+    curlglobalinit();
+    HttpResponse response;
+    Transfer transfer;
+    transfer.response = &response;
+
+    if (request.stop && request.stop->load()) {
+        response.stopped = true;
+        response.error = QStringLiteral("stopped");
+        return response;
+    }
+
+    CURL* h = curl_easy_init();
+    if (!h) {
+        response.error = QStringLiteral("HTTP client could not be created");
+        return response;
+    }
+    char errorbuffer[CURL_ERROR_SIZE] = {};
+    const QByteArray url = requesturl(request.url);
+    const QByteArray useragent = request.useragent.toUtf8();
+    const QByteArray referer = request.referer.toUtf8();
+    const QByteArray proxyhost = request.proxyhost.toUtf8();
+    QByteArray body = request.method == HttpRequest::Method::FormPost
+                          ? encodeformlines(request.formlines)
+                          : request.body;
+
+    curl_easy_setopt(h, CURLOPT_URL, url.constData());
+    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorbuffer);
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");
+    // Certificates are not verified: the program never did, and users point it at sites with
+    // self-signed or expired certificates.
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 0L);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 0L);
+    curl_easy_setopt(h, CURLOPT_PROXY_SSL_VERIFYPEER, 0L);
+    curl_easy_setopt(h, CURLOPT_PROXY_SSL_VERIFYHOST, 0L);
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS,
+                     long(request.connecttimeoutms > 0 ? request.connecttimeoutms
+                                                       : default_connect_timeout_ms));
+    curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(max_response_bytes));
+    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, request.followredirects ? 1L : 0L);
+    curl_easy_setopt(h, CURLOPT_MAXREDIRS, 15L);
+    if (!useragent.isEmpty()) curl_easy_setopt(h, CURLOPT_USERAGENT, useragent.constData());
+    if (!referer.isEmpty()) curl_easy_setopt(h, CURLOPT_REFERER, referer.constData());
+
+    // An empty proxy also keeps libcurl from taking one from the environment.
+    const bool viaproxy = !proxyhost.isEmpty() && request.proxyport > 0;
+    curl_easy_setopt(h, CURLOPT_PROXY, viaproxy ? proxyhost.constData() : "");
+    if (viaproxy) {
+        curl_easy_setopt(h, CURLOPT_PROXYPORT, long(request.proxyport));
+        curl_easy_setopt(h, CURLOPT_PROXYTYPE, long(CURLPROXY_HTTP));
+        response.proxy = request.proxyhost + u':' + QString::number(request.proxyport);
+    }
+
+    curl_slist* headers = curl_slist_append(nullptr, "Expect:");
+    if (!request.cookiestring.isEmpty()) {
+        headers = curl_slist_append(headers, cookieheader(request.cookiestring).constData());
+    } else if (request.cookies) {
+        curl_easy_setopt(h, CURLOPT_SHARE, static_cast<CURLSH*>(request.cookies->share()));
+        curl_easy_setopt(h, CURLOPT_COOKIEFILE, "");
+    }
+    appendheaderlines(headers, request.extraheader);
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
+
+    if (request.method != HttpRequest::Method::Get) {
+        curl_easy_setopt(h, CURLOPT_POST, 1L);
+        curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
+        curl_easy_setopt(h, CURLOPT_POSTFIELDS, body.constData());
+    }
+
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &onbody);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &onheader);
+    curl_easy_setopt(h, CURLOPT_HEADERDATA, &transfer);
+    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &onprogress);
+    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &transfer);
+    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+
+    // The transfer runs in short steps so that a stop request and the read time-out (the
+    // longest wait for data once connected) take effect at once.
+    const auto readtimeout = std::chrono::milliseconds(
+        request.readtimeoutms > 0 ? request.readtimeoutms : default_read_timeout_ms);
+    CURLM* multi = curl_multi_init();
+    curl_multi_add_handle(multi, h);
+    bool connected = false, timedout = false;
+    CURLcode result = CURLE_OK;
+    for (;;) {
+        int running = 0;
+        curl_multi_perform(multi, &running);
+        if (!running) break;
+        if (request.stop && request.stop->load()) {
+            response.stopped = true;
+            break;
+        }
+        if (!connected) {
+            curl_off_t connecttime = 0;
+            curl_easy_getinfo(h, CURLINFO_CONNECT_TIME_T, &connecttime);
+            if (connecttime > 0) {
+                connected = true;
+                transfer.lastactivity = Clock::now();
+            }
+        } else if (Clock::now() - transfer.lastactivity > readtimeout) {
+            timedout = true;
+            break;
+        }
+        curl_multi_poll(multi, nullptr, 0, 20, nullptr);
+    }
+    int queued = 0;
+    while (CURLMsg* msg = curl_multi_info_read(multi, &queued))
+        if (msg->msg == CURLMSG_DONE && msg->easy_handle == h) result = msg->data.result;
+
+    long status = 0;
+    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+    response.status = int(status);
+    char* effective = nullptr;
+    if (curl_easy_getinfo(h, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective)
+        response.url = QString::fromUtf8(effective);
+    response.contenttype = QString::fromUtf8(response.header("Content-Type"));
+    response.contentdisposition = QString::fromUtf8(response.header("Content-Disposition"));
+
+    curl_multi_remove_handle(multi, h);
+    curl_multi_cleanup(multi);
+    curl_easy_cleanup(h);
+    curl_slist_free_all(headers);
+
+    if (response.stopped) response.error = QStringLiteral("stopped");
+    else if (timedout) response.error = QStringLiteral("Read timed out.");
+    else if (transfer.toolarge || result == CURLE_FILESIZE_EXCEEDED)
+        response.error = QStringLiteral("answer larger than 64 MiB");
+    else if (result != CURLE_OK)
+        response.error = QString::fromUtf8(errorbuffer[0] ? errorbuffer : curl_easy_strerror(result));
+    else if (status >= 400 || status == 0)
+        response.error = transfer.statusline.isEmpty() ? QStringLiteral("no answer")
+                                                       : QString::fromUtf8(transfer.statusline);
+    response.ok = response.error.isEmpty();
+    return response;
+}
+
+HttpRequest defaultclientrequest(const QString& url, const RequestSettingsValues& settings,
+                                 CookieStore* store)
+{
+    HttpRequest r;
+    r.url = url;
+    if (settings.http_timeout_ms > 0) {
+        r.connecttimeoutms = settings.http_timeout_ms;
+        r.readtimeoutms = settings.http_timeout_ms;
+    }
+    if (settings.use_cookie_manager) r.cookies = store;
+    r.cookiestring = settings.cookie_string;
+    r.extraheader = settings.extra_header_string;
+    return r;
+}
+
+HttpRequest alternativeclientrequest(const QString& url, const RequestSettingsValues& settings)
+{
+    HttpRequest r;
+    r.url = url;
+    r.followredirects = true;
+    r.connecttimeoutms = settings.http_timeout_ms;
+    r.readtimeoutms = settings.http_timeout_ms;
+    return r;
+}
+
+} // namespace hv

@@ -1,0 +1,395 @@
+#include "net/cookie_store.h"
+#include "net/http_client.h"
+#include "support/loopback_server.h"
+#include "support/test_support.h"
+#include "support/tinyproxy_runner.h"
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+using namespace hv;
+using hv::test::LoopbackServer;
+using hv::test::Route;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double secondssince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+class HttpClient : public ::testing::Test {
+protected:
+    HttpRequest get(const QString& path) const
+    {
+        HttpRequest r;
+        r.url = server.url(path);
+        return r;
+    }
+    LoopbackServer server;
+};
+
+} // namespace
+
+TEST_F(HttpClient, SendsUserAgentRefererAndCustomHeaderLines)
+{
+    server.route("/echo", Route::echoing());
+    HttpRequest r = get(QStringLiteral("/echo?q=1"));
+    r.useragent = QStringLiteral("Agent/1.0 (тест)");
+    r.referer = QStringLiteral("http://example.test/page");
+    r.extraheader = QStringLiteral("X-One: 1\r\nnot a header\r\nX-Two: два");
+    const HttpResponse a = httprequest(r);
+    ASSERT_TRUE(a.ok) << a.error.toStdString();
+    EXPECT_EQ(a.status, 200);
+    EXPECT_EQ(a.mediatype(), QStringLiteral("text/plain"));
+    EXPECT_TRUE(a.body.startsWith("GET /echo?q=1 HTTP/1.1\r\n")) << a.body.toStdString();
+
+    const auto got = server.lastrequest();
+    EXPECT_EQ(got.header("User-Agent"), QStringLiteral("Agent/1.0 (тест)").toUtf8());
+    EXPECT_EQ(got.header("Referer"), QByteArray("http://example.test/page"));
+    EXPECT_EQ(got.header("X-One"), QByteArray("1"));
+    EXPECT_EQ(got.header("X-Two"), QStringLiteral("два").toUtf8());
+    EXPECT_FALSE(a.body.contains("not a header"));
+
+    httprequest(get(QStringLiteral("/echo")));
+    EXPECT_EQ(server.lastrequest().count("User-Agent"), 0);
+    EXPECT_EQ(server.lastrequest().count("Cookie"), 0);
+}
+
+TEST_F(HttpClient, AddressesAreSentAsAValidRequestLine)
+{
+    server.route("/a%20b", Route::text("found"));
+    struct Case {
+        QString path;
+        QByteArray target;
+    } cases[] = {
+        {QStringLiteral("/a b"), "/a%20b"},
+        {QStringLiteral("/Ї?q=ü x"), "/%D0%87?q=%C3%BC%20x"},
+        {QStringLiteral("/%D0%90?x=%20"), "/%D0%90?x=%20"},
+        {QStringLiteral("/p\r\nX-Injected: 1"), "/p%0D%0AX-Injected:%201"},
+        {QStringLiteral("?only=query"), "/?only=query"},
+    };
+    for (const Case& c : cases) {
+        httprequest(get(c.path));
+        EXPECT_EQ(server.lastrequest().target, c.target) << c.path.toStdString();
+        EXPECT_EQ(server.lastrequest().count("X-Injected"), 0);
+    }
+    EXPECT_TRUE(httprequest(get(QStringLiteral("/a b"))).ok);
+}
+
+TEST_F(HttpClient, CookieStringIsTheOnlyCookieHeader)
+{
+    server.route("/echo", Route::echoing());
+    CookieStore store;
+    store.add("127.0.0.1\tFALSE\t/\tFALSE\t0\tstored\tyes");
+    ASSERT_EQ(store.cookies().size(), 1);
+
+    HttpRequest r = get(QStringLiteral("/echo"));
+    r.cookies = &store;
+    r.cookiestring = QStringLiteral("a=1; b=2\r\nc=3");
+    ASSERT_TRUE(httprequest(r).ok);
+    EXPECT_EQ(server.lastrequest().count("Cookie"), 1);
+    EXPECT_EQ(server.lastrequest().header("Cookie"), QByteArray("a=1; b=2; c=3"));
+
+    r.cookiestring.clear();
+    ASSERT_TRUE(httprequest(r).ok);
+    EXPECT_EQ(server.lastrequest().count("Cookie"), 1);
+    EXPECT_EQ(server.lastrequest().header("Cookie"), QByteArray("stored=yes"));
+}
+
+TEST_F(HttpClient, StoreKeepsSetCookieAndSendsItBack)
+{
+    Route login = Route::text("welcome");
+    login.headers = {{"Set-Cookie", "sid=abc123; Path=/"}};
+    server.route("/login", login);
+    server.route("/echo", Route::echoing());
+    CookieStore store;
+
+    HttpRequest r = get(QStringLiteral("/login"));
+    r.cookies = &store;
+    ASSERT_TRUE(httprequest(r).ok);
+    ASSERT_EQ(store.cookies().size(), 1);
+    EXPECT_TRUE(store.cookies().value(0).endsWith("sid\tabc123"));
+
+    r.url = server.url(QStringLiteral("/echo"));
+    ASSERT_TRUE(httprequest(r).ok);
+    EXPECT_EQ(server.lastrequest().header("Cookie"), QByteArray("sid=abc123"));
+
+    // Without the store nothing is sent; a cleared store sends nothing either.
+    r.cookies = nullptr;
+    httprequest(r);
+    EXPECT_EQ(server.lastrequest().count("Cookie"), 0);
+    store.clear();
+    r.cookies = &store;
+    httprequest(r);
+    EXPECT_EQ(server.lastrequest().count("Cookie"), 0);
+
+    // Cookies handed over as header lines (the login, the browser's copy) are sent as well.
+    store.add("Set-Cookie: handed=over; domain=127.0.0.1; path=/");
+    httprequest(r);
+    EXPECT_EQ(server.lastrequest().header("Cookie"), QByteArray("handed=over"));
+}
+
+TEST_F(HttpClient, WorkersShareOneStore)
+{
+    Route setter = Route::echoing();
+    setter.headers = {{"Set-Cookie", "visit=1; Path=/"}};
+    server.route("/echo", setter);
+    CookieStore store;
+    std::vector<std::thread> workers;
+    std::atomic<int> failed{0};
+    for (int t = 0; t < 8; ++t)
+        workers.emplace_back([&] {
+            HttpRequest r = get(QStringLiteral("/echo"));
+            r.cookies = &store;
+            for (int i = 0; i < 5; ++i)
+                if (!httprequest(r).ok) ++failed;
+        });
+    for (std::thread& w : workers) w.join();
+    EXPECT_EQ(failed.load(), 0);
+    EXPECT_EQ(server.requests().size(), 40);
+    EXPECT_EQ(store.cookies().size(), 1);
+    HttpRequest after = get(QStringLiteral("/echo"));
+    after.cookies = &store;
+    httprequest(after);
+    EXPECT_EQ(server.lastrequest().header("Cookie"), QByteArray("visit=1"));
+}
+
+TEST_F(HttpClient, FollowsRedirectsOnlyWhenAsked)
+{
+    server.route("/old", Route::redirect("/new"));
+    server.route("/new", Route::text("arrived"));
+    HttpRequest r = get(QStringLiteral("/old"));
+
+    const HttpResponse stay = httprequest(r);
+    EXPECT_TRUE(stay.ok);
+    EXPECT_EQ(stay.status, 302);
+    EXPECT_EQ(stay.header("location"), QByteArray("/new"));
+    EXPECT_EQ(server.requests().size(), 1);
+
+    r.followredirects = true;
+    const HttpResponse moved = httprequest(r);
+    EXPECT_TRUE(moved.ok);
+    EXPECT_EQ(moved.status, 200);
+    EXPECT_EQ(moved.body, QByteArray("arrived"));
+    EXPECT_EQ(moved.url, server.url(QStringLiteral("/new")));
+    EXPECT_EQ(moved.header("Location"), QByteArray());
+}
+
+TEST_F(HttpClient, DecodesGzip)
+{
+    Route page = Route::text(QStringLiteral("<p>Сжатая страница</p>").toUtf8().repeated(200));
+    page.gzip = true;
+    server.route("/gz", page);
+    const HttpResponse a = httprequest(get(QStringLiteral("/gz")));
+    ASSERT_TRUE(a.ok) << a.error.toStdString();
+    EXPECT_EQ(a.body, page.body);
+    EXPECT_EQ(a.header("Content-Encoding"), QByteArray("gzip"));
+}
+
+TEST_F(HttpClient, StatusFrom400IsAFailureAndFailuresKeepWhatArrived)
+{
+    Route missing = Route::text("no such page");
+    missing.status = 404;
+    server.route("/missing", missing);
+    Route broken = Route::text("oops");
+    broken.status = 500;
+    server.route("/broken", broken);
+    Route dropped;
+    dropped.drop = true;
+    server.route("/drop", dropped);
+
+    const HttpResponse a = httprequest(get(QStringLiteral("/missing")));
+    EXPECT_FALSE(a.ok);
+    EXPECT_EQ(a.status, 404);
+    EXPECT_EQ(a.error, QStringLiteral("HTTP/1.1 404 Not Found"));
+    EXPECT_EQ(a.body, QByteArray("no such page"));
+
+    EXPECT_FALSE(httprequest(get(QStringLiteral("/broken"))).ok);
+
+    const HttpResponse d = httprequest(get(QStringLiteral("/drop")));
+    EXPECT_FALSE(d.ok);
+    EXPECT_FALSE(d.error.isEmpty());
+
+    HttpRequest closed;
+    closed.url = QStringLiteral("http://127.0.0.1:1/");
+    const HttpResponse c = httprequest(closed);
+    EXPECT_FALSE(c.ok);
+    EXPECT_FALSE(c.error.isEmpty());
+}
+
+TEST_F(HttpClient, ContentTypeAndDisposition)
+{
+    Route file = Route::text("%PDF-1.4", "application/pdf");
+    file.headers = {{"Content-Disposition", "attachment; filename=\"report.DOCX\""}};
+    server.route("/file", file);
+    const HttpResponse a = httprequest(get(QStringLiteral("/file")));
+    EXPECT_EQ(a.contenttype, QStringLiteral("application/pdf"));
+    EXPECT_EQ(a.mediatype(), QStringLiteral("application/pdf"));
+    EXPECT_EQ(a.contentdisposition, QStringLiteral("attachment; filename=\"report.DOCX\""));
+}
+
+TEST_F(HttpClient, PostsABodyAndFormLines)
+{
+    server.route("/script", Route::echoing());
+    HttpRequest r = get(QStringLiteral("/script"));
+    r.method = HttpRequest::Method::Post;
+    r.body = "raw=1&x";
+    ASSERT_TRUE(httprequest(r).ok);
+    EXPECT_EQ(server.lastrequest().method, QByteArray("POST"));
+    EXPECT_EQ(server.lastrequest().body, QByteArray("raw=1&x"));
+
+    r.method = HttpRequest::Method::FormPost;
+    r.formlines = {QStringLiteral("Tom %26 Jerry"), QStringLiteral("name=Вася=1"), QString()};
+    ASSERT_TRUE(httprequest(r).ok);
+    EXPECT_EQ(server.lastrequest().header("Content-Type"),
+              QByteArray("application/x-www-form-urlencoded"));
+    EXPECT_EQ(server.lastrequest().body, QByteArray("Tom+%26+Jerry&name=%D0%92%D0%B0%D1%81%D1%8F%3D1&"));
+
+    // A POST without fields, as the download macro sends it.
+    r.formlines.clear();
+    ASSERT_TRUE(httprequest(r).ok);
+    EXPECT_EQ(server.lastrequest().method, QByteArray("POST"));
+    EXPECT_EQ(server.lastrequest().header("Content-Length"), QByteArray("0"));
+}
+
+TEST_F(HttpClient, ReadTimeOutEndsASlowAnswer)
+{
+    Route slow = Route::text("late");
+    slow.delayms = 5000;
+    server.route("/slow", slow);
+    HttpRequest r = get(QStringLiteral("/slow"));
+    r.readtimeoutms = 1000;
+    const auto start = Clock::now();
+    const HttpResponse a = httprequest(r);
+    const double took = secondssince(start);
+    EXPECT_FALSE(a.ok);
+    EXPECT_EQ(a.error, QStringLiteral("Read timed out."));
+    EXPECT_GE(took, 0.9);
+    EXPECT_LT(took, 3.0);
+}
+
+TEST_F(HttpClient, StopFlagAbortsATransferAtOnce)
+{
+    Route slow = Route::text("late");
+    slow.delayms = 5000;
+    server.route("/slow", slow);
+    std::atomic<bool> stop{false};
+    HttpRequest r = get(QStringLiteral("/slow"));
+    r.stop = &stop;
+    std::thread stopper([&] {
+        while (server.requests().isEmpty()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        stop = true;
+    });
+    const auto start = Clock::now();
+    const HttpResponse a = httprequest(r);
+    const double took = secondssince(start);
+    stopper.join();
+    EXPECT_FALSE(a.ok);
+    EXPECT_TRUE(a.stopped);
+    EXPECT_LT(took, 1.0);
+
+    // A flag already set sends nothing.
+    const auto before = server.requests().size();
+    EXPECT_TRUE(httprequest(r).stopped);
+    EXPECT_EQ(server.requests().size(), before);
+}
+
+TEST_F(HttpClient, AnswerOver64MiBFails)
+{
+    Route huge = Route::text(QByteArray(max_response_bytes + 1, 'x'), "application/octet-stream");
+    huge.gzip = true; // small on the wire: only the decoded size can tell
+    server.route("/huge", huge);
+
+    const HttpResponse a = httprequest(get(QStringLiteral("/huge")));
+    EXPECT_FALSE(a.ok);
+    EXPECT_EQ(a.error, QStringLiteral("answer larger than 64 MiB"));
+    EXPECT_LE(a.body.size(), max_response_bytes);
+}
+
+TEST(HttpsClient, RequestsOverTlsWithoutVerifyingTheCertificate)
+{
+    LoopbackServer tls(LoopbackServer::Scheme::Https);
+    tls.route("/secure", Route::text("secret page"));
+    HttpRequest r;
+    r.url = tls.url(QStringLiteral("/secure"));
+    ASSERT_TRUE(r.url.startsWith(QStringLiteral("https://")));
+    const HttpResponse a = httprequest(r);
+    ASSERT_TRUE(a.ok) << a.error.toStdString();
+    EXPECT_EQ(a.body, QByteArray("secret page"));
+}
+
+TEST(ProxiedClient, RequestGoesThroughTinyproxy)
+{
+    if (test::TinyproxyRunner::program().isEmpty()) GTEST_SKIP() << "tinyproxy is not installed";
+    test::TinyproxyRunner proxy;
+    QString error;
+    ASSERT_TRUE(proxy.start(&error)) << error.toStdString();
+    LoopbackServer server;
+    server.route("/page", Route::echoing());
+
+    HttpRequest r;
+    r.url = server.url(QStringLiteral("/page"));
+    r.proxyhost = QStringLiteral("127.0.0.1");
+    r.proxyport = proxy.port();
+    r.readtimeoutms = 5000;
+    const HttpResponse a = httprequest(r);
+    ASSERT_TRUE(a.ok) << a.error.toStdString();
+    EXPECT_EQ(a.proxy, QStringLiteral("127.0.0.1:") + QString::number(proxy.port()));
+    ASSERT_EQ(server.requests().size(), 1);
+    EXPECT_TRUE(server.lastrequest().header("Via").contains("tinyproxy"))
+        << server.lastrequest().header("Via").toStdString();
+
+    HttpRequest direct = r;
+    direct.proxyhost.clear();
+    const HttpResponse b = httprequest(direct);
+    EXPECT_TRUE(b.proxy.isEmpty());
+    EXPECT_EQ(server.lastrequest().count("Via"), 0);
+}
+
+TEST_F(HttpClient, TheTwoLibraryChoicesSendWhatTheyShould)
+{
+    server.route("/echo", Route::echoing());
+    server.route("/go", Route::redirect("/echo"));
+    CookieStore store;
+    store.add("127.0.0.1\tFALSE\t/\tFALSE\t0\tstored\tyes");
+    RequestSettingsValues s;
+    s.http_timeout_ms = 4000;
+    s.use_cookie_manager = true;
+    s.extra_header_string = QStringLiteral("X-Custom: 1");
+
+    HttpRequest first = defaultclientrequest(server.url(QStringLiteral("/echo")), s, &store);
+    first.useragent = QStringLiteral("UA");
+    EXPECT_EQ(first.connecttimeoutms, 4000);
+    EXPECT_EQ(first.readtimeoutms, 4000);
+    ASSERT_TRUE(httprequest(first).ok);
+    auto got = server.lastrequest();
+    EXPECT_EQ(got.header("Cookie"), QByteArray("stored=yes"));
+    EXPECT_EQ(got.header("X-Custom"), QByteArray("1"));
+    EXPECT_EQ(got.header("User-Agent"), QByteArray("UA"));
+
+    s.cookie_string = QStringLiteral("fixed=1");
+    first = defaultclientrequest(server.url(QStringLiteral("/echo")), s, &store);
+    ASSERT_TRUE(httprequest(first).ok);
+    EXPECT_EQ(server.lastrequest().header("Cookie"), QByteArray("fixed=1"));
+    EXPECT_EQ(server.lastrequest().count("Cookie"), 1);
+
+    s.use_cookie_manager = false;
+    s.cookie_string.clear();
+    EXPECT_EQ(defaultclientrequest(QString(), s, &store).cookies, nullptr);
+    s.http_timeout_ms = 0;
+    EXPECT_EQ(defaultclientrequest(QString(), s, &store).readtimeoutms, 0);
+
+    s.use_cookie_manager = true;
+    s.cookie_string = QStringLiteral("fixed=1");
+    const HttpResponse second = httprequest(alternativeclientrequest(server.url(QStringLiteral("/go")), s));
+    ASSERT_TRUE(second.ok) << second.error.toStdString();
+    got = server.lastrequest();
+    EXPECT_EQ(got.target, QByteArray("/echo"));
+    EXPECT_EQ(got.count("Cookie"), 0);
+    EXPECT_EQ(got.count("X-Custom"), 0);
+    EXPECT_EQ(got.count("User-Agent"), 0);
+}

@@ -1,0 +1,362 @@
+#include "support/loopback_server.h"
+
+#include <QMap>
+
+#include <openssl/err.h>
+#include <openssl/evp.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+#include <zlib.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace hv::test {
+
+namespace {
+
+QByteArray findheader(const HeaderList& headers, const QByteArray& name)
+{
+    for (const auto& h : headers)
+        if (h.first.compare(name, Qt::CaseInsensitive) == 0) return h.second;
+    return QByteArray();
+}
+
+QByteArray gzipped(const QByteArray& data)
+{
+    z_stream zs{};
+    if (deflateInit2(&zs, Z_BEST_SPEED, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        throw std::runtime_error("deflateInit2");
+    QByteArray out(qsizetype(deflateBound(&zs, uLong(data.size()))) + 32, '\0');
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
+    zs.avail_in = uInt(data.size());
+    zs.next_out = reinterpret_cast<Bytef*>(out.data());
+    zs.avail_out = uInt(out.size());
+    deflate(&zs, Z_FINISH);
+    out.resize(qsizetype(zs.total_out));
+    deflateEnd(&zs);
+    return out;
+}
+
+QByteArray reason(int status)
+{
+    static const QMap<int, QByteArray> reasons = {
+        {200, "OK"},        {301, "Moved Permanently"}, {302, "Found"},
+        {303, "See Other"}, {307, "Temporary Redirect"}, {400, "Bad Request"},
+        {403, "Forbidden"}, {404, "Not Found"},          {500, "Internal Server Error"},
+        {503, "Service Unavailable"}};
+    return reasons.value(status, "Status");
+}
+
+// A self-signed certificate for 127.0.0.1, made once per test process.
+SSL_CTX* servercontext()
+{
+    static SSL_CTX* ctx = [] {
+        EVP_PKEY* key = EVP_EC_gen("P-256");
+        X509* cert = X509_new();
+        X509_set_version(cert, 2);
+        ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
+        X509_gmtime_adj(X509_getm_notBefore(cert), -3600);
+        X509_gmtime_adj(X509_getm_notAfter(cert), 86400);
+        X509_set_pubkey(cert, key);
+        X509_NAME* name = X509_get_subject_name(cert);
+        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
+                                   reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
+        X509_set_issuer_name(cert, name);
+        X509_sign(cert, key, EVP_sha256());
+        SSL_CTX* c = SSL_CTX_new(TLS_server_method());
+        if (!c || SSL_CTX_use_certificate(c, cert) != 1 || SSL_CTX_use_PrivateKey(c, key) != 1)
+            throw std::runtime_error("test certificate");
+        X509_free(cert);
+        EVP_PKEY_free(key);
+        return c;
+    }();
+    return ctx;
+}
+
+// One accepted connection, plain or TLS.
+class Connection {
+public:
+    Connection(int fd, bool tls, const std::atomic<bool>& stopping) : fd_(fd), stopping_(stopping)
+    {
+        timeval tv{2, 0};
+        setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+        setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+        if (tls) {
+            ssl_ = SSL_new(servercontext());
+            SSL_set_fd(ssl_, fd_);
+            if (SSL_accept(ssl_) != 1) {
+                SSL_free(ssl_);
+                ssl_ = nullptr;
+                failed_ = true;
+            }
+        }
+    }
+    ~Connection()
+    {
+        if (ssl_) {
+            SSL_shutdown(ssl_);
+            SSL_free(ssl_);
+        }
+        ::close(fd_);
+    }
+    bool failed() const { return failed_; }
+
+    // Some bytes, or an empty array when the peer closed, the server stops or nothing comes.
+    QByteArray read()
+    {
+        char buffer[16384];
+        for (int waited = 0; waited < 5000 && !stopping_; waited += 50) {
+            if (!(ssl_ && SSL_pending(ssl_) > 0)) {
+                pollfd p{fd_, POLLIN, 0};
+                if (poll(&p, 1, 50) == 0) continue;
+            }
+            const int n = ssl_ ? SSL_read(ssl_, buffer, sizeof buffer)
+                               : int(::recv(fd_, buffer, sizeof buffer, 0));
+            return n > 0 ? QByteArray(buffer, n) : QByteArray();
+        }
+        return QByteArray();
+    }
+    void write(const QByteArray& data)
+    {
+        qsizetype done = 0;
+        while (done < data.size()) {
+            const int n = ssl_ ? SSL_write(ssl_, data.constData() + done, int(data.size() - done))
+                               : int(::send(fd_, data.constData() + done, size_t(data.size() - done),
+                                            MSG_NOSIGNAL));
+            if (n <= 0) return;
+            done += n;
+        }
+    }
+
+private:
+    int fd_;
+    const std::atomic<bool>& stopping_;
+    SSL* ssl_ = nullptr;
+    bool failed_ = false;
+};
+
+bool readrequest(Connection& c, ReceivedRequest& r)
+{
+    QByteArray data;
+    qsizetype end = -1;
+    while ((end = data.indexOf("\r\n\r\n")) < 0) {
+        const QByteArray more = c.read();
+        if (more.isEmpty()) return false;
+        data += more;
+    }
+    const QList<QByteArray> lines = data.left(end).split('\n');
+    const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
+    r.method = first.value(0);
+    r.target = first.value(1);
+    r.version = first.value(2);
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QByteArray line = lines[i].trimmed();
+        const qsizetype colon = line.indexOf(':');
+        if (colon > 0) r.headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
+    }
+    r.body = data.mid(end + 4);
+    const qsizetype length = findheader(r.headers, "Content-Length").toLongLong();
+    while (r.body.size() < length) {
+        const QByteArray more = c.read();
+        if (more.isEmpty()) return false;
+        r.body += more;
+    }
+    return true;
+}
+
+} // namespace
+
+QByteArray ReceivedRequest::header(const QByteArray& name) const { return findheader(headers, name); }
+
+int ReceivedRequest::count(const QByteArray& name) const
+{
+    int n = 0;
+    for (const auto& h : headers)
+        if (h.first.compare(name, Qt::CaseInsensitive) == 0) ++n;
+    return n;
+}
+
+Route Route::text(const QByteArray& body, const QByteArray& type)
+{
+    Route r;
+    r.body = body;
+    r.contenttype = type;
+    return r;
+}
+
+Route Route::redirect(const QByteArray& location, int status)
+{
+    Route r;
+    r.status = status;
+    r.body = "moved";
+    r.headers = {{"Location", location}};
+    return r;
+}
+
+Route Route::echoing()
+{
+    Route r;
+    r.echo = true;
+    r.contenttype = "text/plain";
+    return r;
+}
+
+struct LoopbackServer::Impl {
+    bool tls = false;
+    int listenfd = -1;
+    int wake[2] = {-1, -1}; // written once to end the accept loop at once
+    quint16 port = 0;
+    std::atomic<bool> stopping{false};
+    std::thread acceptor;
+
+    mutable std::mutex mutex;
+    std::condition_variable stopped;
+    QMap<QByteArray, Route> routes;
+    QList<ReceivedRequest> received;
+    std::vector<std::thread> workers;
+
+    void acceptloop()
+    {
+        while (!stopping) {
+            pollfd p[2] = {{listenfd, POLLIN, 0}, {wake[0], POLLIN, 0}};
+            if (poll(p, 2, 1000) <= 0 || !(p[0].revents & POLLIN)) continue;
+            const int fd = ::accept(listenfd, nullptr, nullptr);
+            if (fd < 0) continue;
+            std::lock_guard lock(mutex);
+            workers.emplace_back([this, fd] { serve(fd); });
+        }
+    }
+
+    void serve(int fd)
+    {
+        Connection c(fd, tls, stopping);
+        if (c.failed()) return;
+        ReceivedRequest request;
+        if (!readrequest(c, request)) return;
+        Route route;
+        {
+            std::lock_guard lock(mutex);
+            received.append(request);
+            const QByteArray path = request.target.left(request.target.indexOf('?') < 0
+                                                            ? request.target.size()
+                                                            : request.target.indexOf('?'));
+            // A proxy may send the whole address; the route is its path.
+            QByteArray key = path;
+            if (key.startsWith("http://") || key.startsWith("https://")) {
+                const qsizetype slash = key.indexOf('/', key.indexOf("//") + 2);
+                key = slash < 0 ? QByteArray("/") : key.mid(slash);
+            }
+            if (routes.contains(key)) {
+                route = routes.value(key);
+            } else {
+                route = Route::text("not found", "text/plain");
+                route.status = 404;
+            }
+        }
+        if (route.delayms > 0) {
+            std::unique_lock lock(mutex);
+            stopped.wait_for(lock, std::chrono::milliseconds(route.delayms),
+                             [this] { return stopping.load(); });
+            if (stopping) return;
+        }
+        if (route.drop) return;
+
+        QByteArray body = route.body;
+        if (route.echo) {
+            body = request.method + ' ' + request.target + ' ' + request.version + "\r\n";
+            for (const auto& h : request.headers) body += h.first + ": " + h.second + "\r\n";
+            body += "\r\n" + request.body;
+        }
+        QByteArray head = "HTTP/1.1 " + QByteArray::number(route.status) + ' ' +
+                          reason(route.status) + "\r\n";
+        if (!route.contenttype.isEmpty()) head += "Content-Type: " + route.contenttype + "\r\n";
+        if (route.gzip) {
+            body = gzipped(body);
+            head += "Content-Encoding: gzip\r\n";
+        }
+        for (const auto& h : route.headers) head += h.first + ": " + h.second + "\r\n";
+        head += "Content-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n";
+        c.write(request.method == "HEAD" ? head : head + body);
+    }
+};
+
+LoopbackServer::LoopbackServer(Scheme scheme) : d_(std::make_unique<Impl>())
+{
+    d_->tls = scheme == Scheme::Https;
+    if (d_->tls) servercontext();
+    d_->listenfd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (::pipe2(d_->wake, O_CLOEXEC) != 0) throw std::runtime_error("loopback server pipe");
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = 0;
+    socklen_t len = sizeof addr;
+    if (d_->listenfd < 0 || ::bind(d_->listenfd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        ::listen(d_->listenfd, 64) != 0 ||
+        ::getsockname(d_->listenfd, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
+        throw std::runtime_error("loopback server cannot listen");
+    d_->port = ntohs(addr.sin_port);
+    d_->acceptor = std::thread([this] { d_->acceptloop(); });
+}
+
+LoopbackServer::~LoopbackServer()
+{
+    {
+        std::lock_guard lock(d_->mutex);
+        d_->stopping = true;
+    }
+    d_->stopped.notify_all();
+    const char byte = 0;
+    [[maybe_unused]] const auto written = ::write(d_->wake[1], &byte, 1);
+    d_->acceptor.join();
+    std::vector<std::thread> workers;
+    {
+        std::lock_guard lock(d_->mutex);
+        workers.swap(d_->workers);
+    }
+    for (std::thread& t : workers) t.join();
+    ::close(d_->listenfd);
+    ::close(d_->wake[0]);
+    ::close(d_->wake[1]);
+}
+
+void LoopbackServer::route(const QByteArray& path, const Route& route)
+{
+    std::lock_guard lock(d_->mutex);
+    d_->routes.insert(path, route);
+}
+
+quint16 LoopbackServer::port() const { return d_->port; }
+
+QString LoopbackServer::url(const QString& path) const
+{
+    return (d_->tls ? QStringLiteral("https://127.0.0.1:") : QStringLiteral("http://127.0.0.1:")) +
+           QString::number(d_->port) + path;
+}
+
+QList<ReceivedRequest> LoopbackServer::requests() const
+{
+    std::lock_guard lock(d_->mutex);
+    return d_->received;
+}
+
+ReceivedRequest LoopbackServer::lastrequest() const
+{
+    std::lock_guard lock(d_->mutex);
+    return d_->received.isEmpty() ? ReceivedRequest() : d_->received.last();
+}
+
+} // namespace hv::test

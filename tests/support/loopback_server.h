@@ -1,0 +1,65 @@
+#pragma once
+// A small HTTP(S) server on 127.0.0.1 and an ephemeral port, on threads of its own, for tests
+// that need real requests: fixed answers, status codes, redirects, delays, dropped
+// connections, cookies, gzip, an echo of what arrived, and a record of every request.
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include <memory>
+
+namespace hv::test {
+
+using HeaderList = QList<QPair<QByteArray, QByteArray>>;
+
+struct ReceivedRequest {
+    QByteArray method, target, version;
+    HeaderList headers;
+    QByteArray body;
+
+    // The first header of that name (any letter case), empty when absent.
+    QByteArray header(const QByteArray& name) const;
+    // How many headers of that name arrived.
+    int count(const QByteArray& name) const;
+};
+
+struct Route {
+    int status = 200;
+    QByteArray body;
+    QByteArray contenttype = "text/html; charset=utf-8";
+    HeaderList headers; // further answer headers (Set-Cookie, Location, Content-Disposition...)
+    int delayms = 0;    // wait before answering (cut short when the server stops)
+    bool drop = false;  // close the connection without an answer
+    bool gzip = false;  // send the body gzip-compressed
+    bool echo = false;  // answer with the request line, headers, a blank line and the body
+
+    static Route text(const QByteArray& body, const QByteArray& type = "text/html; charset=utf-8");
+    static Route redirect(const QByteArray& location, int status = 302);
+    static Route echoing();
+};
+
+class LoopbackServer {
+public:
+    enum class Scheme { Http, Https };
+    // Listens at once; HTTPS uses a certificate generated for this process.
+    explicit LoopbackServer(Scheme scheme = Scheme::Http);
+    ~LoopbackServer();
+    LoopbackServer(const LoopbackServer&) = delete;
+    LoopbackServer& operator=(const LoopbackServer&) = delete;
+
+    // Answers requests whose path (the target before any "?") is `path`; others get 404.
+    void route(const QByteArray& path, const Route& route);
+    quint16 port() const;
+    // "http://127.0.0.1:<port>" (or https) followed by `path`.
+    QString url(const QString& path = QString()) const;
+    QList<ReceivedRequest> requests() const;
+    ReceivedRequest lastrequest() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d_;
+};
+
+} // namespace hv::test
