@@ -157,7 +157,9 @@ TEST(Catalogue, EveryRadioEntryHasItsGroupAndEveryNumberItsBounds)
             const RadioGroup* g = findradiogroup(slot);
             ASSERT_TRUE(g) << e.tag;
             EXPECT_EQ(g->kind, e.kind) << e.tag;
-            if (e.kind == Kind::pair) EXPECT_EQ(g->count, 2) << e.tag;
+            if (e.kind == Kind::pair) {
+                EXPECT_EQ(g->count, 2) << e.tag;
+            }
             EXPECT_EQ(slot.section(QLatin1Char('.'), 1), QLatin1StringView(g->buttons[0].name));
             ++groups;
         }
