@@ -21,7 +21,8 @@ struct CatalogueEntry {
     const char* slot;        // "TForm57.CheckBox1"; a radio group by its first button;
                              // the project path by "current_project_path"
     Kind kind;
-    const char16_t* value;   // the value written at defaults (a code or pair as written)
+    const char16_t* value;   // the value written at defaults (a code or pair as written); the
+                             // path is empty, which the writer stores as untitled
     bool reset;              // false: the reset leaves this control as it is
 };
 

@@ -77,6 +77,52 @@ TEST_F(ProjectWriter, DefaultsAreWrittenByteForByteAsTheFixture)
     EXPECT_TRUE(readbytes(again) == written);
 }
 
+// The fixture itself, read the way the format describes it, so that a fixture written again by
+// a faulty writer cannot pass.
+TEST_F(ProjectWriter, TheFixtureHasTheShapeOfADefaultProject)
+{
+    const QByteArray bytes = readbytes(QStringLiteral(HV_TESTS_DIR "/data/project_defaults.hvp"));
+    ASSERT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
+    QString text = QString::fromUtf8(bytes.mid(3));
+    EXPECT_EQ(QString(text).remove(QStringLiteral("\r\n")).count(QLatin1Char('\r')), 0);
+    EXPECT_EQ(QString(text).remove(QStringLiteral("\r\n")).count(QLatin1Char('\n')), 0);
+    const QString header = projectheader + QStringLiteral("\r\n");
+    ASSERT_TRUE(text.startsWith(header));
+    text.remove(0, header.size());
+
+    // Entries one after the other, each closed by its own tag and CR LF; the first block ends at
+    // an empty line.
+    QStringList block1, block2;
+    QStringList* block = &block1;
+    while (!text.isEmpty()) {
+        if (block == &block1 && text.startsWith(QStringLiteral("\r\n"))) {
+            block = &block2;
+            text.remove(0, 2);
+            continue;
+        }
+        ASSERT_TRUE(text.startsWith(u'<'));
+        const QString tag = text.mid(1, text.indexOf(u'>') - 1);
+        const QString close = QStringLiteral("</") + tag + QStringLiteral(">\r\n");
+        const qsizetype end = text.indexOf(close);
+        ASSERT_GT(end, 0) << tag.toStdString();
+        *block << tag;
+        if (tag == u"HV_PARSING_SYN_F46_1") {
+            const QString value = text.mid(tag.size() + 2, end - tag.size() - 2);
+            EXPECT_EQ(value.count(QStringLiteral("\r\n")), 24);
+            EXPECT_TRUE(value.endsWith(QStringLiteral("<HV_CYCLE_GRAN_3!>\r\n")));
+        }
+        if (tag == u"HV_PARSING_FORM_CA") {
+            EXPECT_TRUE(text.startsWith(QStringLiteral("<HV_PARSING_FORM_CA>безымянный.hvp</")));
+        }
+        text.remove(0, end + close.size());
+    }
+    EXPECT_EQ(block1.size(), 272);
+    EXPECT_EQ(block2.size(), 394);
+    EXPECT_FALSE(block1.contains(QStringLiteral("F48_LB_2")));
+    EXPECT_EQ(block2.first(), QStringLiteral("HV_PARSING_ACTIVEPG"));
+    EXPECT_EQ(block2.last(), QStringLiteral("HV_PARSING_SE60_1"));
+}
+
 TEST_F(ProjectWriter, TheScannerQueueIsStoredOnlyWhileItsSwitchIsOn)
 {
     store.list(u"TForm48.ListBox2")->setitems({QStringLiteral("http://a.ru/"), QStringLiteral("http://b.ru/")});

@@ -60,14 +60,14 @@ TEST(SettingsStore, NotifiesOnlyOnARealChange)
     EXPECT_EQ(heard, 1);
     EXPECT_EQ(signalled, 1);
 
-    int flags = 0, captions = 0;
-    store.listen(u"TForm1.CheckBox3", [&] { ++flags; });
+    // The state and the caption of an enable box are one slot: both changes are heard.
+    int boxchanges = 0;
+    store.listen(u"TForm1.CheckBox3", [&] { ++boxchanges; });
     EXPECT_FALSE(store.setflag(u"TForm1.CheckBox3", false));
     EXPECT_TRUE(store.setflag(u"TForm1.CheckBox3", true));
     EXPECT_TRUE(store.setcaption(u"TForm1.CheckBox3", QStringLiteral("заголовок статьи")));
     EXPECT_FALSE(store.setcaption(u"TForm1.CheckBox3", QStringLiteral("заголовок статьи")));
-    captions = flags;
-    EXPECT_EQ(captions, 2);
+    EXPECT_EQ(boxchanges, 2);
     EXPECT_TRUE(store.flag(u"TForm1.CheckBox3"));
 }
 
