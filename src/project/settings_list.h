@@ -1,0 +1,45 @@
+#pragma once
+// A list setting (the main link list, the scanner queue, the proxy list) as a list model of its
+// own. Any thread may read it; it changes only in the thread that owns it, which is also where
+// views and the project files use it.
+
+#include <QAbstractListModel>
+#include <QReadWriteLock>
+#include <QStringList>
+
+namespace hv::project {
+
+class SettingsList : public QAbstractListModel {
+    Q_OBJECT
+public:
+    explicit SettingsList(QObject* parent = nullptr);
+
+    // Safe from any thread.
+    QStringList items() const;
+    int count() const;
+    // The empty text when i is out of range.
+    QString at(int i) const;
+    // Every item followed by CR LF, as the project file stores a list.
+    QString text() const;
+
+    // Owner thread only. Each returns whether the list changed.
+    bool setitems(const QStringList& items);
+    // The lines of a stored value: a final line break adds no empty item, the empty value
+    // empties the list.
+    bool settext(const QString& value);
+    void append(const QString& item);
+    bool clear();
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+
+signals:
+    // After every change, once.
+    void listchanged();
+
+private:
+    mutable QReadWriteLock lock_;
+    QStringList items_;
+};
+
+} // namespace hv::project
