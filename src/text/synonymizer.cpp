@@ -84,14 +84,14 @@ bool SynonymBase::isordered() const
                           [](const Record& a, const Record& b) { return a.key < b.key; });
 }
 
-const QString* SynonymBase::findsynonym(const QString& key) const
+const QString* SynonymBase::findsynonym(QStringView key) const
 {
     // A plain binary search: on a base out of order it misses keys but never misbehaves.
     qsizetype lo = 0;
     qsizetype hi = synonym_count() - 1;
     while (lo <= hi) {
         const qsizetype mid = lo + (hi - lo) / 2;
-        const int c = QString::compare(records_[std::size_t(mid)].key, key);
+        const int c = QStringView(records_[std::size_t(mid)].key).compare(key);
         if (c == 0) return &records_[std::size_t(mid)].synonym;
         if (c < 0) lo = mid + 1;
         else hi = mid - 1;
@@ -109,6 +109,8 @@ QString synonymize(const QString& text, const SynonymBase& base)
     };
     std::vector<Token> tokens;
     std::vector<QString> lowered;
+    tokens.reserve(std::size_t(text.size() / 4));
+    lowered.reserve(std::size_t(text.size() / 4));
     const QStringView all(text);
     for (qsizetype pos = 0; pos < all.size();) {
         qsizetype end = pos;
@@ -122,6 +124,7 @@ QString synonymize(const QString& text, const SynonymBase& base)
     const std::size_t count = tokens.size();
     QString out;
     out.reserve(text.size());
+    QString key;
     for (std::size_t t = 0; t < count;) {
         const Token& token = tokens[t];
         const QString& w = lowered[t];
@@ -131,16 +134,19 @@ QString synonymize(const QString& text, const SynonymBase& base)
             continue;
         }
         // The longest phrase first: five words, then four, down to the word alone. Words past
-        // the end of the text count as empty.
+        // the end of the text count as empty. Each shorter key is a prefix of the longer one.
+        key.resize(0); // keeps its room from the last token
+        key += w;
+        qsizetype ends[5] = {w.size()};
+        for (std::size_t i = 1; i < 5; ++i) {
+            key += u' ';
+            if (t + i < count) key += lowered[t + i];
+            ends[i] = key.size();
+        }
         const QString* synonym = nullptr;
         std::size_t words = 5;
         for (; words >= 1; --words) {
-            QString key = w;
-            for (std::size_t i = 1; i < words; ++i) {
-                key += u' ';
-                if (t + i < count) key += lowered[t + i];
-            }
-            synonym = base.findsynonym(key);
+            synonym = base.findsynonym(QStringView(key).left(ends[words - 1]));
             if (synonym) break;
         }
         if (!synonym) {

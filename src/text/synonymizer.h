@@ -31,7 +31,7 @@ public:
 
     // The synonym of a key (the empty text for a record without one); nullptr when the key is
     // not in the base.
-    const QString* findsynonym(const QString& key) const;
+    const QString* findsynonym(QStringView key) const;
 
 private:
     struct Record {
