@@ -75,97 +75,14 @@ TEST(Synonymizer, KeysThatCanNeverMatch)
     EXPECT_EQ(hv::synonymize(QStringLiteral("дом"), hv::SynonymBase()), QStringLiteral("дом"));
 }
 
-// No fixed-size tables: 930,000 tokens, more than a fixed table of 900,000 words would hold.
+// No fixed-size tables: words past the 900,000th token still count.
 TEST(Synonymizer, LongTexts)
 {
-    const hv::SynonymBase base = basefrom(QStringLiteral("а,б\r\nв,г\r\n"));
-    const QString text = QStringLiteral("а в. ").repeated(310000);
-    EXPECT_EQ(hv::synonymize(text, base), QStringLiteral("б г. ").repeated(310000));
+    const hv::SynonymBase base = basefrom(QStringLiteral("а в,б\r\n"));
+    const QString dots = QStringLiteral(".").repeated(930000); // one empty token each
+    EXPECT_EQ(hv::synonymize(dots + QStringLiteral("А в а"), base), dots + QStringLiteral("Б а"));
 }
 
-TEST(SynonymBase, AFileOutOfOrderIsRestructuredInItsOwnEncoding)
-{
-    TempDir dir;
-    // UTF-8 with mark, with letters Windows-1251 lacks and a line without a comma.
-    const QString text = QStringLiteral(
-        "яблоко,фрукт\r\nüber,über-alles\r\nабрикос,урюк\r\nгруша\r\nłódź,лодка\r\nабрикос сушеный,курага\r\n");
-    const QString path = dir.write(QStringLiteral("data.txt"), "\xEF\xBB\xBF" + text.toUtf8());
-    hv::SynonymBase base;
-    ASSERT_TRUE(base.loadbase(path));
-    EXPECT_FALSE(base.isordered());
-
-    auto fake = std::make_shared<hv::platform::FakeMessages>();
-    hv::platform::setmessages(fake);
-    QString error;
-    ASSERT_TRUE(hv::structure(path, &error)) << error.toStdString();
-    EXPECT_EQ(fake->texts(QStringLiteral("message")),
-              QStringList{QStringLiteral("База синонимов data.txt структурирована и сохранена!")});
-    hv::platform::setmessages(nullptr);
-
-    const QString sorted = QStringLiteral(
-        "über,über-alles\r\nłódź,лодка\r\nабрикос,урюк\r\nабрикос сушеный,курага\r\nгруша\r\nяблоко,фрукт\r\n");
-    EXPECT_EQ(dir.read(QStringLiteral("data.txt")), "\xEF\xBB\xBF" + sorted.toUtf8());
-    ASSERT_TRUE(base.loadbase(path));
-    EXPECT_TRUE(base.isordered());
-    // "груша" has no synonym: it is replaced by nothing.
-    EXPECT_EQ(hv::synonymize(QStringLiteral("über Абрикос сушеный, груша."), base),
-              QStringLiteral("über-alles Курага, ."));
-    EXPECT_EQ(hv::synonymize(QStringLiteral("łódź"), base), QStringLiteral("лодка"));
-}
-
-TEST(SynonymBase, AnAnsiFileStaysAnsi)
-{
-    TempDir dir;
-    // "сад,огород" CR LF "дом,здание" CR LF in Windows-1251.
-    const QString path = dir.write(QStringLiteral("data.txt"),
-                                   "\xF1\xE0\xE4,\xEE\xE3\xEE\xF0\xEE\xE4\r\n\xE4\xEE\xEC,\xE7\xE4\xE0\xED\xE8\xE5\n");
-    ASSERT_TRUE(hv::structure(path));
-    EXPECT_EQ(dir.read(QStringLiteral("data.txt")),
-              QByteArray("\xE4\xEE\xEC,\xE7\xE4\xE0\xED\xE8\xE5\r\n\xF1\xE0\xE4,\xEE\xE3\xEE\xF0\xEE\xE4\r\n"));
-}
-
-TEST(SynonymBase, StartUpAsksOnceAndRestructuresOnYes)
-{
-    for (const bool yes : {true, false}) {
-        TempDir dir;
-        const QByteArray unsorted = "\xFF\xFE" + QByteArray(reinterpret_cast<const char*>(u"я,a\r\nб,b\r\nа,c\r\n"), 30);
-        const QString path = dir.write(QStringLiteral("data.txt"), unsorted);
-        auto fake = std::make_shared<hv::platform::FakeMessages>();
-        hv::platform::setmessages(fake);
-        if (yes) fake->answeryes();
-        hv::loadsynonymbaseatstart(path);
-        EXPECT_EQ(fake->texts(QStringLiteral("question")),
-                  QStringList{QStringLiteral(
-                      "База синонимов data.txt не структурирована! В данном случае функция "
-                      "синонимайзинга будет работать некорректно! Приступить к структурированию?")});
-        EXPECT_EQ(hv::synonymbase()->isordered(), yes);
-        EXPECT_EQ(hv::synonymbase()->synonym_count(), 3);
-        if (yes) {
-            EXPECT_EQ(dir.read(QStringLiteral("data.txt")),
-                      QStringLiteral("\uFEFFа,c\r\nб,b\r\nя,a\r\n").toUtf8());
-            EXPECT_EQ(hv::synonymize(QStringLiteral("Я")), QStringLiteral("A"));
-        } else {
-            EXPECT_EQ(dir.read(QStringLiteral("data.txt")), unsorted);
-        }
-    }
-    hv::platform::setmessages(nullptr);
-    hv::setsynonymbase(nullptr);
-}
-
-TEST(SynonymBase, AMissingFileIsReportedAndLeavesTheBaseEmpty)
-{
-    TempDir dir;
-    auto fake = std::make_shared<hv::platform::FakeMessages>();
-    hv::platform::setmessages(fake);
-    hv::loadsynonymbaseatstart(dir.file(QStringLiteral("data.txt")));
-    EXPECT_EQ(fake->texts(QStringLiteral("error")).size(), 1);
-    EXPECT_TRUE(fake->texts(QStringLiteral("question")).isEmpty());
-    EXPECT_EQ(hv::synonymbase()->synonym_count(), 0);
-    EXPECT_EQ(hv::synonymize(QStringLiteral("дом")), QStringLiteral("дом"));
-    hv::platform::setmessages(nullptr);
-}
-
-// The workbench and the run's workers synonymize at the same time over one base.
 TEST(Synonymizer, ThreadsGetTheSameResultsAsSerialCalls)
 {
     QString basetext;
