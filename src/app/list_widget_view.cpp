@@ -12,7 +12,10 @@ QStringList ListWidgetView::items() const
     return out;
 }
 
-void ListWidgetView::clearselection() { list_.clearSelection(); }
+void ListWidgetView::clearselection()
+{
+    list_.clearSelection();
+}
 
 void ListWidgetView::selectitem(int index)
 {

@@ -8,6 +8,9 @@ Tfunctionsx::Tfunctionsx(QWidget* parent) : QWidget(parent)
     FormCreate();
 }
 
-void Tfunctionsx::FormCreate() { proxy_list.clear(); }
+void Tfunctionsx::FormCreate()
+{
+    proxy_list.clear();
+}
 
 } // namespace hv::app

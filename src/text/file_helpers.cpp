@@ -14,7 +14,10 @@
 
 namespace hv {
 
-QString getexefolder() { return platform::programfolder(); }
+QString getexefolder()
+{
+    return platform::programfolder();
+}
 
 void ensurefolder(const QString& folder)
 {

@@ -49,6 +49,9 @@ bool findnextlistitem(const QString& text, ListView& list, bool partial, int sta
     }
 }
 
-QString getlanguagecode() { return QStringLiteral("RU"); }
+QString getlanguagecode()
+{
+    return QStringLiteral("RU");
+}
 
 } // namespace hv

@@ -85,7 +85,10 @@ QString chooseloadedlinkspath(const QString& projectpath, const QString& folder)
 
 } // namespace
 
-bool reservefile(const QString& path) { return replacefile(path, QByteArray()); }
+bool reservefile(const QString& path)
+{
+    return replacefile(path, QByteArray());
+}
 
 bool createemptyfile(const QString& path, bool utf8)
 {

@@ -93,8 +93,8 @@ struct DocumentValues {
 
 class RunContext {
 public:
-    explicit RunContext(std::shared_ptr<const RunOptions> options =
-                            std::make_shared<const RunOptions>());
+    explicit RunContext(
+        std::shared_ptr<const RunOptions> options = std::make_shared<const RunOptions>());
     RunContext(const RunContext&) = delete;
     RunContext& operator=(const RunContext&) = delete;
 

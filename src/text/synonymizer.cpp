@@ -2,6 +2,7 @@
 
 #include "platform/messages.h"
 #include "text/codec1251.h"
+#include "text/file_helpers.h"
 #include "text/letter_case.h"
 #include "text/output_writers.h"
 #include "text/text_core.h"
@@ -60,6 +61,11 @@ bool readfile(const QString& path, QByteArray* bytes, QString* error)
 
 } // namespace
 
+QString SynonymBase::defaultpath()
+{
+    return getexefolder() + QStringLiteral("data.txt");
+}
+
 bool SynonymBase::loadbase(const QString& path, QString* error)
 {
     QByteArray bytes;
@@ -93,8 +99,10 @@ const QString* SynonymBase::findsynonym(QStringView key) const
         const qsizetype mid = lo + (hi - lo) / 2;
         const int c = QStringView(records_[std::size_t(mid)].key).compare(key);
         if (c == 0) return &records_[std::size_t(mid)].synonym;
-        if (c < 0) lo = mid + 1;
-        else hi = mid - 1;
+        if (c < 0)
+            lo = mid + 1;
+        else
+            hi = mid - 1;
     }
     return nullptr;
 }
@@ -171,9 +179,8 @@ bool structure(const QString& path, QString* error)
     if (!readfile(path, &bytes, error)) return false;
     const TextEncoding encoding = detectbom(bytes);
     QStringList lines = splitlines(decodebybom(bytes));
-    std::stable_sort(lines.begin(), lines.end(), [](const QString& a, const QString& b) {
-        return linekey(a) < linekey(b);
-    });
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const QString& a, const QString& b) { return linekey(a) < linekey(b); });
     const QString text = joinlines(lines);
     const QByteArray out = encoding == TextEncoding::Ansi
                                ? encode1251(text)
@@ -203,7 +210,10 @@ void setsynonymbase(std::shared_ptr<const SynonymBase> base)
     g_base = base ? std::move(base) : std::make_shared<const SynonymBase>();
 }
 
-QString synonymize(const QString& text) { return synonymize(text, *synonymbase()); }
+QString synonymize(const QString& text)
+{
+    return synonymize(text, *synonymbase());
+}
 
 void loadsynonymbaseatstart(const QString& path)
 {

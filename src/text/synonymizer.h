@@ -14,8 +14,8 @@ namespace hv {
 
 class SynonymBase {
 public:
-    // The name the base has beside the program.
-    static QString filename() { return QStringLiteral("data.txt"); }
+    // "data.txt" in the program folder.
+    static QString defaultpath();
 
     // Reads the base file; on failure returns false with the reason in *error and keeps what
     // was loaded before.
@@ -57,6 +57,6 @@ void setsynonymbase(std::shared_ptr<const SynonymBase> base);
 // The start-up sequence: loads the base file into the program's base; an unreadable file is
 // reported in the error box and leaves the base empty; a base out of order asks once whether to
 // restructure it, and on Yes restructures and loads it again.
-void loadsynonymbaseatstart(const QString& path = SynonymBase::filename());
+void loadsynonymbaseatstart(const QString& path = SynonymBase::defaultpath());
 
 } // namespace hv

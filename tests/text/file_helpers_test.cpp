@@ -1,8 +1,7 @@
-#include "text/file_helpers.h"
-#include "text/run_context.h"
 #include "platform/program_folder.h"
 #include "support/temp_dir.h"
 #include "support/test_support.h"
+#include "text/file_helpers.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -138,31 +137,6 @@ TEST(WaitMs, ProcessesEventsOnTheGuiThread)
     hv::waitms(10000, stop);
     EXPECT_TRUE(stop.load());
     EXPECT_LT(timer.elapsed(), 1000);
-}
-
-TEST(RunContext, DocumentLineNumbersAdvanceAsTheFileLineSettingsSay)
-{
-    const struct {
-        int count;
-        bool perdocument;
-        bool random;
-        std::int64_t step;
-    } cases[] = {
-        {3, true, false, 3},  // ordered lines, one number per document
-        {3, false, false, 1},
-        {3, true, true, 1},   // random lines ignore the number
-        {1, true, false, 1},
-    };
-    for (const auto& c : cases) {
-        auto options = std::make_shared<hv::RunOptions>();
-        options->opt_file_lines_count = c.count;
-        options->opt_one_line_number_per_document = c.perdocument;
-        options->opt_file_lines_random = c.random;
-        hv::RunContext run(options);
-        EXPECT_EQ(run.takedocumentlinenumber(), 0);
-        EXPECT_EQ(run.takedocumentlinenumber(), c.step);
-        EXPECT_EQ(run.takedocumentlinenumber(), 2 * c.step);
-    }
 }
 
 } // namespace

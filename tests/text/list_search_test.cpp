@@ -1,6 +1,6 @@
-#include "text/list_search.h"
 #include "platform/messages.h"
 #include "support/test_support.h"
+#include "text/list_search.h"
 
 #include <memory>
 
@@ -22,8 +22,8 @@ private:
     QStringList items_;
 };
 
-const QString question =
-    QStringLiteral("Повторный поиск не дал результата, хотите повторить поиск от начала документа?");
+const QString question = QStringLiteral(
+    "Повторный поиск не дал результата, хотите повторить поиск от начала документа?");
 
 class ListSearch : public ::testing::Test {
 protected:
@@ -49,17 +49,17 @@ TEST_F(ListSearch, FindsTheNextItemIgnoringLetterCase)
         int start;
         int hit;
     } cases[] = {
-        {u"A.ru", true, 0, 0},
-        {u"A.ru", true, 1, 2},
-        {u"a.ru/x", false, 0, 2},  // full match: the whole item, case ignored
-        {u"a.ru", false, 1, -1},   // "A.RU/x" only contains it
-        {u"äö.DE", true, 0, 3},    // every letter with a small form folds
-        {u"", true, 0, -1},        // an empty text is never contained
+        {u"A.ru", true, 0, 0},    {u"A.ru", true, 1, 2},
+        {u"a.ru/x", false, 0, 2}, // full match: the whole item, case ignored
+        {u"a.ru", false, 1, -1},  // "A.RU/x" only contains it
+        {u"äö.DE", true, 0, 3},   // every letter with a small form folds
+        {u"", true, 0, -1},       // an empty text is never contained
     };
     for (const auto& c : cases) {
         RecordingList list(items);
         hv::list_search_position = 7;
-        const bool found = hv::findnextlistitem(QString::fromUtf16(c.text), list, c.partial, c.start);
+        const bool found =
+            hv::findnextlistitem(QString::fromUtf16(c.text), list, c.partial, c.start);
         if (c.hit >= 0) {
             EXPECT_TRUE(found);
             EXPECT_EQ(hv::list_search_position, c.hit + 1);
@@ -120,6 +120,9 @@ TEST_F(ListSearch, AnEmptyListAsksAtOnce)
     EXPECT_EQ(hv::list_search_position, 0);
 }
 
-TEST(LanguageCode, IsRussian) { EXPECT_EQ(hv::getlanguagecode(), QStringLiteral("RU")); }
+TEST(LanguageCode, IsRussian)
+{
+    EXPECT_EQ(hv::getlanguagecode(), QStringLiteral("RU"));
+}
 
 } // namespace

@@ -1,7 +1,7 @@
-#include "text/output_writers.h"
-#include "text/run_context.h"
 #include "support/temp_dir.h"
 #include "support/test_support.h"
+#include "text/output_writers.h"
+#include "text/run_context.h"
 
 #include <QDir>
 #include <QFile>
@@ -44,7 +44,8 @@ TEST(OutputWriters, WriteTextFileBytesPerMode)
         const QString text = QString::fromUtf16(c.text);
         const QString path = dir.write(QStringLiteral("out.htm"), "old content");
         EXPECT_TRUE(hv::writetextfile(text, path, QString::fromLatin1(c.mode)));
-        EXPECT_EQ(dir.read(QStringLiteral("out.htm")), c.bytes) << text.toStdString() << " " << c.mode;
+        EXPECT_EQ(dir.read(QStringLiteral("out.htm")), c.bytes)
+            << text.toStdString() << " " << c.mode;
     }
 }
 
@@ -53,7 +54,8 @@ TEST(OutputWriters, AppendTextFileAddsTheSameBytesAtTheEnd)
     TempDir dir;
     for (const WriterCase& c : writercases) {
         const QString path = dir.write(QStringLiteral("out.htm"), "x\r\n");
-        EXPECT_TRUE(hv::appendtextfile(QString::fromUtf16(c.text), path, QString::fromLatin1(c.mode)));
+        EXPECT_TRUE(
+            hv::appendtextfile(QString::fromUtf16(c.text), path, QString::fromLatin1(c.mode)));
         EXPECT_EQ(dir.read(QStringLiteral("out.htm")), QByteArray("x\r\n") + c.bytes);
     }
     EXPECT_FALSE(hv::appendtextfile(QStringLiteral("a"), dir.file(QStringLiteral("missing.htm")),
@@ -89,8 +91,12 @@ TEST(OutputWriters, HeaderLineGoesOnlyIntoAFileWithoutLines)
         {"holds x", "x", false, false, "x"},
         {"holds a line break", "\r\n", false, false, "\r\n"},
         {"empty, ANSI", "", false, true, "a;\xE1\r\n"},
-        {"empty, UTF-8", "", true, true, "\xEF\xBB\xBF" "a;\xD0\xB1\r\n"},
-        {"only a mark", "\xEF\xBB\xBF", true, true, "\xEF\xBB\xBF" "a;\xD0\xB1\r\n"},
+        {"empty, UTF-8", "", true, true,
+         "\xEF\xBB\xBF"
+         "a;\xD0\xB1\r\n"},
+        {"only a mark", "\xEF\xBB\xBF", true, true,
+         "\xEF\xBB\xBF"
+         "a;\xD0\xB1\r\n"},
         {"only a UTF-16 mark", "\xFF\xFE", false, true, "a;\xE1\r\n"},
     };
     for (const Case& c : cases) {
@@ -114,7 +120,8 @@ TEST(OutputWriters, AppendIfEmptyCountsAMarkAsEmpty)
     };
     const Case cases[] = {
         {"only a mark", "\xEF\xBB\xBF", u"заголовок", true,
-         "\xEF\xBB\xBF\xD0\xB7\xD0\xB0\xD0\xB3\xD0\xBE\xD0\xBB\xD0\xBE\xD0\xB2\xD0\xBE\xD0\xBA\r\n"},
+         "\xEF\xBB\xBF\xD0\xB7\xD0\xB0\xD0\xB3\xD0\xBE\xD0\xBB\xD0\xBE\xD0\xB2\xD0\xBE\xD0\xBA\r"
+         "\n"},
         {"empty file", "", u"h", true, "h\r\n"},
         {"a lone line break", "\r\n", u"h", false, "\r\n"},
         {"holds a line", "x", u"h", false, "x"},
@@ -198,8 +205,8 @@ TEST(LoadedLinksLog, ChoosesItsNameOnceARun)
     const QString expected[] = {QStringLiteral("news_2.txt"), QStringLiteral("news_4.txt")};
     for (const QString& name : expected) {
         hv::RunContext run;
-        EXPECT_TRUE(hv::logloadedlink(run, QStringLiteral("l"), QStringLiteral("C:\\p\\news.hvp"),
-                                      folder));
+        EXPECT_TRUE(
+            hv::logloadedlink(run, QStringLiteral("l"), QStringLiteral("C:\\p\\news.hvp"), folder));
         EXPECT_EQ(run.loaded_links_file_path, folder + name);
         EXPECT_EQ(dir.read(name), QByteArray("l\r\n"));
     }
@@ -221,8 +228,8 @@ TEST(LoadedLinksLog, NamesTheLogAfterTheProject)
     for (const auto& c : cases) {
         TempDir dir;
         hv::RunContext run;
-        EXPECT_TRUE(hv::logloadedlink(run, QStringLiteral("l"), QString::fromUtf16(c.project),
-                                      dir.path()));
+        EXPECT_TRUE(
+            hv::logloadedlink(run, QStringLiteral("l"), QString::fromUtf16(c.project), dir.path()));
         EXPECT_EQ(run.loaded_links_file_path, dir.path() + QString::fromUtf16(c.log));
     }
 }
@@ -245,7 +252,8 @@ TEST(LoadedLinksLog, WorkersLogWholeLinesToOneFile)
     const QList<QByteArray> lines = dir.read(files.first()).split('\n');
     EXPECT_EQ(lines.size(), 401); // 400 lines and the empty rest after the last break
     for (qsizetype i = 0; i + 1 < lines.size(); ++i)
-        EXPECT_TRUE(lines[i].startsWith("http://a.ru/") && lines[i].endsWith('\r')) << lines[i].constData();
+        EXPECT_TRUE(lines[i].startsWith("http://a.ru/") && lines[i].endsWith('\r'))
+            << lines[i].constData();
 }
 
 } // namespace
