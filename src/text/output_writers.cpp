@@ -1,0 +1,131 @@
+#include "text/output_writers.h"
+
+#include "text/codec1251.h"
+#include "text/file_helpers.h"
+#include "text/run_context.h"
+#include "text/text_core.h"
+#include "text/text_files.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace hv {
+
+namespace {
+
+const QByteArray utf8mark = QByteArrayLiteral("\xEF\xBB\xBF");
+
+QByteArray encodeformode(const QString& text, const QString& mode)
+{
+    return mode == QLatin1String("UTF8") ? text.toUtf8() : encode1251(text);
+}
+
+// The bytes a writer puts down for a text: one final CR LF dropped, then, when anything is
+// left, the text and CR LF.
+QByteArray writerbytes(QString text, const QString& mode)
+{
+    if (text.endsWith(CRLF)) text.chop(2);
+    if (text.isEmpty()) return QByteArray();
+    return encodeformode(text + CRLF, mode);
+}
+
+} // namespace
+
+bool replacefile(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) return false;
+    // An uncommitted save file removes its temporary file and leaves the target alone.
+    if (f.write(bytes) != bytes.size()) return false;
+    return f.commit();
+}
+
+namespace {
+
+// Appends to the end of the file; a failed append is cut back to the former length.
+bool appendbytes(const QString& path, const QByteArray& bytes, bool createmissing)
+{
+    QFile f(path);
+    QIODevice::OpenMode mode = QIODevice::WriteOnly | QIODevice::Append;
+    if (!createmissing) mode |= QIODevice::ExistingOnly;
+    if (!f.open(mode)) return false;
+    if (bytes.isEmpty()) return true;
+    const qint64 before = f.size();
+    if (f.write(bytes) == bytes.size() && f.flush()) return true;
+    f.resize(before);
+    return false;
+}
+
+// True when the file could be read and holds no line (a lone mark counts as empty).
+bool holdsnoline(const QString& path)
+{
+    bool ok = false;
+    const QString text = readtextfile(path, &ok);
+    return ok && splitlines(text).isEmpty();
+}
+
+QString projectname(const QString& projectpath)
+{
+    // A project that was never saved has no folder in its path and no name of its own.
+    QString name = filenamepart(projectpath);
+    if (name == projectpath) name.clear();
+    if (name.endsWith(QLatin1String(".hvp"))) name.chop(4);
+    return name.isEmpty() ? QStringLiteral("loadedlinks") : name;
+}
+
+QString chooseloadedlinkspath(const QString& projectpath, const QString& folder)
+{
+    const QString name = folder + projectname(projectpath);
+    QString path = name + QStringLiteral(".txt");
+    for (qint64 n = 2; QFileInfo::exists(path); ++n)
+        path = name + QLatin1Char('_') + QString::number(n) + QStringLiteral(".txt");
+    return path;
+}
+
+} // namespace
+
+bool reservefile(const QString& path)
+{
+    return replacefile(path, QByteArray());
+}
+
+bool createemptyfile(const QString& path, bool utf8)
+{
+    return replacefile(path, utf8 ? utf8mark : QByteArray());
+}
+
+bool writefirstline(const QString& path, const QString& line, bool utf8)
+{
+    if (!holdsnoline(path)) return false;
+    const QString text = line + CRLF;
+    return replacefile(path, utf8 ? utf8mark + text.toUtf8() : encode1251(text));
+}
+
+bool writetextfile(const QString& text, const QString& path, const QString& mode)
+{
+    return replacefile(path, writerbytes(text, mode));
+}
+
+bool appendtextfile(const QString& text, const QString& path, const QString& mode)
+{
+    return appendbytes(path, writerbytes(text, mode), false);
+}
+
+bool appendifempty(const QString& text, const QString& path, const QString& mode)
+{
+    if (!holdsnoline(path)) return false;
+    const QByteArray bytes = writerbytes(text, mode);
+    return !bytes.isEmpty() && appendbytes(path, bytes, false);
+}
+
+bool logloadedlink(RunContext& run, const QString& link, const QString& projectpath,
+                   const QString& folder)
+{
+    std::lock_guard lock(run.loaded_links_lock);
+    if (run.loaded_links_file_path.isEmpty())
+        run.loaded_links_file_path = chooseloadedlinkspath(projectpath, folder);
+    return appendbytes(run.loaded_links_file_path, encode1251(link + CRLF), true);
+}
+
+} // namespace hv

@@ -1,0 +1,50 @@
+#pragma once
+// Writers of the run's output files and of its loaded-links log. Every writer says whether it
+// succeeded, so that a failed write is never reported as saved; a failed writer leaves no
+// partly written file behind: new contents go through a temporary file renamed over the old,
+// and a failed append is cut back to the file's former length.
+//
+// Writer mode: exactly "UTF8" writes UTF-8 without mark; any other text writes Windows-1251.
+// Line breaks written are CR LF.
+
+#include <QByteArray>
+#include <QString>
+
+namespace hv {
+
+class RunContext;
+
+// The file's whole content replaced at once through a temporary file renamed over it; on
+// failure the old file (or none) stays as it was.
+bool replacefile(const QString& path, const QByteArray& bytes);
+
+// An empty file now stands at the path (an existing one is emptied).
+bool reservefile(const QString& path);
+
+// A new file holding nothing, or only the UTF-8 mark when utf8 is set.
+bool createemptyfile(const QString& path, bool utf8);
+
+// Puts the line and CR LF into an existing file that holds no line yet (a lone mark counts as
+// empty), as UTF-8 with mark or as Windows-1251; false when the file is missing, holds a line,
+// or cannot be written.
+bool writefirstline(const QString& path, const QString& line, bool utf8);
+
+// The file made anew holding the text followed by CR LF, unless the text already ends with
+// CR LF; an empty text (or a lone CR LF) leaves an empty file.
+bool writetextfile(const QString& text, const QString& path, const QString& mode);
+
+// The same, appended to an existing file; a missing file is a failure and is not created.
+bool appendtextfile(const QString& text, const QString& path, const QString& mode);
+
+// Appends as appendtextfile to an existing file that holds no line yet; true only when a
+// non-empty text was written.
+bool appendifempty(const QString& text, const QString& path, const QString& mode);
+
+// Appends the link and CR LF, in Windows-1251, to the run's loaded-links log in folder (which
+// ends with "/"). The first call of a run chooses the log's name from the project file name
+// (its ".hvp" dropped; "loadedlinks" when there is none), numbered "_2", "_3", ... when the
+// plain name is taken; later calls of the run reuse it.
+bool logloadedlink(RunContext& run, const QString& link, const QString& projectpath,
+                   const QString& folder);
+
+} // namespace hv

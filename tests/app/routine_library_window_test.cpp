@@ -1,0 +1,44 @@
+#include "app/list_widget_view.h"
+#include "app/routine_library_window.h"
+#include "platform/messages.h"
+#include "support/test_support.h"
+
+#include <QListWidget>
+
+TEST(RoutineLibraryWindow, IsCreatedHiddenWithAnEmptyProxyList)
+{
+    hv::app::Tfunctionsx functionsx;
+    EXPECT_FALSE(functionsx.isVisible());
+    EXPECT_EQ(functionsx.objectName(), QStringLiteral("functionsx"));
+    EXPECT_TRUE(functionsx.proxy_list.isEmpty());
+}
+
+// The search drives a real list widget: one item selected, scrolled to the top of the view.
+TEST(ListWidgetSearch, SelectsTheHitAndScrollsItToTheTop)
+{
+    auto fake = std::make_shared<hv::platform::FakeMessages>();
+    hv::platform::setmessages(fake);
+
+    QListWidget list;
+    list.setSelectionMode(QAbstractItemView::ExtendedSelection);
+    for (int i = 0; i < 200; ++i) list.addItem(QStringLiteral("http://site%1.ru/").arg(i));
+    list.resize(300, 120);
+    list.show();
+    list.item(3)->setSelected(true);
+
+    hv::app::ListWidgetView view(list);
+    ASSERT_TRUE(hv::findnextlistitem(QStringLiteral("SITE150."), view, true, 0));
+    EXPECT_EQ(hv::list_search_position, 151);
+    const QList<QListWidgetItem*> selected = list.selectedItems();
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(list.row(selected.first()), 150);
+    EXPECT_EQ(list.row(list.itemAt(QPoint(5, 2))), 150);
+
+    // Full match from the position after the hit: past the end, so the question comes.
+    fake->answerno();
+    EXPECT_FALSE(hv::findnextlistitem(QStringLiteral("http://site150.ru/"), view, false,
+                                      hv::list_search_position));
+    EXPECT_EQ(fake->texts(QStringLiteral("question")).size(), 1);
+    EXPECT_EQ(hv::list_search_position, 0);
+    hv::platform::setmessages(nullptr);
+}

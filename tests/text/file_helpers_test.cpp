@@ -1,0 +1,142 @@
+#include "platform/program_folder.h"
+#include "support/temp_dir.h"
+#include "support/test_support.h"
+#include "text/file_helpers.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTimer>
+
+#include <thread>
+
+namespace {
+
+using hv::test::TempDir;
+
+TEST(FileHelpers, ProgramFolderEndsWithASlash)
+{
+    EXPECT_EQ(hv::getexefolder(), hv::platform::programfolder());
+    EXPECT_TRUE(hv::getexefolder().endsWith(QLatin1Char('/')));
+}
+
+TEST(FileHelpers, EnsureFolderCreatesMissingParents)
+{
+    TempDir dir;
+    const QString deep = dir.file(QStringLiteral("a/b/c"));
+    hv::ensurefolder(deep);
+    EXPECT_TRUE(QFileInfo(deep).isDir());
+    hv::ensurefolder(deep); // an existing folder is left as it is
+    EXPECT_TRUE(QFileInfo(deep).isDir());
+    hv::ensurefolder(QString()); // nothing to create, and no error
+    // Below a regular file no folder can be made; the attempts end quietly.
+    const QString blocker = dir.write(QStringLiteral("f"), "x");
+    hv::ensurefolder(blocker + QStringLiteral("/sub"));
+    EXPECT_EQ(dir.read(QStringLiteral("f")), QByteArray("x"));
+}
+
+TEST(FileHelpers, FileSizeIsSixtyFourBit)
+{
+    TempDir dir;
+    EXPECT_EQ(hv::findfilesize(dir.file(QStringLiteral("missing"))), -1);
+    EXPECT_EQ(hv::findfilesize(dir.write(QStringLiteral("empty"), "")), 0);
+    EXPECT_EQ(hv::findfilesize(dir.write(QStringLiteral("five"), "12345")), 5);
+    // A sparse file takes no room on disk but reports its whole length.
+    QFile big(dir.file(QStringLiteral("big")));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    if (!big.resize(5000000000LL)) GTEST_SKIP() << "no sparse files here";
+    big.close();
+    EXPECT_EQ(hv::findfilesize(big.fileName()), 5000000000LL);
+}
+
+// Reads of document nodes, a changed one from the workbench's cache copy.
+class LoadNodeText : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // Slots far above any real workbench's, so a real cache is never touched.
+        slot = 900000 + int(QCoreApplication::applicationPid() % 90000);
+        QDir().mkpath(hv::getexefolder() + QStringLiteral("cache"));
+    }
+    void TearDown() override { QFile::remove(cache); }
+
+    TempDir dir;
+    int slot = 0;
+    QString cache;
+};
+
+TEST_F(LoadNodeText, ReadsEachStateFromItsSource)
+{
+    const QString doc = dir.write(QStringLiteral("docs/статья.txt"), "a\nb");
+    const QString group = dir.write(QStringLiteral("Новости"), "group file");
+    cache = hv::cachecopypath({hv::WorkbenchNode::ChangedDocument, slot, doc});
+    EXPECT_EQ(cache, hv::getexefolder() + QStringLiteral("cache/%1_статья.txt").arg(slot));
+    {
+        QFile f(cache);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("\xEF\xBB\xBF\xD0\xBD\xD0\xBE\xD0\xB2\xD0\xBE\xD0\xB5\r"); // "новое" in UTF-8
+    }
+    const struct {
+        int state;
+        QString text;
+        QString expected;
+    } cases[] = {
+        {hv::WorkbenchNode::Document, doc, QStringLiteral("a\r\nb\r\n")},
+        {hv::WorkbenchNode::SavedDocument, doc, QStringLiteral("a\r\nb\r\n")},
+        {hv::WorkbenchNode::ChangedDocument, doc, QStringLiteral("новое\r\n")},
+        {hv::WorkbenchNode::Group, group, QString()},
+        {hv::WorkbenchNode::Document, dir.file(QStringLiteral("missing.txt")), QString()},
+        // Stored paths may still use "\": the cache name is the part after the last one.
+        {hv::WorkbenchNode::ChangedDocument, QStringLiteral("D:\\docs\\статья.txt"),
+         QStringLiteral("новое\r\n")},
+        {hv::WorkbenchNode::ChangedDocument, dir.file(QStringLiteral("docs/other.txt")), QString()},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(hv::loadnodetext({c.state, slot, c.text}), c.expected)
+            << c.state << " " << c.text.toStdString();
+    }
+}
+
+TEST(WaitMs, ZeroAndNegativeReturnAtOnce)
+{
+    std::atomic<bool> stop{false};
+    QElapsedTimer timer;
+    timer.start();
+    hv::waitms(0, stop);
+    hv::waitms(-500, stop);
+    EXPECT_LT(timer.elapsed(), 100);
+}
+
+// The wait ends at its next 10 ms step after the stop; asserted loosely, the point being that a
+// 10-second wait does not run its course.
+TEST(WaitMs, EndsSoonAfterTheStopFromAnotherThread)
+{
+    std::atomic<bool> stop{false};
+    QElapsedTimer timer;
+    timer.start();
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        stop = true;
+    });
+    hv::waitms(10000, stop);
+    const qint64 waited = timer.elapsed();
+    stopper.join();
+    EXPECT_GE(waited, 25);
+    EXPECT_LT(waited, 1000);
+}
+
+// On the GUI thread the windows' events run during the wait: here the event is what stops it.
+TEST(WaitMs, ProcessesEventsOnTheGuiThread)
+{
+    std::atomic<bool> stop{false};
+    QTimer::singleShot(20, [&] { stop = true; });
+    QElapsedTimer timer;
+    timer.start();
+    hv::waitms(10000, stop);
+    EXPECT_TRUE(stop.load());
+    EXPECT_LT(timer.elapsed(), 1000);
+}
+
+} // namespace

@@ -1,0 +1,259 @@
+#include "support/temp_dir.h"
+#include "support/test_support.h"
+#include "text/output_writers.h"
+#include "text/run_context.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <thread>
+#include <vector>
+
+namespace {
+
+using hv::test::TempDir;
+
+const QByteArray bom = QByteArrayLiteral("\xEF\xBB\xBF");
+
+struct WriterCase {
+    const char16_t* text;
+    const char* mode;
+    QByteArray bytes;
+};
+
+// What lands on disk for each text and mode: one final CR LF is the writer's own, the rest is
+// the text; only exactly "UTF8" writes UTF-8, without mark.
+const WriterCase writercases[] = {
+    {u"a", "ANSI", "a\r\n"},
+    {u"a\r\n", "ANSI", "a\r\n"},
+    {u"a\r\n\r\n", "ANSI", "a\r\n\r\n"},
+    {u"a\n", "ANSI", "a\n\r\n"},
+    {u"\r\n", "ANSI", ""},
+    {u"", "UTF8", ""},
+    {u"ё", "UTF8", "\xD1\x91\r\n"},
+    {u"ё", "utf8", "\xB8\r\n"},
+    {u"ё", "ANSI", "\xB8\r\n"},
+    {u"Привет ü", "", "\xCF\xF0\xE8\xE2\xE5\xF2 ?\r\n"},
+    {u"Привет ü", "UTF8", "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 \xC3\xBC\r\n"},
+};
+
+TEST(OutputWriters, WriteTextFileBytesPerMode)
+{
+    TempDir dir;
+    for (const WriterCase& c : writercases) {
+        const QString text = QString::fromUtf16(c.text);
+        const QString path = dir.write(QStringLiteral("out.htm"), "old content");
+        EXPECT_TRUE(hv::writetextfile(text, path, QString::fromLatin1(c.mode)));
+        EXPECT_EQ(dir.read(QStringLiteral("out.htm")), c.bytes)
+            << text.toStdString() << " " << c.mode;
+    }
+}
+
+TEST(OutputWriters, AppendTextFileAddsTheSameBytesAtTheEnd)
+{
+    TempDir dir;
+    for (const WriterCase& c : writercases) {
+        const QString path = dir.write(QStringLiteral("out.htm"), "x\r\n");
+        EXPECT_TRUE(
+            hv::appendtextfile(QString::fromUtf16(c.text), path, QString::fromLatin1(c.mode)));
+        EXPECT_EQ(dir.read(QStringLiteral("out.htm")), QByteArray("x\r\n") + c.bytes);
+    }
+    EXPECT_FALSE(hv::appendtextfile(QStringLiteral("a"), dir.file(QStringLiteral("missing.htm")),
+                                    QStringLiteral("UTF8")));
+    EXPECT_FALSE(dir.exists(QStringLiteral("missing.htm")));
+}
+
+TEST(OutputWriters, ReserveAndCreateEmptyFiles)
+{
+    TempDir dir;
+    const QString path = dir.write(QStringLiteral("pic.jpg"), "content");
+    EXPECT_TRUE(hv::reservefile(path));
+    EXPECT_EQ(dir.read(QStringLiteral("pic.jpg")), QByteArray());
+
+    EXPECT_TRUE(hv::createemptyfile(dir.file(QStringLiteral("u.csv")), true));
+    EXPECT_EQ(dir.read(QStringLiteral("u.csv")), bom);
+    EXPECT_TRUE(hv::createemptyfile(dir.file(QStringLiteral("a.csv")), false));
+    EXPECT_TRUE(dir.exists(QStringLiteral("a.csv")));
+    EXPECT_EQ(dir.read(QStringLiteral("a.csv")), QByteArray());
+}
+
+TEST(OutputWriters, HeaderLineGoesOnlyIntoAFileWithoutLines)
+{
+    struct Case {
+        const char* name;
+        const char* before; // nullptr: no file
+        bool utf8;
+        bool written;
+        QByteArray after;
+    };
+    const Case cases[] = {
+        {"missing", nullptr, false, false, ""},
+        {"holds x", "x", false, false, "x"},
+        {"holds a line break", "\r\n", false, false, "\r\n"},
+        {"empty, ANSI", "", false, true, "a;\xE1\r\n"},
+        {"empty, UTF-8", "", true, true,
+         "\xEF\xBB\xBF"
+         "a;\xD0\xB1\r\n"},
+        {"only a mark", "\xEF\xBB\xBF", true, true,
+         "\xEF\xBB\xBF"
+         "a;\xD0\xB1\r\n"},
+        {"only a UTF-16 mark", "\xFF\xFE", false, true, "a;\xE1\r\n"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        const QString path = dir.file(QStringLiteral("out.csv"));
+        if (c.before) dir.write(QStringLiteral("out.csv"), c.before);
+        EXPECT_EQ(hv::writefirstline(path, QStringLiteral("a;б"), c.utf8), c.written) << c.name;
+        EXPECT_EQ(dir.exists(QStringLiteral("out.csv")), c.before != nullptr) << c.name;
+        EXPECT_EQ(dir.read(QStringLiteral("out.csv")), c.after) << c.name;
+    }
+}
+
+TEST(OutputWriters, AppendIfEmptyCountsAMarkAsEmpty)
+{
+    struct Case {
+        const char* name;
+        const char* before; // nullptr: no file
+        const char16_t* text;
+        bool written;
+        QByteArray after;
+    };
+    const Case cases[] = {
+        {"only a mark", "\xEF\xBB\xBF", u"заголовок", true,
+         "\xEF\xBB\xBF\xD0\xB7\xD0\xB0\xD0\xB3\xD0\xBE\xD0\xBB\xD0\xBE\xD0\xB2\xD0\xBE\xD0\xBA\r"
+         "\n"},
+        {"empty file", "", u"h", true, "h\r\n"},
+        {"a lone line break", "\r\n", u"h", false, "\r\n"},
+        {"holds a line", "x", u"h", false, "x"},
+        {"empty text", "", u"", false, ""},
+        {"text of a line break only", "", u"\r\n", false, ""},
+        {"missing", nullptr, u"h", false, ""},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        const QString path = dir.file(QStringLiteral("out.csv"));
+        if (c.before) dir.write(QStringLiteral("out.csv"), c.before);
+        EXPECT_EQ(hv::appendifempty(QString::fromUtf16(c.text), path, QStringLiteral("UTF8")),
+                  c.written)
+            << c.name;
+        EXPECT_EQ(dir.exists(QStringLiteral("out.csv")), c.before != nullptr) << c.name;
+        EXPECT_EQ(dir.read(QStringLiteral("out.csv")), c.after) << c.name;
+    }
+}
+
+// A folder that cannot be written (its "parent" is a regular file, which stops root too): every
+// writer says so, and nothing appears or changes.
+TEST(OutputWriters, FailuresAreReportedAndLeaveNothingBehind)
+{
+    TempDir dir;
+    const QString blocker = dir.write(QStringLiteral("blocker"), "keep");
+    const QString path = blocker + QStringLiteral("/out.htm");
+    EXPECT_FALSE(hv::writetextfile(QStringLiteral("a"), path, QStringLiteral("UTF8")));
+    EXPECT_FALSE(hv::appendtextfile(QStringLiteral("a"), path, QStringLiteral("UTF8")));
+    EXPECT_FALSE(hv::appendifempty(QStringLiteral("a"), path, QStringLiteral("UTF8")));
+    EXPECT_FALSE(hv::writefirstline(path, QStringLiteral("a"), true));
+    EXPECT_FALSE(hv::createemptyfile(path, true));
+    EXPECT_FALSE(hv::reservefile(path));
+    hv::RunContext run;
+    EXPECT_FALSE(hv::logloadedlink(run, QStringLiteral("http://a.ru/"), QStringLiteral("/p/n.hvp"),
+                                   blocker + QLatin1Char('/')));
+    EXPECT_EQ(dir.read(QStringLiteral("blocker")), QByteArray("keep"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{QStringLiteral("blocker")});
+}
+
+// A new content that cannot take the place of the old leaves the old in place and no temporary
+// file beside it.
+TEST(OutputWriters, AFailedReplaceKeepsTheOldFile)
+{
+    TempDir dir;
+    QDir(dir.path()).mkpath(QStringLiteral("out.htm"));
+    dir.write(QStringLiteral("out.htm/inside"), "keep");
+    EXPECT_FALSE(hv::writetextfile(QStringLiteral("a"), dir.file(QStringLiteral("out.htm")),
+                                   QStringLiteral("ANSI")));
+    EXPECT_EQ(dir.read(QStringLiteral("out.htm/inside")), QByteArray("keep"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{QStringLiteral("out.htm")});
+}
+
+TEST(OutputWriters, AFailedAppendReportsFailure)
+{
+    if (!QFile::exists(QStringLiteral("/dev/full"))) GTEST_SKIP() << "no /dev/full";
+    EXPECT_FALSE(hv::appendtextfile(QStringLiteral("a"), QStringLiteral("/dev/full"),
+                                    QStringLiteral("ANSI")));
+}
+
+TEST(LoadedLinksLog, ChoosesItsNameOnceARun)
+{
+    TempDir dir;
+    const QString folder = dir.path();
+    {
+        hv::RunContext run;
+        EXPECT_TRUE(run.loaded_links_file_path.isEmpty());
+        EXPECT_TRUE(hv::logloadedlink(run, QStringLiteral("http://a.ru/1"),
+                                      QStringLiteral("/home/u/p/news.hvp"), folder));
+        EXPECT_EQ(run.loaded_links_file_path, folder + QStringLiteral("news.txt"));
+        // Later calls of the run keep the file, whatever the project path says now.
+        EXPECT_TRUE(hv::logloadedlink(run, QStringLiteral("http://a.ru/стр"),
+                                      QStringLiteral("/home/u/p/other.hvp"), folder));
+        EXPECT_EQ(dir.read(QStringLiteral("news.txt")),
+                  QByteArray("http://a.ru/1\r\nhttp://a.ru/\xF1\xF2\xF0\r\n"));
+        EXPECT_FALSE(dir.exists(QStringLiteral("other.txt")));
+    }
+    // Each new run of the project takes the first free number.
+    dir.write(QStringLiteral("news_3.txt"), "");
+    const QString expected[] = {QStringLiteral("news_2.txt"), QStringLiteral("news_4.txt")};
+    for (const QString& name : expected) {
+        hv::RunContext run;
+        EXPECT_TRUE(
+            hv::logloadedlink(run, QStringLiteral("l"), QStringLiteral("C:\\p\\news.hvp"), folder));
+        EXPECT_EQ(run.loaded_links_file_path, folder + name);
+        EXPECT_EQ(dir.read(name), QByteArray("l\r\n"));
+    }
+}
+
+TEST(LoadedLinksLog, NamesTheLogAfterTheProject)
+{
+    const struct {
+        const char16_t* project;
+        const char16_t* log;
+    } cases[] = {
+        {u"безымянный.hvp", u"loadedlinks.txt"}, // never saved: no folder in the path
+        {u"/p/news.HVP", u"news.HVP.txt"},       // the ending is compared with its case
+        {u"/p/.hvp", u"loadedlinks.txt"},
+        {u"/p/", u"loadedlinks.txt"},
+        {u"", u"loadedlinks.txt"},
+        {u"/p/новости.hvp", u"новости.txt"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        hv::RunContext run;
+        EXPECT_TRUE(
+            hv::logloadedlink(run, QStringLiteral("l"), QString::fromUtf16(c.project), dir.path()));
+        EXPECT_EQ(run.loaded_links_file_path, dir.path() + QString::fromUtf16(c.log));
+    }
+}
+
+TEST(LoadedLinksLog, WorkersLogWholeLinesToOneFile)
+{
+    TempDir dir;
+    hv::RunContext run;
+    std::vector<std::thread> workers;
+    for (int w = 0; w < 8; ++w) {
+        workers.emplace_back([&, w] {
+            for (int i = 0; i < 50; ++i)
+                hv::logloadedlink(run, QStringLiteral("http://a.ru/%1/%2").arg(w).arg(i),
+                                  QStringLiteral("/p/run%1.hvp").arg(w), dir.path());
+        });
+    }
+    for (auto& t : workers) t.join();
+    const QStringList files = QDir(dir.path()).entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    const QList<QByteArray> lines = dir.read(files.first()).split('\n');
+    EXPECT_EQ(lines.size(), 401); // 400 lines and the empty rest after the last break
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i)
+        EXPECT_TRUE(lines[i].startsWith("http://a.ru/") && lines[i].endsWith('\r'))
+            << lines[i].constData();
+}
+
+} // namespace
