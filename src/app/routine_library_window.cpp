@@ -1,5 +1,7 @@
 #include "app/routine_library_window.h"
 
+#include "net/rotation.h"
+
 namespace hv::app {
 
 Tfunctionsx::Tfunctionsx(QWidget* parent) : QWidget(parent)
@@ -10,7 +12,8 @@ Tfunctionsx::Tfunctionsx(QWidget* parent) : QWidget(parent)
 
 void Tfunctionsx::FormCreate()
 {
-    proxy_list.clear();
+    // The rotation owns proxy_list; the window only starts it empty.
+    proxyrotation().loadproxylist({});
 }
 
 } // namespace hv::app

@@ -1,5 +1,6 @@
 #include "app/list_widget_view.h"
 #include "app/routine_library_window.h"
+#include "net/rotation.h"
 #include "platform/messages.h"
 #include "support/test_support.h"
 
@@ -7,10 +8,12 @@
 
 TEST(RoutineLibraryWindow, IsCreatedHiddenWithAnEmptyProxyList)
 {
+    hv::proxyrotation().loadproxylist({QStringLiteral("127.0.0.1:3128")});
     hv::app::Tfunctionsx functionsx;
     EXPECT_FALSE(functionsx.isVisible());
     EXPECT_EQ(functionsx.objectName(), QStringLiteral("functionsx"));
-    EXPECT_TRUE(functionsx.proxy_list.isEmpty());
+    EXPECT_TRUE(hv::proxyrotation().list().isEmpty());
+    EXPECT_EQ(hv::proxyrotation().nextproxy(), QString());
 }
 
 // The search drives a real list widget: one item selected, scrolled to the top of the view.
