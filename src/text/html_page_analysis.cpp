@@ -155,14 +155,15 @@ std::optional<ArticleBlock> bestblockoftag(const QString& html, const QString& n
     };
 
     const qsizetype n = html.size();
+    const QChar* d = html.constData();
     for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = html[i];
+        const QChar c = d[i];
         if (c == u'<') intag = true;
         if (c == u'>') intag = false;
         if (c == u'<') {
             const qsizetype q = tagclose(html, i);
             if (q >= 0) {
-                const QStringView t = QStringView(html).mid(i + 1, q - i - 1);
+                const QStringView t(d + i + 1, q - i - 1);
                 if (istagnamed(t, name)) {
                     if (!inside) {
                         inside = true;

@@ -35,29 +35,51 @@ bool matchesci(QStringView text, qsizetype pos, QLatin1StringView lowered)
 
 namespace {
 
+bool containsword(const char16_t* s, qsizetype n, const char16_t* word, qsizetype m)
+{
+    for (qsizetype i = 0; i + m <= n; ++i) {
+        if (s[i] != word[0]) continue;
+        qsizetype k = 1;
+        while (k < m && s[i + k] == word[k]) ++k;
+        if (k == m) return true;
+    }
+    return false;
+}
+
 bool tagnamed(QStringView tagtext, const QString& name, bool dropslashes)
 {
-    // Built once per tag with the blanks around it; "/" dropped and line breaks made blanks.
-    QString s;
-    s.reserve(tagtext.size() + 2);
-    s += u' ';
-    for (QChar c : tagtext) {
-        if (dropslashes && c == u'/') continue;
-        s += (c == CR || c == LF) ? QChar(u' ') : lowerchar(c);
+    // Every tag of every page goes through here, so the texts are built in buffers that each
+    // thread keeps: the tag text lower-cased with a blank on each side, "/" dropped and line
+    // breaks made blanks, and the name lower-cased with a blank on each side.
+    thread_local std::vector<char16_t> sbuf, wbuf;
+    if (qsizetype(sbuf.size()) < tagtext.size() + 2) sbuf.resize(tagtext.size() + 2);
+    if (qsizetype(wbuf.size()) < name.size() + 2) wbuf.resize(name.size() + 2);
+    char16_t* word = wbuf.data();
+    qsizetype m = 0;
+    word[m++] = u' ';
+    for (QChar c : name) word[m++] = lowerchar(c).unicode();
+    word[m++] = u' ';
+
+    char16_t* s = sbuf.data();
+    qsizetype n = 0;
+    s[n++] = u' ';
+    const char16_t* in = tagtext.utf16();
+    for (qsizetype k = 0; k < tagtext.size(); ++k) {
+        const char16_t c = in[k];
+        if (c == u'/' && dropslashes) continue;
+        s[n++] = (c == u'\r' || c == u'\n') ? u' ' : lowerchar(QChar(c)).unicode();
     }
-    s += u' ';
-    const QString word = u' ' + lowercasetext(name) + u' ';
-    if (!s.contains(word)) return false;
+    s[n++] = u' ';
+    if (!containsword(s, n, word, m)) return false;
     // A quote flips the state; a character stays when the state after it is "outside", so the
     // opening quote and the quoted part go and the closing quote stays.
-    QString outside;
-    outside.reserve(s.size());
     bool inside = false;
-    for (QChar c : s) {
-        if (c == u'"') inside = !inside;
-        if (!inside) outside += c;
+    qsizetype kept = 0;
+    for (qsizetype k = 0; k < n; ++k) {
+        if (s[k] == u'"') inside = !inside;
+        if (!inside) s[kept++] = s[k];
     }
-    return outside.contains(word);
+    return containsword(s, kept, word, m);
 }
 
 // Finds "<script"/"<style" blocks. A block starting at i ends at the first later position j
