@@ -77,16 +77,18 @@ QString replacelinebreaks(const QString& text, const QString& breakText)
 {
     QString out;
     out.reserve(text.size());
+    const QChar* d = text.constData();
     const qsizetype n = text.size();
+    qsizetype copied = 0;
     for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text[i];
-        if (c != CR && c != LF) {
-            out += c;
-            continue;
-        }
-        if (i + 1 < n && (text[i + 1] == CR || text[i + 1] == LF) && text[i + 1] != c) ++i;
+        const QChar c = d[i];
+        if (c != CR && c != LF) continue;
+        out.append(d + copied, i - copied);
+        if (i + 1 < n && (d[i + 1] == CR || d[i + 1] == LF) && d[i + 1] != c) ++i;
         out += breakText;
+        copied = i + 1;
     }
+    out.append(d + copied, n - copied);
     return out;
 }
 
@@ -99,12 +101,17 @@ QString dropemptyparagraphs(const QString& text)
     if (!text.contains(empty, Qt::CaseInsensitive)) return text;
     QString out;
     out.reserve(text.size());
-    for (QChar c : text) {
-        out += c;
-        if (c == u'>' && out.size() >= empty.size() &&
-            matchesci(out, out.size() - empty.size(), empty))
+    const QChar* d = text.constData();
+    qsizetype copied = 0;
+    qsizetype gt = 0;
+    while ((gt = text.indexOf(QLatin1Char('>'), gt)) >= 0) {
+        ++gt;
+        out.append(d + copied, gt - copied);
+        copied = gt;
+        if (out.size() >= empty.size() && matchesci(out, out.size() - empty.size(), empty))
             out.chop(empty.size());
     }
+    out.append(d + copied, text.size() - copied);
     return out;
 }
 
