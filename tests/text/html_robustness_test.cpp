@@ -31,7 +31,7 @@ QString soup(qsizetype size, const QStringList& pieces, uint32_t seed)
     return s;
 }
 
-QList<std::pair<const char*, QString>> hostilepages()
+std::pair<const char*, QString> hostilepage(int index)
 {
     const QString nul(QChar(0));
     const QStringList broken = {
@@ -44,17 +44,18 @@ QList<std::pair<const char*, QString>> hostilepages()
         "\t", ";", ". ", "<!--noindex-->", "file:///tmp/x.jpg", "<img src=file:///no/such.jpg>",
         "<img src=../../etc/passwd>", "<p\nclass=a   id=b>",
     };
-    QList<std::pair<const char*, QString>> pages;
-    pages.append({"broken markup", soup(250000, broken, 1)});
-    pages.append({"stray brackets", soup(150000, {"<", "<", "x", " ", "<<", ">"}, 2)});
-    pages.append({"quoted script openings", soup(150000, {"\"<script", "x", "<SCRIPT", "</scrip"}, 3)});
-    pages.append({"unclosed style openings", soup(150000, {"<style", "x", " ", "</styl"}, 4)});
-    pages.append({"open tags near the scan limit",
-                  soup(150000, {"<" + QString(1186, u'a'), "<" + QString(1300, u'b'), "<img src=" + QString(1100, u'c')}, 5)});
-    pages.append({"deep divs", soup(150000, {"<div>", "<div><img src=p.jpg></div>", "x", "<div id=a>", "</div>", "<a "}, 6)});
-    pages.append({"empty paragraphs", soup(150000, {"<p>", "</p>", "<P></P>", "\r\n"}, 7)});
-    pages.append({"unclosed comment", "<html><body><!-- " + soup(150000, {"a", "<", "b", "<div>"}, 8)});
-    return pages;
+    switch (index) {
+    case 0: return {"broken markup", soup(250000, broken, 1)};
+    case 1: return {"stray brackets", soup(150000, {"<", "<", "x", " ", "<<", ">"}, 2)};
+    case 2: return {"quoted script openings", soup(150000, {"\"<script", "x", "<SCRIPT", "</scrip"}, 3)};
+    case 3: return {"unclosed style openings", soup(150000, {"<style", "x", " ", "</styl"}, 4)};
+    case 4:
+        return {"open tags near the scan limit",
+                soup(150000, {"<" + QString(1186, u'a'), "<" + QString(1300, u'b'), "<img src=" + QString(1100, u'c')}, 5)};
+    case 5: return {"deep divs", soup(150000, {"<div>", "<div><img src=p.jpg></div>", "x", "<div id=a>", "</div>", "<a "}, 6)};
+    case 6: return {"empty paragraphs", soup(150000, {"<p>", "</p>", "<P></P>", "\r\n"}, 7)};
+    default: return {"unclosed comment", "<html><body><!-- " + soup(150000, {"a", "<", "b", "<div>"}, 8)};
+    }
 }
 
 QString readpage(const QString& path)
@@ -122,7 +123,7 @@ class HostilePage : public ::testing::TestWithParam<int> {};
 
 TEST_P(HostilePage, EveryRoutineReturns)
 {
-    const auto [name, page] = hostilepages().at(GetParam());
+    const auto [name, page] = hostilepage(GetParam());
     SCOPED_TRACE(name);
     test::TempDir dir;
     QDir().mkpath(dir.file(QStringLiteral("out")));
