@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 
 namespace hv {
@@ -207,27 +208,24 @@ QString wrapparagraphs(const QString& text)
 
 QString remaphrefs(const QString& html, const QString& mapping, const QString& separator)
 {
-    struct Pair {
-        QString from, to;
-    };
-    QList<Pair> pairs;
+    // Each value is replaced once, by the first line that names it, so a long mapping costs one
+    // look-up per link and a new address is never mapped again.
+    QHash<QString, QString> newaddress;
     for (const QString& line : splitlines(mapping)) {
         const int at = pos1(separator, line);
-        if (at > 1) pairs.append({line.left(at - 1), line.mid(at - 1 + separator.size())});
+        if (at <= 1) continue;
+        const QString from = line.left(at - 1);
+        if (!newaddress.contains(from)) newaddress.insert(from, line.mid(at - 1 + separator.size()));
     }
-    if (pairs.isEmpty()) return html;
+    if (newaddress.isEmpty()) return html;
     return rewritetags(html, [&](QStringView t, QString& out) {
         if (!istagnamed(t, QStringLiteral("a"))) return false;
         const AttributeValue v = findattributevalue(t, QLatin1StringView("href="));
         if (!v.found()) return false;
-        // Each value is replaced once, by the first line that names it.
-        for (const Pair& p : pairs) {
-            if (v.in(t) == p.from) {
-                out += u'<' + withvalue(t, v, p.to) + u'>';
-                return true;
-            }
-        }
-        return false;
+        const auto to = newaddress.constFind(v.in(t).toString());
+        if (to == newaddress.cend()) return false;
+        out += u'<' + withvalue(t, v, *to) + u'>';
+        return true;
     });
 }
 

@@ -51,32 +51,6 @@ public:
 // workers use the copies taken into their run's settings).
 QString htmltotextwithoptions(const QString& html, const HtmlToTextOptionsSource& window);
 
-// Runs the tag scan over html and copies it, letting `ontag(tagtext, out)` write what replaces
-// each tag; when it returns false the tag is copied unchanged. The scan goes on after each tag,
-// which is where every routine that deletes, rewrites or inserts beside a tag goes on too,
-// since nothing it writes can open a tag before the scan point.
-template <class OnTag>
-QString rewritetags(const QString& html, OnTag&& ontag)
-{
-    QString out;
-    out.reserve(html.size());
-    const QChar* d = html.constData();
-    qsizetype copied = 0;
-    qsizetype i = 0;
-    while ((i = html.indexOf(QLatin1Char('<'), i)) >= 0) {
-        const qsizetype q = tagclose(html, i);
-        if (q < 0) {
-            ++i;
-            continue;
-        }
-        out.append(d + copied, i - copied);
-        if (!ontag(QStringView(d + i + 1, q - i - 1), out)) out.append(d + i, q - i + 1);
-        copied = i = q + 1;
-    }
-    out.append(d + copied, html.size() - copied);
-    return out;
-}
-
 // Calls `ontag(tagtext, open, close)` for each tag of the scan, with the 0-based indexes of its
 // "<" and ">"; the scan goes on after the tag.
 template <class OnTag>
@@ -92,6 +66,26 @@ void foreachtag(QStringView html, OnTag&& ontag)
         ontag(html.mid(i + 1, q - i - 1), i, q);
         i = q + 1;
     }
+}
+
+// Runs the tag scan over html and copies it, letting `ontag(tagtext, out)` write what replaces
+// each tag; when it returns false the tag is copied unchanged. The scan goes on after each tag,
+// which is where every routine that deletes, rewrites or inserts beside a tag goes on too,
+// since nothing it writes can open a tag before the scan point.
+template <class OnTag>
+QString rewritetags(const QString& html, OnTag&& ontag)
+{
+    QString out;
+    out.reserve(html.size());
+    const QChar* d = html.constData();
+    qsizetype copied = 0;
+    foreachtag(html, [&](QStringView t, qsizetype lt, qsizetype gt) {
+        out.append(d + copied, lt - copied);
+        if (!ontag(t, out)) out.append(d + lt, gt - lt + 1);
+        copied = gt + 1;
+    });
+    out.append(d + copied, html.size() - copied);
+    return out;
 }
 
 // Replaces every two adjacent blanks by one, in the given number of left-to-right passes (so a
