@@ -13,6 +13,8 @@
 #include <QFile>
 
 #include <cstdint>
+#include <thread>
+#include <vector>
 
 using namespace hv;
 
@@ -151,4 +153,42 @@ TEST(HtmlRobustness, RealPages)
         EXPECT_FALSE(getimgsrcs(page).isEmpty() && extracthrefs(page).isEmpty());
     }
     EXPECT_GT(seen, 0);
+}
+
+TEST(HtmlRobustness, WorkersShareNothing)
+{
+    // Workers of a run convert their own pages at the same time; each must get what it would
+    // get alone, and its picture flag speaks of its own page only.
+    QStringList pages;
+    for (int k = 0; k < 4; ++k)
+        pages.append(soup(20000, {"<div class=x>", "</div>", "<img src=a.jpg>",
+                                  "text &amp; more ", "<br>", "<li>", "<b>"}, 10 + k) +
+                     (k % 2 ? QStringLiteral("<img src=\"\">") : QString()));
+    struct Result {
+        QString text, srcs;
+        bool dropped = false;
+    };
+    auto work = [&](int k) {
+        Result r;
+        PictureRunValues run;
+        r.text = htmltotext(pages[k], QStringLiteral("b"), true, false, true, true);
+        r.srcs = getimgsrcs(pages[k], &run);
+        r.dropped = run.image_dropped;
+        return r;
+    };
+    std::vector<Result> alone, together(pages.size());
+    for (int k = 0; k < pages.size(); ++k) alone.push_back(work(k));
+    ASSERT_FALSE(alone[0].dropped);
+    ASSERT_TRUE(alone[1].dropped);
+    std::vector<std::thread> threads;
+    for (int k = 0; k < pages.size(); ++k)
+        threads.emplace_back([&, k] {
+            for (int round = 0; round < 3; ++round) together[k] = work(k);
+        });
+    for (auto& t : threads) t.join();
+    for (int k = 0; k < pages.size(); ++k) {
+        EXPECT_EQ(together[k].text, alone[k].text);
+        EXPECT_EQ(together[k].srcs, alone[k].srcs);
+        EXPECT_EQ(together[k].dropped, alone[k].dropped);
+    }
 }
