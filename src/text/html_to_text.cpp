@@ -161,8 +161,8 @@ constexpr EntityRow entity_rows[] = {
 static_assert(std::size(entity_rows) == 78);
 constexpr qsizetype exact_case_row = 33; // "&Dagger;" matches with exactly this letter case
 
-// replaceallci for a text that starts with "&": only the places of "&" are compared, each
-// character upper-cased as the platform does, so a row costs one fast search for "&".
+// replaceallci of one entity, which always starts with "&": only the places of "&" are
+// compared, each character upper-cased as the platform does, so a row costs one fast search.
 QString replaceentity(const QString& text, const QString& entity, const QString& with,
                       bool exactcase)
 {
@@ -182,7 +182,7 @@ QString replaceentity(const QString& text, const QString& entity, const QString&
             ++i;
             continue;
         }
-        if (copied == 0 && out.isEmpty()) out.reserve(text.size());
+        if (copied == 0) out.reserve(text.size());
         out.append(d + copied, i - copied);
         out += with;
         copied = i = i + upper.size();
