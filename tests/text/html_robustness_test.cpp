@@ -67,6 +67,13 @@ QString readpage(const QString& path)
     return QString::fromUtf8(f.readAll());
 }
 
+struct OptionsWindow : HtmlToTextOptionsSource {
+    HtmlToTextOptions currenthtmltotextoptions() const override
+    {
+        return {QStringLiteral("img"), true, true, true, true};
+    }
+};
+
 struct ListBox : PictureList {
     QStringList items;
     QStringList pictures() const override { return items; }
@@ -85,6 +92,7 @@ void runeveryroutine(const QString& page, const test::TempDir& dir)
                                         f.contains(u'j'), f.contains(u't'), f.contains(u'd'));
         EXPECT_FALSE(text.contains(QStringLiteral("{cbr}"), Qt::CaseInsensitive));
     }
+    htmltotextwithoptions(page, OptionsWindow());
     getpagetitle(page);
     const QString article = detectarticletext(page, QStringLiteral(" class=\"post\""), true);
     EXPECT_LE(article.size(), page.size());

@@ -31,6 +31,12 @@ TEST(TagScan, ATagEndsWithin1188Characters)
         {QStringLiteral("<") + QString(1188, u'x') + QStringLiteral(">"), -1},
     };
     for (const Case& c : cases) EXPECT_EQ(tagclose(c.text, 0), c.close) << c.text.size();
+
+    // What the converter makes of it: the longer one stays as text, ">" included.
+    const QString fits = QStringLiteral("a<") + QString(1187, u'x') + QStringLiteral(">b");
+    EXPECT_EQ(convert(fits), u(u"ab"));
+    const QString over = QStringLiteral("a<") + QString(1188, u'x') + QStringLiteral(">b");
+    EXPECT_EQ(convert(over), over);
 }
 
 TEST(TagName, MatchesBlankSeparatedWordsOutsideDoubleQuotes)
