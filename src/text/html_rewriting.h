@@ -1,0 +1,45 @@
+#pragma once
+// One-pass rewrites of a stored document's HTML: picture addresses and files, tag tidying,
+// attributes, paragraphs, link remapping and a text inserted at the n-th tag of a name.
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace hv {
+
+// The picture list of the workbench's project image window (" Вставить изображение"), one full
+// picture path an entry. The window implements it; listlocalimages only reads and appends.
+class PictureList {
+public:
+    virtual ~PictureList() = default;
+    virtual QStringList pictures() const = 0;
+    virtual void appendpicture(const QString& path) = 0;
+};
+
+// The file path of a src value of the form "file:\\\..." (slashes and backslashes alike);
+// "file:///home/u/a.jpg" is "/home/u/a.jpg", a drive path stays as written. None when the value
+// is not of that form; ignoreCase compares "file:" without regard to letter case.
+std::optional<QString> localpicturepath(const QString& src, bool ignoreCase = false);
+
+QString rebaseimgsrcs(const QString& html, const QString& newBase, bool allPictures);
+// Copies the picture files that the img tags name (local paths, or paths relative to the
+// document's folder) into the target folder under their file names; only picture files (.jpg
+// .jpeg .png .gif .bmp .webp), never a relative path that leaves the document's folder, never
+// over an existing file.
+void copylocalimages(const QString& html, const QString& targetFolder, const QString& documentPath);
+void listlocalimages(const QString& html, PictureList& list);
+QString deletemissingimgtags(const QString& html, const QString& documentPath);
+QString simplifyimgtags(const QString& html);
+QString collapsetagwhitespace(const QString& html);
+QString addtagattribute(const QString& html, const QString& name, const QString& attribute);
+QString wrapparagraphs(const QString& text);
+// Each mapping line is old address, separator, new address; an href equal to an old address
+// (letter case counts) gets the new one, the first matching line winning.
+QString remaphrefs(const QString& html, const QString& mapping, const QString& separator);
+// Inserts the text before or after the n-th tag (from 1, opening and closing alike) of the name.
+QString inserttextattag(const QString& html, const QString& name, const QString& text, int n,
+                        bool before);
+
+} // namespace hv
