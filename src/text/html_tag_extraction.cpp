@@ -31,7 +31,7 @@ AttributeValue findattributevalue(QStringView tagtext, QLatin1StringView key, bo
     return {std::min(first, tagtext.size()), std::max<qsizetype>(0, e - first)};
 }
 
-QString getimgsrcs(const QString& html, PictureRunValues* run)
+QString getimgsrcs(const QString& html, DocumentValues* run)
 {
     QString joined;
     foreachtag(html, [&](QStringView t, qsizetype, qsizetype) {

@@ -1,20 +1,12 @@
 #pragma once
 // Picture and link addresses of a page, deleting tags of a name, and line breaks made HTML.
 
+#include "text/run_context.h"
+
 #include <QString>
 #include <QStringView>
 
 namespace hv {
-
-// Values a picture routine reports to the run that called it. The caller owns one per page
-// (or clears it before the calls), so workers of a run never share it.
-struct PictureRunValues {
-    // Set when a picture reference was left out; the routines never clear it.
-    bool image_dropped = false;
-    // The references as they stood in the page, paired line by line with the absolute picture
-    // addresses that the link routines make of them.
-    QString found_image_sources;
-};
 
 // Where the value of an attribute stands in a tag text (0-based), as the HTML routines read it:
 // the first occurrence of the key in the lower-cased tag text, also at the end of a longer
@@ -32,7 +24,7 @@ AttributeValue findattributevalue(QStringView tagtext, QLatin1StringView key,
 
 // The src value of each img tag, one a line with CR LF, "\" made "/", empty values left out
 // (each one sets run->image_dropped when run is given).
-QString getimgsrcs(const QString& html, PictureRunValues* run = nullptr);
+QString getimgsrcs(const QString& html, DocumentValues* run = nullptr);
 // The href value of each a tag, one a line with CR LF, "\" made "/", empty values kept.
 QString extracthrefs(const QString& html);
 QString deletetags(const QString& html, const QString& name);

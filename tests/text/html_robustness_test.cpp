@@ -102,7 +102,7 @@ void runeveryroutine(const QString& page, const test::TempDir& dir)
     findsampleblock(page, QStringLiteral("id=a"));
     for (const char* n : {"div", "td", "table"}) bestblockoftag(page, QString::fromLatin1(n));
 
-    PictureRunValues run;
+    DocumentValues run;
     const QString srcs = getimgsrcs(page, &run);
     EXPECT_TRUE(srcs.isEmpty() || srcs.endsWith(CRLF));
     extracthrefs(page);
@@ -178,7 +178,7 @@ TEST(HtmlRobustness, WorkersShareNothing)
     };
     auto work = [&](int k) {
         Result r;
-        PictureRunValues run;
+        DocumentValues run;
         r.text = htmltotext(pages[k], QStringLiteral("b"), true, false, true, true);
         r.srcs = getimgsrcs(pages[k], &run);
         r.dropped = run.image_dropped;

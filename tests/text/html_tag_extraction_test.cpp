@@ -28,7 +28,7 @@ TEST(GetImgSrcs, Cases)
         {u"</img>", u"", false},
     };
     for (const Case& c : cases) {
-        PictureRunValues run;
+        DocumentValues run;
         EXPECT_EQ(getimgsrcs(u(c.html), &run), u(c.list)) << u(c.html).toStdString();
         EXPECT_EQ(run.image_dropped, c.dropped) << u(c.html).toStdString();
     }
@@ -36,7 +36,7 @@ TEST(GetImgSrcs, Cases)
 
 TEST(GetImgSrcs, NeverClearsTheFlagAndSkipsOverlongTags)
 {
-    PictureRunValues run;
+    DocumentValues run;
     run.image_dropped = true;
     EXPECT_EQ(getimgsrcs(u(u"<img src=a.jpg>"), &run), u(u"a.jpg\r\n"));
     EXPECT_TRUE(run.image_dropped);
