@@ -6,7 +6,6 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
-  libqt6core5compat6-dev libqt6svg6-dev
   libgl-dev libxkbcommon-dev
   libcurl4-openssl-dev libssl-dev zlib1g-dev
   libicu-dev

@@ -8,6 +8,7 @@
 
 int main(int argc, char* argv[])
 {
+    hv::platform::catchinterruptions();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Harvella II"));
     QApplication::setOrganizationName(QStringLiteral("Harvella"));

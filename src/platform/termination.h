@@ -6,8 +6,12 @@
 
 namespace hv::platform {
 
-// Calls onterminate in the GUI thread when the process receives SIGTERM or SIGINT. Needs a
-// running QCoreApplication; call once.
+// Catches SIGTERM and SIGINT from here on; call first thing in main(), so that a signal that
+// arrives while the program is still starting is kept rather than killing it.
+void catchinterruptions();
+
+// Calls onterminate in the GUI thread once the event loop runs, for a signal caught before or
+// after this call. Needs a QCoreApplication; call once.
 void oninterruption(std::function<void()> onterminate);
 
 } // namespace hv::platform
