@@ -13,6 +13,8 @@ class QMenu;
 
 namespace hv::app {
 
+// "Harvella II": the main window, with the link list and the project commands of its File menu;
+// it also stands for the windows around the store when a project is reset or read.
 class TForm1 : public QMainWindow, public project::ProjectServices {
     Q_OBJECT
 public:
