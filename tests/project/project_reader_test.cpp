@@ -268,6 +268,23 @@ TEST(ProjectReader, AFileThatCannotBeReadChangesNothing)
     }
 }
 
+TEST(ProjectReader, AnEmptyFileGivesTheDefaultsAndRunsTheClosingSteps)
+{
+    ProjectBench b;
+    b.store.settext(u"TForm1.Edit35", QStringLiteral("3"));
+    b.store.setchoice(u"TForm1.PageControl1", 1);
+    hv::useragentrotation().loaduseragentstring(QStringLiteral("stale agent"));
+    hv::requestsettings().set_proxy_timeout_ms(1);
+    ASSERT_TRUE(LOADPROJ(b.store, b.services, b.dir.write(QStringLiteral("empty.hvp"), QByteArray())));
+    EXPECT_EQ(b.store.choice(u"TForm1.PageControl1"), 1); // kept by the reset
+    b.store.setchoice(u"TForm1.PageControl1", 0);
+    EXPECT_EQ(projecttext(b.store), projecttext(SettingsStore()));
+    EXPECT_EQ(b.services.caption, QStringLiteral("Harvella II (безымянный.hvp)"));
+    EXPECT_NE(hv::useragentrotation().defaultuseragent(), QStringLiteral("stale agent"));
+    EXPECT_EQ(hv::requestsettings().proxy_timeout_ms(), 20000);
+    EXPECT_TRUE(b.messages->calls().empty());
+}
+
 TEST(ProjectReader, EveryEncodingLoadsTheSameProject)
 {
     ProjectBench source;
