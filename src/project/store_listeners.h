@@ -1,0 +1,36 @@
+#pragma once
+// The change handlers that keep program-wide state in step with the controls that feed it:
+// the cookie string, the custom header, the time-outs, the HTTP library choice, the request
+// pause and the user-agent rotation, and the few rules that tie one control to another. They
+// listen to the settings store, so they run on a user's edit, during a project load and during
+// a reset alike. The request values land both in the store's own slots and in the program's
+// request settings (net/request_settings.h).
+
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+
+namespace hv::project {
+
+class SettingsStore;
+
+// Installs the handlers on store (once per store) and brings the derived state in step with
+// the store as it is now.
+void installstorelisteners(SettingsStore& store);
+
+// Copies the request values the store holds into the program's request settings.
+void syncrequestsettings(const SettingsStore& store);
+
+// TForm1.loaduseragentstring: the user-agent rotation rebuilt from the list window's lines.
+void loaduseragentstring(const SettingsStore& store);
+
+// proxy_timeout_ms from the proxy window's read time-out field: its integer, 20000 when the
+// field does not hold one.
+void loadproxytimeout(SettingsStore& store);
+
+// A 32-bit signed decimal integer: leading blanks, an optional sign and digits, nothing after
+// them; nullopt when the text is anything else or out of range.
+std::optional<int> readint32(QStringView text);
+
+} // namespace hv::project

@@ -1,0 +1,398 @@
+// The project readers of both generations: round trips through the writer, the lookup and
+// conversion rules entry by entry, encodings, and what a reader does around the store.
+
+#include "net/request_settings.h"
+#include "net/rotation.h"
+#include "project/old_project_reader.h"
+#include "project/project_reader.h"
+#include "project/project_writer.h"
+#include "project/reset_defaults.h"
+#include "project_fixture.h"
+#include "text/codec1251.h"
+
+#include <functional>
+
+using namespace hv::project;
+using hv::test::FakeServices;
+using hv::test::ProjectBench;
+
+namespace {
+
+const QString failedmessage = QStringLiteral("Не удалось открыть файл проекта!");
+
+QString entry(const char* tag, const QString& value)
+{
+    const QString name = QString::fromLatin1(tag);
+    return u'<' + name + u'>' + value + QStringLiteral("</") + name + QStringLiteral(">\r\n");
+}
+
+} // namespace
+
+TEST(ProjectReader, RoundTripOfArbitraryValuesGivesTheSameBytes)
+{
+    for (quint32 seed : {1u, 2u, 3u}) {
+        ProjectBench a;
+        hv::test::scramble(a.store, seed);
+        const QString first = a.dir.file(QStringLiteral("first.hvp"));
+        ASSERT_TRUE(saveproj(a.store, first));
+
+        ProjectBench b;
+        N39Click(b.store, b.services);
+        ASSERT_TRUE(LOADPROJ(b.store, b.services, first));
+        const QString second = b.dir.file(QStringLiteral("second.hvp"));
+        ASSERT_TRUE(saveproj(b.store, second));
+        const QByteArray x = hv::test::readbytes(first), y = hv::test::readbytes(second);
+        EXPECT_EQ(x.size(), y.size()) << "seed " << seed;
+        EXPECT_TRUE(x == y) << "seed " << seed;
+        EXPECT_TRUE(b.messages->calls().empty());
+        EXPECT_EQ(b.services.caption, projectcaption(a.store.text(u"current_project_path")));
+    }
+}
+
+struct ReaderCase {
+    const char* name;
+    QString entries;
+    std::function<void(const SettingsStore&, const FakeServices&)> check;
+};
+
+TEST(ProjectReader, EntriesAreLookedUpAndConvertedByTheirKind)
+{
+    const QString cappath = QStringLiteral("C:\\p\\x.hvp");
+    const ReaderCase cases[] = {
+        {"flag exactly 1", entry("F64_CB_01", "1"),
+         [](auto& s, auto&) { EXPECT_TRUE(s.flag(u"TForm64.CheckBox1")); }},
+        {"flag 1 and a blank", entry("F64_CB_01", "1 "),
+         [](auto& s, auto&) { EXPECT_FALSE(s.flag(u"TForm64.CheckBox1")); }},
+        {"flag true, 01", entry("F64_CB_01", "true") + entry("F64_CB_02", "01"),
+         [](auto& s, auto&) {
+             EXPECT_FALSE(s.flag(u"TForm64.CheckBox1"));
+             EXPECT_FALSE(s.flag(u"TForm64.CheckBox2"));
+         }},
+        {"number with fallback 1", entry("F87_SE_1", "abc") + entry("F87_SE_2", "2147483648"),
+         [](auto& s, auto&) {
+             EXPECT_EQ(s.number(u"TForm87.SpinEdit1"), 1);
+             EXPECT_EQ(s.number(u"TForm87.SpinEdit2"), 1);
+         }},
+        {"number below and above its bounds", entry("F57_SE_1", "-5") + entry("F57_SE_2", "150000"),
+         [](auto& s, auto&) {
+             EXPECT_EQ(s.number(u"TForm57.SpinEdit1"), 0);
+             EXPECT_EQ(s.number(u"TForm57.SpinEdit2"), 99000);
+         }},
+        {"number with leading blanks and sign, trailing blank",
+         entry("F57_SE_1", "  +42") + entry("F87_SE_1", "-7") + entry("F57_SE_3", "42 "),
+         [](auto& s, auto&) {
+             EXPECT_EQ(s.number(u"TForm57.SpinEdit1"), 42);
+             EXPECT_EQ(s.number(u"TForm87.SpinEdit1"), -7);
+             EXPECT_EQ(s.number(u"TForm57.SpinEdit3"), 0);
+         }},
+        {"lines per file fallback and lower bound", entry("HV_PARSING_SE60_1", "") + entry("F76_SE_1", "9999999"),
+         [](auto& s, auto&) {
+             EXPECT_EQ(s.number(u"TForm60.SpinEdit1"), 1);
+             EXPECT_EQ(s.number(u"TForm76.SpinEdit1"), 7777777);
+         }},
+        {"template spin edits stored as text", entry("F46_SE_1", "x") + entry("F46_SE_2", "8000000"),
+         [](auto& s, auto&) {
+             EXPECT_EQ(s.text(u"TForm46.SpinEdit1"), QStringLiteral("0"));
+             EXPECT_EQ(s.text(u"TForm46.SpinEdit2"), QStringLiteral("7777777"));
+         }},
+        {"time-out empty", entry("F82_SE_1", ""),
+         [](auto& s, auto&) {
+             EXPECT_EQ(s.number(u"TForm82.SpinEdit1"), 30000);
+             EXPECT_EQ(s.number(u"http_timeout_ms"), 30000);
+             EXPECT_EQ(hv::requestsettings().http_timeout_ms(), 30000);
+         }},
+        {"time-out 5000", entry("F82_SE_1", "5000"),
+         [](auto& s, auto&) {
+             EXPECT_EQ(s.number(u"TForm82.SpinEdit1"), 5000);
+             EXPECT_EQ(hv::requestsettings().http_timeout_ms(), 5000);
+         }},
+        {"unknown code keeps the reset's choice", entry("HV_PARSING_RB_5", "4") + entry("HV_PARSING_RN_8", "1"),
+         [](auto& s, auto&) {
+             EXPECT_TRUE(s.buttonchecked(u"TForm1.RadioButton7"));
+             EXPECT_TRUE(s.buttonchecked(u"TForm1.RadioButton11"));
+         }},
+        {"code 7 and the HTTP library", entry("HV_PARSING_RB_5", "7") + entry("F82_RB_1", "2"),
+         [](auto& s, auto&) {
+             EXPECT_TRUE(s.buttonchecked(u"TForm1.RadioButton14"));
+             EXPECT_TRUE(s.buttonchecked(u"TForm82.RadioButton2"));
+             EXPECT_TRUE(hv::requestsettings().use_clever_http());
+         }},
+        {"pairs", entry("F61_RB_01", "x") + entry("F67_RB_1", "1") + entry("HV_PARSING_RB60_1", "x") +
+                      entry("HV_PARSING_RB_F9_3", "1"),
+         [](auto& s, auto&) {
+             EXPECT_TRUE(s.buttonchecked(u"TForm61.RadioButton2"));
+             EXPECT_TRUE(s.buttonchecked(u"TForm67.RadioButton1"));
+             EXPECT_TRUE(s.buttonchecked(u"TForm60.RadioButton1"));
+             EXPECT_TRUE(s.buttonchecked(u"TForm9.RadioButton4"));
+         }},
+        {"missing closing tags",
+         QStringLiteral("<HV_PARSING_CHECK_61_1>1\r\n<F87_SE_1>5\r\n<HV_PARSING_EDIT_35>4\r\n<HV_PARSING_RB_5>3\r\n"
+                        "<F61_RB_01>1\r\n<HV_PARSING_ACTIVEPG>1\r\n<HV_PARSING_LB_1>a\r\n<HV_PARSING_FORM_CA>x\r\n"),
+         [](auto& s, auto& f) {
+             EXPECT_FALSE(s.flag(u"TForm61.CheckBox1"));
+             EXPECT_EQ(s.number(u"TForm87.SpinEdit1"), 1);
+             EXPECT_EQ(s.text(u"TForm1.Edit35"), QString());
+             EXPECT_TRUE(s.buttonchecked(u"TForm1.RadioButton7"));
+             EXPECT_TRUE(s.buttonchecked(u"TForm61.RadioButton2"));
+             EXPECT_EQ(s.choice(u"TForm1.PageControl1"), 0);
+             EXPECT_EQ(s.list(u"TForm1.ListBox1")->count(), 0);
+             EXPECT_EQ(f.caption, QStringLiteral("Harvella II ()"));
+             EXPECT_EQ(s.text(u"current_project_path"), QString());
+         }},
+        {"closing tag before the opening one",
+         QStringLiteral("</HV_PARSING_EDIT_35>") + entry("HV_PARSING_EDIT_35", "4"),
+         [](auto& s, auto&) { EXPECT_EQ(s.text(u"TForm1.Edit35"), QString()); }},
+        {"the first of two entries counts", entry("HV_PARSING_EDIT_35", "4") + entry("HV_PARSING_EDIT_35", "5"),
+         [](auto& s, auto&) { EXPECT_EQ(s.text(u"TForm1.Edit35"), QStringLiteral("4")); }},
+        {"unknown tags change nothing", entry("HV_PARSING_EDIT_99", "x") + entry("hv_parsing_edit_35", "3"),
+         [](auto& s, auto&) { EXPECT_EQ(s.text(u"TForm1.Edit35"), QStringLiteral("10")); }},
+        {"caption holding a path", entry("HV_PARSING_FORM_CA", cappath),
+         [cappath](auto& s, auto& f) {
+             EXPECT_EQ(f.caption, QStringLiteral("Harvella II (C:\\p\\x.hvp)"));
+             EXPECT_EQ(s.text(u"current_project_path"), cappath);
+         }},
+        {"caption holding the whole caption", entry("HV_PARSING_FORM_CA", "Harvella II (" + cappath + ")"),
+         [cappath](auto& s, auto& f) {
+             EXPECT_EQ(f.caption, QStringLiteral("Harvella II (C:\\p\\x.hvp)"));
+             EXPECT_EQ(s.text(u"current_project_path"), cappath);
+         }},
+        {"caption holding the untitled name", entry("HV_PARSING_FORM_CA", untitledproject),
+         [](auto& s, auto& f) {
+             EXPECT_EQ(f.caption, QStringLiteral("Harvella II (безымянный.hvp)"));
+             EXPECT_EQ(s.text(u"current_project_path"), untitledproject);
+         }},
+        {"page 1", entry("HV_PARSING_ACTIVEPG", "1"),
+         [](auto& s, auto& f) {
+             EXPECT_EQ(s.choice(u"TForm1.PageControl1"), 1);
+             EXPECT_EQ(f.pageatresize, 1);
+         }},
+        {"page 2 is the content page", entry("HV_PARSING_ACTIVEPG", "2"),
+         [](auto& s, auto& f) {
+             EXPECT_EQ(s.choice(u"TForm1.PageControl1"), 0);
+             EXPECT_EQ(f.pageatresize, 0);
+         }},
+        {"the later of two entries of one field", entry("HV_PARSING_EDIT_F24_2", "b") + entry("HV_PARSING_EDIT_2", "a"),
+         [](auto& s, auto&) { EXPECT_EQ(s.text(u"TForm1.Edit2"), QStringLiteral("b")); }},
+        {"lone LF in a memo", entry("F57_M_02", "a\nb\rc"),
+         [](auto& s, auto&) { EXPECT_EQ(s.text(u"TForm57.Memo2"), QStringLiteral("a\r\nb\r\nc")); }},
+        {"proxy time-out not a number", entry("HV_PARSING_E_54_1", "abc"),
+         [](auto& s, auto&) {
+             EXPECT_EQ(s.text(u"TForm54.Edit1"), QStringLiteral("abc"));
+             EXPECT_EQ(hv::requestsettings().proxy_timeout_ms(), 20000);
+         }},
+        {"cookies and header", entry("F40_M_2", "Cookie: a=1; b=2\r\n") + entry("F40_MEMO_5", " X-A: 1 "),
+         [](auto& s, auto&) {
+             EXPECT_EQ(s.text(u"TForm40.Memo2"), QStringLiteral(" a=1; b=2\r\n"));
+             EXPECT_EQ(hv::requestsettings().cookie_string(), QStringLiteral("a=1; b=2"));
+             EXPECT_EQ(hv::requestsettings().extra_header_string(), QStringLiteral("X-A: 1"));
+         }},
+        {"user agents", entry("HV_PARSING_EDIT_F40_2", "one\n\ntwo"),
+         [](auto&, auto&) { EXPECT_EQ(hv::useragentrotation().list(), QStringList({"one", "two"})); }},
+        {"links that end in / : the last one set wins",
+         entry("HV_PARSING_CHECK_F9_3", "1") + entry("HV_PARSING_CHECK_F9_5", "1"),
+         [](auto& s, auto&) {
+             EXPECT_FALSE(s.flag(u"TForm9.CheckBox3"));
+             EXPECT_TRUE(s.flag(u"TForm9.CheckBox5"));
+         }},
+        {"scanner depth fields that are numbers", entry("F48_E_4", "5") + entry("HV_PARSING_EDIT_F48_3", "2"),
+         [](auto& s, auto&) {
+             EXPECT_EQ(s.text(u"TForm48.Edit3"), QStringLiteral("2"));
+             EXPECT_EQ(s.text(u"TForm48.Edit4"), QStringLiteral("5"));
+         }},
+        {"scanner depth field that is not a number", entry("F48_E_4", "5") + entry("HV_PARSING_EDIT_F48_3", "x"),
+         [](auto& s, auto&) {
+             EXPECT_EQ(s.text(u"TForm48.Edit3"), QStringLiteral("0"));
+             EXPECT_EQ(s.text(u"TForm48.Edit4"), QStringLiteral("0"));
+         }},
+        {"scanner queue with its switch on", entry("F48_CB_3", "1") + entry("F48_LB_2", "http://a.ru/\r\nhttp://A.ru/\r\nhttp://b.ru/\r\n"),
+         [](auto& s, auto& f) {
+             EXPECT_EQ(s.list(u"TForm48.ListBox2")->count(), 3);
+             EXPECT_EQ(f.seen, QStringList({"http://a.ru/", "http://b.ru/"}));
+             EXPECT_EQ(f.scannerstatus[0], QStringLiteral(" ссылок в очереди: 3"));
+             EXPECT_EQ(f.scannerstatus[1], QStringLiteral(" ссылок в очереди (вместе с обработанными): 2"));
+             EXPECT_EQ(f.log.indexOf(QStringLiteral("pause")) + 1, f.log.indexOf(QStringLiteral("clearqueue")));
+             EXPECT_EQ(f.log.indexOf(QStringLiteral("clearqueue")) + 1, f.log.indexOf(QStringLiteral("clearfound")));
+         }},
+        {"scanner switch on, no queue", entry("F48_CB_3", "1"),
+         [](auto& s, auto& f) {
+             EXPECT_EQ(s.list(u"TForm48.ListBox2")->count(), 0);
+             EXPECT_EQ(f.scannerstatus[0], QStringLiteral(" ссылок в очереди: 0"));
+             EXPECT_EQ(f.scannerstatus[1], QStringLiteral(" ссылок в очереди (вместе с обработанными): 0"));
+         }},
+        {"scanner queue with its switch off", entry("F48_LB_2", "http://a.ru/\r\n"),
+         [](auto& s, auto& f) {
+             EXPECT_EQ(s.list(u"TForm48.ListBox2")->items(), QStringList{"http://kept.ru/"});
+             EXPECT_FALSE(f.log.contains(QStringLiteral("pause")));
+         }},
+        {"link list", entry("HV_PARSING_LB_1", "u1\r\nu2\r\n"),
+         [](auto& s, auto& f) {
+             EXPECT_EQ(s.list(u"TForm1.ListBox1")->items(), QStringList({"u1", "u2"}));
+             EXPECT_EQ(f.interim, QStringList{" загрузка списка ссылок..."});
+             const qsizetype disable = f.log.indexOf(QStringLiteral("disable"));
+             EXPECT_EQ(f.log.mid(disable, 3), QStringList({"disable", "events", "enable"}));
+             // Resize, then focus, after the second stage.
+             EXPECT_EQ(f.log.mid(f.log.size() - 2), QStringList({"resize", "focus"}));
+         }},
+        {"no entries at all", QStringLiteral("anything but a header\r\n"),
+         [](auto& s, auto& f) {
+             EXPECT_EQ(projecttext(s), projecttext(SettingsStore()));
+             EXPECT_EQ(f.caption, QStringLiteral("Harvella II (безымянный.hvp)"));
+             EXPECT_EQ(s.text(u"current_project_path"), QString());
+         }},
+    };
+    for (const ReaderCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProjectBench b;
+        b.store.list(u"TForm48.ListBox2")->setitems({QStringLiteral("http://kept.ru/")});
+        b.store.settext(u"TForm1.Edit35", QStringLiteral("7"));
+        const QString path = hv::test::projectfile(b.dir, c.entries);
+        EXPECT_TRUE(LOADPROJ(b.store, b.services, path));
+        c.check(b.store, b.services);
+        EXPECT_TRUE(b.messages->calls().empty());
+    }
+}
+
+TEST(ProjectReader, AFileThatCannotBeReadChangesNothing)
+{
+    ProjectBench b;
+    b.store.settext(u"TForm1.Edit35", QStringLiteral("3"));
+    b.store.settext(u"current_project_path", QStringLiteral("/p/old.hvp"));
+    const QString before = projecttext(b.store);
+    for (const QString& path : {b.dir.file(QStringLiteral("missing.hvp")), b.dir.path()}) {
+        b.messages->clear();
+        EXPECT_FALSE(LOADPROJ(b.store, b.services, path));
+        EXPECT_EQ(b.messages->texts(QStringLiteral("message")), QStringList{failedmessage});
+        EXPECT_EQ(projecttext(b.store), before);
+        EXPECT_TRUE(b.services.log.isEmpty());
+        EXPECT_EQ(b.services.stops, 0);
+    }
+}
+
+TEST(ProjectReader, AnEmptyFileGivesTheDefaultsAndRunsTheClosingSteps)
+{
+    ProjectBench b;
+    b.store.settext(u"TForm1.Edit35", QStringLiteral("3"));
+    b.store.setchoice(u"TForm1.PageControl1", 1);
+    hv::useragentrotation().loaduseragentstring(QStringLiteral("stale agent"));
+    hv::requestsettings().set_proxy_timeout_ms(1);
+    ASSERT_TRUE(LOADPROJ(b.store, b.services, b.dir.write(QStringLiteral("empty.hvp"), QByteArray())));
+    EXPECT_EQ(b.store.choice(u"TForm1.PageControl1"), 1); // kept by the reset
+    b.store.setchoice(u"TForm1.PageControl1", 0);
+    EXPECT_EQ(projecttext(b.store), projecttext(SettingsStore()));
+    EXPECT_EQ(b.services.caption, QStringLiteral("Harvella II (безымянный.hvp)"));
+    EXPECT_NE(hv::useragentrotation().defaultuseragent(), QStringLiteral("stale agent"));
+    EXPECT_EQ(hv::requestsettings().proxy_timeout_ms(), 20000);
+    EXPECT_TRUE(b.messages->calls().empty());
+}
+
+TEST(ProjectReader, EveryEncodingLoadsTheSameProject)
+{
+    ProjectBench source;
+    source.store.settext(u"TForm1.Edit5", QStringLiteral("<div class=\"текст\">"));
+    source.store.settext(u"TForm57.Memo1", QStringLiteral("строка 1\r\nстрока 2"));
+    source.store.setcaption(u"TForm1.CheckBox3", QStringLiteral("цена ЁЖ"));
+    source.store.list(u"TForm1.ListBox1")->setitems({QStringLiteral("http://сайт.рф/а"), QStringLiteral("u2")});
+    source.store.setnumber(u"TForm57.SpinEdit4", 77);
+    const QString text = projecttext(source.store);
+
+    QByteArray le("\xFF\xFE"), be("\xFE\xFF");
+    for (QChar c : text) {
+        const char lo = char(c.unicode() & 0xFF), hi = char(c.unicode() >> 8);
+        le.append(lo).append(hi);
+        be.append(hi).append(lo);
+    }
+    const std::pair<const char*, QByteArray> files[] = {
+        {"utf-8 with mark", QByteArray("\xEF\xBB\xBF") + text.toUtf8()},
+        {"utf-16 le", le},
+        {"utf-16 be", be},
+        {"windows-1251", hv::encode1251(text)},
+    };
+    for (const auto& [name, bytes] : files) {
+        SCOPED_TRACE(name);
+        ProjectBench b;
+        ASSERT_TRUE(LOADPROJ(b.store, b.services, b.dir.write(QStringLiteral("p.hvp"), bytes)));
+        EXPECT_EQ(projecttext(b.store), text);
+    }
+
+    // Without a mark UTF-8 is taken for Windows-1251: tags and numbers load, Cyrillic does not.
+    ProjectBench b;
+    ASSERT_TRUE(LOADPROJ(b.store, b.services, b.dir.write(QStringLiteral("p.hvp"), text.toUtf8())));
+    EXPECT_EQ(b.store.number(u"TForm57.SpinEdit4"), 77);
+    EXPECT_EQ(b.store.caption(u"TForm1.CheckBox3"), hv::decode1251(QStringLiteral("цена ЁЖ").toUtf8()));
+}
+
+TEST(PreviousGenerationReader, JoinsBeforeAndAfterTextsIntoOneTemplate)
+{
+    struct Case {
+        const char* name;
+        QString entries;
+        QString edit1; // repeating boundary 1's template
+    };
+    const Case cases[] = {
+        {"both", entry("HV_PARSING_EDIT_50_1", "A") + entry("HV_PARSING_EDIT_50_2", "B"), "A[VALUE]B"},
+        {"after text alone", entry("HV_PARSING_EDIT_50_2", "B"), "[VALUE][VALUE]B"},
+        {"before text alone", entry("HV_PARSING_EDIT_50_1", "A"), "A"},
+        {"empty after text", entry("HV_PARSING_EDIT_50_1", "A") + entry("HV_PARSING_EDIT_50_2", ""), "A[VALUE]"},
+        {"after text unclosed", entry("HV_PARSING_EDIT_50_1", "A") + QStringLiteral("<HV_PARSING_EDIT_50_2>B\r\n"),
+         "A[VALUE]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProjectBench b;
+        ASSERT_TRUE(LOADPROJ_old(b.store, b.services, hv::test::projectfile(b.dir, c.entries)));
+        EXPECT_EQ(b.store.text(u"TForm50.Edit1"), c.edit1);
+    }
+
+    // Every row: boundaries 2 to 5, multi-line texts included.
+    ProjectBench b;
+    const QString entries = entry("HV_PARSING_EDIT_50_3", "b2") + entry("HV_PARSING_EDIT_50_4", "a2") +
+                            entry("HV_PARSING_RICH_50_1", "<p>\r\n") + entry("HV_PARSING_RICH_50_2", "\r\n</p>") +
+                            entry("F50_RE_3", "b4") + entry("F50_RE_4", "a4") + entry("F50_RE_5", "b5") +
+                            entry("F50_RE_6", "a5");
+    ASSERT_TRUE(LOADPROJ_old(b.store, b.services, hv::test::projectfile(b.dir, entries)));
+    EXPECT_EQ(b.store.text(u"TForm50.Edit3"), QStringLiteral("b2[VALUE]a2"));
+    EXPECT_EQ(b.store.text(u"TForm50.RichEdit1"), QStringLiteral("<p>\r\n[VALUE]\r\n</p>"));
+    EXPECT_EQ(b.store.text(u"TForm50.RichEdit3"), QStringLiteral("b4[VALUE]a4"));
+    EXPECT_EQ(b.store.text(u"TForm50.RichEdit5"), QStringLiteral("b5[VALUE]a5"));
+
+    // The current reader takes each before text as the whole template.
+    ProjectBench c;
+    ASSERT_TRUE(LOADPROJ(c.store, c.services, hv::test::projectfile(c.dir, entries)));
+    EXPECT_EQ(c.store.text(u"TForm50.Edit3"), QStringLiteral("b2"));
+}
+
+TEST(PreviousGenerationReader, ReadsACurrentFileExceptWhatItsGenerationLacked)
+{
+    ProjectBench source;
+    hv::test::scramble(source.store, 5);
+    source.store.checkbutton(u"TForm82.RadioButton2");
+    source.store.settext(u"TForm40.Memo5", QStringLiteral("X-A: 1"));
+    source.store.setnumber(u"TForm50.SpinEdit3", 12);
+    const QString path = source.dir.file(QStringLiteral("p.hvp"));
+    ASSERT_TRUE(saveproj(source.store, path));
+
+    ProjectBench b;
+    ASSERT_TRUE(LOADPROJ_old(b.store, b.services, path));
+    EXPECT_TRUE(b.store.buttonchecked(u"TForm82.RadioButton1"));
+    EXPECT_FALSE(hv::requestsettings().use_clever_http());
+    EXPECT_EQ(b.store.text(u"TForm40.Memo5"), QString());
+    EXPECT_EQ(hv::requestsettings().extra_header_string(), QString());
+    for (const char16_t* slot : {u"TForm50.SpinEdit1", u"TForm50.SpinEdit2", u"TForm50.SpinEdit3",
+                                 u"TForm50.SpinEdit4", u"TForm50.SpinEdit5"})
+        EXPECT_EQ(b.store.number(slot), 0);
+
+    // Apart from those, the same settings as the current reader gives.
+    ProjectBench c;
+    ASSERT_TRUE(LOADPROJ(c.store, c.services, path));
+    c.store.checkbutton(u"TForm82.RadioButton1");
+    c.store.settext(u"TForm40.Memo5", QString());
+    for (const char16_t* slot : {u"TForm50.SpinEdit1", u"TForm50.SpinEdit2", u"TForm50.SpinEdit3",
+                                 u"TForm50.SpinEdit4", u"TForm50.SpinEdit5"})
+        c.store.setnumber(slot, 0);
+    EXPECT_EQ(projecttext(b.store), projecttext(c.store));
+
+    // The link list is filled at once, and the focus comes before the resize.
+    EXPECT_TRUE(b.services.interim.isEmpty());
+    EXPECT_FALSE(b.services.log.contains(QStringLiteral("disable")));
+    EXPECT_EQ(b.services.log.mid(b.services.log.size() - 2), QStringList({"focus", "resize"}));
+}
