@@ -64,9 +64,9 @@ struct TemplateHooks {
     // The engine's own tag and file-name steps: finishing the document, naming it, length
     // limits. Runs for every document.
     TemplateHook document_finishing;
-    TemplateHook download_files;         // "<DOWNLOADFILE>"
-    TemplateHook php_script_3;           // "<PHP_SCRIPT_3="
-    TemplateHook php_script_4;           // "<PHP_SCRIPT_4="
+    TemplateHook download_files; // "<DOWNLOADFILE>"
+    TemplateHook php_script_3;   // "<PHP_SCRIPT_3="
+    TemplateHook php_script_4;   // "<PHP_SCRIPT_4="
     // The keyword filters and the pictures of the document. Runs for every document.
     TemplateHook keywords_and_pictures;
 };

@@ -57,7 +57,8 @@ qsizetype wrapline(std::int64_t position, qsizetype count)
 
 std::atomic<std::int64_t>& counterof(RunContext& run, FileLineCounter counter)
 {
-    return counter == FileLineCounter::cycle ? run.file_line_index_cycle : run.file_line_index_template;
+    return counter == FileLineCounter::cycle ? run.file_line_index_cycle
+                                             : run.file_line_index_template;
 }
 
 // The line at the position, passed through the global rules when they are on; the result

@@ -20,7 +20,8 @@ qsizetype RandomSource::below(qsizetype bound)
     } while (!state_.compare_exchange_weak(old, next, std::memory_order_relaxed));
     // The high bits of an LCG are its good ones.
     const std::uint64_t high = next >> 32;
-    if (std::uint64_t(bound) <= 0xFFFFFFFFULL) return qsizetype((high * std::uint64_t(bound)) >> 32);
+    if (std::uint64_t(bound) <= 0xFFFFFFFFULL)
+        return qsizetype((high * std::uint64_t(bound)) >> 32);
     return qsizetype(next % std::uint64_t(bound));
 }
 
@@ -28,7 +29,8 @@ RandomSource& programrandom()
 {
     static RandomSource generator([] {
         const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
-        return std::uint64_t(QDateTime::currentMSecsSinceEpoch()) * 1000003ULL ^ std::uint64_t(ticks);
+        return std::uint64_t(QDateTime::currentMSecsSinceEpoch()) * 1000003ULL ^
+               std::uint64_t(ticks);
     }());
     return generator;
 }
@@ -95,7 +97,8 @@ QString expandrandomalternatives(const QString& text, RandomSource& random)
             }
             const QStringList alternatives = splitlines(group.toString().replace(u'|', CRLF));
             out.append(QStringView(d + copied, i - copied));
-            if (!alternatives.isEmpty()) out.append(alternatives[random.below(alternatives.size())]);
+            if (!alternatives.isEmpty())
+                out.append(alternatives[random.below(alternatives.size())]);
             replaced = true;
             // The chosen text holds no brace, so the scan goes on right after the group (also
             // when the choice is empty, so a group that follows it directly is not skipped).
@@ -113,7 +116,8 @@ QString expandshakestringsmacro(const QString& text, RandomSource& random)
     form.open = QStringLiteral("<SHAKESTRINGS>");
     form.close = QStringLiteral("</SHAKESTRINGS>");
     form.continuation = MacroContinuation::next;
-    return expandmacro(text, form, [&](const MacroUse& use) { return shufflelines(use.text.toString(), random); });
+    return expandmacro(
+        text, form, [&](const MacroUse& use) { return shufflelines(use.text.toString(), random); });
 }
 
 QString expandshakemacro(const QString& text, RandomSource& random)

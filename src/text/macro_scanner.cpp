@@ -82,7 +82,8 @@ std::optional<QString> scanmacro(const QString& text, const MacroForm& form, con
         const QString& r = *result;
 
         out.append(QStringView(buf).mid(k, s - k));
-        qsizetype keep = form.continuation == MacroContinuation::again ? 0 : std::min<qsizetype>(1, r.size());
+        qsizetype keep =
+            form.continuation == MacroContinuation::again ? 0 : std::min<qsizetype>(1, r.size());
         const qsizetype total = out.size() + r.size() + (buf.size() - f.end);
         if (rescans <= 0 || total > sizelimit) keep = r.size();
         --rescans;
@@ -107,7 +108,8 @@ std::optional<QString> scanmacro(const QString& text, const MacroForm& form, con
 
 QString expandmacro(const QString& text, const MacroForm& form, const MacroExpander& expand)
 {
-    return *scanmacro(text, form, [&](const MacroUse& use) -> std::optional<QString> { return expand(use); });
+    return *scanmacro(text, form,
+                      [&](const MacroUse& use) -> std::optional<QString> { return expand(use); });
 }
 
 } // namespace hv

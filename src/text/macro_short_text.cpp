@@ -84,7 +84,8 @@ Cut findcut(const Teaser& t)
         if (pastlimit && ((!letter && wordseen) || !ready)) {
             bool found = false;
             for (qsizetype e = 0; e < t.ends.size(); ++e) {
-                if (next[e] == unknown || (next[e] >= 0 && next[e] < i)) next[e] = s.indexOf(t.ends[e], i);
+                if (next[e] == unknown || (next[e] >= 0 && next[e] < i))
+                    next[e] = s.indexOf(t.ends[e], i);
                 if (next[e] < 0) continue;
                 found = true;
                 if (next[e] == i) {
@@ -95,8 +96,10 @@ Cut findcut(const Teaser& t)
             if (ready) return Cut{i, kept};
             if (!found) ready = true;
         }
-        if (c == u'<') intag = true;
-        else if (c == u'>') intag = false;
+        if (c == u'<')
+            intag = true;
+        else if (c == u'>')
+            intag = false;
         if (!intag) ++visible;
     }
     return Cut{};
@@ -114,8 +117,10 @@ QString expandteaser(const QString& text, const RunOptions& opt, const char16_t*
         const Cut cut = findcut(t);
         QString result = t.text;
         if (cut.at >= 0) {
-            if (more) result.insert(cut.at + cut.kept, QLatin1StringView("<!--more-->"));
-            else result.truncate(cut.at + cut.kept);
+            if (more)
+                result.insert(cut.at + cut.kept, QLatin1StringView("<!--more-->"));
+            else
+                result.truncate(cut.at + cut.kept);
         }
         return csvlinetreatment(trimtext(result), opt);
     });

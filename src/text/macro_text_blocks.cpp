@@ -48,7 +48,10 @@ QString withoutlines(const QString& text, bool (*drop)(const QString&))
     return kept.join(CRLF);
 }
 
-QString twodigits(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
+QString twodigits(int n)
+{
+    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+}
 
 } // namespace
 
@@ -56,7 +59,8 @@ QString csvlinetreatment(const QString& text, const RunOptions& opt)
 {
     if (!opt.output_is_csv) return text;
     return linebreakstohtml(text, opt.opt_oneline_newline_text, opt.opt_oneline_semicolon_text,
-                            opt.opt_oneline_replace_semicolon, opt.opt_oneline_drop_empty_paragraphs);
+                            opt.opt_oneline_replace_semicolon,
+                            opt.opt_oneline_drop_empty_paragraphs);
 }
 
 QString expandfirstreplacemacro(const QString& text)
@@ -82,46 +86,52 @@ QString expandsynmacro(const QString& text)
 
 QString expandonelinemacro(const QString& text)
 {
-    return expandmacro(text, argumentform(u"[ONELINE:", u"]", u"[/ONELINE]", MacroContinuation::next),
-                       [](const MacroUse& use) {
-                           return replaceall(trimtext(use.text.toString()), CRLF, use.argument.toString());
-                       });
+    return expandmacro(
+        text, argumentform(u"[ONELINE:", u"]", u"[/ONELINE]", MacroContinuation::next),
+        [](const MacroUse& use) {
+            return replaceall(trimtext(use.text.toString()), CRLF, use.argument.toString());
+        });
 }
 
 QString expanddeltagsmacro(const QString& text, const RunOptions& opt)
 {
-    return expandmacro(text, argumentform(u"[DELTAGS:", u"]", u"[/DELTAGS]"), [&](const MacroUse& use) {
-        QString t = use.text.toString();
-        for (QStringView name : use.argument.split(u',')) {
-            const QString trimmed = trimtext(name.toString());
-            if (!trimmed.isEmpty()) t = deletetags(t, trimmed);
-        }
-        return csvlinetreatment(t, opt);
-    });
+    return expandmacro(text, argumentform(u"[DELTAGS:", u"]", u"[/DELTAGS]"),
+                       [&](const MacroUse& use) {
+                           QString t = use.text.toString();
+                           for (QStringView name : use.argument.split(u',')) {
+                               const QString trimmed = trimtext(name.toString());
+                               if (!trimmed.isEmpty()) t = deletetags(t, trimmed);
+                           }
+                           return csvlinetreatment(t, opt);
+                       });
 }
 
 QString expandhtmtotxtmacro(const QString& text, const RunOptions& opt)
 {
-    return expandmacro(text, argumentform(u"[HTMTOTXT:", u"]", u"[/HTMTOTXT]"), [&](const MacroUse& use) {
-        const QString kept = replaceall(use.argument.toString(), QStringLiteral(","), CRLF);
-        return csvlinetreatment(htmltotext(use.text.toString(), kept, true, false, true, true), opt);
-    });
+    return expandmacro(
+        text, argumentform(u"[HTMTOTXT:", u"]", u"[/HTMTOTXT]"), [&](const MacroUse& use) {
+            const QString kept = replaceall(use.argument.toString(), QStringLiteral(","), CRLF);
+            return csvlinetreatment(htmltotext(use.text.toString(), kept, true, false, true, true),
+                                    opt);
+        });
 }
 
 QString expanddelnilstringsmacro(const QString& text)
 {
-    return expandmacro(text, blockform(u"[DEL_NIL_STRINGS]", u"[/DEL_NIL_STRINGS]"), [](const MacroUse& use) {
-        return withoutlines(use.text.toString(), [](const QString& line) { return line.isEmpty(); });
-    });
+    return expandmacro(text, blockform(u"[DEL_NIL_STRINGS]", u"[/DEL_NIL_STRINGS]"),
+                       [](const MacroUse& use) {
+                           return withoutlines(use.text.toString(),
+                                               [](const QString& line) { return line.isEmpty(); });
+                       });
 }
 
 QString expanddelemptystringsmacro(const QString& text)
 {
-    return expandmacro(text, blockform(u"[DEL_EMPTY_STRINGS]", u"[/DEL_EMPTY_STRINGS]"),
-                       [](const MacroUse& use) {
-                           return withoutlines(use.text.toString(),
-                                               [](const QString& line) { return trimtext(line).isEmpty(); });
-                       });
+    return expandmacro(
+        text, blockform(u"[DEL_EMPTY_STRINGS]", u"[/DEL_EMPTY_STRINGS]"), [](const MacroUse& use) {
+            return withoutlines(use.text.toString(),
+                                [](const QString& line) { return trimtext(line).isEmpty(); });
+        });
 }
 
 QString expandallspacesclearmacro(const QString& text)
@@ -163,22 +173,26 @@ QString expandifnilmacro(const QString& text)
 {
     static const QString mark = QStringLiteral("{isifnbr}");
     static const QString twomarks = mark + mark;
-    return expandmacro(text, blockform(u"[IFNIL]", u"[/IFNIL]", MacroContinuation::next), [](const MacroUse& use) {
-        // Each alternative becomes one line: its own line breaks are marked, "[ELSE]" and any
-        // lone CR or LF left separate the alternatives.
-        const QString marked = joinlines(splitlines(replaceall(use.text.toString(), CRLF, mark)));
-        for (const QString& alt : splitlines(replaceall(marked, QStringLiteral("[ELSE]"), CRLF))) {
-            if (alt.isEmpty() || alt == mark || alt == twomarks) continue;
-            return replaceall(alt, mark, CRLF);
-        }
-        return QString();
-    });
+    return expandmacro(text, blockform(u"[IFNIL]", u"[/IFNIL]", MacroContinuation::next),
+                       [](const MacroUse& use) {
+                           // Each alternative becomes one line: its own line breaks are marked,
+                           // "[ELSE]" and any lone CR or LF left separate the alternatives.
+                           const QString marked =
+                               joinlines(splitlines(replaceall(use.text.toString(), CRLF, mark)));
+                           for (const QString& alt :
+                                splitlines(replaceall(marked, QStringLiteral("[ELSE]"), CRLF))) {
+                               if (alt.isEmpty() || alt == mark || alt == twomarks) continue;
+                               return replaceall(alt, mark, CRLF);
+                           }
+                           return QString();
+                       });
 }
 
 QString expanddatemacros(const QString& text, const QDateTime& now)
 {
-    static const char* const months[] = {"january", "february", "march",     "april",   "may",      "june",
-                                         "july",    "august",   "september", "october", "november", "december"};
+    static const char* const months[] = {"january",   "february", "march",    "april",
+                                         "may",       "june",     "july",     "august",
+                                         "september", "october",  "november", "december"};
     const QDate d = now.date();
     const QTime t = now.time();
     const QString year = QString::number(d.year()).rightJustified(4, QLatin1Char('0'));

@@ -9,6 +9,7 @@
 
 #include <cstring>
 
+#include <array>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -17,7 +18,10 @@ namespace hv {
 
 namespace {
 
-bool isdigit09(QChar c) { return c >= u'0' && c <= u'9'; }
+bool isdigit09(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
 
 MacroForm blockform(const char16_t* open, const char16_t* close)
 {
@@ -93,13 +97,17 @@ std::optional<double> readdecimal(const QString& text)
 
 int letternumber(QChar c)
 {
-    static const char16_t russian[] = u"абвгдеёжзийклмнопрстуфхцчшщыьэъюя";
-    static const char16_t latin[] = u"abcdefghijklmnoprstuqvwxy";
-    for (int i = 0; russian[i]; ++i)
-        if (c == russian[i]) return i + 1;
-    for (int i = 0; latin[i]; ++i)
-        if (c == latin[i]) return i + 41;
-    return c == u'z' ? 77 : 0;
+    // The table in the order the numbers run; every letter sits below U+0460.
+    static const auto table = [] {
+        std::array<unsigned char, 0x460> t{};
+        const char16_t russian[] = u"абвгдеёжзийклмнопрстуфхцчшщыьэъюя";
+        const char16_t latin[] = u"abcdefghijklmnoprstuqvwxy";
+        for (int i = 0; russian[i]; ++i) t[russian[i]] = static_cast<unsigned char>(i + 1);
+        for (int i = 0; latin[i]; ++i) t[latin[i]] = static_cast<unsigned char>(i + 41);
+        t[u'z'] = 77;
+        return t;
+    }();
+    return c.unicode() < table.size() ? table[c.unicode()] : 0;
 }
 
 // Shortens the digits to nine: delete the digit at the position (from 2, 1-based), step one
@@ -138,20 +146,21 @@ QString expanddigifiltermacro(const QString& text, DocumentValues& values)
 {
     values.digifilter_passed = true;
     bool equal = false;
-    const QString result = expandmacro(text, blockform(u"[DIGIFILTER]", u"[/DIGIFILTER]"), [&](const MacroUse& use) {
-        const QString condition = use.text.toString().replace(u',', u'.');
-        Comparison op = Comparison::none;
-        QStringView rest;
-        const QString left = readnumber(condition, &op, &rest);
-        if (op == Comparison::none || left.isEmpty()) return QString();
-        const QString right = readnumber(rest);
-        if (right.isEmpty()) return QString();
-        const int c = comparedecimals(left, right);
-        if (op == Comparison::more && c <= 0) values.digifilter_passed = false;
-        if (op == Comparison::less && c >= 0) values.digifilter_passed = false;
-        if (op == Comparison::equal && c == 0) equal = true;
-        return QString();
-    });
+    const QString result =
+        expandmacro(text, blockform(u"[DIGIFILTER]", u"[/DIGIFILTER]"), [&](const MacroUse& use) {
+            const QString condition = use.text.toString().replace(u',', u'.');
+            Comparison op = Comparison::none;
+            QStringView rest;
+            const QString left = readnumber(condition, &op, &rest);
+            if (op == Comparison::none || left.isEmpty()) return QString();
+            const QString right = readnumber(rest);
+            if (right.isEmpty()) return QString();
+            const int c = comparedecimals(left, right);
+            if (op == Comparison::more && c <= 0) values.digifilter_passed = false;
+            if (op == Comparison::less && c >= 0) values.digifilter_passed = false;
+            if (op == Comparison::equal && c == 0) equal = true;
+            return QString();
+        });
     if (equal) values.digifilter_passed = true;
     return result;
 }
@@ -195,7 +204,8 @@ QString texttodigits(const QString& text)
         if (isdigit09(c)) {
             digits.push_back(c.unicode());
         } else if (const int n = letternumber(c)) {
-            for (QChar d : QString::number(n)) digits.push_back(d.unicode());
+            if (n >= 10) digits.push_back(char16_t(u'0' + n / 10));
+            digits.push_back(char16_t(u'0' + n % 10));
         }
     }
     std::uint64_t sum = 0;

@@ -30,6 +30,7 @@ QString expandwebasystimgmacro(const QString& text);
 
 // The text with every "[EXTURLS]" replaced by the page's links to other sites, one a line as
 // page address, ";", link.
-QString expandexturlsmacro(const QString& pagecode, const QString& text, const QString& pageaddress);
+QString expandexturlsmacro(const QString& pagecode, const QString& text,
+                           const QString& pageaddress);
 
 } // namespace hv

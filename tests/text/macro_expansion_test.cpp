@@ -14,7 +14,10 @@ using hv::TemplateDocument;
 using hv::TemplateHook;
 using hv::TemplateHooks;
 
-QString q(const char* utf8) { return QString::fromUtf8(utf8); }
+QString q(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
 
 QString lines(std::initializer_list<const char*> items)
 {
@@ -60,9 +63,14 @@ struct Fixture {
 TEST(TemplateExpansion, AFilledTemplateThroughTheWholeOrder)
 {
     Fixture f;
-    const QString file = f.dir.write(QStringLiteral("lines.txt"), QByteArray("первая\r\nвторая").prepend("\xef\xbb\xbf"));
-    f.expansion.hooks.int_id = [](TemplateDocument& d) { d.text = hv::replaceall(d.text, QStringLiteral("[INT_ID]"), "7"); };
-    f.expansion.hooks.document_finishing = [](TemplateDocument& d) { d.text += hv::CRLF + q("-- конец"); };
+    const QString file = f.dir.write(QStringLiteral("lines.txt"),
+                                     QByteArray("первая\r\nвторая").prepend("\xef\xbb\xbf"));
+    f.expansion.hooks.int_id = [](TemplateDocument& d) {
+        d.text = hv::replaceall(d.text, QStringLiteral("[INT_ID]"), "7");
+    };
+    f.expansion.hooks.document_finishing = [](TemplateDocument& d) {
+        d.text += hv::CRLF + q("-- конец");
+    };
 
     TemplateDocument doc;
     doc.page_code = q("<p><a href=\"http://ext.com/\">e</a> <a href=\"/in\">i</a></p>");
@@ -132,7 +140,9 @@ TEST(TemplateExpansion, HooksRunInTheirPlaceAndUnderTheLockTheSettingsAsk)
         Fixture f(o);
         QStringList calls;
         const auto record = [&](const char* name) -> TemplateHook {
-            return [&, name](TemplateDocument&) { calls.append(q(name) + (held(f.run.thread_lock) ? "+" : "")); };
+            return [&, name](TemplateDocument&) {
+                calls.append(q(name) + (held(f.run.thread_lock) ? "+" : ""));
+            };
         };
         TemplateHooks& h = f.expansion.hooks;
         h.int_id = record("int_id");
@@ -148,23 +158,26 @@ TEST(TemplateExpansion, HooksRunInTheirPlaceAndUnderTheLockTheSettingsAsk)
         // The engine's own steps see what the macros before them have made.
         h.document_finishing = [&](TemplateDocument& d) {
             calls.append(q("finishing") + (held(f.run.thread_lock) ? "+" : ""));
-            EXPECT_TRUE(d.text.endsWith(u"[/REPLACE]5")) << d.text.toStdString(); // "[COUNT]" came before
-            EXPECT_TRUE(d.text.contains(u"[IFNIL]"));                 // "[IFNIL]" comes after
+            EXPECT_TRUE(d.text.endsWith(u"[/REPLACE]5"))
+                << d.text.toStdString();              // "[COUNT]" came before
+            EXPECT_TRUE(d.text.contains(u"[IFNIL]")); // "[IFNIL]" comes after
         };
         h.keywords_and_pictures = [&](TemplateDocument& d) {
             calls.append(q("keywords") + (held(f.run.thread_lock) ? "+" : ""));
-            EXPECT_TRUE(d.text.contains(u"[REPLACE(")) << d.text.toStdString(); // "[REPLACE(" comes after
+            EXPECT_TRUE(d.text.contains(u"[REPLACE("))
+                << d.text.toStdString(); // "[REPLACE(" comes after
             EXPECT_FALSE(d.text.contains(u"[IFNIL]"));
         };
         TemplateDocument doc;
-        doc.text = q("[INT_ID][GETMORECYCLECONTENT]<GETMORECONTENT><GETGOOGLEIMAGE>[GETPKEY]<PHP_SCRIPT=a>"
-                     "<PHP_SCRIPT_2=a><DOWNLOADFILE><PHP_SCRIPT_3=a><PHP_SCRIPT_4=a>[IFNIL]x[/IFNIL]"
-                     "[REPLACE(a|b)]a[/REPLACE][COUNT]");
+        doc.text =
+            q("[INT_ID][GETMORECYCLECONTENT]<GETMORECONTENT><GETGOOGLEIMAGE>[GETPKEY]<PHP_SCRIPT=a>"
+              "<PHP_SCRIPT_2=a><DOWNLOADFILE><PHP_SCRIPT_3=a><PHP_SCRIPT_4=a>[IFNIL]x[/IFNIL]"
+              "[REPLACE(a|b)]a[/REPLACE][COUNT]");
         f.expansion.expand(doc);
         const char* plus = single ? "+" : "";
-        EXPECT_EQ(calls, (QStringList{"int_id+", q("cycle") + plus, q("more") + plus, "image+", "pkey+",
-                                      q("php1") + plus, q("php2") + plus, "finishing", "download", q("php3") + plus,
-                                      q("php4") + plus, "keywords"}));
+        EXPECT_EQ(calls, (QStringList{"int_id+", q("cycle") + plus, q("more") + plus, "image+",
+                                      "pkey+", q("php1") + plus, q("php2") + plus, "finishing",
+                                      "download", q("php3") + plus, q("php4") + plus, "keywords"}));
         EXPECT_TRUE(doc.text.endsWith(u"xb5")) << doc.text.toStdString();
         EXPECT_FALSE(held(f.run.thread_lock));
     }
@@ -209,7 +222,8 @@ TEST(TemplateExpansion, StepsThatEndTheItem)
         int code;
         bool keywordsrun;
     } cases[] = {
-        {"[DIGIFILTER]5>10[/DIGIFILTER][MUSTBE]x[/MUSTBE]", true, hv::digifilter_result_code, false},
+        {"[DIGIFILTER]5>10[/DIGIFILTER][MUSTBE]x[/MUSTBE]", true, hv::digifilter_result_code,
+         false},
         {"[DIGIFILTER]5>10[/DIGIFILTER]", false, 0, true}, // the whole page: no filter
         {"[MUSTBE] [/MUSTBE][WEBASYSTIMG(,)]a.b[/WEBASYSTIMG]", true, hv::mustbe_result_code, true},
         {"[MUSTBE]NIL[/MUSTBE]", true, 0, true},
@@ -226,7 +240,8 @@ TEST(TemplateExpansion, StepsThatEndTheItem)
         f.expansion.expand(doc);
         EXPECT_EQ(doc.end_code, c.code) << c.text;
         EXPECT_EQ(keywords, c.keywordsrun) << c.text;
-        if (c.code == hv::mustbe_result_code) EXPECT_TRUE(doc.text.contains(u"[WEBASYSTIMG(")); // no later step
+        if (c.code == hv::mustbe_result_code)
+            EXPECT_TRUE(doc.text.contains(u"[WEBASYSTIMG(")); // no later step
         if (c.code == 0 && c.parseparts) EXPECT_EQ(doc.text, q("NIL"));
     }
 

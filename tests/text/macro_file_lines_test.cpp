@@ -13,7 +13,10 @@ namespace {
 using hv::FileLineCounter;
 using hv::test::TempDir;
 
-QString q(const char* utf8) { return QString::fromUtf8(utf8); }
+QString q(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
 
 // A run over a file of the lines A, B, C and the file-line settings of the test.
 struct FileRun {
@@ -84,8 +87,7 @@ TEST(FileLineMacros, AtRandom)
     FileRun each(lines(3, true, false));
     QSet<QString> drawn;
     for (int doc = 0; doc < 20; ++doc)
-        for (const QString& line : each.document(each.use()).split(hv::CRLF))
-            drawn.insert(line);
+        for (const QString& line : each.document(each.use()).split(hv::CRLF)) drawn.insert(line);
     EXPECT_EQ(drawn, (QSet<QString>{"A", "B", "C"}));
     EXPECT_EQ(each.run.file_line_index_template.load(), 60);
 }
@@ -94,7 +96,8 @@ TEST(FileLineMacros, RandomLinesMoveTheInOrderPosition)
 {
     FileRun r(lines(2, false, false));
     const QString random = QStringLiteral("<FILE_RANDOM=") + r.path + QStringLiteral(">");
-    const QString drawn = hv::expandfilerandommacro(random, FileLineCounter::output_template, r.run, r.random);
+    const QString drawn =
+        hv::expandfilerandommacro(random, FileLineCounter::output_template, r.run, r.random);
     EXPECT_EQ(drawn.split(hv::CRLF).size(), 2);
     // Two random lines were counted, so the ordered use goes on from the third line.
     EXPECT_EQ(r.document(r.use()), "C\r\nA");
@@ -105,7 +108,8 @@ TEST(FileLineMacros, RandomLinesMoveTheInOrderPosition)
 TEST(FileLineMacros, MissingFilesUnclosedUsesAndNoLines)
 {
     FileRun r(lines(1, false, false));
-    const QString missing = QStringLiteral("x<FILE=") + r.dir.file("none.txt") + QStringLiteral(">y");
+    const QString missing =
+        QStringLiteral("x<FILE=") + r.dir.file("none.txt") + QStringLiteral(">y");
     EXPECT_EQ(r.document(missing), "xy");
     EXPECT_EQ(r.document(q("<FILE=c:\\x.txt")), q("<FILE=c:\\x.txt"));
     // A use right after one that gave nothing is expanded too.
@@ -133,8 +137,10 @@ TEST(FileLineMacros, FilesAreReadByTheirMark)
 {
     TempDir dir;
     // Windows-1251 without a mark, UTF-8 with one.
-    const QString ansi = dir.write(QStringLiteral("ansi.txt"), QByteArray("\xcf\xf0\xe8\xe2\xe5\xf2\r\n\xec\xe8\xf0"));
-    const QString utf8 = dir.write(QStringLiteral("utf8.txt"), QByteArray("\xef\xbb\xbf\xd0\xaf\r\n\xd0\x91"));
+    const QString ansi = dir.write(QStringLiteral("ansi.txt"),
+                                   QByteArray("\xcf\xf0\xe8\xe2\xe5\xf2\r\n\xec\xe8\xf0"));
+    const QString utf8 =
+        dir.write(QStringLiteral("utf8.txt"), QByteArray("\xef\xbb\xbf\xd0\xaf\r\n\xd0\x91"));
     const QString text = "<FILE=" + ansi + "> <FILE=" + utf8 + ">";
     EXPECT_EQ(hv::expandfilemacrosimple(text, 0), q("Привет Я"));
     EXPECT_EQ(hv::expandfilemacrosimple(text, 3), q("мир Б")); // modulo the line count

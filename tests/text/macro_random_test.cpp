@@ -9,11 +9,13 @@
 
 namespace {
 
-QString q(const char* utf8) { return QString::fromUtf8(utf8); }
+QString q(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
 
 // Every result the expander gives over many seeded draws.
-template <class Expand>
-QSet<QString> outcomes(const char* text, Expand expand, int draws = 200)
+template <class Expand> QSet<QString> outcomes(const char* text, Expand expand, int draws = 200)
 {
     QSet<QString> seen;
     hv::RandomSource random(12345);
@@ -30,18 +32,20 @@ QSet<QString> set(std::initializer_list<const char*> items)
 
 TEST(RandomMacros, ChoiceGroupsGiveOneOfTheirAlternatives)
 {
-    const auto alternatives = [](const QString& t, hv::RandomSource& r) { return hv::expandrandomalternatives(t, r); };
+    const auto alternatives = [](const QString& t, hv::RandomSource& r) {
+        return hv::expandrandomalternatives(t, r);
+    };
     const struct {
         const char* text;
         QSet<QString> expected;
     } cases[] = {
         {"{a|b}", set({"a", "b"})},
-        {"{a|}", set({"a"})},     // an empty last alternative does not count
+        {"{a|}", set({"a"})}, // an empty last alternative does not count
         {"{|a}", set({"", "a"})},
         {"{a|{b|c}}", set({"a", "b", "c"})},
         {"x{a|{b|{c|d}}}y", set({"xay", "xby", "xcy", "xdy"})},
         {"{abc} {br}|{skip}", set({"{abc} {br}|{skip}"})}, // braces that are no choice stay
-        {"{|a}{b|c}", set({"b", "c", "ab", "ac"})},        // after an empty choice the next group too
+        {"{|a}{b|c}", set({"b", "c", "ab", "ac"})}, // after an empty choice the next group too
         {"{a|b", set({"{a|b"})},
         {"{Привет|Здравствуй}, мир", set({"Привет, мир", "Здравствуй, мир"})},
     };
@@ -84,13 +88,19 @@ TEST(RandomMacros, DrawsAreUniformBelowTheBound)
 
 TEST(RandomMacros, ShuffledLines)
 {
-    const auto shakestrings = [](const QString& t, hv::RandomSource& r) { return hv::expandshakestringsmacro(t, r); };
+    const auto shakestrings = [](const QString& t, hv::RandomSource& r) {
+        return hv::expandshakestringsmacro(t, r);
+    };
     EXPECT_EQ(outcomes("<SHAKESTRINGS>1\r\n\r\n2\r\n3</SHAKESTRINGS>", shakestrings),
-              set({"1\r\n2\r\n3", "1\r\n3\r\n2", "2\r\n1\r\n3", "2\r\n3\r\n1", "3\r\n1\r\n2", "3\r\n2\r\n1"}));
-    EXPECT_EQ(outcomes("<SHAKESTRINGS></SHAKESTRINGS><SHAKESTRINGS>x</SHAKESTRINGS>", shakestrings), set({"x"}));
+              set({"1\r\n2\r\n3", "1\r\n3\r\n2", "2\r\n1\r\n3", "2\r\n3\r\n1", "3\r\n1\r\n2",
+                   "3\r\n2\r\n1"}));
+    EXPECT_EQ(outcomes("<SHAKESTRINGS></SHAKESTRINGS><SHAKESTRINGS>x</SHAKESTRINGS>", shakestrings),
+              set({"x"}));
     EXPECT_EQ(outcomes("<SHAKESTRINGS>a\r\nb", shakestrings), set({"<SHAKESTRINGS>a\r\nb"}));
 
-    const auto shake = [](const QString& t, hv::RandomSource& r) { return hv::expandshakemacro(t, r); };
+    const auto shake = [](const QString& t, hv::RandomSource& r) {
+        return hv::expandshakemacro(t, r);
+    };
     EXPECT_EQ(outcomes("<SHAKE(, )>a, b, c</SHAKE>", shake),
               set({"a, b, c", "a, c, b", "b, a, c", "b, c, a", "c, a, b", "c, b, a"}));
     // Parts split at the separator, at "{br}" and at line breaks; "{br}" as a separator stays
@@ -98,7 +108,9 @@ TEST(RandomMacros, ShuffledLines)
     EXPECT_EQ(outcomes("<SHAKE(;)>a{br}b\r\n</SHAKE>", shake), set({"a;b", "b;a"}));
     EXPECT_EQ(outcomes("<SHAKE({br})>a{br}b</SHAKE>", shake), set({"a{br}b", "b{br}a"}));
 
-    const auto shuffle = [](const QString& t, hv::RandomSource& r) { return hv::shufflelines(t, r); };
+    const auto shuffle = [](const QString& t, hv::RandomSource& r) {
+        return hv::shufflelines(t, r);
+    };
     EXPECT_EQ(outcomes("x\r\n\r\ny\r\n", shuffle), set({"x\r\ny", "y\r\nx"}));
 }
 

@@ -48,14 +48,14 @@ TEST(MacroScanner, FindsUsesAsTheTemplateWritesThem)
         const char* expected;
     } cases[] = {
         {&inside, "x[A:arg]body[/A]y", "x(arg|body)y"},
-        {&inside, "[A:no end[/A]", "(?no end)"},             // argument end missing: all text
-        {&inside, "[a:x]y[/a]", "[a:x]y[/a]"},               // exact letter case
-        {&inside, "[A:x]y", "[A:x]y"},                       // unclosed stays
-        {&inside, "[A:x]y[/A][A:z]", "(x|y)[A:z]"},          // a later unclosed one stays too
+        {&inside, "[A:no end[/A]", "(?no end)"},    // argument end missing: all text
+        {&inside, "[a:x]y[/a]", "[a:x]y[/a]"},      // exact letter case
+        {&inside, "[A:x]y", "[A:x]y"},              // unclosed stays
+        {&inside, "[A:x]y[/A][A:z]", "(x|y)[A:z]"}, // a later unclosed one stays too
         {&before, "<P=addr>body</P>", "(addr|body)"},
-        {&before, "<P=a</P> b>c</P>", "(a</P| b>c)"},        // the argument runs to its first end
-        {&before, "<P=addr body</P>", "<P=addr body</P>"},   // no end of the argument: stays
-        {&before, "<P=addr>body", "<P=addr>body"},           // no closing tag after it: stays
+        {&before, "<P=a</P> b>c</P>", "(a</P| b>c)"},      // the argument runs to its first end
+        {&before, "<P=addr body</P>", "<P=addr body</P>"}, // no end of the argument: stays
+        {&before, "<P=addr>body", "<P=addr>body"},         // no closing tag after it: stays
         {&closeless, "1<F=a>2<F=b>3", "1(a|)2(b|)3"},
         {&closeless, "<F=a", "<F=a"},
     };
@@ -72,12 +72,16 @@ TEST(MacroScanner, UsesDoNotNestAndContinueAsTheirMacroSays)
     // A result that begins with the opening tag is expanded again, or, one position further,
     // left as it is; the rest of the result is scanned either way.
     EXPECT_EQ(hv::expandmacro("[U][U]x[/U]y[/U]", form("[U]", "[/U]"), upper), "XY");
-    EXPECT_EQ(hv::expandmacro("[U][U]x[/U]y[/U]", form("[U]", "[/U]", MacroContinuation::next), upper),
-              "[U]Xy[/U]");
-    EXPECT_EQ(hv::expandmacro("[U]x[U]y[/U]z[/U]", form("[U]", "[/U]", MacroContinuation::next), upper), "XYZ");
+    EXPECT_EQ(
+        hv::expandmacro("[U][U]x[/U]y[/U]", form("[U]", "[/U]", MacroContinuation::next), upper),
+        "[U]Xy[/U]");
+    EXPECT_EQ(
+        hv::expandmacro("[U]x[U]y[/U]z[/U]", form("[U]", "[/U]", MacroContinuation::next), upper),
+        "XYZ");
     // A use right after one that expanded to nothing is still expanded.
     const auto empty = [](const MacroUse&) { return QString(); };
-    EXPECT_EQ(hv::expandmacro("a[E]1[/E][E]2[/E][E]3[/E]b", form("[E]", "[/E]", MacroContinuation::next), empty),
+    EXPECT_EQ(hv::expandmacro("a[E]1[/E][E]2[/E][E]3[/E]b",
+                              form("[E]", "[/E]", MacroContinuation::next), empty),
               "ab");
 }
 

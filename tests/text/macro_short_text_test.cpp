@@ -3,16 +3,21 @@
 
 namespace {
 
-QString q(const char* utf8) { return QString::fromUtf8(utf8); }
+QString q(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
 
 QString shortuse(const char* head, const char* text)
 {
-    return QStringLiteral("<SHORT ") + q(head) + QStringLiteral(" //>") + q(text) + QStringLiteral("</SHORT>");
+    return QStringLiteral("<SHORT ") + q(head) + QStringLiteral(" //>") + q(text) +
+           QStringLiteral("</SHORT>");
 }
 
 QString imoreuse(const char* head, const char* text)
 {
-    return QStringLiteral("<IMORE ") + q(head) + QStringLiteral(" //>") + q(text) + QStringLiteral("</IMORE>");
+    return QStringLiteral("<IMORE ") + q(head) + QStringLiteral(" //>") + q(text) +
+           QStringLiteral("</IMORE>");
 }
 
 TEST(ShortTextMacros, TeasersEndAtWordsAndSentences)
@@ -28,20 +33,24 @@ TEST(ShortTextMacros, TeasersEndAtWordsAndSentences)
         {"len=\"5\"", "Hello world again", "Hello world", "Hello world<!--more--> again"},
         {"len=\"3\"", "Hello world again", "Hello", "Hello<!--more--> world again"},
         {"len=\"0\"", "Hello world again", "Hello", "Hello<!--more--> world again"},
-        {"len=\"5\"", "  Hi 12345 world again ", "Hi 12345 world", "Hi 12345 world<!--more--> again"},
+        {"len=\"5\"", "  Hi 12345 world again ", "Hi 12345 world",
+         "Hi 12345 world<!--more--> again"},
         // No usable limit: 250.
         {"len=\"x\"", "  Short text.  ", "Short text.", "Short text."},
         {"", "Short text.", "Short text.", "Short text."},
         // End strings: the first met past the limit, kept unless cropped.
         {"len=\"3\" end=\".\"", "Aaaa bbbb. Cccc.", "Aaaa bbbb.", "Aaaa bbbb.<!--more--> Cccc."},
-        {"len=\"3\" end=\".\" crop", "Aaaa bbbb. Cccc.", "Aaaa bbbb", "Aaaa bbbb<!--more-->. Cccc."},
-        {"len=\"3\" end=\".\" CROP", "Aaaa bbbb. Cccc.", "Aaaa bbbb", "Aaaa bbbb<!--more-->. Cccc."},
+        {"len=\"3\" end=\".\" crop", "Aaaa bbbb. Cccc.", "Aaaa bbbb",
+         "Aaaa bbbb<!--more-->. Cccc."},
+        {"len=\"3\" end=\".\" CROP", "Aaaa bbbb. Cccc.", "Aaaa bbbb",
+         "Aaaa bbbb<!--more-->. Cccc."},
         {"len=\"3\" end=\"?|!\"", "Aaaa! Bbbb? Cc", "Aaaa!", "Aaaa!<!--more--> Bbbb? Cc"},
         {"len=\"6\" end=\"?|!\"", "Aaaa! Bbbb? Cc", "Aaaa! Bbbb?", "Aaaa! Bbbb?<!--more--> Cc"},
         {"len=\"3\" end=\"||.\"", "Aaaa bbbb. Cc", "Aaaa bbbb.", "Aaaa bbbb.<!--more--> Cc"},
         // No end string ahead any more: the end of the word, as without end strings.
         {"len=\"3\" end=\".\"", "Aaaa bbbb cccc", "Aaaa", "Aaaa<!--more--> bbbb cccc"},
-        {"len=\"12\" end=\".\"", "Aa. Bbbb cccc dddd", "Aa. Bbbb cccc", "Aa. Bbbb cccc<!--more--> dddd"},
+        {"len=\"12\" end=\".\"", "Aa. Bbbb cccc dddd", "Aa. Bbbb cccc",
+         "Aa. Bbbb cccc<!--more--> dddd"},
         // Tags count as one character and are never cut inside.
         {"len=\"5\"", "<p>Hello</p> world", "<p>Hello", "<p>Hello<!--more--></p> world"},
         {"len=\"6\"", "<p>Hello</p> world", "<p>Hello</p> world", "<p>Hello</p> world"},
@@ -50,17 +59,21 @@ TEST(ShortTextMacros, TeasersEndAtWordsAndSentences)
         {"len=\"1\"", "Її1 x", "Її", "Її<!--more-->1 x"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(hv::expandshortmacro(shortuse(c.head, c.text), o), q(c.shortened)) << c.head << " " << c.text;
-        EXPECT_EQ(hv::expandimoremacro(imoreuse(c.head, c.text), o), q(c.more)) << c.head << " " << c.text;
+        EXPECT_EQ(hv::expandshortmacro(shortuse(c.head, c.text), o), q(c.shortened))
+            << c.head << " " << c.text;
+        EXPECT_EQ(hv::expandimoremacro(imoreuse(c.head, c.text), o), q(c.more))
+            << c.head << " " << c.text;
     }
 }
 
 TEST(ShortTextMacros, UsesAreFoundAsTheCatalogueWritesThem)
 {
     const hv::RunOptions o;
-    EXPECT_EQ(hv::expandshortmacro(q("a<SHORT len=\"3\" //>Hello world</SHORT>b<SHORT len=\"0\" //>x y</SHORT>"), o),
+    EXPECT_EQ(hv::expandshortmacro(
+                  q("a<SHORT len=\"3\" //>Hello world</SHORT>b<SHORT len=\"0\" //>x y</SHORT>"), o),
               q("aHellobx"));
-    EXPECT_EQ(hv::expandshortmacro(q("<SHORT len=\"3\" //>Hello world"), o), q("<SHORT len=\"3\" //>Hello world"));
+    EXPECT_EQ(hv::expandshortmacro(q("<SHORT len=\"3\" //>Hello world"), o),
+              q("<SHORT len=\"3\" //>Hello world"));
     // A head written without "//>" ends at its first ">".
     EXPECT_EQ(hv::expandshortmacro(q("<SHORT len=\"3\">Hello world</SHORT>"), o), q("Hello"));
     // A use that shortens to nothing does not hide the one after it.
@@ -73,8 +86,10 @@ TEST(ShortTextMacros, CsvOutputJoinsTheLines)
     csv.output_is_csv = true;
     csv.opt_oneline_newline_text = QStringLiteral("<br>");
     EXPECT_EQ(hv::expandshortmacro(shortuse("len=\"3\"", "Aaa\r\nbbb ccc"), csv), q("Aaa<br>bbb"));
-    EXPECT_EQ(hv::expandimoremacro(imoreuse("len=\"3\"", "Aaa\r\nbbb ccc"), csv), q("Aaa<br>bbb<!--more--> ccc"));
-    EXPECT_EQ(hv::expandshortmacro(shortuse("len=\"3\"", "Aaa\r\nbbb ccc"), hv::RunOptions()), q("Aaa\r\nbbb"));
+    EXPECT_EQ(hv::expandimoremacro(imoreuse("len=\"3\"", "Aaa\r\nbbb ccc"), csv),
+              q("Aaa<br>bbb<!--more--> ccc"));
+    EXPECT_EQ(hv::expandshortmacro(shortuse("len=\"3\"", "Aaa\r\nbbb ccc"), hv::RunOptions()),
+              q("Aaa\r\nbbb"));
 }
 
 TEST(ShortTextMacros, LongTextWithEndStringsFarAway)
@@ -84,7 +99,8 @@ TEST(ShortTextMacros, LongTextWithEndStringsFarAway)
     QString text;
     for (int i = 0; i < 100000; ++i) text += QStringLiteral("word ");
     text += QStringLiteral("end. tail");
-    const QString use = QStringLiteral("<SHORT len=\"10\" end=\".\" //>") + text + QStringLiteral("</SHORT>");
+    const QString use =
+        QStringLiteral("<SHORT len=\"10\" end=\".\" //>") + text + QStringLiteral("</SHORT>");
     EXPECT_EQ(hv::expandshortmacro(use, hv::RunOptions()), text.left(text.size() - 5));
 }
 

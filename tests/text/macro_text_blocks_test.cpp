@@ -6,7 +6,10 @@ namespace {
 
 using Expander = QString (*)(const QString&);
 
-QString q(const char* utf8) { return QString::fromUtf8(utf8); }
+QString q(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
 
 hv::RunOptions csvoptions(bool csv)
 {
@@ -18,9 +21,18 @@ hv::RunOptions csvoptions(bool csv)
     return o;
 }
 
-QString deltags(const QString& t) { return hv::expanddeltagsmacro(t, hv::RunOptions()); }
-QString htmtotxt(const QString& t) { return hv::expandhtmtotxtmacro(t, hv::RunOptions()); }
-QString mustbe(const QString& t) { return hv::expandmustbemacro(t).value_or(QStringLiteral("<rejected>")); }
+QString deltags(const QString& t)
+{
+    return hv::expanddeltagsmacro(t, hv::RunOptions());
+}
+QString htmtotxt(const QString& t)
+{
+    return hv::expandhtmtotxtmacro(t, hv::RunOptions());
+}
+QString mustbe(const QString& t)
+{
+    return hv::expandmustbemacro(t).value_or(QStringLiteral("<rejected>"));
+}
 
 TEST(TextBlockMacros, EnclosedTextBecomesWhatTheMacroMakesOfIt)
 {
@@ -36,19 +48,22 @@ TEST(TextBlockMacros, EnclosedTextBecomesWhatTheMacroMakesOfIt)
         {hv::expandreplacemacro, "[REPLACE(a|b]aaa[/REPLACE]", "a|b]aaa"}, // no ")]": no rule
         {hv::expandreplacemacro, "x[REPLACE(a|b)]a", "x[REPLACE(a|b)]a"},
         {hv::expandfirstreplacemacro, "[FIRST_REPLACE(x|y)]xx[/FIRST_REPLACE]", "yy"},
-        {hv::expandbeforeimgreplacemacro, "[BEFORE_IMG_REPLACE(<img|<IMG)]<img src=a>[/BEFORE_IMG_REPLACE]",
-         "<IMG src=a>"},
+        {hv::expandbeforeimgreplacemacro,
+         "[BEFORE_IMG_REPLACE(<img|<IMG)]<img src=a>[/BEFORE_IMG_REPLACE]", "<IMG src=a>"},
         // One line: trimmed, then the lines joined with the argument.
         {hv::expandonelinemacro, "[ONELINE:, ]  a\r\nb  [/ONELINE]", "a, b"},
         {hv::expandonelinemacro, "[ONELINE:a\r\nb[/ONELINE]", "ab"}, // no "]": nothing between
-        {hv::expandonelinemacro, "[ONELINE:<br>]a\r\n\r\nb[/ONELINE][ONELINE:]c\r\nd[/ONELINE]", "a<br><br>bcd"},
+        {hv::expandonelinemacro, "[ONELINE:<br>]a\r\n\r\nb[/ONELINE][ONELINE:]c\r\nd[/ONELINE]",
+         "a<br><br>bcd"},
         // Tags: names trimmed, empty names skipped.
         {deltags, "[DELTAGS: b , i]<b>x</b><i>y</i>[/DELTAGS]", "xy"},
         {deltags, "[DELTAGS:b,,]<b>x</b><i>y</i>[/DELTAGS]", "x<i>y</i>"},
         {deltags, "[DELTAGS:<b>x</b>[/DELTAGS]", "<b>x</b>"}, // no "]": no tag deleted
         // Lines.
-        {hv::expanddelnilstringsmacro, "[DEL_NIL_STRINGS]a\r\n\r\n  \r\nb[/DEL_NIL_STRINGS]", "a\r\n  \r\nb"},
-        {hv::expanddelemptystringsmacro, "[DEL_EMPTY_STRINGS]a\r\n\r\n  \r\n\tb\r\n[/DEL_EMPTY_STRINGS]", "a\r\n\tb"},
+        {hv::expanddelnilstringsmacro, "[DEL_NIL_STRINGS]a\r\n\r\n  \r\nb[/DEL_NIL_STRINGS]",
+         "a\r\n  \r\nb"},
+        {hv::expanddelemptystringsmacro,
+         "[DEL_EMPTY_STRINGS]a\r\n\r\n  \r\n\tb\r\n[/DEL_EMPTY_STRINGS]", "a\r\n\tb"},
         {hv::expandallspacesclearmacro, "[ALLSPACESCLEAR]\r\n  a  \r\n\r\n[/ALLSPACESCLEAR]", "a"},
         // Letter case: the platform's full mapping; the first letter is one of the case table.
         {hv::expandregupfirstmacro, "[REGUPFIRST]  1. привет[/REGUPFIRST]", "  1. Привет"},
@@ -74,17 +89,17 @@ TEST(TextBlockMacros, IfNilTakesTheFirstAlternativeThatIsNotEmpty)
         const char* expected;
     } cases[] = {
         {"[IFNIL][ELSE]  [ELSE]b[/IFNIL]", "  "},
-        {"[IFNIL]\r\n[ELSE]b[/IFNIL]", "b"},           // one line break counts as empty
-        {"[IFNIL]\r\n\r\n[ELSE]b[/IFNIL]", "b"},       // so do two
+        {"[IFNIL]\r\n[ELSE]b[/IFNIL]", "b"},     // one line break counts as empty
+        {"[IFNIL]\r\n\r\n[ELSE]b[/IFNIL]", "b"}, // so do two
         {"[IFNIL]\r\n\r\n\r\n[ELSE]b[/IFNIL]", "\r\n\r\n\r\n"},
         {"[IFNIL][ELSE][/IFNIL]", ""},
-        {"[IFNIL]x\r\ny[ELSE]b[/IFNIL]", "x\r\ny"},    // an alternative keeps its line breaks
-        {"[IFNIL]{isifnbr}[ELSE]b[/IFNIL]", "b"},      // the marker written by hand
+        {"[IFNIL]x\r\ny[ELSE]b[/IFNIL]", "x\r\ny"}, // an alternative keeps its line breaks
+        {"[IFNIL]{isifnbr}[ELSE]b[/IFNIL]", "b"},   // the marker written by hand
         {"[IFNIL]{isifnbr}x[ELSE]b[/IFNIL]", "\r\nx"},
-        {"[IFNIL]\rb[/IFNIL]", "b"},                   // a lone CR separates like [ELSE]
-        {"[IFNIL]a\nb[/IFNIL]", "a"},                  // so does a lone LF
+        {"[IFNIL]\rb[/IFNIL]", "b"},  // a lone CR separates like [ELSE]
+        {"[IFNIL]a\nb[/IFNIL]", "a"}, // so does a lone LF
         {"[IFNIL][ELSE]x[/IFNIL][IFNIL]y[/IFNIL]", "xy"},
-        {"[IFNIL][/IFNIL][IFNIL]y[/IFNIL]", "y"},      // after an empty result the next use too
+        {"[IFNIL][/IFNIL][IFNIL]y[/IFNIL]", "y"}, // after an empty result the next use too
         {"[IFNIL]a[ELSE]b", "[IFNIL]a[ELSE]b"},
     };
     for (const auto& c : cases) EXPECT_EQ(hv::expandifnilmacro(q(c.text)), q(c.expected)) << c.text;
@@ -92,7 +107,8 @@ TEST(TextBlockMacros, IfNilTakesTheFirstAlternativeThatIsNotEmpty)
 
 TEST(TextBlockMacros, HtmlToTextKeepsTheListedTagsAsWritten)
 {
-    EXPECT_EQ(htmtotxt(q("[HTMTOTXT:b,i]<p>x <b>y</b> <u>z</u></p>[/HTMTOTXT]")), q("x <b>y</b> z"));
+    EXPECT_EQ(htmtotxt(q("[HTMTOTXT:b,i]<p>x <b>y</b> <u>z</u></p>[/HTMTOTXT]")),
+              q("x <b>y</b> z"));
     // Names are not trimmed: " i" keeps no tag.
     EXPECT_EQ(htmtotxt(q("[HTMTOTXT:b, i]<b>y</b><i>w</i>[/HTMTOTXT]")), q("<b>y</b>w"));
     // Without "]" the whole enclosed part is the HTML and no tag is kept.
@@ -108,18 +124,21 @@ TEST(TextBlockMacros, CsvOutputJoinsTheLinesOfTagResultsOnly)
     EXPECT_EQ(hv::expandhtmtotxtmacro(htmtext, csvoptions(true)), q("a<br>b"));
     EXPECT_EQ(hv::expandhtmtotxtmacro(htmtext, csvoptions(false)), q("a\r\nb"));
     // The other text macros give no line treatment.
-    EXPECT_EQ(hv::expandallspacesclearmacro(q("[ALLSPACESCLEAR]a\r\nb[/ALLSPACESCLEAR]")), q("a\r\nb"));
+    EXPECT_EQ(hv::expandallspacesclearmacro(q("[ALLSPACESCLEAR]a\r\nb[/ALLSPACESCLEAR]")),
+              q("a\r\nb"));
 }
 
 TEST(TextBlockMacros, DatesComeFromOneReadingOfTheClock)
 {
     const QDateTime at(QDate(2014, 7, 3), QTime(9, 5, 7));
-    EXPECT_EQ(hv::expanddatemacros(q("[HV_DATE_MM] [HV_DATE_MMM] [HV_DATE_YY] [HV_DATE_YYYY] [HV_DATE_DD] "
-                                     "[HV_DATE_HH]:[HV_DATE_NN]:[HV_DATE_SS] [hv_date_mm] [HV_DATE_MM]"),
-                                   at),
+    EXPECT_EQ(hv::expanddatemacros(
+                  q("[HV_DATE_MM] [HV_DATE_MMM] [HV_DATE_YY] [HV_DATE_YYYY] [HV_DATE_DD] "
+                    "[HV_DATE_HH]:[HV_DATE_NN]:[HV_DATE_SS] [hv_date_mm] [HV_DATE_MM]"),
+                  at),
               q("07 july 14 2014 03 09:05:07 [hv_date_mm] 07"));
     const QDateTime late(QDate(2009, 12, 31), QTime(23, 59, 58));
-    EXPECT_EQ(hv::expanddatemacros(q("[HV_DATE_MMM]/[HV_DATE_YY]/[HV_DATE_HH]"), late), q("december/09/23"));
+    EXPECT_EQ(hv::expanddatemacros(q("[HV_DATE_MMM]/[HV_DATE_YY]/[HV_DATE_HH]"), late),
+              q("december/09/23"));
 }
 
 TEST(TextBlockMacros, CountNumbersTheUsesInReadingOrder)
@@ -153,10 +172,11 @@ TEST(TextBlockMacros, TextWithoutMacrosPassesUnchanged)
 {
     const QString text = q("<p>Текст [ELSE] {isifnbr} [/IFNIL] [COUNT [MUSTBE</p>\r\n  ");
     const hv::RunOptions csv = csvoptions(true);
-    for (Expander e : {hv::expandfirstreplacemacro, hv::expandbeforeimgreplacemacro, hv::expandreplacemacro,
-                       hv::expandsynmacro, hv::expandonelinemacro, hv::expanddelnilstringsmacro,
-                       hv::expanddelemptystringsmacro, hv::expandallspacesclearmacro, hv::expandregupfirstmacro,
-                       hv::expandregupallmacro, hv::expandifnilmacro})
+    for (Expander e :
+         {hv::expandfirstreplacemacro, hv::expandbeforeimgreplacemacro, hv::expandreplacemacro,
+          hv::expandsynmacro, hv::expandonelinemacro, hv::expanddelnilstringsmacro,
+          hv::expanddelemptystringsmacro, hv::expandallspacesclearmacro, hv::expandregupfirstmacro,
+          hv::expandregupallmacro, hv::expandifnilmacro})
         EXPECT_EQ(e(text), text);
     EXPECT_EQ(hv::expanddeltagsmacro(text, csv), text);
     EXPECT_EQ(hv::expandhtmtotxtmacro(text, csv), text);

@@ -9,7 +9,10 @@
 
 namespace {
 
-QString q(const char* utf8) { return QString::fromUtf8(utf8); }
+QString q(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
 
 TEST(ValueMacros, DigifilterComparesTheNumbersOfItsConditions)
 {
@@ -38,12 +41,15 @@ TEST(ValueMacros, DigifilterComparesTheNumbersOfItsConditions)
         hv::DocumentValues values;
         values.digifilter_passed = !c.passed;
         const QString rest = hv::expanddigifiltermacro(q("a") + q(c.text) + q("b"), values);
-        EXPECT_EQ(rest, QString::fromUtf8(c.text).endsWith(u']') || !*c.text ? q("ab") : q("a") + q(c.text) + q("b"))
+        EXPECT_EQ(rest, QString::fromUtf8(c.text).endsWith(u']') || !*c.text
+                            ? q("ab")
+                            : q("a") + q(c.text) + q("b"))
             << c.text;
         EXPECT_EQ(values.digifilter_passed, c.passed) << c.text;
     }
     hv::DocumentValues values;
-    EXPECT_EQ(hv::expanddigifiltermacro(q("a[DIGIFILTER]1<2[/DIGIFILTER]b[DIGIFILTER]3<4[/DIGIFILTER]c"), values),
+    EXPECT_EQ(hv::expanddigifiltermacro(
+                  q("a[DIGIFILTER]1<2[/DIGIFILTER]b[DIGIFILTER]3<4[/DIGIFILTER]c"), values),
               q("abc"));
 }
 
@@ -51,7 +57,8 @@ TEST(ValueMacros, DigifilterComparesTheNumbersOfItsConditions)
 // puts the old ones back.
 class LocaleScope {
 public:
-    explicit LocaleScope(const char* name) : saved_(std::setlocale(LC_ALL, nullptr)), qtsaved_(QLocale())
+    explicit LocaleScope(const char* name)
+        : saved_(std::setlocale(LC_ALL, nullptr)), qtsaved_(QLocale())
     {
         std::setlocale(LC_ALL, name);
         QLocale::setDefault(QLocale(QString::fromLatin1(name).section(u'.', 0, 0)));
@@ -78,18 +85,19 @@ TEST(ValueMacros, PricesAreWrittenTheSameUnderEveryLocale)
         {"<TOPRICE>1 200 руб.</TOPRICE>", "1200"},
         {"<TOPRICE>нет цены</TOPRICE>", ""},
         {"<TOPRICE*2>1,5</TOPRICE>", "3"},
-        {"<TOPRICE* x >10</TOPRICE>", "10"},         // an unreadable factor is 1
-        {"<TOPRICE*0,5>0,25</TOPRICE>", "0,12"},     // a half goes to the even cent
+        {"<TOPRICE* x >10</TOPRICE>", "10"},     // an unreadable factor is 1
+        {"<TOPRICE*0,5>0,25</TOPRICE>", "0,12"}, // a half goes to the even cent
         {"<TOPRICE*0,5>0,75</TOPRICE>", "0,38"},
         {"<TOPRICE*3>1999,999</TOPRICE>", "6000"},
-        {"<TOPRICE>1.2.3</TOPRICE>", "1,2,3"},       // unreadable: the kept characters
+        {"<TOPRICE>1.2.3</TOPRICE>", "1,2,3"}, // unreadable: the kept characters
         {"<TOPRICE>,.5.,</TOPRICE>", "5"},
         {"<TOPRICE>123456789012</TOPRICE>", "123456789012"},
         {"a<TOPRICE*10>1</TOPRICE>b<TOPRICE>2", "a10b<TOPRICE>2"},
     };
     for (const char* locale : {"C", "C.UTF-8", "en_US.UTF-8", "de_DE.UTF-8", "ru_RU.UTF-8"}) {
         const LocaleScope scope(locale);
-        for (const auto& c : cases) EXPECT_EQ(hv::expandtopricemacro(q(c.text)), q(c.expected)) << locale << " " << c.text;
+        for (const auto& c : cases)
+            EXPECT_EQ(hv::expandtopricemacro(q(c.text)), q(c.expected)) << locale << " " << c.text;
     }
 }
 
@@ -114,15 +122,11 @@ TEST(ValueMacros, TextToDigits)
         const char* text;
         const char* expected;
     } cases[] = {
-        {"abc", "414261"},
-        {"abcdef", "444444591"},
-        {"!!!", "0"},
-        {"", "0"},
-        {"ABC", "414261"},
-        {"абв", "129"},
+        {"abc", "414261"},    {"abcdef", "444444591"},
+        {"!!!", "0"},         {"", "0"},
+        {"ABC", "414261"},    {"абв", "129"},
         {"ыьэъ", "28293059"}, // ы 28, ь 29, э 30, ъ 31
-        {"z", "91"},
-        {"q", "68"},
+        {"z", "91"},          {"q", "68"},
         {"a1 b2", "411436"},
     };
     for (const auto& c : cases) EXPECT_EQ(hv::texttodigits(q(c.text)), q(c.expected)) << c.text;
@@ -135,7 +139,8 @@ TEST(ValueMacros, TextToDigits)
     for (int n = 0; n < 300; ++n) {
         QString digits;
         for (int i = 0; i < n; ++i) digits += QChar(u'0' + int(gen() % 10));
-        EXPECT_EQ(hv::texttodigits(digits), QString::number(texttodigitsliterally(digits))) << digits.toStdString();
+        EXPECT_EQ(hv::texttodigits(digits), QString::number(texttodigitsliterally(digits)))
+            << digits.toStdString();
     }
 }
 
@@ -151,7 +156,8 @@ TEST(ValueMacros, WebasystPictureNames)
         {"[WEBASYSTIMG(,)]image[/WEBASYSTIMG]", ""},
         {"[WEBASYSTIMG(,)]image.jpg", "[WEBASYSTIMG(,)]image.jpg"},
     };
-    for (const auto& c : cases) EXPECT_EQ(hv::expandwebasystimgmacro(q(c.text)), q(c.expected)) << c.text;
+    for (const auto& c : cases)
+        EXPECT_EQ(hv::expandwebasystimgmacro(q(c.text)), q(c.expected)) << c.text;
 }
 
 TEST(ValueMacros, OutboundLinksOfThePage)
@@ -174,7 +180,8 @@ TEST(ValueMacros, OutboundLinksOfThePage)
                 "http://www.site.ru/page1.html;http://second.org/pq\r\n"
                 "http://www.site.ru/page1.html;http://other.com/x?a=1&b=2\r\n"
                 "http://www.site.ru/page1.html;http://second.org/pq"));
-    EXPECT_EQ(hv::expandexturlsmacro(q("<a href=\"/x\">x</a>"), q("[[EXTURLS]]"), address), q("[]"));
+    EXPECT_EQ(hv::expandexturlsmacro(q("<a href=\"/x\">x</a>"), q("[[EXTURLS]]"), address),
+              q("[]"));
     EXPECT_EQ(hv::expandexturlsmacro(page, q("no macro"), address), q("no macro"));
 }
 
