@@ -5,51 +5,48 @@
 
 namespace hv {
 
-namespace {
-
-// Where one use stands in the live text (indexes into the buffer).
-struct Found {
-    qsizetype end = -1; // one past the last character of the use; -1: the use is incomplete
-    MacroUse use;
-};
-
-Found finduse(const QString& buf, qsizetype start, const MacroForm& form)
+MacroMatch findmacrouse(const QString& text, const MacroForm& form, qsizetype from)
 {
-    Found f;
+    MacroMatch m;
+    if (form.open.isEmpty()) return m;
+    const qsizetype start = text.indexOf(form.open, from);
+    if (start < 0) return m;
     const qsizetype afteropen = start + form.open.size();
-    const QStringView all(buf);
+    const QStringView all(text);
     if (form.argument == MacroArgument::before) {
-        const qsizetype a = buf.indexOf(form.argumentend, afteropen);
-        if (a < 0) return f;
-        f.use.argument = all.mid(afteropen, a - afteropen);
+        if (form.argumentend.isEmpty()) return m;
+        const qsizetype a = text.indexOf(form.argumentend, afteropen);
+        if (a < 0) return m;
         const qsizetype aftersep = a + form.argumentend.size();
-        if (form.close.isEmpty()) {
-            f.end = aftersep;
-            return f;
+        qsizetype end = aftersep;
+        if (!form.close.isEmpty()) {
+            const qsizetype c = text.indexOf(form.close, aftersep);
+            if (c < 0) return m;
+            m.use.text = all.mid(aftersep, c - aftersep);
+            end = c + form.close.size();
         }
-        const qsizetype c = buf.indexOf(form.close, aftersep);
-        if (c < 0) return f;
-        f.use.text = all.mid(aftersep, c - aftersep);
-        f.end = c + form.close.size();
-        return f;
+        m.use.argument = all.mid(afteropen, a - afteropen);
+        m.start = start;
+        m.end = end;
+        return m;
     }
-    const qsizetype c = buf.indexOf(form.close, afteropen);
-    if (c < 0) return f;
+    if (form.close.isEmpty()) return m;
+    const qsizetype c = text.indexOf(form.close, afteropen);
+    if (c < 0) return m;
     const QStringView enclosed = all.mid(afteropen, c - afteropen);
-    f.end = c + form.close.size();
-    f.use.text = enclosed;
+    m.use.text = enclosed;
     if (form.argument == MacroArgument::inside) {
         const qsizetype a = enclosed.indexOf(form.argumentend);
-        f.use.argumentfound = a >= 0;
+        m.use.argumentfound = a >= 0;
         if (a >= 0) {
-            f.use.argument = enclosed.left(a);
-            f.use.text = enclosed.mid(a + form.argumentend.size());
+            m.use.argument = enclosed.left(a);
+            m.use.text = enclosed.mid(a + form.argumentend.size());
         }
     }
-    return f;
+    m.start = start;
+    m.end = c + form.close.size();
+    return m;
 }
-
-} // namespace
 
 std::optional<QString> scanmacro(const QString& text, const MacroForm& form, const MacroStep& step)
 {
@@ -72,11 +69,10 @@ std::optional<QString> scanmacro(const QString& text, const MacroForm& form, con
     QString buf = text;
     qsizetype k = 0;
     for (;;) {
-        const qsizetype s = buf.indexOf(form.open, k);
-        if (s < 0) break;
-        const Found f = finduse(buf, s, form);
         // Without its ending after it, no later use can have one either: the rest stays.
-        if (f.end < 0) break;
+        const MacroMatch f = findmacrouse(buf, form, k);
+        if (!f.found()) break;
+        const qsizetype s = f.start;
         const std::optional<QString> result = step(f.use);
         if (!result) return std::nullopt;
         const QString& r = *result;

@@ -53,6 +53,20 @@ struct MacroUse {
     bool argumentfound = true;
 };
 
+// Where a use stands in the text (0-based, `end` one past its last character).
+struct MacroMatch {
+    qsizetype start = -1;
+    qsizetype end = -1;
+    MacroUse use;
+    bool found() const { return start >= 0; }
+};
+
+// The use that begins at the first opening tag at or after `from`; not found when there is no
+// opening tag, or when the first one lacks its ending (then no later one has one either). For
+// expanders that must change more of the text than the use itself and so run their own loop;
+// the views point into `text`.
+MacroMatch findmacrouse(const QString& text, const MacroForm& form, qsizetype from = 0);
+
 // The replacement of one use; std::nullopt abandons the whole text (the scan stops at once).
 using MacroStep = std::function<std::optional<QString>(const MacroUse&)>;
 // The replacement of one use, for expanders that never stop the scan.

@@ -85,6 +85,20 @@ TEST(MacroScanner, UsesDoNotNestAndContinueAsTheirMacroSays)
               "ab");
 }
 
+TEST(MacroScanner, FindsOneUseForExpandersWithALoopOfTheirOwn)
+{
+    const MacroForm f = form("<D>", "</D>", MacroContinuation::next);
+    const QString text = QStringLiteral("a<D>x</D>b<D>y</D><D>z");
+    hv::MacroMatch m = hv::findmacrouse(text, f);
+    ASSERT_TRUE(m.found());
+    EXPECT_EQ(text.mid(m.start, m.end - m.start), "<D>x</D>");
+    EXPECT_EQ(m.use.text.toString(), "x");
+    m = hv::findmacrouse(text, f, m.start + 1);
+    ASSERT_TRUE(m.found());
+    EXPECT_EQ(m.use.text.toString(), "y");
+    EXPECT_FALSE(hv::findmacrouse(text, f, m.end).found()); // "<D>z" has no closing tag
+}
+
 TEST(MacroScanner, AStepCanAbandonTheText)
 {
     int calls = 0;
