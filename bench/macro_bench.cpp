@@ -13,18 +13,18 @@
 
 namespace {
 
-// About `size` characters of `piece` repeated.
-QString repeated(const QString& piece, qsizetype size)
+// About `size` characters of `unit` repeated.
+QString repeated(const QString& unit, qsizetype size)
 {
     QString text;
-    text.reserve(size + piece.size());
-    while (text.size() < size) text += piece;
+    text.reserve(size + unit.size());
+    while (text.size() < size) text += unit;
     return text;
 }
 
-template <class Expand> void run(benchmark::State& state, const QString& piece, Expand expand)
+template <class Expand> void run(benchmark::State& state, const QString& unit, Expand expand)
 {
-    const QString text = repeated(piece, state.range(0));
+    const QString text = repeated(unit, state.range(0));
     for (auto _ : state) benchmark::DoNotOptimize(expand(text));
     state.SetComplexityN(state.range(0));
     state.SetBytesProcessed(int64_t(state.iterations()) * text.size() * 2);
