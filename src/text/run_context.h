@@ -34,6 +34,9 @@ struct RunOptions {
 
     // Output template and search-replace.
     bool opt_use_template = false;
+    // The run cuts the set boundaries ("парсить заданные части документа"); only then does the
+    // template's "[DIGIFILTER]" decide.
+    bool opt_parse_parts = false;
     bool opt_replace_enabled = false;
     bool opt_replace_everywhere = false;
     QString opt_replace_rules;
