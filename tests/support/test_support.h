@@ -37,6 +37,9 @@ inline void PrintTo(const QByteArray& b, std::ostream* os) { *os << b.toHex(' ')
 
 namespace hv::test {
 
+// A QString from a UTF-16 literal: keeps Cyrillic test texts exact, whatever the source charset.
+inline QString u(const char16_t* s) { return QString::fromUtf16(s); }
+
 // The shared third-party test data beside the project; tests skip when it is absent.
 inline QString testdata(const QString& relative)
 {

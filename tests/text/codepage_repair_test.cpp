@@ -8,7 +8,7 @@ using namespace hv;
 
 namespace {
 
-QString u(const char16_t* s) { return QString::fromUtf16(s); }
+using hv::test::u;
 
 // The 66 Russian letters, capitals then small letters, Ё and ё after Е and е.
 const QString kLetters = u(u"АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯабвгдеёжзийклмнопрстуфхцчшщъыьэюя");

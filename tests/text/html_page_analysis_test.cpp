@@ -5,7 +5,7 @@ using namespace hv;
 
 namespace {
 
-QString u(const char16_t* s) { return QString::fromUtf16(s); }
+using hv::test::u;
 QString rep(char c, qsizetype n) { return QString(n, QLatin1Char(c)); }
 
 // A stretch with `score` characters of running text and enough markup after it that its length

@@ -8,7 +8,7 @@ using namespace hv;
 
 namespace {
 
-QString u(const char16_t* s) { return QString::fromUtf16(s); }
+using hv::test::u;
 
 // The "file:\\\" form a stored document holds for an absolute path.
 QString backslashform(const QString& path)

@@ -5,7 +5,7 @@ using namespace hv;
 
 namespace {
 
-QString u(const char16_t* s) { return QString::fromUtf16(s); }
+using hv::test::u;
 
 // Options as a short word: k = keep listed tags, j = join lines, t = trim, d = delete blanks.
 QString convert(const QString& html, const char* flags = "", const QString& kept = QString())

@@ -3,9 +3,7 @@
 
 using namespace hv;
 
-namespace {
-QString u(const char16_t* s) { return QString::fromUtf16(s); }
-} // namespace
+using hv::test::u;
 
 TEST(TrimText, CleansLinesAndEnds)
 {

@@ -8,7 +8,7 @@ using namespace hv;
 
 namespace {
 
-QString u(const char16_t* s) { return QString::fromUtf16(s); }
+using hv::test::u;
 
 struct RuleCase {
     const char16_t* text;

@@ -7,9 +7,7 @@
 
 using namespace hv;
 
-namespace {
-QString u(const char16_t* s) { return QString::fromUtf16(s); }
-} // namespace
+using hv::test::u;
 
 TEST(EncodeUrl, RussianHostsPathsAndSpaces)
 {

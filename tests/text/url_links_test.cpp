@@ -7,7 +7,7 @@
 using namespace hv;
 
 namespace {
-QString u(const char16_t* s) { return QString::fromUtf16(s); }
+using hv::test::u;
 const QString S = QStringLiteral("http://site.example");
 const QString H = QStringLiteral("site.example");
 const QString page = S + QStringLiteral("/a/b/page.html");
