@@ -52,7 +52,8 @@ Target maketarget(const DownloadFileOptions& o)
     folder.remove(u'\\');
     QString prefix = o.name_prefix;
     prefix.replace(u'/', u'\\');
-    for (int i = 0; i < 3; ++i) prefix = replaceall(prefix, QStringLiteral("\\\\"), QStringLiteral("\\"));
+    for (int i = 0; i < 3; ++i)
+        prefix = replaceall(prefix, QStringLiteral("\\\\"), QStringLiteral("\\"));
     if (qsizetype cut = prefix.indexOf(u'\\'); cut >= 0) {
         folder = prefix.left(cut);
         prefix = prefix.mid(cut + 1);
@@ -105,11 +106,11 @@ QString detectextension(const HttpResponse* answer, const QString& address)
         const char* type;
         const char* ext;
     } types[] = {
-        {"application/pdf", ".pdf"},   {"application/zip", ".zip"}, {"application/x-wav", ".wav"},
-        {"image/gif", ".gif"},         {"image/jpeg", ".jpg"},      {"image/jpg", ".jpg"},
-        {"image/png", ".png"},         {"image/tiff", ".tiff"},     {"image/bmp", ".bmp"},
-        {"text/richtext", ".rtf"},     {"text/plain", ".txt"},      {"video/mpeg", ".mpg"},
-        {"video/quicktime", ".mov"},   {"video/x-msvideo", ".avi"},
+        {"application/pdf", ".pdf"}, {"application/zip", ".zip"}, {"application/x-wav", ".wav"},
+        {"image/gif", ".gif"},       {"image/jpeg", ".jpg"},      {"image/jpg", ".jpg"},
+        {"image/png", ".png"},       {"image/tiff", ".tiff"},     {"image/bmp", ".bmp"},
+        {"text/richtext", ".rtf"},   {"text/plain", ".txt"},      {"video/mpeg", ".mpg"},
+        {"video/quicktime", ".mov"}, {"video/x-msvideo", ".avi"},
     };
     if (answer) {
         const QString type = answer->mediatype();
@@ -134,11 +135,12 @@ QString detectextension(const HttpResponse* answer, const QString& address)
 // disappears unless it is given its name.
 class PartFile {
 public:
-    explicit PartFile(const QString& folder) : file_(folder + QStringLiteral(".download-XXXXXX"))
-    {
-    }
+    explicit PartFile(const QString& folder) : file_(folder + QStringLiteral(".download-XXXXXX")) {}
     bool open() { return file_.open(); }
-    bool write(QByteArrayView bytes) { return file_.write(bytes.data(), bytes.size()) == bytes.size(); }
+    bool write(QByteArrayView bytes)
+    {
+        return file_.write(bytes.data(), bytes.size()) == bytes.size();
+    }
     bool finish() { return file_.flush() && file_.size() > 0; }
     void discard() { file_.remove(); }
     bool nameas(const QString& path)
@@ -223,8 +225,7 @@ QString withslash(QString folder)
 } // namespace
 
 DownloadFileOptions downloadfileoptions(const RunOptions& opt, const QString& savefolder,
-                                        const QString& downloadfilename,
-                                        const QString& pageaddress)
+                                        const QString& downloadfilename, const QString& pageaddress)
 {
     DownloadFileOptions o;
     o.save_folder = savefolder;
@@ -265,9 +266,9 @@ QString expanddownloadfilemacro(const QString& document, const DownloadFileOptio
         QString name;
         if (!address.isEmpty() && !onefile) name = fetchandsave(call, address);
         if (!name.isEmpty())
-            reference = (options.path_prefix.isEmpty() ? call.target.folder + u'/'
-                                                       : options.path_prefix) +
-                        name;
+            reference =
+                (options.path_prefix.isEmpty() ? call.target.folder + u'/' : options.path_prefix) +
+                name;
         if (options.one_file_per_document && !reference.isEmpty()) onefile = true;
         reference.replace(u'\\', u'/');
 
@@ -286,8 +287,7 @@ QString expanddownloadfilemacro(const QString& document, const DownloadFileOptio
     return doc;
 }
 
-bool downloadurltofile(const QString& address, const QString& path,
-                       const std::atomic<bool>* stop)
+bool downloadurltofile(const QString& address, const QString& path, const std::atomic<bool>* stop)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return false;

@@ -26,11 +26,15 @@ constexpr qsizetype max_search_words = 177;
 QString sizefilter(int sizecode)
 {
     switch (sizecode) {
-    case 3: return QStringLiteral("isch:1,isz:l");
-    case 2: return QStringLiteral("isch:1,isz:m");
-    case 1: return QStringLiteral("isch:1,isz:s");
+    case 3:
+        return QStringLiteral("isch:1,isz:l");
+    case 2:
+        return QStringLiteral("isch:1,isz:m");
+    case 1:
+        return QStringLiteral("isch:1,isz:s");
     default:
-        return sizecode > 3 ? QStringLiteral("isz:ex,iszw:") + QString::number(sizecode) : QString();
+        return sizecode > 3 ? QStringLiteral("isz:ex,iszw:") + QString::number(sizecode)
+                            : QString();
     }
 }
 
@@ -47,8 +51,10 @@ QString cleanwords(QStringView text)
     QString words;
     for (const QChar c : text) {
         const bool keep = isletter(c) || isdigitchar(c) || QStringView(u"()-.,").contains(c);
-        if (keep) words += c;
-        else if (!words.endsWith(u' ')) words += u' ';
+        if (keep)
+            words += c;
+        else if (!words.endsWith(u' '))
+            words += u' ';
     }
     return trimtext(words).left(max_search_words);
 }
@@ -65,12 +71,11 @@ QString searchimages(const QString& words, int sizecode, int page, int pausems,
                      const std::atomic<bool>* stop)
 {
     static const std::atomic<bool> never{false};
-    const QString query = QStringLiteral("?q=") + percentencodecyrillic(trimtext(words)) +
-                          QStringLiteral("&um=1&hl=ru&newwindow=1&tbs=") + sizefilter(sizecode) +
-                          QStringLiteral("&ei=") + QLatin1String(session_value) +
-                          QStringLiteral("&sa=N&start=") +
-                          QString::number(qint64(page) * results_per_page) +
-                          QStringLiteral("&ndsp=20");
+    const QString query =
+        QStringLiteral("?q=") + percentencodecyrillic(trimtext(words)) +
+        QStringLiteral("&um=1&hl=ru&newwindow=1&tbs=") + sizefilter(sizecode) +
+        QStringLiteral("&ei=") + QLatin1String(session_value) + QStringLiteral("&sa=N&start=") +
+        QString::number(qint64(page) * results_per_page) + QStringLiteral("&ndsp=20");
     waitms(pausems, stop ? *stop : never);
 
     HttpRequest request;
@@ -108,7 +113,8 @@ QString expandgetgoogleimagemacro(const QString& document, int pausems,
     return expandmacro(document, form, [&](const MacroUse& use) {
         // The head is "|size=" and the code: its characters from the seventh on.
         bool isnumber = false;
-        int sizecode = use.argument.mid(std::min<qsizetype>(6, use.argument.size())).toInt(&isnumber);
+        int sizecode =
+            use.argument.mid(std::min<qsizetype>(6, use.argument.size())).toInt(&isnumber);
         if (!isnumber) sizecode = 1;
         const QString words = cleanwords(use.text);
 
@@ -118,7 +124,8 @@ QString expandgetgoogleimagemacro(const QString& document, int pausems,
             previous = QStringLiteral("NILLED");
         }
         if (words != previous) {
-            if (!words.isEmpty()) results = splitlines(searchimages(words, sizecode, page, pausems, stop));
+            if (!words.isEmpty())
+                results = splitlines(searchimages(words, sizecode, page, pausems, stop));
             for (QString& r : results) {
                 r.replace(u'\'', QStringLiteral("%27"));
                 r.replace(QStringLiteral("%25"), QStringLiteral("%"));
@@ -129,8 +136,10 @@ QString expandgetgoogleimagemacro(const QString& document, int pausems,
         previous = words;
 
         QString address;
-        if (uses < results.size()) address = results[uses];
-        else exhausted = true;
+        if (uses < results.size())
+            address = results[uses];
+        else
+            exhausted = true;
         ++uses;
         return address;
     });

@@ -35,8 +35,7 @@ void installnetworkmacros(TemplateHooks& hooks, RunContext& run, NetworkMacroSet
                                 &run](TemplateDocument& d) {
             const DownloadFileTarget t = target(d);
             d.text = expanddownloadfilemacro(
-                d.text, downloadfileoptions(*run.opt, t.save_folder, t.file_name, d.page_url),
-                run);
+                d.text, downloadfileoptions(*run.opt, t.save_folder, t.file_name, d.page_url), run);
         };
     }
 }

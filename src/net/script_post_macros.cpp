@@ -34,8 +34,8 @@ ScriptForm scriptform(const char* number, bool linebreakmarker)
 }
 
 // The text of a use as the script receives it, one form line per line.
-QStringList formlines(QString body, const ScriptForm& form, const QString& linebreak,
-                      bool oneline, const RunOptions& opt)
+QStringList formlines(QString body, const ScriptForm& form, const QString& linebreak, bool oneline,
+                      const RunOptions& opt)
 {
     if (oneline) body = replaceall(body, CRLF, linebreak);
     // The client keeps "%" escapes as they are, so the script reads "&" and not a field end.

@@ -70,8 +70,10 @@ TEST_F(DownloadFile, TheExtensionComesFromTheTypeTheServersNameOrTheAddress)
     QByteArray longname(300, 'n');
     server.route("/doc", file("%PDF-1.4", "application/pdf"));
     server.route("/pic", file("GIF89a", "image/jpg"));
-    server.route("/cd", file("PK", "application/octet-stream", "attachment; filename=\"report.DOCX\""));
-    server.route("/readme", file("read me", "application/octet-stream", "attachment; filename=\"README\""));
+    server.route("/cd",
+                 file("PK", "application/octet-stream", "attachment; filename=\"report.DOCX\""));
+    server.route("/readme",
+                 file("read me", "application/octet-stream", "attachment; filename=\"README\""));
     server.route("/hostile", file("x", "application/octet-stream",
                                   "attachment; filename=\"..\\evil/" + longname + "\x01\""));
     server.route("/get.php", file("data", "application/octet-stream"));
@@ -99,7 +101,8 @@ TEST_F(DownloadFile, TheExtensionComesFromTheTypeTheServersNameOrTheAddress)
         const QString sub = QString::number(i++) + u'/';
         EXPECT_EQ(download(macro(c.address), options(sub)), QStringLiteral("files/") + c.name)
             << c.address.toStdString();
-        EXPECT_EQ(dir.read(sub + QStringLiteral("files/") + c.name), c.body) << c.address.toStdString();
+        EXPECT_EQ(dir.read(sub + QStringLiteral("files/") + c.name), c.body)
+            << c.address.toStdString();
         EXPECT_EQ(entries(dir.path() + sub), QStringList{QStringLiteral("files/") + c.name});
     }
     const auto got = server.requests();
@@ -113,8 +116,8 @@ TEST_F(DownloadFile, NamesAreNumberedAndEveryOccurrenceOfTheAddressGetsThePath)
     server.route("/b.pdf", file("B", "application/pdf"));
     const QString a = server.url("/a.pdf");
     const QString b = server.url("/b.pdf");
-    const QString text = QStringLiteral("<a href=\"") + a + QStringLiteral("\">A</a> ") + macro(a) +
-                         u' ' + macro(b);
+    const QString text =
+        QStringLiteral("<a href=\"") + a + QStringLiteral("\">A</a> ") + macro(a) + u' ' + macro(b);
     EXPECT_EQ(download(text, options()),
               QStringLiteral("<a href=\"files/file.pdf\">A</a> files/file.pdf files/file_2.pdf"));
     // The next document starts counting again: the gap is filled first.
@@ -150,9 +153,10 @@ TEST_F(DownloadFile, ThePrefixCanNameFoldersThatStayInsideTheSaveFolder)
     for (const Case& c : cases) {
         settings.opt_files_extension = c.extension;
         const QString sub = QString::number(i++) + u'/';
-        const DownloadFileOptions o = downloadfileoptions(settings, dir.path() + sub, c.filename,
-                                                          server.url("/p.html"));
-        EXPECT_EQ(download(macro(server.url("/a.pdf")), o), c.reference) << c.filename.toStdString();
+        const DownloadFileOptions o =
+            downloadfileoptions(settings, dir.path() + sub, c.filename, server.url("/p.html"));
+        EXPECT_EQ(download(macro(server.url("/a.pdf")), o), c.reference)
+            << c.filename.toStdString();
         EXPECT_EQ(entries(dir.path() + sub), QStringList{c.reference}) << c.filename.toStdString();
     }
 }

@@ -63,7 +63,8 @@ TEST_F(ImageSearch, TheQueryCarriesTheCleanedWordsAndTheSizeFilter)
         QString query; // the start of the query, up to "&ei="
     } cases[] = {
         {"|size=2>", "Кот, «рыжий»!",
-         "q=%D0%9A%D0%BE%D1%82%2C+%D1%80%D1%8B%D0%B6%D0%B8%D0%B9&um=1&hl=ru&newwindow=1&tbs=isch:1,isz:m"},
+         "q=%D0%9A%D0%BE%D1%82%2C+%D1%80%D1%8B%D0%B6%D0%B8%D0%B9&um=1&hl=ru&newwindow=1&tbs=isch:1,"
+         "isz:m"},
         {"|size=800>", "cat", "q=cat&um=1&hl=ru&newwindow=1&tbs=isz:ex,iszw:800"},
         {"|size=3>", "a\r\nb", "q=a+b&um=1&hl=ru&newwindow=1&tbs=isch:1,isz:l"},
         {"|size=0>", "(1-2)", "q=%281%2D2%29&um=1&hl=ru&newwindow=1&tbs="},
@@ -103,9 +104,10 @@ TEST_F(ImageSearch, NewWordsSendANewRequestAndEmptyWordsReuseTheList)
     const QString cat = search(QStringLiteral("|size=1>"), QStringLiteral("cat"));
     const QString dog = search(QStringLiteral("|size=1>"), QStringLiteral("dog"));
     const QString none = search(QStringLiteral("|size=1>"), QStringLiteral("«»"));
-    EXPECT_EQ(expand(cat + u' ' + cat + u' ' + dog + u' ' + cat + u' ' + none + u' ' + none),
-              QStringLiteral("http://pics.test/1.jpg http://pics.test/2.jpg http://pics.test/1.jpg "
-                             "http://pics.test/1.jpg http://pics.test/1.jpg http://pics.test/2.jpg"));
+    EXPECT_EQ(
+        expand(cat + u' ' + cat + u' ' + dog + u' ' + cat + u' ' + none + u' ' + none),
+        QStringLiteral("http://pics.test/1.jpg http://pics.test/2.jpg http://pics.test/1.jpg "
+                       "http://pics.test/1.jpg http://pics.test/1.jpg http://pics.test/2.jpg"));
     EXPECT_EQ(server.requests().size(), 3);
 
     // Once the list runs out the uses get nothing.

@@ -42,9 +42,9 @@ protected:
 TEST_F(ScriptPost, PostsTheTextThroughTheTemplateStageAndPutsTheTrimmedAnswerInItsPlace)
 {
     // The script answers in the ANSI code page, with blank lines and blanks around.
-    server.route("/s", Route::text("\r\n\r\n  " + encode1251(QStringLiteral("Ответ: да")) +
-                                       "  \r\n\r\n",
-                                   "text/html"));
+    server.route("/s",
+                 Route::text("\r\n\r\n  " + encode1251(QStringLiteral("Ответ: да")) + "  \r\n\r\n",
+                             "text/html"));
     RunOptions o;
     o.opt_use_template = true;
     o.opt_replace_enabled = true;
@@ -55,8 +55,10 @@ TEST_F(ScriptPost, PostsTheTextThroughTheTemplateStageAndPutsTheTrimmedAnswerInI
     TemplateHooks hooks;
     installnetworkmacros(hooks, r);
     TemplateDocument doc;
-    doc.text = u'[' + script(QStringLiteral("PHP_SCRIPT"), server.url("/s"), QStringLiteral("Tom & Jerry")) +
-               u']';
+    doc.text =
+        u'[' +
+        script(QStringLiteral("PHP_SCRIPT"), server.url("/s"), QStringLiteral("Tom & Jerry")) +
+        u']';
     TemplateExpansion(r, hooks).expand(doc);
 
     EXPECT_EQ(doc.text, QStringLiteral("[Ответ: yes]"));
@@ -89,9 +91,10 @@ TEST_F(ScriptPost, LinesBecomeFormFieldsAndOneLineModeJoinsThem)
     for (const Case& c : cases) {
         const QString text = script(c.form, a, c.text);
         const QString out =
-            c.form == u"PHP_SCRIPT"     ? post(text, c.oneline)
-            : c.form == u"PHP_SCRIPT_2" ? expandphpscript2macro(text, QStringLiteral("<br>"), c.oneline, run())
-                                        : expandphpscript4macro(text, QStringLiteral("<br>"), c.oneline, run());
+            c.form == u"PHP_SCRIPT" ? post(text, c.oneline)
+            : c.form == u"PHP_SCRIPT_2"
+                ? expandphpscript2macro(text, QStringLiteral("<br>"), c.oneline, run())
+                : expandphpscript4macro(text, QStringLiteral("<br>"), c.oneline, run());
         EXPECT_EQ(out, QStringLiteral("ok")) << c.text.toStdString();
         EXPECT_EQ(postedfields(server.lastrequest().body), c.fields) << c.text.toStdString();
     }
@@ -112,14 +115,17 @@ TEST_F(ScriptPost, AFailedRequestGivesTheEmptyText)
     server.route("/broken", broken);
     requestsettings().set_http_timeout_ms(200);
 
-    const QString targets[] = {dead, server.url("/missing"), server.url("/broken"), server.url("/slow")};
+    const QString targets[] = {dead, server.url("/missing"), server.url("/broken"),
+                               server.url("/slow")};
     for (const QString& target : targets) {
-        EXPECT_EQ(post(u'(' + script(QStringLiteral("PHP_SCRIPT"), target, QStringLiteral("t")) + u')'),
-                  QStringLiteral("()"))
+        EXPECT_EQ(
+            post(u'(' + script(QStringLiteral("PHP_SCRIPT"), target, QStringLiteral("t")) + u')'),
+            QStringLiteral("()"))
             << target.toStdString();
         // The numbered forms are bounded by the same time-out.
-        EXPECT_EQ(expandphpscript3macro(script(QStringLiteral("PHP_SCRIPT_3"), target, QStringLiteral("t")),
-                                        QString(), false, run()),
+        EXPECT_EQ(expandphpscript3macro(
+                      script(QStringLiteral("PHP_SCRIPT_3"), target, QStringLiteral("t")),
+                      QString(), false, run()),
                   QString())
             << target.toStdString();
     }
@@ -127,16 +133,18 @@ TEST_F(ScriptPost, AFailedRequestGivesTheEmptyText)
 
 TEST_F(ScriptPost, MacrosInAnAnswerAreExpandedUpToTheDepthBound)
 {
-    server.route("/outer", Route::text("[" + script(QStringLiteral("PHP_SCRIPT"), server.url("/inner"),
-                                                    QStringLiteral("x"))
-                                                 .toUtf8() +
+    server.route("/outer", Route::text("[" +
+                                       script(QStringLiteral("PHP_SCRIPT"), server.url("/inner"),
+                                              QStringLiteral("x"))
+                                           .toUtf8() +
                                        "]"));
     server.route("/inner", Route::text("inner"));
     EXPECT_EQ(post(script(QStringLiteral("PHP_SCRIPT"), server.url("/outer"), QStringLiteral("x"))),
               QStringLiteral("[inner]"));
 
     // A script that answers every post with its own macro.
-    const QString self = script(QStringLiteral("PHP_SCRIPT"), server.url("/self"), QStringLiteral("again"));
+    const QString self =
+        script(QStringLiteral("PHP_SCRIPT"), server.url("/self"), QStringLiteral("again"));
     server.route("/self", Route::text(self.toUtf8()));
     const qsizetype before = server.requests().size();
     EXPECT_EQ(post(u'<' + self + u'>'), u'<' + self + u'>');
@@ -163,7 +171,8 @@ TEST_F(ScriptPost, TextsWithoutACompleteMacroStayAndSendNothing)
 TEST_F(ScriptPost, EveryFormSpeaksHttpsWithinTheTemplateStage)
 {
     LoopbackServer secure(LoopbackServer::Scheme::Https);
-    secure.route("/s", Route::text("\xEF\xBB\xBF" "безопасно\r\n"));
+    secure.route("/s", Route::text("\xEF\xBB\xBF"
+                                   "безопасно\r\n"));
     RunOptions o;
     o.opt_php_one_line = true;
     o.opt_php_line_break = QStringLiteral("|");
