@@ -147,6 +147,10 @@ public:
     {
         const QString temporary = file_.fileName();
         file_.close();
+        // Saved files are read by others (a web server), not private as temporary files are.
+        QFile::setPermissions(temporary, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser |
+                                             QFile::WriteUser | QFile::ReadGroup |
+                                             QFile::ReadOther);
         if (!QFile::rename(temporary, path)) return false;
         file_.setAutoRemove(false);
         return true;

@@ -102,25 +102,12 @@ QString expandscriptposts(const QString& text, const ScriptForm& form, const QSt
     return doc;
 }
 
-const ScriptForm& form1()
+// The four forms, in their order.
+const ScriptForm& form(int number)
 {
-    static const ScriptForm f = scriptform("", true);
-    return f;
-}
-const ScriptForm& form2()
-{
-    static const ScriptForm f = scriptform("_2", false);
-    return f;
-}
-const ScriptForm& form3()
-{
-    static const ScriptForm f = scriptform("_3", false);
-    return f;
-}
-const ScriptForm& form4()
-{
-    static const ScriptForm f = scriptform("_4", false);
-    return f;
+    static const ScriptForm forms[] = {scriptform("", true), scriptform("_2", false),
+                                       scriptform("_3", false), scriptform("_4", false)};
+    return forms[number - 1];
 }
 
 } // namespace
@@ -128,25 +115,25 @@ const ScriptForm& form4()
 QString expandphpscriptmacro(const QString& text, const QString& linebreak, bool oneline,
                              RunContext& run)
 {
-    return expandscriptposts(text, form1(), linebreak, oneline, run);
+    return expandscriptposts(text, form(1), linebreak, oneline, run);
 }
 
 QString expandphpscript2macro(const QString& text, const QString& linebreak, bool oneline,
                               RunContext& run)
 {
-    return expandscriptposts(text, form2(), linebreak, oneline, run);
+    return expandscriptposts(text, form(2), linebreak, oneline, run);
 }
 
 QString expandphpscript3macro(const QString& text, const QString& linebreak, bool oneline,
                               RunContext& run)
 {
-    return expandscriptposts(text, form3(), linebreak, oneline, run);
+    return expandscriptposts(text, form(3), linebreak, oneline, run);
 }
 
 QString expandphpscript4macro(const QString& text, const QString& linebreak, bool oneline,
                               RunContext& run)
 {
-    return expandscriptposts(text, form4(), linebreak, oneline, run);
+    return expandscriptposts(text, form(4), linebreak, oneline, run);
 }
 
 } // namespace hv

@@ -126,6 +126,8 @@ TEST_F(DownloadFile, NamesAreNumberedAndEveryOccurrenceOfTheAddressGetsThePath)
     EXPECT_EQ(dir.read(QStringLiteral("files/file_2.pdf")), QByteArray("B"));
     EXPECT_EQ(dir.read(QStringLiteral("files/file_1.pdf")), QByteArray("B"));
     EXPECT_EQ(dir.read(QStringLiteral("files/file_3.pdf")), QByteArray("A"));
+    EXPECT_TRUE(QFileInfo(dir.file(QStringLiteral("files/file_3.pdf"))).permissions() &
+                QFile::ReadOther);
 
     DownloadFileOptions o = options(QStringLiteral("m/"));
     o.path_prefix = QStringLiteral("/media/");
@@ -195,11 +197,7 @@ TEST_F(DownloadFile, OneFilePerDocumentFetchesOnlyTheFirst)
 
 TEST_F(DownloadFile, AFailedDownloadLeavesNoFileAndAnEmptyReference)
 {
-    QString dead;
-    {
-        LoopbackServer gone;
-        dead = gone.url("/x.pdf");
-    }
+    const QString dead = deadaddress(QStringLiteral("/x.pdf"));
     Route error = file("<html>error page</html>", "application/pdf");
     error.status = 500;
     server.route("/error.pdf", error);

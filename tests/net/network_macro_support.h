@@ -27,6 +27,13 @@ protected:
         useragentrotation().loaduseragentstring(QString());
     }
 
+    // An address where no server listens any more.
+    static QString deadaddress(const QString& path)
+    {
+        LoopbackServer gone;
+        return gone.url(path);
+    }
+
     // A run over the given settings, kept for the rest of the test.
     RunContext& runwith(const RunOptions& options)
     {

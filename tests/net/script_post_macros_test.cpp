@@ -102,11 +102,7 @@ TEST_F(ScriptPost, LinesBecomeFormFieldsAndOneLineModeJoinsThem)
 
 TEST_F(ScriptPost, AFailedRequestGivesTheEmptyText)
 {
-    QString dead;
-    {
-        LoopbackServer gone;
-        dead = gone.url("/s");
-    }
+    const QString dead = deadaddress(QStringLiteral("/s"));
     Route slow = Route::text("late");
     slow.delayms = 3000;
     server.route("/slow", slow);
