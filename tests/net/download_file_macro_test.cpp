@@ -202,11 +202,11 @@ TEST_F(DownloadFile, AFailedDownloadLeavesNoFileAndAnEmptyReference)
     error.status = 500;
     server.route("/error.pdf", error);
     server.route("/empty.pdf", file("", "application/pdf"));
-    Route cut = file(QByteArray(4096, 'x'), "application/pdf");
-    cut.drop = true;
-    server.route("/cut.pdf", cut);
+    Route dropped = file(QByteArray(4096, 'x'), "application/pdf");
+    dropped.drop = true;
+    server.route("/dropped.pdf", dropped);
     const QString addresses[] = {server.url("/missing.pdf"), server.url("/error.pdf"),
-                                 server.url("/empty.pdf"), server.url("/cut.pdf"), dead};
+                                 server.url("/empty.pdf"), server.url("/dropped.pdf"), dead};
     for (const QString& a : addresses) {
         EXPECT_EQ(download(QStringLiteral("<a href=\"") + a + QStringLiteral("\">") + macro(a) +
                                QStringLiteral("</a>"),
