@@ -17,7 +17,10 @@ using Clock = std::chrono::steady_clock;
 struct Transfer {
     HttpResponse* response = nullptr;
     QByteArray statusline;
+    const HttpRequest* request = nullptr;
+    qint64 received = 0;
     bool toolarge = false;
+    bool sinkfailed = false;
     Clock::time_point lastactivity = Clock::now();
     curl_off_t lastdown = -1, lastup = -1;
 };
@@ -27,8 +30,14 @@ size_t onbody(char* data, size_t size, size_t count, void* user)
     auto* t = static_cast<Transfer*>(user);
     const size_t n = size * count;
     t->lastactivity = Clock::now();
-    if (t->response->body.size() + qint64(n) > max_response_bytes) {
+    if (t->received + qint64(n) > max_response_bytes) {
         t->toolarge = true;
+        return 0;
+    }
+    t->received += qint64(n);
+    if (t->request->bodysink) {
+        if (t->request->bodysink(QByteArrayView(data, qsizetype(n)))) return n;
+        t->sinkfailed = true;
         return 0;
     }
     t->response->body.append(data, qsizetype(n));
@@ -172,6 +181,7 @@ HttpResponse httprequest(const HttpRequest& request)
     HttpResponse response;
     Transfer transfer;
     transfer.response = &response;
+    transfer.request = &request;
 
     if (request.stop && request.stop->load()) {
         response.stopped = true;
@@ -298,6 +308,8 @@ HttpResponse httprequest(const HttpRequest& request)
     else if (timedout) response.error = QStringLiteral("Read timed out.");
     else if (transfer.toolarge || result == CURLE_FILESIZE_EXCEEDED)
         response.error = QStringLiteral("answer larger than 64 MiB");
+    else if (transfer.sinkfailed)
+        response.error = QStringLiteral("the answer could not be written");
     else if (result != CURLE_OK)
         response.error = QString::fromUtf8(errorbuffer[0] ? errorbuffer : curl_easy_strerror(result));
     else if (status >= 400 || status == 0)

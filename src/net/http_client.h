@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <functional>
 
 namespace hv {
 
@@ -43,6 +44,9 @@ struct HttpRequest {
     CookieStore* cookies = nullptr; // the shared store to send from and keep cookies in
     // Set from another thread, it aborts the transfer at once.
     const std::atomic<bool>* stop = nullptr;
+    // When set, the body goes here piece by piece as it arrives (a file being written) and
+    // HttpResponse::body stays empty; a false return fails the request.
+    std::function<bool(QByteArrayView)> bodysink;
 };
 
 struct HttpResponse {

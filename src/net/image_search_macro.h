@@ -1,0 +1,34 @@
+#pragma once
+// The image-search macro: "<GETGOOGLEIMAGE|size=N>" + search words + "</GETGOOGLEIMAGE>" is
+// replaced by the address of a picture that an outside image search finds for the words.
+// Uses with the same words in one document take the found addresses in turn; one request
+// serves ten of them, the eleventh asks for the next result page.
+//
+// The content run calls the macro under its `thread_lock`, so the searches of a run go out
+// one at a time, each after a pause of about a second.
+
+#include <QString>
+
+#include <atomic>
+
+namespace hv {
+
+// The service's address (scheme, host and path); the environment variable
+// HARVELLA_IMAGE_SEARCH_URL, when set, takes its place.
+inline constexpr char image_search_service_url[] = "http://images.google.com/images";
+QString imagesearchaddress();
+
+// The pause before each search.
+inline constexpr int image_search_pause_ms = 1000;
+
+// One search: the picture addresses found, each followed by CR LF; the empty text when the
+// request fails. Size code 0 all sizes, 1 small, 2 medium, 3 large, above 3 that exact width;
+// page from 0, twenty results a page. The pause ends early when `stop` is set.
+QString searchimages(const QString& words, int sizecode, int page,
+                     int pausems = image_search_pause_ms, const std::atomic<bool>* stop = nullptr);
+
+// The document with every complete "<GETGOOGLEIMAGE" macro replaced.
+QString expandgetgoogleimagemacro(const QString& document, int pausems = image_search_pause_ms,
+                                  const std::atomic<bool>* stop = nullptr);
+
+} // namespace hv
