@@ -246,6 +246,9 @@ struct LoopbackServer::Impl {
         if (c.failed()) return;
         ReceivedRequest request;
         if (!readrequest(c, request)) return;
+        request.receivedms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                 std::chrono::steady_clock::now().time_since_epoch())
+                                 .count();
         Route route;
         {
             std::lock_guard lock(mutex);

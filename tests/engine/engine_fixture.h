@@ -1,0 +1,117 @@
+#pragma once
+// A content engine over a settings store, its own request settings and rotations, a recording
+// host and a temporary save folder; runs are waited for in the main thread's event loop.
+
+#include "engine/content_engine.h"
+#include "engine/run_host.h"
+#include "net/request_settings.h"
+#include "net/rotation.h"
+#include "platform/messages.h"
+#include "project/settings_store.h"
+#include "support/temp_dir.h"
+#include "support/test_support.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
+
+#include <memory>
+#include <vector>
+
+namespace hv::test {
+
+// Records what the engine asks of the main window.
+class RecordingHost : public engine::RunHost {
+public:
+    std::vector<engine::RunStarted> started;
+    std::vector<engine::RunEnded> finished;
+    struct Preview {
+        int code;
+        QString file;
+        QStringList files;
+        bool stopped;
+    };
+    std::vector<Preview> previews;
+    QStringList steps;
+    QStringList scripts;
+    qint64 lastdone = -1, lasttotal = -1;
+    int lastlinkcount = -1;
+    int nextprojects = 0;
+    bool scheduler = false;
+
+    int ends() const { return int(finished.size() + previews.size()); }
+
+    void runstarted(const engine::RunStarted& s) override { started.push_back(s); }
+    void progress(qint64 done, qint64 total) override
+    {
+        lastdone = done;
+        lasttotal = total;
+    }
+    void linkcount(int count) override { lastlinkcount = count; }
+    void previewstep(const QString& step, bool) override { steps.append(step); }
+    void runscripts(const QString& text) override { scripts.append(text); }
+    void previewfinished(int code, const QString& file, const QStringList& files,
+                         bool stopped) override
+    {
+        previews.push_back({code, file, files, stopped});
+    }
+    void runfinished(const engine::RunEnded& e) override { finished.push_back(e); }
+    bool scheduleractive() const override { return scheduler; }
+    void loadnextproject() override { ++nextprojects; }
+};
+
+class EngineTest : public ::testing::Test {
+protected:
+    TempDir dir;
+    project::SettingsStore store;
+    RecordingHost host;
+    RequestSettings requests;
+    UserAgentRotation agents;
+    ProxyRotation proxies;
+    std::shared_ptr<platform::FakeMessages> messages = std::make_shared<platform::FakeMessages>();
+    std::unique_ptr<engine::ContentEngine> engine;
+
+    void SetUp() override
+    {
+        platform::setmessages(messages);
+        agents.loaduseragentstring(QStringLiteral("UA-1\r\nUA-2\r\nUA-3"));
+        store.settext(QStringLiteral("TForm1.Edit7"), dir.path() + QStringLiteral("out"));
+        store.settext(QStringLiteral("TForm1.Edit35"), QStringLiteral("1"));
+        engine = std::make_unique<engine::ContentEngine>(
+            store, host, engine::RunServices{&requests, &agents, &proxies});
+    }
+    void TearDown() override { engine.reset(); }
+
+    void setlinks(const QStringList& links)
+    {
+        store.list(QStringLiteral("TForm1.ListBox1"))->setitems(links);
+    }
+    QStringList links() const { return store.list(QStringLiteral("TForm1.ListBox1"))->items(); }
+    QString out(const QString& name) const { return dir.path() + QStringLiteral("out/") + name; }
+    QByteArray outbytes(const QString& name) const { return dir.read(QStringLiteral("out/") + name); }
+
+    // Waits in the event loop until the engine has ended a run more than `before` times.
+    bool waitforend(int before, int ms = 20000)
+    {
+        QDeadlineTimer deadline(ms);
+        while (host.ends() <= before && !deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(1);
+        }
+        return host.ends() > before;
+    }
+    // Starts a run and waits for its end; false when it did not start or end.
+    bool runtoend(const engine::RunStart& start = engine::RunStart(), int ms = 20000)
+    {
+        const int before = host.ends();
+        if (!engine->websnew(start)) return false;
+        return waitforend(before, ms);
+    }
+    // Lets queued events run (after a run, for late signals).
+    static void settle()
+    {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+};
+
+} // namespace hv::test

@@ -1,0 +1,96 @@
+// Requests through proxies (a real tinyproxy) and many workers at once.
+
+#include "engine/result_codes.h"
+#include "engine_fixture.h"
+#include "support/loopback_server.h"
+#include "support/tinyproxy_runner.h"
+
+#include <QDir>
+#include <QSet>
+
+namespace hv::test {
+
+namespace {
+
+using engine::splitreportline;
+
+} // namespace
+
+// A bad proxy and a working one in turn: each item fails once through the first and loads
+// through the second; the report names the proxy that served it.
+TEST_F(EngineTest, ProxiesAreTakenInTurnAndNamedInTheReport)
+{
+    if (TinyproxyRunner::program().isEmpty()) GTEST_SKIP() << "tinyproxy is not installed";
+    TinyproxyRunner proxy;
+    QString error;
+    ASSERT_TRUE(proxy.start(&error)) << error.toStdString();
+    LoopbackServer server;
+    server.route("/p1", Route::text("one"));
+    server.route("/p2", Route::text("two"));
+    const QString good = QStringLiteral("127.0.0.1:") + QString::number(proxy.port());
+    store.list(QStringLiteral("TForm54.ListBox1"))->setitems({QStringLiteral("127.0.0.1:1"), good});
+    store.setflag(QStringLiteral("TForm54.CheckBox1"), true);
+    setlinks({server.url(QStringLiteral("/p1")), server.url(QStringLiteral("/p2"))});
+
+    ASSERT_TRUE(runtoend());
+    const QStringList report = engine->report().lines();
+    ASSERT_EQ(report.size(), 2);
+    // Attempts: bad with UA-1, good with UA-2; bad with UA-3, good with UA-1.
+    EXPECT_EQ(report[0], server.url(QStringLiteral("/p1")) + "{1}" + out(QStringLiteral("article_1.htm")) +
+                             "{2}UA-2{3}" + good);
+    EXPECT_EQ(report[1], server.url(QStringLiteral("/p2")) + "{1}" + out(QStringLiteral("article_2.htm")) +
+                             "{2}UA-1{3}" + good);
+    ASSERT_EQ(server.requests().size(), 2);
+    for (const ReceivedRequest& r : server.requests()) EXPECT_TRUE(r.header("Via").contains("tinyproxy"));
+}
+
+TEST_F(EngineTest, TwelveAttemptsThroughProxiesThenCode1)
+{
+    if (TinyproxyRunner::program().isEmpty()) GTEST_SKIP() << "tinyproxy is not installed";
+    TinyproxyRunner proxy;
+    QString error;
+    ASSERT_TRUE(proxy.start(&error)) << error.toStdString();
+    LoopbackServer server;
+    const QString good = QStringLiteral("127.0.0.1:") + QString::number(proxy.port());
+    store.list(QStringLiteral("TForm54.ListBox1"))->setitems({good});
+    store.setflag(QStringLiteral("TForm54.CheckBox1"), true);
+    setlinks({server.url(QStringLiteral("/gone"))});
+
+    ASSERT_TRUE(runtoend());
+    int attempts = 0;
+    for (const ReceivedRequest& r : server.requests()) attempts += r.target.endsWith("/gone");
+    EXPECT_EQ(attempts, 12);
+    // The report shows the last attempt's user agent (the twelfth of three in turn) and proxy.
+    ASSERT_EQ(engine->report().lines().size(), 1);
+    EXPECT_EQ(engine->report().lines()[0],
+              server.url(QStringLiteral("/gone")) + "{1}1{2}UA-3{3}" + good);
+}
+
+// Many workers over many small pages: every page saved once under its own number.
+TEST_F(EngineTest, FiftyWorkersOverFiveHundredPages)
+{
+    LoopbackServer server;
+    QStringList list;
+    for (int i = 1; i <= 500; ++i) {
+        server.route("/p" + QByteArray::number(i), Route::text(QByteArray::number(i)));
+        list << server.url(QStringLiteral("/p%1").arg(i));
+    }
+    setlinks(list);
+    store.settext(QStringLiteral("TForm1.Edit35"), QStringLiteral("50"));
+    ASSERT_TRUE(runtoend(engine::RunStart(), 60000));
+    settle();
+
+    ASSERT_EQ(host.finished.size(), 1u);
+    EXPECT_EQ(engine->report().lines().size(), 500);
+    EXPECT_EQ(engine->report().savedcount(), 500);
+    EXPECT_EQ(engine->currentrun()->run_done_count.load(), 500);
+    const QStringList files = QDir(dir.path() + QStringLiteral("out")).entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 500);
+    QSet<QByteArray> contents;
+    for (const QString& f : files) contents.insert(outbytes(f));
+    EXPECT_EQ(contents.size(), 500);
+    for (int i = 1; i <= 500; ++i)
+        EXPECT_TRUE(files.contains(QStringLiteral("article_%1.htm").arg(i))) << i;
+}
+
+} // namespace hv::test
