@@ -1,6 +1,7 @@
 #include "engine/content_engine.h"
 
 #include "engine/output_files.h"
+#include "net/curl_global.h"
 #include "net/request_settings.h"
 #include "net/rotation.h"
 #include "platform/messages.h"
@@ -148,6 +149,8 @@ bool ContentEngine::websnew(const RunStart& start)
     auto snapshot = std::make_shared<const RunSnapshot>(takesnapshot(store_, start.preview, methods_));
     const QString scripts = store_.text(QStringLiteral("TForm40.Memo3"));
     if (!scripts.isEmpty()) host_.runscripts(scripts);
+    // libcurl's set-up happens here, in the main thread, not in the first request of a worker.
+    curlglobalinit();
     services_.proxies->loadproxylist(
         store_.list(QStringLiteral("TForm54.ListBox1"))->items());
 

@@ -53,7 +53,6 @@ public:
     std::shared_ptr<Run> currentrun() const { return run_; }
 
 signals:
-    void progress(qint64 done, qint64 total);
     // After the host has been told of the end.
     void runended();
 

@@ -61,8 +61,9 @@ void repairaddress(Run& run, ItemRecord& it)
     it.requestaddress.replace(QStringLiteral("&#034;"), QStringLiteral("\""));
 }
 
-// One attempt; true when the page arrived.
-bool attempt(Run& run, ItemRecord& it)
+// One attempt; true when the page arrived. The item's first request waits its turn at the
+// run's pacing gate, right before it is sent.
+bool attempt(Run& run, ItemRecord& it, bool first)
 {
     const RunSnapshot& o = run.opt();
     const RequestSettingsValues settings = run.services.requests->values();
@@ -87,12 +88,12 @@ bool attempt(Run& run, ItemRecord& it)
     run.previewstep(QStringLiteral("загрузка кода"));
 
     repairaddress(run, it);
-    HttpRequest first = settings.use_clever_http
-                            ? alternativeclientrequest(QString(), settings)
-                            : client;
-    first.url = encodeurl(it.requestaddress);
-    first.stop = &run.context.run_stop_flag;
-    HttpResponse answer = httprequest(first);
+    HttpRequest get = settings.use_clever_http ? alternativeclientrequest(QString(), settings)
+                                               : client;
+    get.url = encodeurl(it.requestaddress);
+    get.stop = &run.context.run_stop_flag;
+    if (first) run.gate.wait(run.request_pause_ms.load(), run.context.run_stop_flag);
+    HttpResponse answer = httprequest(get);
     if (!answer.ok) {
         client.url = retryaddress(it.requestaddress);
         answer = httprequest(client);
@@ -133,7 +134,7 @@ StageEnd downloadpage(ItemContext& c)
         // Nothing a failed attempt received is ever part of the page.
         it.pagebytes.clear();
         it.resultcode = code::saved;
-        loaded = attempt(run, it);
+        loaded = attempt(run, it, n == 1);
         if (loaded || !o.opt_use_proxies || n >= proxyattempts ||
             run.context.run_stop_flag.load())
             break;

@@ -83,12 +83,8 @@ void Run::workerloop()
             item.documentaddress = getentryurl(item.item);
             run_next_index += 1;
         }
-        // The first request of the run passes at once, every later one waits its turn. A
-        // surplus hand-over that found the list empty makes no request and is not paced.
-        if (!item.requestaddress.isEmpty()) {
-            gate.wait(request_pause_ms.load(), context.run_stop_flag);
-            processitem(item);
-        }
+        // A surplus hand-over that found the list empty has nothing to do.
+        if (!item.requestaddress.isEmpty()) processitem(item);
         enditem(item);
     }
     if (alive_.fetch_sub(1) == 1) post(ended_);
@@ -109,12 +105,11 @@ void Run::enditem(ItemRecord& item)
     post([&h = host, done, total = run_total.load()] { h.progress(done, total); });
     {
         std::lock_guard lock(context.thread_lock);
-        const bool saved = item.resultcode == code::saved && haslink;
-        if (saved) ++run_saved_count;
+        if (item.resultcode == code::saved && haslink) ++run_saved_count;
         if (haslink)
             report.append(reportline(item.requestaddress, item.resultcode, item.outputpath,
                                      item.useragent, item.proxy),
-                          saved);
+                          run_saved_count.load());
     }
     preview_result_code = item.resultcode;
     if (context.run_stop_flag.load()) run_next_index = run_total.load();

@@ -69,7 +69,8 @@ public:
     std::atomic<bool> ban_requeued{false};
     std::atomic<bool> loaded_links_active{false};
     std::atomic<int> preview_result_code{0};
-    // The pause may change while the run goes on; it applies from the next request.
+    // The pause may change while the run goes on; it applies from the next request. The gate
+    // lets the run's first request pass at once and spaces every later one by the pause.
     std::atomic<int> request_pause_ms{0};
     PacingGate gate;
 

@@ -12,16 +12,14 @@ void RunReport::clear()
     emit cleared();
 }
 
-void RunReport::append(const QString& line, bool saved)
+void RunReport::append(const QString& line, qint64 savedcount)
 {
-    int n = 0;
     {
         std::lock_guard lock(mutex_);
         lines_.append(line);
-        if (saved) ++saved_;
-        n = saved_;
+        saved_ = savedcount;
     }
-    emit lineadded(line, n);
+    emit lineadded(line, savedcount);
 }
 
 QStringList RunReport::lines() const
@@ -30,7 +28,7 @@ QStringList RunReport::lines() const
     return lines_;
 }
 
-int RunReport::savedcount() const
+qint64 RunReport::savedcount() const
 {
     std::lock_guard lock(mutex_);
     return saved_;

@@ -1,6 +1,7 @@
 #pragma once
-// The run report: one line per processed address and the count of saved documents. Workers
-// add lines from any thread; the report window follows through the queued `lineadded` signal.
+// The run report: one line per processed address, and the saved count of the run that added
+// the last line. Workers add lines from any thread; the report window follows through the
+// queued `lineadded` signal. Lines of earlier runs stay unless the run start clears them.
 
 #include <QObject>
 #include <QStringList>
@@ -15,19 +16,20 @@ public:
     using QObject::QObject;
 
     void clear();
-    void append(const QString& line, bool saved);
+    // A line and the run's saved count with it.
+    void append(const QString& line, qint64 savedcount);
     QStringList lines() const;
-    int savedcount() const;
+    qint64 savedcount() const;
 
 signals:
     // From the thread that added the line; connect with a queued connection.
-    void lineadded(const QString& line, int savedcount);
+    void lineadded(const QString& line, qint64 savedcount);
     void cleared();
 
 private:
     mutable std::mutex mutex_;
     QStringList lines_;
-    int saved_ = 0;
+    qint64 saved_ = 0;
 };
 
 } // namespace hv::engine

@@ -66,6 +66,47 @@ TEST_F(EngineTest, TwelveAttemptsThroughProxiesThenCode1)
               server.url(QStringLiteral("/gone")) + "{1}1{2}UA-3{3}" + good);
 }
 
+// The loopback server standing in as the proxy shows the addresses as sent: a failed request
+// is tried again with "www." in front of its host, in every attempt.
+TEST_F(EngineTest, FailedRequestIsRetriedWithWww)
+{
+    LoopbackServer server;
+    store.list(QStringLiteral("TForm54.ListBox1"))
+        ->setitems({QStringLiteral("127.0.0.1:") + QString::number(server.port())});
+    store.setflag(QStringLiteral("TForm54.CheckBox1"), true);
+    const QString port = QString::number(server.port());
+    setlinks({QStringLiteral("127.0.0.1:") + port + QStringLiteral("/x")});
+    ASSERT_TRUE(runtoend());
+    const QList<ReceivedRequest> requests = server.requests();
+    ASSERT_EQ(requests.size(), 24);
+    for (qsizetype i = 0; i < requests.size(); i += 2) {
+        EXPECT_EQ(requests[i].target, "http://127.0.0.1:" + port.toLatin1() + "/x");
+        EXPECT_EQ(requests[i + 1].target, "http://www.127.0.0.1:" + port.toLatin1() + "/x");
+    }
+    // The address was requested with "http://" put in front.
+    EXPECT_TRUE(engine->report().lines()[0].startsWith(QStringLiteral("http://127.0.0.1:") + port +
+                                                        QStringLiteral("/x{1}1{2}")));
+}
+
+TEST_F(EngineTest, RequestCarriesCookiesHeaderAndTheRepairedAddress)
+{
+    LoopbackServer server;
+    server.route("/a%20b", Route::text("x"));
+    requests.set_cookie_string(QStringLiteral("session=1"));
+    requests.set_extra_header_string(QStringLiteral("X-Test: yes"));
+    setlinks({server.url(QStringLiteral("/a b")) + QStringLiteral("[PARAM]:Cars")});
+    ASSERT_TRUE(runtoend());
+    ASSERT_EQ(server.requests().size(), 1);
+    const ReceivedRequest r = server.lastrequest();
+    EXPECT_EQ(r.target, "/a%20b");
+    EXPECT_EQ(r.header("Cookie"), "session=1");
+    EXPECT_EQ(r.header("X-Test"), "yes");
+    EXPECT_EQ(r.header("User-Agent"), "UA-1");
+    EXPECT_EQ(engine->report().lines()[0],
+              server.url(QStringLiteral("/a%20b")) + "{1}" + out(QStringLiteral("article_1.htm")) +
+                  "{2}UA-1{3}");
+}
+
 // Many workers over many small pages: every page saved once under its own number.
 TEST_F(EngineTest, FiftyWorkersOverFiveHundredPages)
 {
