@@ -61,31 +61,36 @@ void repairaddress(Run& run, ItemRecord& it)
     it.requestaddress.replace(QStringLiteral("&#034;"), QStringLiteral("\""));
 }
 
+// Every attempt takes the next user agent and, with proxies on, the next proxy; an entry that
+// is not host, ":" and a port number leaves the attempt without a proxy.
+void rotate(Run& run, ItemRecord& it, HttpRequest& client)
+{
+    it.useragent = run.services.useragents->getnewuseragent();
+    it.proxy.clear();
+    if (run.opt().opt_use_proxies) {
+        QString host;
+        int port = 0;
+        if (splitproxy(run.services.proxies->nextproxy(), host, port)) {
+            client.proxyhost = host;
+            client.proxyport = port;
+            it.proxy = host + u':' + QString::number(port);
+        }
+    }
+    run.previewstep(QStringLiteral("загрузка кода"));
+}
+
 // One attempt; true when the page arrived. The item's first request waits its turn at the
 // run's pacing gate, right before it is sent.
 bool attempt(Run& run, ItemRecord& it, bool first)
 {
-    const RunSnapshot& o = run.opt();
     const RequestSettingsValues settings = run.services.requests->values();
     HttpRequest client =
         defaultclientrequest(QString(), settings, &run.services.requests->cookies());
     client.followredirects = true;
     client.stop = &run.context.run_stop_flag;
-    it.useragent = run.services.useragents->getnewuseragent();
+    rotate(run, it, client);
     client.useragent = it.useragent;
-    it.proxy.clear();
-    if (o.opt_use_proxies) {
-        const QString entry = run.services.proxies->nextproxy();
-        QString host;
-        int port = 0;
-        if (!entry.isEmpty() && splitproxy(entry, host, port)) {
-            client.proxyhost = host;
-            client.proxyport = port;
-            client.readtimeoutms = settings.proxy_timeout_ms;
-            it.proxy = host + u':' + QString::number(port);
-        }
-    }
-    run.previewstep(QStringLiteral("загрузка кода"));
+    if (!client.proxyhost.isEmpty()) client.readtimeoutms = settings.proxy_timeout_ms;
 
     repairaddress(run, it);
     HttpRequest get = settings.use_clever_http ? alternativeclientrequest(QString(), settings)
@@ -113,14 +118,8 @@ StageEnd downloadpage(ItemContext& c)
 
     if (isabsolutepath(it.requestaddress)) {
         // A file on disk: the whole line is its path; no request is made.
-        it.useragent = run.services.useragents->getnewuseragent();
-        if (o.opt_use_proxies) {
-            QString host;
-            int port = 0;
-            if (splitproxy(run.services.proxies->nextproxy(), host, port))
-                it.proxy = host + u':' + QString::number(port);
-        }
-        run.previewstep(QStringLiteral("загрузка кода"));
+        HttpRequest unused;
+        rotate(run, it, unused);
         if (readlocalfile(it.requestaddress, it.pagebytes)) return StageEnd::next;
         it.pagebytes.clear();
         if (!it.fallbacktext.isEmpty()) return StageEnd::next;

@@ -3,7 +3,7 @@
 // host and a temporary save folder; runs are waited for in the main thread's event loop.
 
 #include "engine/content_engine.h"
-#include "engine/run_host.h"
+#include "engine/recording_run_host.h"
 #include "net/request_settings.h"
 #include "net/rotation.h"
 #include "platform/messages.h"
@@ -20,45 +20,7 @@
 
 namespace hv::test {
 
-// Records what the engine asks of the main window.
-class RecordingHost : public engine::RunHost {
-public:
-    std::vector<engine::RunStarted> started;
-    std::vector<engine::RunEnded> finished;
-    struct Preview {
-        int code;
-        QString file;
-        QStringList files;
-        bool stopped;
-    };
-    std::vector<Preview> previews;
-    QStringList steps;
-    QStringList scripts;
-    qint64 lastdone = -1, lasttotal = -1;
-    int lastlinkcount = -1;
-    int nextprojects = 0;
-    bool scheduler = false;
-
-    int ends() const { return int(finished.size() + previews.size()); }
-
-    void runstarted(const engine::RunStarted& s) override { started.push_back(s); }
-    void progress(qint64 done, qint64 total) override
-    {
-        lastdone = done;
-        lasttotal = total;
-    }
-    void linkcount(int count) override { lastlinkcount = count; }
-    void previewstep(const QString& step, bool) override { steps.append(step); }
-    void runscripts(const QString& text) override { scripts.append(text); }
-    void previewfinished(int code, const QString& file, const QStringList& files,
-                         bool stopped) override
-    {
-        previews.push_back({code, file, files, stopped});
-    }
-    void runfinished(const engine::RunEnded& e) override { finished.push_back(e); }
-    bool scheduleractive() const override { return scheduler; }
-    void loadnextproject() override { ++nextprojects; }
-};
+using RecordingHost = engine::RecordingRunHost;
 
 class EngineTest : public ::testing::Test {
 protected:

@@ -427,6 +427,24 @@ TEST_F(EngineTest, NewRunIsRefusedWhileOneIsGoingOn)
     EXPECT_EQ(host.started.size(), 1u);
 }
 
+// "не очищать отчет" keeps the lines of earlier runs; the saved count is the run's own.
+TEST_F(EngineTest, ReportKeepsEarlierLinesWhenAsked)
+{
+    LoopbackServer server;
+    server.route("/p", Route::text("x"));
+    store.setflag(QStringLiteral("TForm70.CheckBox2"), true);
+    for (int run = 1; run <= 2; ++run) {
+        setlinks({server.url(QStringLiteral("/p"))});
+        ASSERT_TRUE(runtoend());
+        EXPECT_EQ(engine->report().lines().size(), run);
+        EXPECT_EQ(engine->report().savedcount(), 1);
+    }
+    store.setflag(QStringLiteral("TForm70.CheckBox2"), false);
+    setlinks({server.url(QStringLiteral("/p"))});
+    ASSERT_TRUE(runtoend());
+    EXPECT_EQ(engine->report().lines().size(), 1);
+}
+
 TEST_F(EngineTest, PreviewTakesTheSelectedLineWhichStays)
 {
     LoopbackServer server;
