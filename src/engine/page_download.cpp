@@ -45,7 +45,9 @@ bool readlocalfile(const QString& path, QByteArray& bytes)
 // The request address repaired for sending; the "[PARAM]:" part is cut off the first time.
 void repairaddress(Run& run, ItemRecord& it)
 {
-    if (!it.requestaddress.startsWith(QStringLiteral("http")))
+    // The scheme test ignores letter case, so that "HTTPS://..." is not sent as
+    // "http://HTTPS://...".
+    if (!lowercasetext(it.requestaddress).startsWith(QStringLiteral("http")))
         it.requestaddress.prepend(QStringLiteral("http://"));
     {
         std::lock_guard lock(run.context.thread_lock);

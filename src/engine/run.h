@@ -74,6 +74,11 @@ public:
     std::atomic<int> request_pause_ms{0};
     PacingGate gate;
 
+    // Numbered picture folders and picture names of the run.
+    std::atomic<qint64> images_in_folder_count{0};
+    std::atomic<qint64> image_folder_number{1};
+    std::atomic<qint64> image_name_counter{0};
+
     // Naming and save bookkeeping; under context.thread_lock.
     OutputState output;
 

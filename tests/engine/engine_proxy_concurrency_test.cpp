@@ -107,6 +107,19 @@ TEST_F(EngineTest, RequestCarriesCookiesHeaderAndTheRepairedAddress)
                   "{2}UA-1{3}");
 }
 
+// A scheme in capitals is a scheme: no "http://" is put in front of it.
+TEST_F(EngineTest, SchemeInCapitalsIsKept)
+{
+    LoopbackServer server;
+    server.route("/p", Route::text("x"));
+    const QString link = QStringLiteral("HTTP://127.0.0.1:") + QString::number(server.port()) +
+                         QStringLiteral("/p");
+    setlinks({link});
+    ASSERT_TRUE(runtoend());
+    EXPECT_EQ(engine->report().lines(),
+              QStringList{link + "{1}" + out(QStringLiteral("article_1.htm")) + "{2}UA-1{3}"});
+}
+
 // Many workers over many small pages: every page saved once under its own number.
 TEST_F(EngineTest, FiftyWorkersOverFiveHundredPages)
 {
