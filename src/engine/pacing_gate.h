@@ -1,10 +1,12 @@
 #pragma once
 // Spaces the requests of a run by the request pause: the first request of a run passes at
-// once, each later one at the earliest one pause after the one before it. Waits end early
-// when the run is stopped.
+// once, each later one, in the order they came to the gate, at the earliest one pause after
+// the one before it actually went. Waits end early when the run is stopped.
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <optional>
 
@@ -18,7 +20,10 @@ public:
 private:
     using Clock = std::chrono::steady_clock;
     std::mutex mutex_;
+    std::condition_variable turn_;
     std::optional<Clock::time_point> last_;
+    std::uint64_t nextticket_ = 0;
+    std::uint64_t serving_ = 0;
 };
 
 } // namespace hv::engine

@@ -18,7 +18,7 @@ struct ReceivedRequest {
     QByteArray method, target, version;
     HeaderList headers;
     QByteArray body;
-    // When it had arrived: milliseconds of the steady clock (std::chrono::steady_clock).
+    // When its connection was accepted: milliseconds of std::chrono::steady_clock.
     qint64 receivedms = 0;
 
     // The first header of that name (any letter case), empty when absent.
