@@ -25,8 +25,8 @@ const QString linklist = QStringLiteral("TForm1.ListBox1");
 } // namespace
 
 ContentEngine::ContentEngine(project::SettingsStore& store, RunHost& host, QObject* parent)
-    : ContentEngine(store, host, RunServices{&requestsettings(), &useragentrotation(), &proxyrotation()},
-                    parent)
+    : ContentEngine(store, host,
+                    RunServices{&requestsettings(), &useragentrotation(), &proxyrotation()}, parent)
 {
 }
 
@@ -34,12 +34,16 @@ ContentEngine::ContentEngine(project::SettingsStore& store, RunHost& host, RunSe
                              QObject* parent)
     : QObject(parent), store_(store), host_(host), services_(services)
 {
-    connect(&links_, &LinkQueue::changed, this, [this] {
-        // Many changes in a row make one update of the window's list.
-        if (mirrorpending_) return;
-        mirrorpending_ = true;
-        QMetaObject::invokeMethod(this, [this] { mirrorlinks(); }, Qt::QueuedConnection);
-    }, Qt::QueuedConnection);
+    connect(
+        &links_, &LinkQueue::changed, this,
+        [this] {
+            // Many changes in a row make one update of the window's list.
+            if (mirrorpending_) return;
+            mirrorpending_ = true;
+            QMetaObject::invokeMethod(
+                this, [this] { mirrorlinks(); }, Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
     // The pause field keeps a running run's pause current.
     pauselistener_ = store_.listen(QStringLiteral("TForm1.Edit13"), [this] {
         if (!run_ || !running_) return;
@@ -120,7 +124,8 @@ bool ContentEngine::websnew(const RunStart& start)
     services_.useragents->restart();
     // A new run waits until every worker of the last one has ended.
     if (running_ || (run_ && run_->aliveworkers() > 0)) {
-        platform::showmessage(QStringLiteral("Пожалуйста, дождитесь завершения предыдущей операции."));
+        platform::showmessage(
+            QStringLiteral("Пожалуйста, дождитесь завершения предыдущей операции."));
         return false;
     }
     if (!store_.flag(QStringLiteral("TForm70.CheckBox2"))) report_.clear();
@@ -146,13 +151,13 @@ bool ContentEngine::websnew(const RunStart& start)
     host_.runstarted(RunStarted{start.preview, int(items.size())});
     const int threads = threadcount();
 
-    auto snapshot = std::make_shared<const RunSnapshot>(takesnapshot(store_, start.preview, methods_));
+    auto snapshot =
+        std::make_shared<const RunSnapshot>(takesnapshot(store_, start.preview, methods_));
     const QString scripts = store_.text(QStringLiteral("TForm40.Memo3"));
     if (!scripts.isEmpty()) host_.runscripts(scripts);
     // libcurl's set-up happens here, in the main thread, not in the first request of a worker.
     curlglobalinit();
-    services_.proxies->loadproxylist(
-        store_.list(QStringLiteral("TForm54.ListBox1"))->items());
+    services_.proxies->loadproxylist(store_.list(QStringLiteral("TForm54.ListBox1"))->items());
 
     // The last run's workers have all ended; its object goes with the new one's start.
     run_ = std::make_shared<Run>(snapshot, links_, report_, host_, services_);
@@ -163,11 +168,12 @@ bool ContentEngine::websnew(const RunStart& start)
     run->run_thread_count = threads;
     run->run_total = items.size();
     links_.setitems(items);
-    run->start(start.preview ? 1 : threads,
-               [this](std::function<void()> fn) {
-                   QMetaObject::invokeMethod(this, std::move(fn), Qt::QueuedConnection);
-               },
-               [this, run] { workersended(run); });
+    run->start(
+        start.preview ? 1 : threads,
+        [this](std::function<void()> fn) {
+            QMetaObject::invokeMethod(this, std::move(fn), Qt::QueuedConnection);
+        },
+        [this, run] { workersended(run); });
     return true;
 }
 

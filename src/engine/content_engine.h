@@ -3,6 +3,9 @@
 // snapshot from the store and starts the workers; the end of the last worker ends the run,
 // once. The link list, the report and the progress are engine objects that windows follow
 // through queued signals; the window side of a run goes through a RunHost.
+//
+// The engine lives in the main thread; the store and the host must outlive it. While a run
+// goes on, the store's link list follows the engine's (entries taken, links put back).
 
 #include "engine/link_queue.h"
 #include "engine/run.h"

@@ -75,11 +75,26 @@ StageEnd preparepage(ItemContext& c)
 
 // Stages of the boundary cutter, the repeating boundaries, the article search and the
 // boundary finishing; until they are built the page goes on as it is.
-StageEnd cuttitle(ItemContext&) { return StageEnd::next; }
-StageEnd cutboundaries(ItemContext&) { return StageEnd::next; }
-StageEnd cutcycles(ItemContext&) { return StageEnd::next; }
-StageEnd choosearticle(ItemContext&) { return StageEnd::next; }
-StageEnd finishboundaries(ItemContext&) { return StageEnd::next; }
+StageEnd cuttitle(ItemContext&)
+{
+    return StageEnd::next;
+}
+StageEnd cutboundaries(ItemContext&)
+{
+    return StageEnd::next;
+}
+StageEnd cutcycles(ItemContext&)
+{
+    return StageEnd::next;
+}
+StageEnd choosearticle(ItemContext&)
+{
+    return StageEnd::next;
+}
+StageEnd finishboundaries(ItemContext&)
+{
+    return StageEnd::next;
+}
 
 StageEnd expandtemplate(ItemContext& c)
 {
@@ -107,11 +122,26 @@ StageEnd expandtemplate(ItemContext& c)
 
 // Document finishing, the late macros with the file downloads, the keyword filters, the
 // pictures and the last macros; until they are built the document goes on as it is.
-StageEnd finishdocument(ItemContext&) { return StageEnd::next; }
-StageEnd downloadfiles(ItemContext&) { return StageEnd::next; }
-StageEnd filterkeywords(ItemContext&) { return StageEnd::next; }
-StageEnd loadpictures(ItemContext&) { return StageEnd::next; }
-StageEnd expandlastmacros(ItemContext&) { return StageEnd::next; }
+StageEnd finishdocument(ItemContext&)
+{
+    return StageEnd::next;
+}
+StageEnd downloadfiles(ItemContext&)
+{
+    return StageEnd::next;
+}
+StageEnd filterkeywords(ItemContext&)
+{
+    return StageEnd::next;
+}
+StageEnd loadpictures(ItemContext&)
+{
+    return StageEnd::next;
+}
+StageEnd expandlastmacros(ItemContext&)
+{
+    return StageEnd::next;
+}
 
 StageEnd namedocument(ItemContext& c)
 {
@@ -136,8 +166,8 @@ StageEnd adjustpreview(ItemContext& c)
     it.pagetext = replaceallci(it.pagetext, QStringLiteral("charset"), QString());
     if (it.lengthrejected) {
         it.pagetext = QStringLiteral("Длина статьи меньше минимального заданного значения (") +
-                      u'"' + QStringLiteral("дополнительно") + u'"' + QStringLiteral(" - ") +
-                      u'"' + QStringLiteral("минимальная длина статьи") + u'"' +
+                      u'"' + QStringLiteral("дополнительно") + u'"' + QStringLiteral(" - ") + u'"' +
+                      QStringLiteral("минимальная длина статьи") + u'"' +
                       QStringLiteral("). Документ не сохранен.");
         it.lengthrejected = false;
     }

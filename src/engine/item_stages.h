@@ -28,23 +28,23 @@ struct Stage {
 std::span<const Stage> itemstages();
 
 // The stages themselves.
-StageEnd downloadpage(ItemContext& c);      // local file or HTTP, attempts, proxies, fallback
-StageEnd decodepagetext(ItemContext& c);    // bytes to text by the input encoding
-StageEnd preparepage(ItemContext& c);       // source text, main-code rules, fallback text
-StageEnd cuttitle(ItemContext& c);          // title boundary
-StageEnd cutboundaries(ItemContext& c);     // ordinary boundaries 1..20 and their options
-StageEnd cutcycles(ItemContext& c);         // repeating boundaries
-StageEnd choosearticle(ItemContext& c);     // automatic article and whole-document modes
-StageEnd finishboundaries(ItemContext& c);  // auto text, empty check, rules, conversions
-StageEnd expandtemplate(ItemContext& c);    // output template or joined texts
-StageEnd finishdocument(ItemContext& c);    // "{tandz}", link tags, source link, title line
-StageEnd namedocument(ItemContext& c);      // synonymizer, folders, output name
-StageEnd limitlength(ItemContext& c);       // minimum and maximum length
-StageEnd downloadfiles(ItemContext& c);     // "<DOWNLOADFILE>" and the late macros
-StageEnd filterkeywords(ItemContext& c);    // keyword filters 1 and 2
-StageEnd loadpictures(ItemContext& c);      // pictures and their codes
-StageEnd expandlastmacros(ItemContext& c);  // "<NIMG>", "[REPLACE(", ..., "[MUSTBE]"
-StageEnd adjustpreview(ItemContext& c);     // preview output path and length message
-StageEnd savedocument(ItemContext& c);      // the write
+StageEnd downloadpage(ItemContext& c);     // local file or HTTP, attempts, proxies, fallback
+StageEnd decodepagetext(ItemContext& c);   // bytes to text by the input encoding
+StageEnd preparepage(ItemContext& c);      // source text, main-code rules, fallback text
+StageEnd cuttitle(ItemContext& c);         // title boundary
+StageEnd cutboundaries(ItemContext& c);    // ordinary boundaries 1..20 and their options
+StageEnd cutcycles(ItemContext& c);        // repeating boundaries
+StageEnd choosearticle(ItemContext& c);    // automatic article and whole-document modes
+StageEnd finishboundaries(ItemContext& c); // auto text, empty check, rules, conversions
+StageEnd expandtemplate(ItemContext& c);   // output template or joined texts
+StageEnd finishdocument(ItemContext& c);   // "{tandz}", link tags, source link, title line
+StageEnd namedocument(ItemContext& c);     // synonymizer, folders, output name
+StageEnd limitlength(ItemContext& c);      // minimum and maximum length
+StageEnd downloadfiles(ItemContext& c);    // "<DOWNLOADFILE>" and the late macros
+StageEnd filterkeywords(ItemContext& c);   // keyword filters 1 and 2
+StageEnd loadpictures(ItemContext& c);     // pictures and their codes
+StageEnd expandlastmacros(ItemContext& c); // "<NIMG>", "[REPLACE(", ..., "[MUSTBE]"
+StageEnd adjustpreview(ItemContext& c);    // preview output path and length message
+StageEnd savedocument(ItemContext& c);     // the write
 
 } // namespace hv::engine

@@ -77,8 +77,8 @@ bool writeonefile(Run& run, ItemRecord& it, bool utf8, bool nobom)
     if (o.preview_flag) s.append_to_output_file = false;
 
     bool ok = true;
-    const bool header = !o.opt_header_line.isEmpty() && o.opt_documents_per_file != 0 &&
-                        !s.header_written;
+    const bool header =
+        !o.opt_header_line.isEmpty() && o.opt_documents_per_file != 0 && !s.header_written;
     if (s.append_to_output_file && !nobom) {
         if (!QFileInfo::exists(path)) ok = createemptyfile(path, utf8);
         if (ok && header && writefirstline(path, o.opt_header_line, utf8)) s.header_written = true;
@@ -110,19 +110,19 @@ void nameoutput(ItemContext& c)
     it.docsubfolder.clear();
     if (!it.pagetext.isEmpty()) {
         if (!it.folderparameter.isEmpty()) {
-            it.docsubfolder = subfoldername(
-                translitfilename(it.folderparameter, QStringLiteral("-"), QStringLiteral(" "),
-                                 false, true)
-                    .left(87));
+            it.docsubfolder =
+                subfoldername(translitfilename(it.folderparameter, QStringLiteral("-"),
+                                               QStringLiteral(" "), false, true)
+                                  .left(87));
         } else if (o.opt_folders_by_first_lines) {
             const QStringList lines = splitlines(it.pagetext);
             const QString first = lines.value(0);
             if (first.isEmpty()) {
                 it.docsubfolder = QStringLiteral("unknown/");
             } else {
-                QString name = trimtext(translitfilename(first, QStringLiteral("-"),
-                                                         QStringLiteral(" "), false, false)
-                                            .left(87));
+                QString name = trimtext(
+                    translitfilename(first, QStringLiteral("-"), QStringLiteral(" "), false, false)
+                        .left(87));
                 name.replace(u'.', u'_');
                 it.docsubfolder = subfoldername(name);
             }
@@ -142,8 +142,8 @@ void nameoutput(ItemContext& c)
         candidate = folder + QStringLiteral("article_") + prefix +
                     QString::number(s.next_article_number) + o.opt_extension;
         if (s.recent_file_names.size() > 1000) s.recent_file_names.remove(0, 500);
-        const bool taken = s.recent_file_names.contains(lowercasetext(candidate)) ||
-                           QFileInfo::exists(candidate);
+        const bool taken =
+            s.recent_file_names.contains(lowercasetext(candidate)) || QFileInfo::exists(candidate);
         if (!taken || s.onefile_started) break;
         ++s.next_article_number;
     }
@@ -226,10 +226,9 @@ void saveoutput(ItemContext& c)
     if (!it.pagetext.isEmpty() && !it.lengthrejected) {
         if (o.opt_title_in_file_names && !o.opt_one_file && !o.preview_flag &&
             !it.titletext.isEmpty()) {
-            const QString name = singlename(
-                translitfilename(it.titletext, o.opt_title_name_dash_text,
-                                 o.opt_title_name_space_text, o.opt_title_name_translit,
-                                 o.opt_title_name_lowercase));
+            const QString name = singlename(translitfilename(
+                it.titletext, o.opt_title_name_dash_text, o.opt_title_name_space_text,
+                o.opt_title_name_translit, o.opt_title_name_lowercase));
             if (!name.isEmpty()) {
                 QString path = it.contentfolder + name + o.opt_extension;
                 for (int n = 1; QFileInfo::exists(path); ++n)
@@ -245,8 +244,10 @@ void saveoutput(ItemContext& c)
         }
     }
     // A document that could not be written is neither saved nor recorded as loaded.
-    if (!written) it.resultcode = code::writefailed;
-    else logproject();
+    if (!written)
+        it.resultcode = code::writefailed;
+    else
+        logproject();
 
     s.recent_file_names.removeOne(lowercasetext(it.outputpath));
 

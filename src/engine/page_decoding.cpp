@@ -8,7 +8,10 @@ namespace hv::engine {
 
 namespace {
 
-bool iscontinuation(unsigned char b) { return b >= 0x80 && b <= 0xBF; }
+bool iscontinuation(unsigned char b)
+{
+    return b >= 0x80 && b <= 0xBF;
+}
 
 } // namespace
 
@@ -26,13 +29,23 @@ bool isutf8(const QByteArray& bytes)
         // Bounds of the second byte and the number of continuation bytes after the lead.
         unsigned char lo = 0x80, hi = 0xBF;
         int follow = 0;
-        if (b >= 0xC2 && b <= 0xDF) follow = 1;
-        else if (b == 0xE0) { follow = 2; lo = 0xA0; }
-        else if (b >= 0xE1 && b <= 0xEF) follow = 2;
-        else if (b == 0xF0) { follow = 3; lo = 0x90; }
-        else if (b >= 0xF1 && b <= 0xF3) follow = 3;
-        else if (b == 0xF4) { follow = 3; hi = 0x8F; }
-        else return false;
+        if (b >= 0xC2 && b <= 0xDF)
+            follow = 1;
+        else if (b == 0xE0) {
+            follow = 2;
+            lo = 0xA0;
+        } else if (b >= 0xE1 && b <= 0xEF)
+            follow = 2;
+        else if (b == 0xF0) {
+            follow = 3;
+            lo = 0x90;
+        } else if (b >= 0xF1 && b <= 0xF3)
+            follow = 3;
+        else if (b == 0xF4) {
+            follow = 3;
+            hi = 0x8F;
+        } else
+            return false;
         if (i + follow >= n) return false;
         const auto second = static_cast<unsigned char>(bytes[i + 1]);
         if (second < lo || second > hi) return false;
@@ -49,10 +62,14 @@ QString decodepage(const QByteArray& bytes, InputEncoding encoding)
     switch (encoding) {
     case InputEncoding::Auto:
         return isutf8(bytes) ? QString::fromUtf8(bytes) : decode1251(bytes);
-    case InputEncoding::Utf8: return QString::fromUtf8(bytes);
-    case InputEncoding::Ansi: return decode1251(bytes);
-    case InputEncoding::Koi: return koitowin(decode1251(bytes));
-    case InputEncoding::Iso: return isotowin(decode1251(bytes));
+    case InputEncoding::Utf8:
+        return QString::fromUtf8(bytes);
+    case InputEncoding::Ansi:
+        return decode1251(bytes);
+    case InputEncoding::Koi:
+        return koitowin(decode1251(bytes));
+    case InputEncoding::Iso:
+        return isotowin(decode1251(bytes));
     }
     return decode1251(bytes);
 }

@@ -27,8 +27,10 @@ constexpr int proxyattempts = 12;
 QString retryaddress(const QString& address)
 {
     QString a = address;
-    if (a.startsWith(QStringLiteral("http://"))) a.remove(0, 7);
-    else if (a.startsWith(QStringLiteral("https://"))) a.remove(0, 8);
+    if (a.startsWith(QStringLiteral("http://")))
+        a.remove(0, 7);
+    else if (a.startsWith(QStringLiteral("https://")))
+        a.remove(0, 8);
     if (!a.startsWith(QStringLiteral("www."))) a.prepend(QStringLiteral("http://www."));
     return a;
 }
@@ -95,8 +97,8 @@ bool attempt(Run& run, ItemRecord& it, bool first)
     if (!client.proxyhost.isEmpty()) client.readtimeoutms = settings.proxy_timeout_ms;
 
     repairaddress(run, it);
-    HttpRequest get = settings.use_clever_http ? alternativeclientrequest(QString(), settings)
-                                               : client;
+    HttpRequest get =
+        settings.use_clever_http ? alternativeclientrequest(QString(), settings) : client;
     get.url = encodeurl(it.requestaddress);
     get.stop = &run.context.run_stop_flag;
     if (first) run.gate.wait(run.request_pause_ms.load(), run.context.run_stop_flag);
@@ -136,8 +138,7 @@ StageEnd downloadpage(ItemContext& c)
         it.pagebytes.clear();
         it.resultcode = code::saved;
         loaded = attempt(run, it, n == 1);
-        if (loaded || !o.opt_use_proxies || n >= proxyattempts ||
-            run.context.run_stop_flag.load())
+        if (loaded || !o.opt_use_proxies || n >= proxyattempts || run.context.run_stop_flag.load())
             break;
     }
     if (loaded) return StageEnd::next;

@@ -7,8 +7,10 @@ QString resultmessage(int c)
     const QString head = QStringLiteral("файл не сохранен: ");
     const QChar q = u'"';
     switch (c) {
-    case code::notloaded: return head + QStringLiteral("программе не удалось загрузить страницу");
-    case code::allempty: return head + QStringLiteral("все границы пустые");
+    case code::notloaded:
+        return head + QStringLiteral("программе не удалось загрузить страницу");
+    case code::allempty:
+        return head + QStringLiteral("все границы пустые");
     case code::noarticle:
         return head + QStringLiteral("программе не удалось автоматически найти текст статьи на "
                                      "данной web-странице");
@@ -19,22 +21,29 @@ QString resultmessage(int c)
     case code::filenotloaded:
         return head + QStringLiteral("программе не удалось загрузить указанный файл");
     case code::tooshort:
-        return head + QStringLiteral("сработал фильтр ") + q + QStringLiteral("минимальная длина статей");
+        return head + QStringLiteral("сработал фильтр ") + q +
+               QStringLiteral("минимальная длина статей");
     case code::noimages:
         return head + QStringLiteral("Сработал фильтр ") + q +
                QStringLiteral("не сохранять документы без картинок") + q;
     case code::brokenimages:
         return head + QStringLiteral("Сработал фильтр ") + q +
                QStringLiteral("не сохранять документы с битыми картинками") + q;
-    case code::digifilter: return head + QStringLiteral("Сработал макрос шаблона вывода DIGIFILTER");
+    case code::digifilter:
+        return head + QStringLiteral("Сработал макрос шаблона вывода DIGIFILTER");
     case code::filter2:
         return head + QStringLiteral("документ отфильтрован соответствующей функцией (фильтр 2)");
     case code::toolong:
-        return head + QStringLiteral("сработал фильтр ") + q + QStringLiteral("максимальная длина статей");
-    case code::emptydocument: return head + QStringLiteral("результирующий документ оказался пустым");
-    case code::mustbe: return head + QStringLiteral("сработал макрос шаблона вывода [MUSTBE]");
-    case code::writefailed: return head + QStringLiteral("не удалось записать файл");
-    default: return QString();
+        return head + QStringLiteral("сработал фильтр ") + q +
+               QStringLiteral("максимальная длина статей");
+    case code::emptydocument:
+        return head + QStringLiteral("результирующий документ оказался пустым");
+    case code::mustbe:
+        return head + QStringLiteral("сработал макрос шаблона вывода [MUSTBE]");
+    case code::writefailed:
+        return head + QStringLiteral("не удалось записать файл");
+    default:
+        return QString();
     }
 }
 

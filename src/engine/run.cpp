@@ -9,11 +9,7 @@ namespace hv::engine {
 
 Run::Run(std::shared_ptr<const RunSnapshot> snapshot, LinkQueue& linkqueue, RunReport& runreport,
          RunHost& runhost, RunServices runservices)
-    : context(snapshot),
-      links(linkqueue),
-      report(runreport),
-      host(runhost),
-      services(runservices),
+    : context(snapshot), links(linkqueue), report(runreport), host(runhost), services(runservices),
       snapshot_(std::move(snapshot))
 {
     request_pause_ms = snapshot_->request_pause_ms;

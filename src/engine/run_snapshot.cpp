@@ -22,6 +22,7 @@ struct BoundaryControls {
     const char* waitclosingtag;
 };
 
+// clang-format off
 constexpr BoundaryControls boundarycontrols[20] = {
     {"CheckBox11", "Edit5", "Edit6", "Edit14", "Edit15", "CheckBox26", "CheckBox48"},
     {"CheckBox16", "Edit27", "Edit29", "Edit26", "Edit28", "CheckBox25", "CheckBox2"},
@@ -85,14 +86,16 @@ constexpr BoundaryOptionControls optioncontrols[20] = {
     {"CheckBox85", "SpinEdit20", "Edit32", "CheckBox92", "CheckBox104", "CheckBox79", "CheckBox80", "Edit57", "Edit58", "CheckBox126", "Memo20", "CheckBox21"},
 };
 
+// clang-format on
+
 struct CycleControls {
     const char* enable;
     const char* start;
     const char* end;
     const char* keepmarkers;
-    const char* templ;       // TForm50
-    const char* maxcount;    // TForm50
-    const char* sourcebox;   // TForm1
+    const char* templ;     // TForm50
+    const char* maxcount;  // TForm50
+    const char* sourcebox; // TForm1
 };
 
 constexpr CycleControls cyclecontrols[5] = {
@@ -314,7 +317,8 @@ RunSnapshot takesnapshot(project::SettingsStore& store, bool preview, FilterMeth
     s.output_is_csv = lowercasetext(s.opt_extension) == QStringLiteral(".csv");
     s.opt_one_file = r.flag("TForm1", "CheckBox38");
     s.opt_documents_per_file = integerorzero(r.text("TForm1", "ComboBox5"));
-    s.opt_document_separator = r.flag("TForm40", "CheckBox1") ? r.text("TForm40", "Edit1") : QString();
+    s.opt_document_separator =
+        r.flag("TForm40", "CheckBox1") ? r.text("TForm40", "Edit1") : QString();
     s.opt_save_utf8 = r.button("TForm1", "RadioButton11") || r.button("TForm1", "RadioButton12");
     s.opt_save_utf8_no_bom = r.button("TForm1", "RadioButton12");
     s.opt_preview_folder = getexefolder() + QStringLiteral("preview_files");
@@ -322,8 +326,10 @@ RunSnapshot takesnapshot(project::SettingsStore& store, bool preview, FilterMeth
     s.opt_images_only = !preview && r.flag("TForm1", "CheckBox63");
     s.opt_folders_by_param = r.flag("TForm64", "CheckBox2");
     s.opt_save_loaded_links = r.flag("TForm70", "CheckBox3");
-    s.opt_min_length = r.flag("TForm40", "CheckBox24") ? integerorzero(r.text("TForm40", "Edit33")) : 0;
-    s.opt_max_length = r.flag("TForm40", "CheckBox11") ? integerorzero(r.text("TForm40", "Edit3")) : 0;
+    s.opt_min_length =
+        r.flag("TForm40", "CheckBox24") ? integerorzero(r.text("TForm40", "Edit33")) : 0;
+    s.opt_max_length =
+        r.flag("TForm40", "CheckBox11") ? integerorzero(r.text("TForm40", "Edit3")) : 0;
     s.opt_synonymize = r.flag("TForm40", "CheckBox4");
     s.opt_remove_link_tags = r.flag("TForm40", "CheckBox3");
     s.opt_source_link = r.flag("TForm40", "CheckBox2");
@@ -407,11 +413,16 @@ RunSnapshot takesnapshot(project::SettingsStore& store, bool preview, FilterMeth
     s.opt_count_step = r.number("TForm87", "SpinEdit2");
 
     // What the workers used to read from the main window while the run went on.
-    if (r.button("TForm1", "RadioButton6")) s.input_encoding = InputEncoding::Utf8;
-    else if (r.button("TForm1", "RadioButton5")) s.input_encoding = InputEncoding::Ansi;
-    else if (r.button("TForm1", "RadioButton3")) s.input_encoding = InputEncoding::Koi;
-    else if (r.button("TForm1", "RadioButton14")) s.input_encoding = InputEncoding::Iso;
-    else s.input_encoding = InputEncoding::Auto;
+    if (r.button("TForm1", "RadioButton6"))
+        s.input_encoding = InputEncoding::Utf8;
+    else if (r.button("TForm1", "RadioButton5"))
+        s.input_encoding = InputEncoding::Ansi;
+    else if (r.button("TForm1", "RadioButton3"))
+        s.input_encoding = InputEncoding::Koi;
+    else if (r.button("TForm1", "RadioButton14"))
+        s.input_encoding = InputEncoding::Iso;
+    else
+        s.input_encoding = InputEncoding::Auto;
     QString folder = r.text("TForm1", "Edit7");
     folder.replace(u'\\', u'/');
     if (!folder.endsWith(u'/')) folder += u'/';

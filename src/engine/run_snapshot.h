@@ -155,8 +155,8 @@ struct FilterMethods {
     int filter2 = 1;
 };
 
-// Copies every value from the store (steps 12 to 17 of the run start, the before-parsing
-// scripts excepted): boundaries first, then the whole-document rule, then the other groups.
+// Copies every value from the store: boundaries first, then the whole-document rule, then the
+// other groups.
 // Writes back what the run start changes in the windows: the whole-document choice, the
 // picture folder field and the picture-name boxes. `methods` carries the filter methods from
 // run to run.

@@ -18,8 +18,10 @@ QString safesubpath(const QString& text)
         part.clear();
     };
     for (const QChar c : text) {
-        if (c == u'/' || c == u'\\') flush();
-        else part += c;
+        if (c == u'/' || c == u'\\')
+            flush();
+        else
+            part += c;
     }
     flush();
     return kept.join(u'/');

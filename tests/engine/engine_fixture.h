@@ -50,7 +50,10 @@ protected:
     }
     QStringList links() const { return store.list(QStringLiteral("TForm1.ListBox1"))->items(); }
     QString out(const QString& name) const { return dir.path() + QStringLiteral("out/") + name; }
-    QByteArray outbytes(const QString& name) const { return dir.read(QStringLiteral("out/") + name); }
+    QByteArray outbytes(const QString& name) const
+    {
+        return dir.read(QStringLiteral("out/") + name);
+    }
 
     // Waits in the event loop until the engine has ended a run more than `before` times.
     bool waitforend(int before, int ms = 20000)
@@ -70,10 +73,7 @@ protected:
         return waitforend(before, ms);
     }
     // Lets queued events run (after a run, for late signals).
-    static void settle()
-    {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
+    static void settle() { QCoreApplication::processEvents(QEventLoop::AllEvents, 20); }
 };
 
 } // namespace hv::test

@@ -36,12 +36,13 @@ TEST_F(EngineTest, ProxiesAreTakenInTurnAndNamedInTheReport)
     const QStringList report = engine->report().lines();
     ASSERT_EQ(report.size(), 2);
     // Attempts: bad with UA-1, good with UA-2; bad with UA-3, good with UA-1.
-    EXPECT_EQ(report[0], server.url(QStringLiteral("/p1")) + "{1}" + out(QStringLiteral("article_1.htm")) +
-                             "{2}UA-2{3}" + good);
-    EXPECT_EQ(report[1], server.url(QStringLiteral("/p2")) + "{1}" + out(QStringLiteral("article_2.htm")) +
-                             "{2}UA-1{3}" + good);
+    EXPECT_EQ(report[0], server.url(QStringLiteral("/p1")) + "{1}" +
+                             out(QStringLiteral("article_1.htm")) + "{2}UA-2{3}" + good);
+    EXPECT_EQ(report[1], server.url(QStringLiteral("/p2")) + "{1}" +
+                             out(QStringLiteral("article_2.htm")) + "{2}UA-1{3}" + good);
     ASSERT_EQ(server.requests().size(), 2);
-    for (const ReceivedRequest& r : server.requests()) EXPECT_TRUE(r.header("Via").contains("tinyproxy"));
+    for (const ReceivedRequest& r : server.requests())
+        EXPECT_TRUE(r.header("Via").contains("tinyproxy"));
 }
 
 TEST_F(EngineTest, TwelveAttemptsThroughProxiesThenCode1)
@@ -85,7 +86,7 @@ TEST_F(EngineTest, FailedRequestIsRetriedWithWww)
     }
     // The address was requested with "http://" put in front.
     EXPECT_TRUE(engine->report().lines()[0].startsWith(QStringLiteral("http://127.0.0.1:") + port +
-                                                        QStringLiteral("/x{1}1{2}")));
+                                                       QStringLiteral("/x{1}1{2}")));
 }
 
 TEST_F(EngineTest, RequestCarriesCookiesHeaderAndTheRepairedAddress)
@@ -102,9 +103,8 @@ TEST_F(EngineTest, RequestCarriesCookiesHeaderAndTheRepairedAddress)
     EXPECT_EQ(r.header("Cookie"), "session=1");
     EXPECT_EQ(r.header("X-Test"), "yes");
     EXPECT_EQ(r.header("User-Agent"), "UA-1");
-    EXPECT_EQ(engine->report().lines()[0],
-              server.url(QStringLiteral("/a%20b")) + "{1}" + out(QStringLiteral("article_1.htm")) +
-                  "{2}UA-1{3}");
+    EXPECT_EQ(engine->report().lines()[0], server.url(QStringLiteral("/a%20b")) + "{1}" +
+                                               out(QStringLiteral("article_1.htm")) + "{2}UA-1{3}");
 }
 
 // A scheme in capitals is a scheme: no "http://" is put in front of it.
@@ -112,8 +112,8 @@ TEST_F(EngineTest, SchemeInCapitalsIsKept)
 {
     LoopbackServer server;
     server.route("/p", Route::text("x"));
-    const QString link = QStringLiteral("HTTP://127.0.0.1:") + QString::number(server.port()) +
-                         QStringLiteral("/p");
+    const QString link =
+        QStringLiteral("HTTP://127.0.0.1:") + QString::number(server.port()) + QStringLiteral("/p");
     setlinks({link});
     ASSERT_TRUE(runtoend());
     EXPECT_EQ(engine->report().lines(),

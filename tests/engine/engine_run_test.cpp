@@ -80,9 +80,12 @@ TEST_F(EngineTest, WholeDocumentRunOfTwentyPagesWithFiveThreads)
 // gives it back.
 TEST_F(EngineTest, EncodingsGiveTheSameRussianText)
 {
-    const QString win = testdata(QStringLiteral("cyrillic/windows-1251/_chromium_windows-1251_with_no_encoding_specified.html"));
-    const QString koi = testdata(QStringLiteral("cyrillic/koi8-r/_chromium_KOI8-R_with_no_encoding_specified.html"));
-    const QString iso = testdata(QStringLiteral("cyrillic/iso-8859-5/_chromium_ISO-8859-5_with_no_encoding_specified.html"));
+    const QString win = testdata(QStringLiteral(
+        "cyrillic/windows-1251/_chromium_windows-1251_with_no_encoding_specified.html"));
+    const QString koi = testdata(
+        QStringLiteral("cyrillic/koi8-r/_chromium_KOI8-R_with_no_encoding_specified.html"));
+    const QString iso = testdata(
+        QStringLiteral("cyrillic/iso-8859-5/_chromium_ISO-8859-5_with_no_encoding_specified.html"));
     const QString udewin = testdata(QStringLiteral("cyrillic/windows-1251/_ude_1.txt"));
     const QString udeutf8 = testdata(QStringLiteral("cyrillic/utf-8/_ude_russian.txt"));
     const QString udekoi = testdata(QStringLiteral("cyrillic/koi8-r/_ude_1.txt"));
@@ -122,8 +125,10 @@ TEST_F(EngineTest, EncodingsGiveTheSameRussianText)
         {"real utf-8 as utf-8", readall(udeutf8), "RadioButton6", decode1251(readall(udewin))},
         {"real koi8-r as koi", readall(udekoi), "RadioButton3", decode1251(readall(udewin))},
         // "И" is D0 98 in UTF-8; 0x98 has no Windows-1251 letter.
-        {"D0 98 under auto", QByteArray("<p>\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD</p>"), "RadioButton7", QStringLiteral("<p>Иван</p>")},
-        {"D0 98 as utf-8", QByteArray("<p>\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD</p>"), "RadioButton6", QStringLiteral("<p>Иван</p>")},
+        {"D0 98 under auto", QByteArray("<p>\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD</p>"), "RadioButton7",
+         QStringLiteral("<p>Иван</p>")},
+        {"D0 98 as utf-8", QByteArray("<p>\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD</p>"), "RadioButton6",
+         QStringLiteral("<p>Иван</p>")},
     };
     LoopbackServer server;
     store.checkbutton(QStringLiteral("TForm1.RadioButton11")); // output in UTF-8 with its mark
@@ -153,7 +158,8 @@ TEST_F(EngineTest, OutputBytesInTheThreeEncodings)
     };
     const Case cases[] = {
         {"RadioButton8", QByteArray("\xCF\xF0\xE8\xE2\xE5\xF2\r\n")},
-        {"RadioButton11", QByteArray("\xEF\xBB\xBF\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82\r\n")},
+        {"RadioButton11",
+         QByteArray("\xEF\xBB\xBF\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82\r\n")},
         {"RadioButton12", QByteArray("\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82\r\n")},
     };
     int k = 0;
@@ -234,7 +240,8 @@ TEST_F(EngineTest, FailedItemsReportTheirCode)
     const Case cases[] = {
         {server.url(QStringLiteral("/missing")), QStringLiteral("1")},
         {dir.path() + QStringLiteral("nothing-here.htm"), QStringLiteral("6")},
-        {dir.path() + QStringLiteral("local.htm"), dir.path() + QStringLiteral("out/article_1.htm")},
+        {dir.path() + QStringLiteral("local.htm"),
+         dir.path() + QStringLiteral("out/article_1.htm")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.link.toStdString());
@@ -270,7 +277,8 @@ TEST_F(EngineTest, FailedWriteGivesCode30AndRecordsNothing)
     EXPECT_EQ(engine->report().savedcount(), 0);
     EXPECT_EQ(dir.read(QStringLiteral("loaded.txt")), QByteArray());
     EXPECT_FALSE(dir.exists(QStringLiteral("out/loadedlinks.txt")));
-    EXPECT_EQ(engine::resultmessage(30), QStringLiteral("файл не сохранен: не удалось записать файл"));
+    EXPECT_EQ(engine::resultmessage(30),
+              QStringLiteral("файл не сохранен: не удалось записать файл"));
 
     setlinks({fine});
     ASSERT_TRUE(runtoend());
@@ -351,13 +359,16 @@ TEST_F(EngineTest, LoadedLinksFileDropsLoadedAndRepeatedLinesIgnoringCase)
     EXPECT_FALSE(engine->running());
 }
 
+// The 404 answer's own body ("not found") must not become the page: it would empty the
+// fallback text and be saved in its place.
 TEST_F(EngineTest, FallbackTextStandsInForAFailedPage)
 {
     LoopbackServer server;
     store.settext(QStringLiteral("TForm83.Memo1"), QStringLiteral("запасной текст"));
     setlinks({server.url(QStringLiteral("/gone"))});
     ASSERT_TRUE(runtoend());
-    EXPECT_EQ(decode1251(outbytes(QStringLiteral("article_1.htm"))), QStringLiteral("запасной текст\r\n"));
+    EXPECT_EQ(decode1251(outbytes(QStringLiteral("article_1.htm"))),
+              QStringLiteral("запасной текст\r\n"));
     EXPECT_EQ(engine->report().savedcount(), 1);
 }
 

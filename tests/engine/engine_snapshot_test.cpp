@@ -25,7 +25,10 @@ protected:
     engine::FilterMethods methods;
 
     RunSnapshot take(bool preview = false) { return engine::takesnapshot(store, preview, methods); }
-    void set(const char* key, const QString& value) { store.settext(QString::fromLatin1(key), value); }
+    void set(const char* key, const QString& value)
+    {
+        store.settext(QString::fromLatin1(key), value);
+    }
     void on(const char* key, bool value = true) { store.setflag(QString::fromLatin1(key), value); }
 };
 

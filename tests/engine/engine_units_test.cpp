@@ -29,23 +29,23 @@ TEST(PageDecoding, Utf8Test)
     const Case cases[] = {
         {"plain ascii", false},
         {"", false},
-        {"\xD0\x98", true},                   // И
-        {"\xE2\x82\xAC", true},               // €
-        {"\xF0\x9F\x98\x80", true},           // an emoji
-        {"\xED\xA0\x80", true},               // 0xED takes any two continuation bytes
-        {"\xC1\xBF", false},                  // overlong lead
-        {"\xE0\x80\x80", false},              // 0xE0 needs A0..BF next
-        {"\xF4\x90\x80\x80", false},          // above U+10FFFF
-        {"\xD0", false},                      // cut short
-        {"\xCF\xF0\xE8\xE2\xE5\xF2", false},  // Windows-1251 "Привет"
+        {"\xD0\x98", true},                  // И
+        {"\xE2\x82\xAC", true},              // €
+        {"\xF0\x9F\x98\x80", true},          // an emoji
+        {"\xED\xA0\x80", true},              // 0xED takes any two continuation bytes
+        {"\xC1\xBF", false},                 // overlong lead
+        {"\xE0\x80\x80", false},             // 0xE0 needs A0..BF next
+        {"\xF4\x90\x80\x80", false},         // above U+10FFFF
+        {"\xD0", false},                     // cut short
+        {"\xCF\xF0\xE8\xE2\xE5\xF2", false}, // Windows-1251 "Привет"
     };
     for (const Case& c : cases) EXPECT_EQ(isutf8(c.bytes), c.utf8) << c.bytes.toHex().toStdString();
 }
 
 TEST(PageDecoding, ByteOrderMarkWinsOverTheChoice)
 {
-    const QByteArray utf16 = QByteArray("\xFF\xFE") +
-                             QByteArray(reinterpret_cast<const char*>(u"Мир"), 6);
+    const QByteArray utf16 =
+        QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char*>(u"Мир"), 6);
     for (InputEncoding e : {InputEncoding::Auto, InputEncoding::Ansi, InputEncoding::Koi,
                             InputEncoding::Iso, InputEncoding::Utf8}) {
         EXPECT_EQ(decodepage(utf16, e), QStringLiteral("Мир"));
@@ -94,11 +94,14 @@ TEST(SaveFolder, EmptyOrUnusableFolderFallsBackToContent)
 
 TEST(ResultCodes, ReportLineAndMessages)
 {
-    EXPECT_EQ(reportline(QStringLiteral("http://a"), 0, QStringLiteral("/o/a.htm"), QStringLiteral("UA"), QString()),
+    EXPECT_EQ(reportline(QStringLiteral("http://a"), 0, QStringLiteral("/o/a.htm"),
+                         QStringLiteral("UA"), QString()),
               QStringLiteral("http://a{1}/o/a.htm{2}UA{3}"));
-    EXPECT_EQ(reportline(QStringLiteral("http://a"), 17, QStringLiteral("/o/a.htm"), QStringLiteral("UA"), QStringLiteral("h:1")),
+    EXPECT_EQ(reportline(QStringLiteral("http://a"), 17, QStringLiteral("/o/a.htm"),
+                         QStringLiteral("UA"), QStringLiteral("h:1")),
               QStringLiteral("http://a{1}17{2}UA{3}h:1"));
-    EXPECT_EQ(resultmessage(7), QStringLiteral("файл не сохранен: сработал фильтр \"минимальная длина статей"));
+    EXPECT_EQ(resultmessage(7),
+              QStringLiteral("файл не сохранен: сработал фильтр \"минимальная длина статей"));
     EXPECT_EQ(resultmessage(0), QString());
 }
 
@@ -116,8 +119,9 @@ protected:
     std::unique_ptr<engine::Run> makerun(RunSnapshot s)
     {
         s.save_folder = dir.path();
-        return std::make_unique<engine::Run>(std::make_shared<const RunSnapshot>(std::move(s)), links,
-                                     report, host, RunServices{&requests, &agents, &proxies});
+        return std::make_unique<engine::Run>(std::make_shared<const RunSnapshot>(std::move(s)),
+                                             links, report, host,
+                                             RunServices{&requests, &agents, &proxies});
     }
     // Names and saves one document; its output path.
     static ItemRecord save(engine::Run& run, const QString& page, const QString& title = QString())
@@ -139,8 +143,10 @@ TEST_F(SaveStageTest, EqualTitlesGetANumberedSecondName)
     RunSnapshot s;
     s.opt_title_in_file_names = true;
     const auto run = makerun(s);
-    EXPECT_EQ(save(*run, QStringLiteral("one"), QStringLiteral("t")).outputpath, dir.path() + QStringLiteral("t.htm"));
-    EXPECT_EQ(save(*run, QStringLiteral("two"), QStringLiteral("t")).outputpath, dir.path() + QStringLiteral("t-1.htm"));
+    EXPECT_EQ(save(*run, QStringLiteral("one"), QStringLiteral("t")).outputpath,
+              dir.path() + QStringLiteral("t.htm"));
+    EXPECT_EQ(save(*run, QStringLiteral("two"), QStringLiteral("t")).outputpath,
+              dir.path() + QStringLiteral("t-1.htm"));
     EXPECT_EQ(dir.read(QStringLiteral("t.htm")), QByteArray("one\r\n"));
     EXPECT_EQ(dir.read(QStringLiteral("t-1.htm")), QByteArray("two\r\n"));
 }
@@ -163,7 +169,7 @@ TEST_F(SaveStageTest, DocumentNamesStayInsideTheSaveFolder)
         RunSnapshot s;
         s.save_folder = fresh.path();
         engine::Run run(std::make_shared<const RunSnapshot>(s), links, report, host,
-                RunServices{&requests, &agents, &proxies});
+                        RunServices{&requests, &agents, &proxies});
         const ItemRecord it = save(run, QString::fromUtf8(c.page));
         EXPECT_EQ(it.resultcode, 0);
         EXPECT_EQ(it.outputpath, fresh.path() + QLatin1String(c.file));
@@ -182,8 +188,10 @@ TEST_F(SaveStageTest, LengthLimitsAndEmptyDocuments)
     EXPECT_EQ(save(*run, QStringLiteral("abc")).resultcode, code::tooshort);
     EXPECT_EQ(save(*run, QStringLiteral("abcd")).resultcode, code::saved);
     EXPECT_EQ(save(*run, QStringLiteral("abcdefg")).resultcode, code::toolong);
-    EXPECT_EQ(save(*run, QStringLiteral(" \r\n\t")).outputpath, dir.path() + QStringLiteral("article_2.htm"));
-    EXPECT_EQ(save(*run, QStringLiteral("abcde")).outputpath, dir.path() + QStringLiteral("article_3.htm"));
+    EXPECT_EQ(save(*run, QStringLiteral(" \r\n\t")).outputpath,
+              dir.path() + QStringLiteral("article_2.htm"));
+    EXPECT_EQ(save(*run, QStringLiteral("abcde")).outputpath,
+              dir.path() + QStringLiteral("article_3.htm"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files),
               QStringList({QStringLiteral("article_1.htm"), QStringLiteral("article_3.htm")}));
     EXPECT_EQ(dir.read(QStringLiteral("article_1.htm")), QByteArray("abcd\r\n"));
