@@ -107,6 +107,39 @@ TEST_F(EngineTest, RequestCarriesCookiesHeaderAndTheRepairedAddress)
                                                out(QStringLiteral("article_1.htm")) + "{2}UA-1{3}");
 }
 
+// An entry that is not host, ":" and a port number sends the request without a proxy.
+TEST_F(EngineTest, ProxyEntryWithoutAPortNumberIsSkipped)
+{
+    LoopbackServer server;
+    server.route("/p", Route::text("x"));
+    store.list(QStringLiteral("TForm54.ListBox1"))->setitems({QStringLiteral("localhost:abc")});
+    store.setflag(QStringLiteral("TForm54.CheckBox1"), true);
+    setlinks({server.url(QStringLiteral("/p"))});
+    ASSERT_TRUE(runtoend());
+    EXPECT_EQ(engine->report().lines(),
+              QStringList{server.url(QStringLiteral("/p")) + "{1}" +
+                          out(QStringLiteral("article_1.htm")) + "{2}UA-1{3}"});
+    EXPECT_EQ(server.lastrequest().target, "/p");
+}
+
+// The alternative client carries none of the user agent, cookie and header settings; the
+// report still names the user agent the item took.
+TEST_F(EngineTest, AlternativeClientSendsNoUserAgentCookieOrHeader)
+{
+    LoopbackServer server;
+    server.route("/p", Route::text("x"));
+    requests.set_use_clever_http(true);
+    requests.set_cookie_string(QStringLiteral("session=1"));
+    requests.set_extra_header_string(QStringLiteral("X-Test: yes"));
+    setlinks({server.url(QStringLiteral("/p"))});
+    ASSERT_TRUE(runtoend());
+    const ReceivedRequest r = server.lastrequest();
+    EXPECT_EQ(r.header("Cookie"), QByteArray());
+    EXPECT_EQ(r.header("X-Test"), QByteArray());
+    EXPECT_NE(r.header("User-Agent"), "UA-1");
+    EXPECT_TRUE(engine->report().lines().value(0).endsWith(QStringLiteral("{2}UA-1{3}")));
+}
+
 // A scheme in capitals is a scheme: no "http://" is put in front of it.
 TEST_F(EngineTest, SchemeInCapitalsIsKept)
 {

@@ -323,6 +323,34 @@ TEST_F(EngineTest, StopEndsTheRunAfterTheItemInProgress)
     EXPECT_EQ(links(), list.mid(3));
 }
 
+// A worker waiting out the request pause stops waiting at the stop, and sends nothing.
+TEST_F(EngineTest, StopEndsAPauseAtOnce)
+{
+    LoopbackServer server;
+    QStringList list;
+    for (int i = 1; i <= 4; ++i) {
+        server.route("/p" + QByteArray::number(i), Route::text("x"));
+        list << server.url(QStringLiteral("/p%1").arg(i));
+    }
+    setlinks(list);
+    store.settext(QStringLiteral("TForm1.Edit35"), QStringLiteral("2"));
+    store.settext(QStringLiteral("TForm1.Edit13"), QStringLiteral("60000"));
+    const int before = host.ends();
+    ASSERT_TRUE(engine->websnew());
+    QDeadlineTimer deadline(10000);
+    while (engine->report().lines().isEmpty() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(2);
+    }
+    engine->stop();
+    ASSERT_TRUE(waitforend(before, 10000));
+    settle();
+    EXPECT_EQ(server.requests().size(), 1);
+    // Every item handed out is reported; only the first was loaded.
+    EXPECT_EQ(engine->report().lines().size() + links().size(), 4);
+    EXPECT_EQ(engine->report().savedcount(), 1);
+}
+
 TEST_F(EngineTest, LoadedLinksFileDropsLoadedAndRepeatedLinesIgnoringCase)
 {
     LoopbackServer server;
