@@ -167,6 +167,7 @@ bool ContentEngine::websnew(const RunStart& start)
     run->loaded_links_active = loadedlinksactive;
     run->run_thread_count = threads;
     run->run_total = items.size();
+    run->onprogress = [this](qint64 done, qint64 total) { emit progress(done, total); };
     links_.setitems(items);
     run->start(
         start.preview ? 1 : threads,

@@ -56,6 +56,8 @@ public:
     std::shared_ptr<Run> currentrun() const { return run_; }
 
 signals:
+    // Items done of the run's total, after every item (in the main thread).
+    void progress(qint64 done, qint64 total);
     // After the host has been told of the end.
     void runended();
 

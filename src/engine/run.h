@@ -57,6 +57,9 @@ public:
     RunHost& host;
     const RunServices services;
 
+    // Called in the main thread after the host with every item's progress (done, total).
+    std::function<void(qint64, qint64)> onprogress;
+
     // A preview from the template editor; the entry a preview takes.
     bool template_preview_flag = false;
     QString preview_entry;

@@ -40,6 +40,9 @@ TEST_F(EngineTest, WholeDocumentRunOfTwentyPagesWithFiveThreads)
     }
     setlinks(list);
     store.settext(QStringLiteral("TForm1.Edit35"), QStringLiteral("5"));
+    qint64 signalled = 0;
+    QObject::connect(engine.get(), &engine::ContentEngine::progress,
+                     [&](qint64 done, qint64) { signalled = std::max(signalled, done); });
 
     ASSERT_TRUE(runtoend());
     settle();
@@ -49,6 +52,7 @@ TEST_F(EngineTest, WholeDocumentRunOfTwentyPagesWithFiveThreads)
     EXPECT_FALSE(engine->running());
     EXPECT_EQ(host.lastdone, 20);
     EXPECT_EQ(host.lasttotal, 20);
+    EXPECT_EQ(signalled, 20);
     EXPECT_TRUE(links().isEmpty());
 
     QStringList expectednames;
