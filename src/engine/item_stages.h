@@ -1,7 +1,8 @@
 #pragma once
 // The stages of one item, in the order a worker runs them on the item record. Each stage
-// either lets the item go on or ends it (its result code is then final). Stages that belong
-// to parts of the engine still to come are named here and pass the item on unchanged.
+// either lets the item go on or ends it (its result code is then final). Stages of the engine
+// still to come are named here and pass the item on unchanged, each group in a file of its
+// own: boundary_stages.cpp, template_stages.cpp, filter_stages.cpp, picture_stages.cpp.
 
 #include <span>
 
