@@ -8,6 +8,7 @@
 #include "net/rotation.h"
 #include "platform/messages.h"
 #include "project/settings_store.h"
+#include "support/loopback_server.h"
 #include "support/temp_dir.h"
 #include "support/test_support.h"
 
@@ -15,6 +16,7 @@
 #include <QDeadlineTimer>
 #include <QThread>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -55,15 +57,31 @@ protected:
         return dir.read(QStringLiteral("out/") + name);
     }
 
+    // Routes "/p1" to "/p<count>" answering body(i) (by default "x"); their addresses in order.
+    static QStringList servepages(LoopbackServer& server, int count,
+                                  const std::function<QByteArray(int)>& body = {})
+    {
+        QStringList links;
+        for (int i = 1; i <= count; ++i) {
+            server.route("/p" + QByteArray::number(i), Route::text(body ? body(i) : "x"));
+            links << server.url(QStringLiteral("/p%1").arg(i));
+        }
+        return links;
+    }
+    // Lets the event loop run until the condition holds; false when it did not in time.
+    static bool waituntil(const std::function<bool()>& condition, int ms = 10000)
+    {
+        QDeadlineTimer deadline(ms);
+        while (!condition() && !deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            QThread::msleep(1);
+        }
+        return condition();
+    }
     // Waits in the event loop until the engine has ended a run more than `before` times.
     bool waitforend(int before, int ms = 20000)
     {
-        QDeadlineTimer deadline(ms);
-        while (host.ends() <= before && !deadline.hasExpired()) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            QThread::msleep(1);
-        }
-        return host.ends() > before;
+        return waituntil([&] { return host.ends() > before; }, ms);
     }
     // Starts a run and waits for its end; false when it did not start or end.
     bool runtoend(const engine::RunStart& start = engine::RunStart(), int ms = 20000)

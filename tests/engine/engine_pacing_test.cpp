@@ -23,12 +23,7 @@ qint64 steadynowms()
 TEST_F(EngineTest, RequestPauseSpacesRequests)
 {
     LoopbackServer server;
-    QStringList list;
-    for (int i = 1; i <= 4; ++i) {
-        server.route("/p" + QByteArray::number(i), Route::text("x"));
-        list << server.url(QStringLiteral("/p%1").arg(i));
-    }
-    setlinks(list);
+    setlinks(servepages(server, 4));
     store.settext(QStringLiteral("TForm1.Edit35"), QStringLiteral("2"));
     store.settext(QStringLiteral("TForm1.Edit13"), QStringLiteral("300"));
     const qint64 started = steadynowms();

@@ -157,12 +157,7 @@ TEST_F(EngineTest, SchemeInCapitalsIsKept)
 TEST_F(EngineTest, FiftyWorkersOverFiveHundredPages)
 {
     LoopbackServer server;
-    QStringList list;
-    for (int i = 1; i <= 500; ++i) {
-        server.route("/p" + QByteArray::number(i), Route::text(QByteArray::number(i)));
-        list << server.url(QStringLiteral("/p%1").arg(i));
-    }
-    setlinks(list);
+    setlinks(servepages(server, 500, [](int i) { return QByteArray::number(i); }));
     store.settext(QStringLiteral("TForm1.Edit35"), QStringLiteral("50"));
     ASSERT_TRUE(runtoend(engine::RunStart(), 60000));
     settle();

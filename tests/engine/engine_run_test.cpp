@@ -30,14 +30,12 @@ QStringList outputfiles(const QString& folder)
 TEST_F(EngineTest, WholeDocumentRunOfTwentyPagesWithFiveThreads)
 {
     LoopbackServer server;
-    QStringList list;
+    const auto body = [](int i) {
+        return QStringLiteral("<html><body><p>Страница %1</p></body></html>").arg(i);
+    };
+    const QStringList list = servepages(server, 20, [&](int i) { return body(i).toUtf8(); });
     QSet<QString> served;
-    for (int i = 1; i <= 20; ++i) {
-        const QString body = QStringLiteral("<html><body><p>Страница %1</p></body></html>").arg(i);
-        server.route("/p" + QByteArray::number(i), Route::text(body.toUtf8()));
-        list << server.url(QStringLiteral("/p%1").arg(i));
-        served.insert(body + CRLF);
-    }
+    for (int i = 1; i <= 20; ++i) served.insert(body(i) + CRLF);
     setlinks(list);
     store.settext(QStringLiteral("TForm1.Edit35"), QStringLiteral("5"));
     qint64 signalled = 0;
@@ -183,11 +181,8 @@ TEST_F(EngineTest, OutputBytesInTheThreeEncodings)
 TEST_F(EngineTest, OneFileModeWritesTheHeaderOncePerFile)
 {
     LoopbackServer server;
-    QStringList list;
-    for (int i = 1; i <= 4; ++i) {
-        server.route("/d" + QByteArray::number(i), Route::text("D" + QByteArray::number(i)));
-        list << server.url(QStringLiteral("/d%1").arg(i));
-    }
+    const QStringList list =
+        servepages(server, 4, [](int i) -> QByteArray { return "D" + QByteArray::number(i); });
     store.setflag(QStringLiteral("TForm1.CheckBox38"), true);
     store.settext(QStringLiteral("TForm46.Edit1"), QStringLiteral("HEAD"));
     struct Case {
@@ -295,22 +290,14 @@ TEST_F(EngineTest, FailedWriteGivesCode30AndRecordsNothing)
 TEST_F(EngineTest, StopEndsTheRunAfterTheItemInProgress)
 {
     LoopbackServer server;
-    QStringList list;
-    for (int i = 1; i <= 8; ++i) {
-        Route r = Route::text("x");
-        if (i == 3) r.delayms = 5000;
-        server.route("/p" + QByteArray::number(i), r);
-        list << server.url(QStringLiteral("/p%1").arg(i));
-    }
+    const QStringList list = servepages(server, 8);
+    Route slow = Route::text("x");
+    slow.delayms = 5000;
+    server.route("/p3", slow);
     setlinks(list);
     const int before = host.ends();
     ASSERT_TRUE(engine->websnew());
-    QDeadlineTimer deadline(10000);
-    while (server.requests().size() < 3 && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(2);
-    }
-    ASSERT_EQ(server.requests().size(), 3);
+    ASSERT_TRUE(waituntil([&] { return server.requests().size() == 3; }));
     engine->stop();
     ASSERT_TRUE(waitforend(before));
     settle();
@@ -331,21 +318,12 @@ TEST_F(EngineTest, StopEndsTheRunAfterTheItemInProgress)
 TEST_F(EngineTest, StopEndsAPauseAtOnce)
 {
     LoopbackServer server;
-    QStringList list;
-    for (int i = 1; i <= 4; ++i) {
-        server.route("/p" + QByteArray::number(i), Route::text("x"));
-        list << server.url(QStringLiteral("/p%1").arg(i));
-    }
-    setlinks(list);
+    setlinks(servepages(server, 4));
     store.settext(QStringLiteral("TForm1.Edit35"), QStringLiteral("2"));
     store.settext(QStringLiteral("TForm1.Edit13"), QStringLiteral("60000"));
     const int before = host.ends();
     ASSERT_TRUE(engine->websnew());
-    QDeadlineTimer deadline(10000);
-    while (engine->report().lines().isEmpty() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(2);
-    }
+    ASSERT_TRUE(waituntil([&] { return !engine->report().lines().isEmpty(); }));
     engine->stop();
     ASSERT_TRUE(waitforend(before, 10000));
     settle();
