@@ -235,16 +235,20 @@ struct LoopbackServer::Impl {
             if (poll(p, 2, 1000) <= 0 || !(p[0].revents & POLLIN)) continue;
             const int fd = ::accept(listenfd, nullptr, nullptr);
             if (fd < 0) continue;
+            const qint64 acceptedms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                          std::chrono::steady_clock::now().time_since_epoch())
+                                          .count();
             std::lock_guard lock(mutex);
-            workers.emplace_back([this, fd] { serve(fd); });
+            workers.emplace_back([this, fd, acceptedms] { serve(fd, acceptedms); });
         }
     }
 
-    void serve(int fd)
+    void serve(int fd, qint64 acceptedms)
     {
         Connection c(fd, tls, stopping);
         if (c.failed()) return;
         ReceivedRequest request;
+        request.receivedms = acceptedms;
         if (!readrequest(c, request)) return;
         Route route;
         {

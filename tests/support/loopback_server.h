@@ -18,6 +18,8 @@ struct ReceivedRequest {
     QByteArray method, target, version;
     HeaderList headers;
     QByteArray body;
+    // When its connection was accepted: milliseconds of std::chrono::steady_clock.
+    qint64 receivedms = 0;
 
     // The first header of that name (any letter case), empty when absent.
     QByteArray header(const QByteArray& name) const;

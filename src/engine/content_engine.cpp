@@ -1,0 +1,201 @@
+#include "engine/content_engine.h"
+
+#include "engine/output_files.h"
+#include "net/curl_global.h"
+#include "net/request_settings.h"
+#include "net/rotation.h"
+#include "platform/messages.h"
+#include "platform/program_folder.h"
+#include "project/settings_store.h"
+#include "text/letter_case.h"
+#include "text/line_routines.h"
+#include "text/output_writers.h"
+#include "text/text_core.h"
+#include "text/text_files.h"
+
+#include <QFileInfo>
+#include <QSet>
+
+namespace hv::engine {
+
+namespace {
+
+const QString linklist = QStringLiteral("TForm1.ListBox1");
+
+} // namespace
+
+ContentEngine::ContentEngine(project::SettingsStore& store, RunHost& host, QObject* parent)
+    : ContentEngine(store, host,
+                    RunServices{&requestsettings(), &useragentrotation(), &proxyrotation()}, parent)
+{
+}
+
+ContentEngine::ContentEngine(project::SettingsStore& store, RunHost& host, RunServices services,
+                             QObject* parent)
+    : QObject(parent), store_(store), host_(host), services_(services)
+{
+    connect(
+        &links_, &LinkQueue::changed, this,
+        [this] {
+            // Many changes in a row make one update of the window's list.
+            if (mirrorpending_) return;
+            mirrorpending_ = true;
+            QMetaObject::invokeMethod(
+                this, [this] { mirrorlinks(); }, Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
+    // The pause field keeps a running run's pause current.
+    pauselistener_ = store_.listen(QStringLiteral("TForm1.Edit13"), [this] {
+        if (!run_ || !running_) return;
+        bool ok = false;
+        const int ms = trimtext(store_.text(QStringLiteral("TForm1.Edit13"))).toInt(&ok);
+        run_->request_pause_ms = ok ? ms : 0;
+    });
+}
+
+ContentEngine::~ContentEngine()
+{
+    store_.unlisten(pauselistener_);
+    if (run_) {
+        run_->context.run_stop_flag = true;
+        run_->join();
+    }
+}
+
+void ContentEngine::stop()
+{
+    if (run_) run_->context.run_stop_flag = true;
+}
+
+void ContentEngine::mirrorlinks()
+{
+    mirrorpending_ = false;
+    if (project::SettingsList* list = store_.list(linklist)) list->setitems(links_.items());
+    host_.linkcount(links_.count());
+}
+
+QStringList ContentEngine::filterloadedlinks(const QStringList& items, const QString& path,
+                                             bool& active)
+{
+    active = false;
+    if (!QFileInfo::exists(path)) createemptyfile(path, false);
+    bool ok = false;
+    const QString text = readtextfile(path, &ok);
+    if (!ok) return items;
+    active = true;
+    QSet<QString> loaded;
+    for (const QString& line : splitlines(text)) loaded.insert(lowercasetext(line));
+    // An empty file drops nothing, not even repeated lines.
+    if (loaded.isEmpty()) return items;
+    QStringList kept;
+    for (const QString& line : items) {
+        const QString key = lowercasetext(line);
+        if (loaded.contains(key)) continue;
+        loaded.insert(key);
+        kept.append(line);
+    }
+    return kept;
+}
+
+int ContentEngine::threadcount()
+{
+    const QString key = QStringLiteral("TForm1.Edit35");
+    bool ok = false;
+    const int n = store_.text(key).toInt(&ok);
+    if (!ok) {
+        store_.settext(key, QStringLiteral("10"));
+        return 10;
+    }
+    if (n < 1) {
+        platform::showmessage(QStringLiteral("Количество потоков должно быть больше 0."));
+        store_.settext(key, QStringLiteral("1"));
+        return 1;
+    }
+    if (n > 50) {
+        platform::showmessage(QStringLiteral("Нельзя использовать больше 50 потоков"));
+        store_.settext(key, QStringLiteral("50"));
+        return 50;
+    }
+    return n;
+}
+
+bool ContentEngine::websnew(const RunStart& start)
+{
+    services_.useragents->restart();
+    // A new run waits until every worker of the last one has ended.
+    if (running_ || (run_ && run_->aliveworkers() > 0)) {
+        platform::showmessage(
+            QStringLiteral("Пожалуйста, дождитесь завершения предыдущей операции."));
+        return false;
+    }
+    if (!store_.flag(QStringLiteral("TForm70.CheckBox2"))) report_.clear();
+
+    project::SettingsList* list = store_.list(linklist);
+    QStringList items = list ? list->items() : QStringList();
+    bool loadedlinksactive = false;
+    const QString loadedlinks = store_.text(QStringLiteral("TForm1.Edit95"));
+    if (!start.preview && !loadedlinks.isEmpty()) {
+        items = filterloadedlinks(items, platform::mapwindowspath(loadedlinks), loadedlinksactive);
+        if (list) list->setitems(items);
+    }
+    if (host_.scheduleractive() && items.isEmpty()) {
+        host_.loadnextproject();
+        return false;
+    }
+    store_.settext(QStringLiteral("link_list_undo_text"), joinlines(items));
+
+    const QString savefolder = QStringLiteral("TForm1.Edit7");
+    store_.settext(savefolder, validatesavefolder(store_.text(savefolder)));
+
+    running_ = true;
+    host_.runstarted(RunStarted{start.preview, int(items.size())});
+    const int threads = threadcount();
+
+    auto snapshot =
+        std::make_shared<const RunSnapshot>(takesnapshot(store_, start.preview, methods_));
+    const QString scripts = store_.text(QStringLiteral("TForm40.Memo3"));
+    if (!scripts.isEmpty()) host_.runscripts(scripts);
+    // libcurl's set-up happens here, in the main thread, not in the first request of a worker.
+    curlglobalinit();
+    services_.proxies->loadproxylist(store_.list(QStringLiteral("TForm54.ListBox1"))->items());
+
+    // The last run's workers have all ended; its object goes with the new one's start.
+    run_ = std::make_shared<Run>(snapshot, links_, report_, host_, services_);
+    Run* run = run_.get();
+    run->template_preview_flag = start.template_preview;
+    run->preview_entry = start.preview_entry;
+    run->loaded_links_active = loadedlinksactive;
+    run->run_thread_count = threads;
+    run->run_total = items.size();
+    run->onprogress = [this](qint64 done, qint64 total) { emit progress(done, total); };
+    links_.setitems(items);
+    run->start(
+        start.preview ? 1 : threads,
+        [this](std::function<void()> fn) {
+            QMetaObject::invokeMethod(this, std::move(fn), Qt::QueuedConnection);
+        },
+        [this, run] { workersended(run); });
+    return true;
+}
+
+void ContentEngine::workersended(Run* run)
+{
+    // The end runs once, for the run that is current.
+    if (!running_ || run != run_.get()) return;
+    const std::shared_ptr<Run> keep = run_;
+    keep->join();
+    running_ = false;
+    mirrorlinks();
+    const RunSnapshot& o = keep->opt();
+    const bool stopped = keep->context.run_stop_flag.load();
+    if (o.preview_flag) {
+        host_.previewfinished(keep->preview_result_code.load(), keep->preview_result_file(),
+                              keep->preview_files(), stopped);
+    } else {
+        host_.runfinished(RunEnded{false, keep->ban_requeued.load(), stopped, links_.count()});
+    }
+    emit runended();
+    if (!o.preview_flag && host_.scheduleractive()) host_.loadnextproject();
+}
+
+} // namespace hv::engine

@@ -1,0 +1,82 @@
+#pragma once
+// The content run as the main window starts and stops it: `websnew` takes the settings
+// snapshot from the store and starts the workers; the end of the last worker ends the run,
+// once. The link list, the report and the progress are engine objects that windows follow
+// through queued signals; the window side of a run goes through a RunHost.
+//
+// The engine lives in the main thread; the store and the host must outlive it. While a run
+// goes on, the store's link list follows the engine's (entries taken, links put back).
+
+#include "engine/link_queue.h"
+#include "engine/run.h"
+#include "engine/run_host.h"
+#include "engine/run_report.h"
+#include "engine/run_snapshot.h"
+
+#include <QObject>
+
+#include <memory>
+
+namespace hv::project {
+class SettingsStore;
+}
+
+namespace hv::engine {
+
+struct RunStart {
+    // A one-item preview of `preview_entry` (the selected link-list line, which stays).
+    bool preview = false;
+    // The preview was started from the output template editor.
+    bool template_preview = false;
+    QString preview_entry;
+};
+
+class ContentEngine : public QObject {
+    Q_OBJECT
+public:
+    // The run uses the program-wide request settings and rotations.
+    ContentEngine(project::SettingsStore& store, RunHost& host, QObject* parent = nullptr);
+    ContentEngine(project::SettingsStore& store, RunHost& host, RunServices services,
+                  QObject* parent = nullptr);
+    // Stops a run and waits for its workers to finish their items.
+    ~ContentEngine() override;
+
+    // TForm1.websnew. True when a run was started; false when it was refused (a run is going
+    // on, or a worker of the last one is still alive) or the scheduler took over.
+    bool websnew(const RunStart& start = RunStart());
+    // The stop request of the pause button: every worker ends after its current item, waits
+    // end, transfers in progress are aborted.
+    void stop();
+    // A run is going on (the start button is disabled).
+    bool running() const { return running_; }
+
+    LinkQueue& links() { return links_; }
+    RunReport& report() { return report_; }
+    // The current or last run, for its counters and snapshot.
+    std::shared_ptr<Run> currentrun() const { return run_; }
+
+signals:
+    // Items done of the run's total, after every item (in the main thread).
+    void progress(qint64 done, qint64 total);
+    // After the host has been told of the end.
+    void runended();
+
+private:
+    void workersended(Run* run);
+    void mirrorlinks();
+    QStringList filterloadedlinks(const QStringList& items, const QString& path, bool& active);
+    int threadcount();
+
+    project::SettingsStore& store_;
+    RunHost& host_;
+    RunServices services_;
+    LinkQueue links_;
+    RunReport report_;
+    std::shared_ptr<Run> run_;
+    bool running_ = false;
+    bool mirrorpending_ = false;
+    FilterMethods methods_;
+    int pauselistener_ = 0;
+};
+
+} // namespace hv::engine

@@ -1,0 +1,58 @@
+#pragma once
+// The working values of one item of a content run, reset for every item.
+
+#include "text/run_context.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+
+namespace hv::engine {
+
+struct ItemRecord {
+    // The link-list line as taken (t_item); recorded as loaded as it stands.
+    QString item;
+    // The line as the request sends it: "[PARAM]:" cut off, repaired; shown in the report.
+    QString requestaddress;
+    // The line before its first "[PARAM]:".
+    QString documentaddress;
+    QString parametervalue;
+    // The parameter value when documents go into folders by parameter, else empty.
+    QString folderparameter;
+
+    QString templ;
+    QString fallbacktext;
+    // The answer as it arrived; every attempt starts from an empty buffer.
+    QByteArray pagebytes;
+    // The page, later the output document; lines end with CR LF where the page had breaks.
+    QString pagetext;
+    QString sourcetext;
+    QString pagecode;
+    QString titletext;
+    std::array<QString, 20> boundarytexts;
+    std::array<bool, 20> emptytextflags{};
+    std::array<QString, 5> cycletexts;
+    QString allcyclestext;
+    QString autotext;
+
+    QString useragent;
+    QString proxy;
+    int resultcode = 0;
+    bool downloadfailed = false;
+    bool lengthrejected = false;
+
+    // The document's subfolder ("name/" or empty) and folder, both per item.
+    QString docsubfolder;
+    QString contentfolder;
+    QString outputpath;
+    // Pictures of the item, for the preview window.
+    QStringList previewfiles;
+    // What routines leave about this document.
+    DocumentValues document;
+    // The line number of the file-line macros for this document.
+    qint64 documentlinenumber = 0;
+};
+
+} // namespace hv::engine

@@ -1,0 +1,113 @@
+#include "engine/item_stages.h"
+
+#include "engine/output_files.h"
+#include "engine/page_decoding.h"
+#include "engine/run.h"
+#include "text/line_routines.h"
+#include "text/regex_dialect.h"
+#include "text/rule_engine.h"
+#include "text/text_core.h"
+
+#include <array>
+
+namespace hv::engine {
+
+namespace {
+
+const std::array<Stage, 18> stages = {{
+    {"download", &downloadpage},
+    {"decode", &decodepagetext},
+    {"prepare", &preparepage},
+    {"title", &cuttitle},
+    {"boundaries", &cutboundaries},
+    {"cycles", &cutcycles},
+    {"article", &choosearticle},
+    {"boundary finishing", &finishboundaries},
+    {"template", &expandtemplate},
+    {"document finishing", &finishdocument},
+    {"naming", &namedocument},
+    {"length", &limitlength},
+    {"files and late macros", &downloadfiles},
+    {"keyword filters", &filterkeywords},
+    {"pictures", &loadpictures},
+    {"last macros", &expandlastmacros},
+    {"preview", &adjustpreview},
+    {"save", &savedocument},
+}};
+
+// The rules' result, or the text unchanged when a rule's expression is not valid.
+QString applyrules(const QString& text, const QString& rules, bool ignorecase)
+{
+    try {
+        return searchreplace(text, rules, ignorecase);
+    } catch (const RegexError&) {
+        return text;
+    }
+}
+
+} // namespace
+
+std::span<const Stage> itemstages()
+{
+    return stages;
+}
+
+StageEnd decodepagetext(ItemContext& c)
+{
+    c.item.pagetext = decodepage(c.item.pagebytes, c.run.opt().input_encoding);
+    c.item.documentlinenumber = c.run.context.takedocumentlinenumber();
+    return StageEnd::next;
+}
+
+StageEnd preparepage(ItemContext& c)
+{
+    const RunSnapshot& o = c.run.opt();
+    ItemRecord& it = c.item;
+    c.run.previewstep(QStringLiteral("обработка кода"));
+    it.sourcetext = it.pagetext;
+    if (!o.opt_main_code_rules.isEmpty())
+        it.pagetext = applyrules(it.pagetext, o.opt_main_code_rules, true);
+    if (!trimtext(it.pagetext).isEmpty()) it.fallbacktext.clear();
+    if (!it.fallbacktext.isEmpty()) it.templ = it.fallbacktext;
+    it.pagecode = it.pagetext;
+    return StageEnd::next;
+}
+
+StageEnd namedocument(ItemContext& c)
+{
+    nameoutput(c);
+    return StageEnd::next;
+}
+
+StageEnd limitlength(ItemContext& c)
+{
+    checklength(c);
+    return StageEnd::next;
+}
+
+StageEnd adjustpreview(ItemContext& c)
+{
+    if (!c.run.opt().preview_flag) return StageEnd::next;
+    ItemRecord& it = c.item;
+    const qsizetype slash = it.outputpath.lastIndexOf(u'/');
+    const qsizetype dot = it.outputpath.lastIndexOf(u'.');
+    if (dot > slash) it.outputpath.truncate(dot);
+    it.outputpath += QStringLiteral(".htm");
+    it.pagetext = replaceallci(it.pagetext, QStringLiteral("charset"), QString());
+    if (it.lengthrejected) {
+        it.pagetext = QStringLiteral("Длина статьи меньше минимального заданного значения (") +
+                      u'"' + QStringLiteral("дополнительно") + u'"' + QStringLiteral(" - ") + u'"' +
+                      QStringLiteral("минимальная длина статьи") + u'"' +
+                      QStringLiteral("). Документ не сохранен.");
+        it.lengthrejected = false;
+    }
+    return StageEnd::next;
+}
+
+StageEnd savedocument(ItemContext& c)
+{
+    saveoutput(c);
+    return StageEnd::enditem;
+}
+
+} // namespace hv::engine

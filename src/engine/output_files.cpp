@@ -1,0 +1,273 @@
+#include "engine/output_files.h"
+
+#include "engine/item_stages.h"
+#include "engine/result_codes.h"
+#include "engine/run.h"
+#include "engine/safe_paths.h"
+#include "platform/program_folder.h"
+#include "text/codec1251.h"
+#include "text/file_helpers.h"
+#include "text/letter_case.h"
+#include "text/line_routines.h"
+#include "text/output_writers.h"
+#include "text/text_core.h"
+#include "text/text_files.h"
+#include "text/transliteration.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace hv::engine {
+
+namespace {
+
+const QByteArray utf8mark = QByteArrayLiteral("\xEF\xBB\xBF");
+
+// A folder name taken from document text, with its "/"; "unknown/" when nothing usable is left.
+QString subfoldername(const QString& name)
+{
+    const QString safe = safesubpath(name);
+    return (safe.isEmpty() ? QStringLiteral("unknown") : safe) + u'/';
+}
+
+// A single file name from document text, or the empty text when it is not usable.
+QString singlename(QString name)
+{
+    name.remove(u'/');
+    name.remove(u'\\');
+    return safesubpath(name);
+}
+
+QString folderof(const QString& path)
+{
+    return path.left(path.lastIndexOf(u'/') + 1);
+}
+
+// The bytes of a string list's own save: every line followed by CR LF, in UTF-8 with its mark
+// or in Windows-1251.
+QByteArray listbytes(const QStringList& lines, bool utf8)
+{
+    const QString text = joinlines(lines);
+    return utf8 ? utf8mark + text.toUtf8() : encode1251(text);
+}
+
+// Appends a line to the loaded-links file in the encoding the file already has.
+bool appendloadedlink(const QString& path, const QString& line)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    const bool utf8 = detectbom(f.read(4)) == TextEncoding::Utf8Bom;
+    f.close();
+    return appendtextfile(line, path, utf8 ? QStringLiteral("UTF8") : QStringLiteral("ANSI"));
+}
+
+// The document into the shared file of one-file mode; false when a write failed.
+bool writeonefile(Run& run, ItemRecord& it, bool utf8, bool nobom)
+{
+    const RunSnapshot& o = run.opt();
+    OutputState& s = run.output;
+    const QString mode = utf8 ? QStringLiteral("UTF8") : QStringLiteral("ANSI");
+    const QString& path = it.outputpath;
+    QStringList lines = splitlines(it.pagetext);
+    if (!o.opt_document_separator.isEmpty()) lines.append(o.opt_document_separator);
+    s.onefile_buffer += lines;
+    if (o.opt_images_only) return true;
+    if (o.opt_documents_per_file != 0) s.append_to_output_file = true;
+    if (o.preview_flag) s.append_to_output_file = false;
+
+    bool ok = true;
+    const bool header =
+        !o.opt_header_line.isEmpty() && o.opt_documents_per_file != 0 && !s.header_written;
+    if (s.append_to_output_file && !nobom) {
+        if (!QFileInfo::exists(path)) ok = createemptyfile(path, utf8);
+        if (ok && header && writefirstline(path, o.opt_header_line, utf8)) s.header_written = true;
+        ok = ok && appendtextfile(joinlines(s.onefile_buffer), path, mode);
+    } else if (s.append_to_output_file) {
+        if (!QFileInfo::exists(path)) ok = writetextfile(QString(), path, mode);
+        if (ok && header && appendifempty(o.opt_header_line, path, mode)) s.header_written = true;
+        ok = ok && appendtextfile(joinlines(s.onefile_buffer), path, mode);
+    } else {
+        if (!o.opt_header_line.isEmpty()) s.onefile_buffer.prepend(o.opt_header_line);
+        ok = nobom ? writetextfile(joinlines(s.onefile_buffer), path, mode)
+                   : replacefile(path, listbytes(s.onefile_buffer, utf8));
+        s.append_to_output_file = true;
+    }
+    s.onefile_buffer.clear();
+    return ok;
+}
+
+} // namespace
+
+void nameoutput(ItemContext& c)
+{
+    Run& run = c.run;
+    ItemRecord& it = c.item;
+    const RunSnapshot& o = run.opt();
+    OutputState& s = run.output;
+    std::lock_guard lock(run.context.thread_lock);
+
+    it.docsubfolder.clear();
+    if (!it.pagetext.isEmpty()) {
+        if (!it.folderparameter.isEmpty()) {
+            it.docsubfolder =
+                subfoldername(translitfilename(it.folderparameter, QStringLiteral("-"),
+                                               QStringLiteral(" "), false, true)
+                                  .left(87));
+        } else if (o.opt_folders_by_first_lines) {
+            const QStringList lines = splitlines(it.pagetext);
+            const QString first = lines.value(0);
+            if (first.isEmpty()) {
+                it.docsubfolder = QStringLiteral("unknown/");
+            } else {
+                QString name = trimtext(
+                    translitfilename(first, QStringLiteral("-"), QStringLiteral(" "), false, false)
+                        .left(87));
+                name.replace(u'.', u'_');
+                it.docsubfolder = subfoldername(name);
+            }
+            if (lines.size() > 1) it.pagetext = joinlines(lines.mid(1));
+        }
+    }
+    if ((o.opt_one_file || o.preview_flag) && !o.opt_images_only) it.docsubfolder.clear();
+
+    // The output name (nextarticlefilename).
+    const QString prefix = o.opt_one_file ? QStringLiteral("all_") : QString();
+    QString folder = (o.preview_flag ? o.opt_preview_folder : o.save_folder);
+    if (!folder.endsWith(u'/')) folder += u'/';
+    folder += it.docsubfolder;
+    if (!o.opt_one_file) s.onefile_started = false;
+    QString candidate;
+    for (;;) {
+        candidate = folder + QStringLiteral("article_") + prefix +
+                    QString::number(s.next_article_number) + o.opt_extension;
+        if (s.recent_file_names.size() > 1000) s.recent_file_names.remove(0, 500);
+        const bool taken =
+            s.recent_file_names.contains(lowercasetext(candidate)) || QFileInfo::exists(candidate);
+        if (!taken || s.onefile_started) break;
+        ++s.next_article_number;
+    }
+    s.onefile_started = true;
+    if (!QFileInfo(folder).isDir()) ensurefolder(folder);
+    it.contentfolder = folder;
+    it.outputpath = candidate;
+    if (!o.opt_one_file) s.recent_file_names.append(lowercasetext(candidate));
+    ++s.file_document_count;
+    if (o.opt_documents_per_file != 0 && s.file_document_count >= o.opt_documents_per_file) {
+        s.onefile_started = false;
+        s.file_document_count = 0;
+        s.header_written = false;
+        s.recent_file_names.append(lowercasetext(candidate));
+    }
+}
+
+void checklength(ItemContext& c)
+{
+    const RunSnapshot& o = c.run.opt();
+    ItemRecord& it = c.item;
+    const qsizetype length = joinlines(splitlines(it.pagetext)).size();
+    if (length < o.opt_min_length) {
+        it.resultcode = code::tooshort;
+        it.lengthrejected = true;
+    } else if (o.opt_max_length != 0 && length > o.opt_max_length) {
+        it.resultcode = code::toolong;
+        it.lengthrejected = true;
+    }
+}
+
+void saveoutput(ItemContext& c)
+{
+    Run& run = c.run;
+    ItemRecord& it = c.item;
+    const RunSnapshot& o = run.opt();
+    OutputState& s = run.output;
+    std::lock_guard lock(run.context.thread_lock);
+
+    if (o.preview_flag) s.utf8_no_bom_off = true;
+    const bool utf8 = o.opt_save_utf8;
+    const bool nobom = o.opt_save_utf8_no_bom && !s.utf8_no_bom_off;
+    const QString mode = utf8 ? QStringLiteral("UTF8") : QStringLiteral("ANSI");
+
+    // A name the document gives itself, kept inside its folder.
+    const QString docsnames = QStringLiteral("DOCSNAMES_");
+    if (it.pagetext.contains(docsnames) && !o.opt_title_in_file_names && !o.opt_one_file &&
+        !o.preview_flag) {
+        QStringList lines = splitlines(it.pagetext);
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const qsizetype at = lines[i].indexOf(docsnames);
+            if (at < 0) continue;
+            QString name = lines[i].mid(at + docsnames.size());
+            lines.removeAt(i);
+            it.pagetext = joinlines(lines);
+            for (const QChar ch : QStringLiteral(":*?\"<>|")) name.replace(ch, u'_');
+            name = safesubpath(name);
+            if (!name.isEmpty()) {
+                it.outputpath = folderof(it.outputpath) + name;
+                const QString dir = folderof(it.outputpath);
+                if (!QFileInfo(dir).isDir()) ensurefolder(dir);
+            }
+            break;
+        }
+    }
+
+    // The project's loaded-links log records what was saved (or found empty) with code 0.
+    const auto logproject = [&] {
+        if (o.opt_save_loaded_links && it.resultcode == code::saved && !o.preview_flag)
+            logloadedlink(run.context, it.documentaddress, o.current_project_path, o.save_folder);
+    };
+
+    if (trimtext(it.pagetext).isEmpty()) {
+        logproject();
+        it.resultcode = code::emptydocument;
+        return;
+    }
+
+    bool written = true;
+    if (!it.pagetext.isEmpty() && !it.lengthrejected) {
+        if (o.opt_title_in_file_names && !o.opt_one_file && !o.preview_flag &&
+            !it.titletext.isEmpty()) {
+            const QString name = singlename(translitfilename(
+                it.titletext, o.opt_title_name_dash_text, o.opt_title_name_space_text,
+                o.opt_title_name_translit, o.opt_title_name_lowercase));
+            if (!name.isEmpty()) {
+                QString path = it.contentfolder + name + o.opt_extension;
+                for (int n = 1; QFileInfo::exists(path); ++n)
+                    path = it.contentfolder + name + u'-' + QString::number(n) + o.opt_extension;
+                it.outputpath = path;
+            }
+        }
+        if (o.opt_one_file) {
+            written = writeonefile(run, it, utf8, nobom);
+        } else if (!o.opt_images_only) {
+            written = nobom ? writetextfile(it.pagetext, it.outputpath, mode)
+                            : replacefile(it.outputpath, listbytes(splitlines(it.pagetext), utf8));
+        }
+    }
+    // A document that could not be written is neither saved nor recorded as loaded.
+    if (!written)
+        it.resultcode = code::writefailed;
+    else
+        logproject();
+
+    s.recent_file_names.removeOne(lowercasetext(it.outputpath));
+
+    if (written && run.loaded_links_active.load() && it.resultcode == code::saved &&
+        !o.loaded_links_path.isEmpty()) {
+        if (!appendloadedlink(o.loaded_links_path, it.item)) run.loaded_links_active = false;
+    }
+}
+
+QString validatesavefolder(const QString& field)
+{
+    const QString fallback = getexefolder() + QStringLiteral("content");
+    QString bare = field;
+    bare.remove(u'/');
+    bare.remove(u'\\');
+    if (bare.isEmpty()) return fallback;
+    const QString folder = platform::mapwindowspath(field);
+    for (int attempt = 0; attempt < 12 && !QFileInfo(folder).isDir(); ++attempt)
+        QDir().mkpath(folder);
+    return QFileInfo(folder).isDir() ? folder : fallback;
+}
+
+} // namespace hv::engine

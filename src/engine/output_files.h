@@ -1,0 +1,40 @@
+#pragma once
+// Output files of a run: naming every document inside the save folder and writing it in the
+// chosen encoding, alone or into a shared file.
+
+#include <QString>
+#include <QStringList>
+
+namespace hv::engine {
+
+struct ItemContext;
+
+// The naming bookkeeping of a run; only touched under the run's thread_lock.
+struct OutputState {
+    qint64 next_article_number = 1;
+    QStringList recent_file_names;
+    bool onefile_started = false;
+    qint64 file_document_count = 0;
+    bool header_written = false;
+    bool append_to_output_file = false;
+    QStringList onefile_buffer;
+    // A preview saves UTF-8 with its mark from its first save on.
+    bool utf8_no_bom_off = false;
+};
+
+// The document's subfolder and output path, under thread_lock (after the document finishing).
+void nameoutput(ItemContext& c);
+
+// Length limits right after naming: codes 7 and 17 reject the document.
+void checklength(ItemContext& c);
+
+// The save stage, under thread_lock: loaded-links records, "DOCSNAMES_", title names,
+// one-file mode, the write. A failed write gives code 30.
+void saveoutput(ItemContext& c);
+
+// The save folder field made usable at run start: "\" as "/", an empty field (once its
+// separators are taken away) or a folder that cannot be created gives the program folder's
+// "content" folder, which is not created here.
+QString validatesavefolder(const QString& field);
+
+} // namespace hv::engine

@@ -1,0 +1,166 @@
+// The download stage: a local file, or an HTTP(S) GET with rotating user agents, optional
+// proxies, cookies and header lines, a "www." retry, up to 12 attempts through proxies, the
+// fallback text and the ban rule.
+
+#include "engine/item_stages.h"
+#include "engine/result_codes.h"
+#include "engine/run.h"
+#include "net/http_client.h"
+#include "net/request_settings.h"
+#include "net/rotation.h"
+#include "platform/program_folder.h"
+#include "text/letter_case.h"
+#include "text/url_encoding.h"
+#include "text/url_links.h"
+
+#include <QFile>
+
+namespace hv::engine {
+
+namespace {
+
+// An item gets this many attempts through proxies; without proxies one.
+constexpr int proxyattempts = 12;
+
+// The address a failed request is tried again with: scheme dropped, "http://www." put in
+// front of a host that lacks "www.".
+QString retryaddress(const QString& address)
+{
+    QString a = address;
+    if (a.startsWith(QStringLiteral("http://")))
+        a.remove(0, 7);
+    else if (a.startsWith(QStringLiteral("https://")))
+        a.remove(0, 8);
+    if (!a.startsWith(QStringLiteral("www."))) a.prepend(QStringLiteral("http://www."));
+    return a;
+}
+
+// Reads a local file named by the link; false when it cannot be read.
+bool readlocalfile(const QString& path, QByteArray& bytes)
+{
+    QFile f(platform::mapwindowspath(path));
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    bytes = f.readAll();
+    return f.error() == QFileDevice::NoError;
+}
+
+// The request address repaired for sending; the "[PARAM]:" part is cut off the first time.
+void repairaddress(Run& run, ItemRecord& it)
+{
+    // The scheme test ignores letter case, so that "HTTPS://..." is not sent as
+    // "http://HTTPS://...".
+    if (!lowercasetext(it.requestaddress).startsWith(QStringLiteral("http")))
+        it.requestaddress.prepend(QStringLiteral("http://"));
+    {
+        std::lock_guard lock(run.context.thread_lock);
+        const qsizetype at = it.requestaddress.indexOf(QStringLiteral("[PARAM]:"));
+        if (at >= 0) {
+            it.parametervalue = it.requestaddress.mid(at + 8);
+            it.folderparameter = run.opt().opt_folders_by_param ? it.parametervalue : QString();
+            it.requestaddress.truncate(at);
+        }
+    }
+    it.requestaddress.replace(QStringLiteral(" "), QStringLiteral("%20"));
+    it.requestaddress.replace(QStringLiteral("&#039;"), QStringLiteral("'"));
+    it.requestaddress.replace(QStringLiteral("&#034;"), QStringLiteral("\""));
+}
+
+// Every attempt takes the next user agent and, with proxies on, the next proxy; an entry that
+// is not host, ":" and a port number leaves the attempt without a proxy.
+void rotate(Run& run, ItemRecord& it, HttpRequest& client)
+{
+    it.useragent = run.services.useragents->getnewuseragent();
+    it.proxy.clear();
+    if (run.opt().opt_use_proxies) {
+        QString host;
+        int port = 0;
+        if (splitproxy(run.services.proxies->nextproxy(), host, port)) {
+            client.proxyhost = host;
+            client.proxyport = port;
+            it.proxy = host + u':' + QString::number(port);
+        }
+    }
+    run.previewstep(QStringLiteral("загрузка кода"));
+}
+
+// One attempt; true when the page arrived. The item's first request waits its turn at the
+// run's pacing gate, right before it is sent.
+bool attempt(Run& run, ItemRecord& it, bool first)
+{
+    const RequestSettingsValues settings = run.services.requests->values();
+    HttpRequest client =
+        defaultclientrequest(QString(), settings, &run.services.requests->cookies());
+    client.followredirects = true;
+    client.stop = &run.context.run_stop_flag;
+    rotate(run, it, client);
+    client.useragent = it.useragent;
+    if (!client.proxyhost.isEmpty()) client.readtimeoutms = settings.proxy_timeout_ms;
+
+    repairaddress(run, it);
+    HttpRequest get =
+        settings.use_clever_http ? alternativeclientrequest(QString(), settings) : client;
+    get.url = encodeurl(it.requestaddress);
+    get.stop = &run.context.run_stop_flag;
+    if (first) run.gate.wait(run.request_pause_ms.load(), run.context.run_stop_flag);
+    HttpResponse answer = httprequest(get);
+    if (!answer.ok) {
+        client.url = retryaddress(it.requestaddress);
+        answer = httprequest(client);
+    }
+    if (!answer.ok) return false;
+    it.pagebytes = answer.body;
+    return true;
+}
+
+} // namespace
+
+StageEnd downloadpage(ItemContext& c)
+{
+    Run& run = c.run;
+    ItemRecord& it = c.item;
+    const RunSnapshot& o = run.opt();
+
+    if (isabsolutepath(it.requestaddress)) {
+        // A file on disk: the whole line is its path; no request is made.
+        HttpRequest unused;
+        rotate(run, it, unused);
+        if (readlocalfile(it.requestaddress, it.pagebytes)) return StageEnd::next;
+        it.pagebytes.clear();
+        if (!it.fallbacktext.isEmpty()) return StageEnd::next;
+        it.downloadfailed = true;
+        it.resultcode = code::filenotloaded;
+        return StageEnd::enditem;
+    }
+
+    bool loaded = false;
+    for (int n = 1;; ++n) {
+        // Nothing a failed attempt received is ever part of the page.
+        it.pagebytes.clear();
+        it.resultcode = code::saved;
+        loaded = attempt(run, it, n == 1);
+        if (loaded || !o.opt_use_proxies || n >= proxyattempts || run.context.run_stop_flag.load())
+            break;
+    }
+    if (loaded) return StageEnd::next;
+    it.pagebytes.clear();
+
+    if (o.opt_ban_pause) {
+        // The link goes back to the end of the list as it stood, parameter included, and every
+        // worker ends after its current item.
+        run.ban_requeued = true;
+        if (!o.preview_flag) {
+            std::lock_guard lock(run.context.thread_lock);
+            run.links.append(it.item);
+        }
+        run.run_next_index = run.run_total.load();
+        it.downloadfailed = true;
+        it.resultcode = code::notloaded;
+        return StageEnd::enditem;
+    }
+    if (!it.fallbacktext.isEmpty()) return StageEnd::next;
+    it.downloadfailed = true;
+    it.resultcode = code::notloaded;
+    return StageEnd::enditem;
+}
+
+} // namespace hv::engine

@@ -1,0 +1,75 @@
+#include "engine/result_codes.h"
+
+namespace hv::engine {
+
+QString resultmessage(int c)
+{
+    const QString head = QStringLiteral("файл не сохранен: ");
+    const QChar q = u'"';
+    switch (c) {
+    case code::notloaded:
+        return head + QStringLiteral("программе не удалось загрузить страницу");
+    case code::allempty:
+        return head + QStringLiteral("все границы пустые");
+    case code::noarticle:
+        return head + QStringLiteral("программе не удалось автоматически найти текст статьи на "
+                                     "данной web-странице");
+    case code::requiredempty:
+        return head + QStringLiteral("обязательная граница или границы оказались пустыми");
+    case code::filter1:
+        return head + QStringLiteral("документ отфильтрован соответствующей функцией (фильтр 1)");
+    case code::filenotloaded:
+        return head + QStringLiteral("программе не удалось загрузить указанный файл");
+    case code::tooshort:
+        return head + QStringLiteral("сработал фильтр ") + q +
+               QStringLiteral("минимальная длина статей");
+    case code::noimages:
+        return head + QStringLiteral("Сработал фильтр ") + q +
+               QStringLiteral("не сохранять документы без картинок") + q;
+    case code::brokenimages:
+        return head + QStringLiteral("Сработал фильтр ") + q +
+               QStringLiteral("не сохранять документы с битыми картинками") + q;
+    case code::digifilter:
+        return head + QStringLiteral("Сработал макрос шаблона вывода DIGIFILTER");
+    case code::filter2:
+        return head + QStringLiteral("документ отфильтрован соответствующей функцией (фильтр 2)");
+    case code::toolong:
+        return head + QStringLiteral("сработал фильтр ") + q +
+               QStringLiteral("максимальная длина статей");
+    case code::emptydocument:
+        return head + QStringLiteral("результирующий документ оказался пустым");
+    case code::mustbe:
+        return head + QStringLiteral("сработал макрос шаблона вывода [MUSTBE]");
+    case code::writefailed:
+        return head + QStringLiteral("не удалось записать файл");
+    default:
+        return QString();
+    }
+}
+
+QString reportline(const QString& requestaddress, int resultcode, const QString& outputpath,
+                   const QString& useragent, const QString& proxy)
+{
+    return requestaddress + QStringLiteral("{1}") +
+           (resultcode == code::saved ? outputpath : QString::number(resultcode)) +
+           QStringLiteral("{2}") + useragent + QStringLiteral("{3}") + proxy;
+}
+
+ReportLineParts splitreportline(const QString& line)
+{
+    ReportLineParts p;
+    const qsizetype a = line.indexOf(QStringLiteral("{1}"));
+    const qsizetype b = line.indexOf(QStringLiteral("{2}"), a < 0 ? 0 : a + 3);
+    const qsizetype c = line.indexOf(QStringLiteral("{3}"), b < 0 ? 0 : b + 3);
+    if (a < 0 || b < 0 || c < 0) {
+        p.address = line;
+        return p;
+    }
+    p.address = line.left(a);
+    p.result = line.mid(a + 3, b - a - 3);
+    p.useragent = line.mid(b + 3, c - b - 3);
+    p.proxy = line.mid(c + 3);
+    return p;
+}
+
+} // namespace hv::engine

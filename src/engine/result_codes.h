@@ -1,0 +1,43 @@
+#pragma once
+// The outcome of one processed address and the line it leaves in the run report.
+
+#include <QString>
+
+namespace hv::engine {
+
+namespace code {
+inline constexpr int saved = 0;
+inline constexpr int notloaded = 1;
+inline constexpr int allempty = 2;
+inline constexpr int noarticle = 3;
+inline constexpr int requiredempty = 4;
+inline constexpr int filter1 = 5;
+inline constexpr int filenotloaded = 6;
+inline constexpr int tooshort = 7;
+inline constexpr int noimages = 10;
+inline constexpr int brokenimages = 11;
+inline constexpr int digifilter = 12;
+inline constexpr int filter2 = 15;
+inline constexpr int toolong = 17;
+inline constexpr int emptydocument = 20;
+inline constexpr int mustbe = 26;
+// The document could not be written.
+inline constexpr int writefailed = 30;
+} // namespace code
+
+// The report's text for a code: "файл не сохранен: " and the reason; empty for 0 and for a
+// code without a message.
+QString resultmessage(int code);
+
+// request address "{1}" code-or-path "{2}" user agent "{3}" proxy: the output path for code 0,
+// the code in decimal otherwise.
+QString reportline(const QString& requestaddress, int resultcode, const QString& outputpath,
+                   const QString& useragent, const QString& proxy);
+
+// The parts of a report line, as the report window reads them back.
+struct ReportLineParts {
+    QString address, result, useragent, proxy;
+};
+ReportLineParts splitreportline(const QString& line);
+
+} // namespace hv::engine

@@ -1,0 +1,127 @@
+#include "engine/run.h"
+
+#include "engine/item_stages.h"
+#include "engine/result_codes.h"
+#include "engine/run_host.h"
+#include "text/url_links.h"
+
+namespace hv::engine {
+
+Run::Run(std::shared_ptr<const RunSnapshot> snapshot, LinkQueue& linkqueue, RunReport& runreport,
+         RunHost& runhost, RunServices runservices)
+    : context(snapshot), links(linkqueue), report(runreport), host(runhost), services(runservices),
+      snapshot_(std::move(snapshot))
+{
+    request_pause_ms = snapshot_->request_pause_ms;
+}
+
+Run::~Run()
+{
+    context.run_stop_flag = true;
+    join();
+}
+
+QString Run::preview_result_file() const
+{
+    std::lock_guard lock(previewmutex_);
+    return previewresultfile_;
+}
+
+QStringList Run::preview_files() const
+{
+    std::lock_guard lock(previewmutex_);
+    return previewfiles_;
+}
+
+void Run::start(int threads, std::function<void(std::function<void()>)> post,
+                std::function<void()> ended)
+{
+    post_ = std::move(post);
+    ended_ = std::move(ended);
+    alive_ = threads;
+    threads_.reserve(size_t(threads));
+    for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { workerloop(); });
+}
+
+void Run::join()
+{
+    for (std::thread& t : threads_)
+        if (t.joinable()) t.join();
+    threads_.clear();
+}
+
+void Run::post(std::function<void()> fn) const
+{
+    if (post_) post_(std::move(fn));
+}
+
+void Run::previewstep(const QString& step)
+{
+    if (!opt().preview_flag) return;
+    post([&h = host, step, t = template_preview_flag] { h.previewstep(step, t); });
+}
+
+void Run::workerloop()
+{
+    preview_result_code = 0;
+    ItemRecord item;
+    for (;;) {
+        // A stop lets no further item begin, whichever worker comes here first.
+        if (context.run_stop_flag.load() || run_next_index.load() >= run_total.load()) break;
+        item = ItemRecord();
+        item.templ = opt().opt_template;
+        item.fallbacktext = opt().opt_fallback_text;
+        {
+            std::lock_guard lock(context.thread_lock);
+            if (context.run_stop_flag.load()) break;
+            item.item = opt().preview_flag ? preview_entry : links.takefirst();
+            item.requestaddress = item.item;
+            item.documentaddress = getentryurl(item.item);
+            run_next_index += 1;
+        }
+        // A surplus hand-over that found the list empty has nothing to do.
+        if (!item.requestaddress.isEmpty()) processitem(item);
+        enditem(item);
+    }
+    if (alive_.fetch_sub(1) == 1) post(ended_);
+}
+
+void Run::processitem(ItemRecord& item)
+{
+    ItemContext c{*this, item};
+    for (const Stage& stage : itemstages())
+        if (stage.run(c) == StageEnd::enditem) return;
+}
+
+void Run::enditem(ItemRecord& item)
+{
+    // An empty link is neither counted as done nor reported.
+    const bool haslink = !item.requestaddress.isEmpty();
+    if (haslink) ++run_done_count;
+    // The count is read when the main thread shows it, so that it never goes back when
+    // workers' notices arrive out of order. Every notice runs before the run's end, and the
+    // run outlives its end.
+    post([this] {
+        const qint64 done = run_done_count.load(), total = run_total.load();
+        host.progress(done, total);
+        if (onprogress) onprogress(done, total);
+    });
+    {
+        std::lock_guard lock(context.thread_lock);
+        if (item.resultcode == code::saved && haslink) ++run_saved_count;
+        if (haslink)
+            report.append(reportline(item.requestaddress, item.resultcode, item.outputpath,
+                                     item.useragent, item.proxy),
+                          run_saved_count.load());
+    }
+    preview_result_code = item.resultcode;
+    if (context.run_stop_flag.load()) run_next_index = run_total.load();
+    if (opt().preview_flag) {
+        run_next_index = run_total.load();
+        std::lock_guard lock(previewmutex_);
+        previewresultfile_ = item.outputpath;
+        previewfiles_ = item.previewfiles;
+    }
+}
+
+} // namespace hv::engine

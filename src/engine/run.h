@@ -1,0 +1,122 @@
+#pragma once
+// One content run: its settings snapshot, its shared state and its workers. A worker of an old
+// run only ever sees its own Run, and a new run starts only when every worker of the last one
+// has ended.
+
+#include "engine/item_record.h"
+#include "engine/link_queue.h"
+#include "engine/output_files.h"
+#include "engine/pacing_gate.h"
+#include "engine/run_report.h"
+#include "engine/run_snapshot.h"
+#include "text/run_context.h"
+
+#include <QObject>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace hv {
+class RequestSettings;
+class UserAgentRotation;
+class ProxyRotation;
+} // namespace hv
+
+namespace hv::engine {
+
+class RunHost;
+
+// What a run uses of the program around it.
+struct RunServices {
+    RequestSettings* requests = nullptr;
+    UserAgentRotation* useragents = nullptr;
+    ProxyRotation* proxies = nullptr;
+};
+
+class Run {
+public:
+    Run(std::shared_ptr<const RunSnapshot> snapshot, LinkQueue& links, RunReport& report,
+        RunHost& host, RunServices services);
+    // Stops the run and waits for its workers.
+    ~Run();
+    Run(const Run&) = delete;
+    Run& operator=(const Run&) = delete;
+
+    // The settings of the run, for every stage to read without a lock.
+    const RunSnapshot& opt() const { return *snapshot_; }
+    // Stop flag, thread_lock, file-line counters and the loaded-links log of the run.
+    RunContext context;
+
+    LinkQueue& links;
+    RunReport& report;
+    // Called only in the main thread, through post.
+    RunHost& host;
+    const RunServices services;
+
+    // Called in the main thread after the host with every item's progress (done, total).
+    std::function<void(qint64, qint64)> onprogress;
+
+    // A preview from the template editor; the entry a preview takes.
+    bool template_preview_flag = false;
+    QString preview_entry;
+
+    std::atomic<qint64> run_total{0};
+    std::atomic<qint64> run_next_index{0};
+    std::atomic<qint64> run_done_count{0};
+    std::atomic<qint64> run_saved_count{0};
+    std::atomic<int> run_thread_count{0};
+    std::atomic<bool> ban_requeued{false};
+    std::atomic<bool> loaded_links_active{false};
+    std::atomic<int> preview_result_code{0};
+    // The pause may change while the run goes on; it applies from the next request. The gate
+    // lets the run's first request pass at once and spaces every later one by the pause.
+    std::atomic<int> request_pause_ms{0};
+    PacingGate gate;
+
+    // Numbered picture folders and picture names of the run.
+    std::atomic<qint64> images_in_folder_count{0};
+    std::atomic<qint64> image_folder_number{1};
+    std::atomic<qint64> image_name_counter{0};
+
+    // Naming and save bookkeeping; under context.thread_lock.
+    OutputState output;
+
+    // The preview's result file and pictures, read by the end of the run.
+    QString preview_result_file() const;
+    QStringList preview_files() const;
+
+    // Starts the workers; `post` runs a function in the main thread later (queued); `ended` is
+    // posted once, after the last worker has ended.
+    void start(int threads, std::function<void(std::function<void()>)> post,
+               std::function<void()> ended);
+    // Workers still running.
+    int aliveworkers() const { return alive_.load(); }
+    // Waits for every worker thread (called once they have all ended, or to close).
+    void join();
+
+    // Runs a function in the main thread, queued.
+    void post(std::function<void()> fn) const;
+
+    // In a preview, announces the step just begun ("загрузка кода", ...) through the host.
+    void previewstep(const QString& step);
+
+private:
+    void workerloop();
+    void processitem(ItemRecord& item);
+    void enditem(ItemRecord& item);
+
+    std::shared_ptr<const RunSnapshot> snapshot_;
+    std::function<void(std::function<void()>)> post_;
+    std::function<void()> ended_;
+    std::vector<std::thread> threads_;
+    std::atomic<int> alive_{0};
+    mutable std::mutex previewmutex_;
+    QString previewresultfile_;
+    QStringList previewfiles_;
+};
+
+} // namespace hv::engine

@@ -1,0 +1,35 @@
+#pragma once
+// The run report: one line per processed address, and the saved count of the run that added
+// the last line. Workers add lines from any thread; the report window follows through the
+// queued `lineadded` signal. Lines of earlier runs stay unless the run start clears them.
+
+#include <QObject>
+#include <QStringList>
+
+#include <mutex>
+
+namespace hv::engine {
+
+class RunReport : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    void clear();
+    // A line and the run's saved count with it.
+    void append(const QString& line, qint64 savedcount);
+    QStringList lines() const;
+    qint64 savedcount() const;
+
+signals:
+    // From the thread that added the line; connect with a queued connection.
+    void lineadded(const QString& line, qint64 savedcount);
+    void cleared();
+
+private:
+    mutable std::mutex mutex_;
+    QStringList lines_;
+    qint64 saved_ = 0;
+};
+
+} // namespace hv::engine

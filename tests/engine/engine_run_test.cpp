@@ -1,0 +1,463 @@
+// Whole-document runs against the loopback server: files, report lines, run ends.
+
+#include "engine/result_codes.h"
+#include "engine_fixture.h"
+#include "support/loopback_server.h"
+#include "text/codec1251.h"
+#include "text/text_core.h"
+#include "text/text_files.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSet>
+
+#include <algorithm>
+
+namespace hv::test {
+
+namespace {
+
+using engine::splitreportline;
+
+QStringList outputfiles(const QString& folder)
+{
+    QStringList names = QDir(folder).entryList(QDir::Files, QDir::Name);
+    return names;
+}
+
+} // namespace
+
+TEST_F(EngineTest, WholeDocumentRunOfTwentyPagesWithFiveThreads)
+{
+    LoopbackServer server;
+    const auto body = [](int i) {
+        return QStringLiteral("<html><body><p>Страница %1</p></body></html>").arg(i);
+    };
+    const QStringList list = servepages(server, 20, [&](int i) { return body(i).toUtf8(); });
+    QSet<QString> served;
+    for (int i = 1; i <= 20; ++i) served.insert(body(i) + CRLF);
+    setlinks(list);
+    store.settext(QStringLiteral("TForm1.Edit35"), QStringLiteral("5"));
+    qint64 signalled = 0;
+    QObject::connect(engine.get(), &engine::ContentEngine::progress,
+                     [&](qint64 done, qint64) { signalled = std::max(signalled, done); });
+
+    ASSERT_TRUE(runtoend());
+    settle();
+
+    ASSERT_EQ(host.finished.size(), 1u);
+    EXPECT_FALSE(host.finished[0].stopped);
+    EXPECT_FALSE(engine->running());
+    EXPECT_EQ(host.lastdone, 20);
+    EXPECT_EQ(host.lasttotal, 20);
+    EXPECT_EQ(signalled, 20);
+    EXPECT_TRUE(links().isEmpty());
+
+    QStringList expectednames;
+    for (int i = 1; i <= 20; ++i) expectednames << QStringLiteral("article_%1.htm").arg(i);
+    std::sort(expectednames.begin(), expectednames.end());
+    EXPECT_EQ(outputfiles(dir.path() + QStringLiteral("out")), expectednames);
+
+    // Every served text once, in Windows-1251 (the default output encoding).
+    QSet<QString> written;
+    for (const QString& name : expectednames) written.insert(decode1251(outbytes(name)));
+    EXPECT_EQ(written, served);
+
+    const QStringList report = engine->report().lines();
+    ASSERT_EQ(report.size(), 20);
+    EXPECT_EQ(engine->report().savedcount(), 20);
+    QSet<QString> addresses;
+    for (const QString& line : report) {
+        const auto parts = splitreportline(line);
+        addresses.insert(parts.address);
+        EXPECT_TRUE(QFile::exists(parts.result)) << parts.result.toStdString();
+        EXPECT_TRUE(parts.result.startsWith(dir.path() + QStringLiteral("out/article_")));
+        EXPECT_TRUE(QStringList({"UA-1", "UA-2", "UA-3"}).contains(parts.useragent));
+        EXPECT_EQ(line, parts.address + "{1}" + parts.result + "{2}" + parts.useragent + "{3}");
+    }
+    EXPECT_EQ(addresses, QSet<QString>(list.begin(), list.end()));
+}
+
+// The same Russian text arrives in five encodings; the matching input choice (or the mark)
+// gives it back.
+TEST_F(EngineTest, EncodingsGiveTheSameRussianText)
+{
+    const QString win = testdata(QStringLiteral(
+        "cyrillic/windows-1251/_chromium_windows-1251_with_no_encoding_specified.html"));
+    const QString koi = testdata(
+        QStringLiteral("cyrillic/koi8-r/_chromium_KOI8-R_with_no_encoding_specified.html"));
+    const QString iso = testdata(
+        QStringLiteral("cyrillic/iso-8859-5/_chromium_ISO-8859-5_with_no_encoding_specified.html"));
+    const QString udewin = testdata(QStringLiteral("cyrillic/windows-1251/_ude_1.txt"));
+    const QString udeutf8 = testdata(QStringLiteral("cyrillic/utf-8/_ude_russian.txt"));
+    const QString udekoi = testdata(QStringLiteral("cyrillic/koi8-r/_ude_1.txt"));
+    for (const QString& f : {win, koi, iso, udewin, udeutf8, udekoi}) HV_REQUIRE_TESTDATA(f);
+    const auto readall = [](const QString& path) {
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    };
+    // The page's text without its title line (each file's title names its own encoding).
+    const auto body = [](const QString& text) {
+        QStringList lines;
+        for (const QString& line : splitlines(text))
+            if (!line.contains(QStringLiteral("<title>"))) lines << line;
+        return lines;
+    };
+    const QByteArray winbytes = readall(win);
+    const QString reference = decode1251(winbytes);
+    const QByteArray utf8 = reference.toUtf8();
+    const QByteArray utf8bom = QByteArray("\xEF\xBB\xBF") + utf8;
+
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        const char* button;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"windows-1251 as ansi", winbytes, "RadioButton5", reference},
+        {"windows-1251 under auto", winbytes, "RadioButton7", reference},
+        {"koi8-r as koi", readall(koi), "RadioButton3", reference},
+        {"iso-8859-5 as ISO", readall(iso), "RadioButton14", reference},
+        {"utf-8 as utf-8", utf8, "RadioButton6", reference},
+        {"utf-8 under auto", utf8, "RadioButton7", reference},
+        {"utf-8 with mark under koi", utf8bom, "RadioButton3", reference},
+        {"real utf-8 under auto", readall(udeutf8), "RadioButton7", decode1251(readall(udewin))},
+        {"real utf-8 as utf-8", readall(udeutf8), "RadioButton6", decode1251(readall(udewin))},
+        {"real koi8-r as koi", readall(udekoi), "RadioButton3", decode1251(readall(udewin))},
+        // "И" is D0 98 in UTF-8; 0x98 has no Windows-1251 letter.
+        {"D0 98 under auto", QByteArray("<p>\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD</p>"), "RadioButton7",
+         QStringLiteral("<p>Иван</p>")},
+        {"D0 98 as utf-8", QByteArray("<p>\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD</p>"), "RadioButton6",
+         QStringLiteral("<p>Иван</p>")},
+    };
+    LoopbackServer server;
+    store.checkbutton(QStringLiteral("TForm1.RadioButton11")); // output in UTF-8 with its mark
+    int k = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++k;
+        const QByteArray path = "/page" + QByteArray::number(k);
+        server.route(path, Route::text(c.bytes, "text/html"));
+        const QString folder = dir.path() + QStringLiteral("enc%1").arg(k);
+        store.settext(QStringLiteral("TForm1.Edit7"), folder);
+        store.checkbutton(QString(QStringLiteral("TForm1.") + QLatin1String(c.button)));
+        setlinks({server.url(QString::fromLatin1(path))});
+        ASSERT_TRUE(runtoend());
+        const QString written = readtextfile(folder + QStringLiteral("/article_1.htm"));
+        EXPECT_EQ(body(written), body(c.expected));
+    }
+}
+
+TEST_F(EngineTest, OutputBytesInTheThreeEncodings)
+{
+    LoopbackServer server;
+    server.route("/p", Route::text(QStringLiteral("Привет").toUtf8()));
+    struct Case {
+        const char* button;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"RadioButton8", QByteArray("\xCF\xF0\xE8\xE2\xE5\xF2\r\n")},
+        {"RadioButton11",
+         QByteArray("\xEF\xBB\xBF\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82\r\n")},
+        {"RadioButton12", QByteArray("\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82\r\n")},
+    };
+    int k = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        const QString folder = dir.path() + QStringLiteral("bytes%1").arg(++k);
+        store.settext(QStringLiteral("TForm1.Edit7"), folder);
+        store.checkbutton(QString(QStringLiteral("TForm1.") + QLatin1String(c.button)));
+        setlinks({server.url(QStringLiteral("/p"))});
+        ASSERT_TRUE(runtoend());
+        QFile f(folder + QStringLiteral("/article_1.htm"));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), c.bytes);
+    }
+}
+
+TEST_F(EngineTest, OneFileModeWritesTheHeaderOncePerFile)
+{
+    LoopbackServer server;
+    const QStringList list =
+        servepages(server, 4, [](int i) -> QByteArray { return "D" + QByteArray::number(i); });
+    store.setflag(QStringLiteral("TForm1.CheckBox38"), true);
+    store.settext(QStringLiteral("TForm46.Edit1"), QStringLiteral("HEAD"));
+    struct Case {
+        const char* perfile;
+        QByteArray first;
+        QByteArray second; // empty: no second file
+    };
+    const Case cases[] = {
+        {"3", "HEAD\r\nD1\r\nD2\r\nD3\r\n", "HEAD\r\nD4\r\n"},
+        {"0", "HEAD\r\nD1\r\nD2\r\nD3\r\nD4\r\n", ""},
+    };
+    int k = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.perfile);
+        const QString folder = dir.path() + QStringLiteral("one%1/").arg(++k);
+        store.settext(QStringLiteral("TForm1.Edit7"), folder);
+        store.settext(QStringLiteral("TForm1.ComboBox5"), QLatin1String(c.perfile));
+        setlinks(list);
+        ASSERT_TRUE(runtoend());
+        QFile first(folder + QStringLiteral("article_all_1.htm"));
+        ASSERT_TRUE(first.open(QIODevice::ReadOnly));
+        EXPECT_EQ(first.readAll(), c.first);
+        QFile second(folder + QStringLiteral("article_all_2.htm"));
+        if (c.second.isEmpty()) {
+            EXPECT_FALSE(second.exists());
+        } else {
+            ASSERT_TRUE(second.open(QIODevice::ReadOnly));
+            EXPECT_EQ(second.readAll(), c.second);
+        }
+        EXPECT_EQ(engine->report().savedcount(), 4);
+    }
+}
+
+TEST_F(EngineTest, ExistingFileMakesTheFirstDocumentNumberTwo)
+{
+    LoopbackServer server;
+    server.route("/p", Route::text("new"));
+    dir.write(QStringLiteral("out/article_1.htm"), "old");
+    setlinks({server.url(QStringLiteral("/p"))});
+    ASSERT_TRUE(runtoend());
+    EXPECT_EQ(outbytes(QStringLiteral("article_1.htm")), QByteArray("old"));
+    EXPECT_EQ(outbytes(QStringLiteral("article_2.htm")), QByteArray("new\r\n"));
+}
+
+// Failed items: the code in the report line, nothing written.
+TEST_F(EngineTest, FailedItemsReportTheirCode)
+{
+    LoopbackServer server;
+    dir.write(QStringLiteral("local.htm"), "on disk");
+    struct Case {
+        QString link;
+        QString result;
+    };
+    const Case cases[] = {
+        {server.url(QStringLiteral("/missing")), QStringLiteral("1")},
+        {dir.path() + QStringLiteral("nothing-here.htm"), QStringLiteral("6")},
+        {dir.path() + QStringLiteral("local.htm"),
+         dir.path() + QStringLiteral("out/article_1.htm")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.link.toStdString());
+        setlinks({c.link});
+        ASSERT_TRUE(runtoend());
+        const QStringList report = engine->report().lines();
+        ASSERT_EQ(report.size(), 1);
+        EXPECT_EQ(report[0], c.link + "{1}" + c.result + "{2}UA-1{3}");
+    }
+    EXPECT_EQ(outbytes(QStringLiteral("article_1.htm")), QByteArray("on disk\r\n"));
+    EXPECT_EQ(outputfiles(dir.path() + QStringLiteral("out")), QStringList{"article_1.htm"});
+}
+
+// A document whose folder cannot be made is not saved, not counted and not recorded as
+// loaded; its neighbour is, with the link-list line as it stood.
+TEST_F(EngineTest, FailedWriteGivesCode30AndRecordsNothing)
+{
+    LoopbackServer server;
+    server.route("/p", Route::text("text"));
+    dir.write(QStringLiteral("out/blocker"), "a file where the folder would go");
+    const QString loaded = dir.path() + QStringLiteral("loaded.txt");
+    store.settext(QStringLiteral("TForm1.Edit95"), loaded);
+    store.setflag(QStringLiteral("TForm64.CheckBox2"), true); // folders by [PARAM]
+    store.setflag(QStringLiteral("TForm70.CheckBox3"), true); // project loaded-links log
+    const QString blocked = server.url(QStringLiteral("/p")) + QStringLiteral("[PARAM]:blocker");
+    const QString fine = server.url(QStringLiteral("/p?b")) + QStringLiteral("[PARAM]:Cars");
+    setlinks({blocked});
+
+    ASSERT_TRUE(runtoend());
+    ASSERT_EQ(engine->report().lines().size(), 1);
+    EXPECT_EQ(engine->report().lines()[0],
+              server.url(QStringLiteral("/p")) + QStringLiteral("{1}30{2}UA-1{3}"));
+    EXPECT_EQ(engine->report().savedcount(), 0);
+    EXPECT_EQ(dir.read(QStringLiteral("loaded.txt")), QByteArray());
+    EXPECT_FALSE(dir.exists(QStringLiteral("out/loadedlinks.txt")));
+    EXPECT_EQ(engine::resultmessage(30),
+              QStringLiteral("файл не сохранен: не удалось записать файл"));
+
+    setlinks({fine});
+    ASSERT_TRUE(runtoend());
+    EXPECT_EQ(dir.read(QStringLiteral("out/cars/article_1.htm")), QByteArray("text\r\n"));
+    EXPECT_EQ(dir.read(QStringLiteral("loaded.txt")), (fine + CRLF).toUtf8());
+    EXPECT_EQ(dir.read(QStringLiteral("out/loadedlinks.txt")),
+              (server.url(QStringLiteral("/p?b")) + CRLF).toUtf8());
+}
+
+TEST_F(EngineTest, StopEndsTheRunAfterTheItemInProgress)
+{
+    LoopbackServer server;
+    const QStringList list = servepages(server, 8);
+    Route slow = Route::text("x");
+    slow.delayms = 5000;
+    server.route("/p3", slow);
+    setlinks(list);
+    const int before = host.ends();
+    ASSERT_TRUE(engine->websnew());
+    ASSERT_TRUE(waituntil([&] { return server.requests().size() == 3; }));
+    engine->stop();
+    ASSERT_TRUE(waitforend(before));
+    settle();
+
+    EXPECT_EQ(server.requests().size(), 3);
+    const QStringList report = engine->report().lines();
+    ASSERT_EQ(report.size(), 3);
+    EXPECT_EQ(splitreportline(report[2]).address, list[2]);
+    // The transfer in progress was cut short.
+    EXPECT_EQ(splitreportline(report[2]).result, QStringLiteral("1"));
+    ASSERT_EQ(host.finished.size(), 1u);
+    EXPECT_TRUE(host.finished[0].stopped);
+    EXPECT_EQ(host.finished[0].remaining, 5);
+    EXPECT_EQ(links(), list.mid(3));
+}
+
+// A worker waiting out the request pause stops waiting at the stop, and sends nothing.
+TEST_F(EngineTest, StopEndsAPauseAtOnce)
+{
+    LoopbackServer server;
+    setlinks(servepages(server, 4));
+    store.settext(QStringLiteral("TForm1.Edit35"), QStringLiteral("2"));
+    store.settext(QStringLiteral("TForm1.Edit13"), QStringLiteral("60000"));
+    const int before = host.ends();
+    ASSERT_TRUE(engine->websnew());
+    ASSERT_TRUE(waituntil([&] { return !engine->report().lines().isEmpty(); }));
+    engine->stop();
+    ASSERT_TRUE(waitforend(before, 10000));
+    settle();
+    EXPECT_EQ(server.requests().size(), 1);
+    // Every item handed out is reported; only the first was loaded.
+    EXPECT_EQ(engine->report().lines().size() + links().size(), 4);
+    EXPECT_EQ(engine->report().savedcount(), 1);
+}
+
+TEST_F(EngineTest, LoadedLinksFileDropsLoadedAndRepeatedLinesIgnoringCase)
+{
+    LoopbackServer server;
+    const QString a = server.url(QStringLiteral("/a")), b = server.url(QStringLiteral("/b"));
+    const QString bupper = server.url(QStringLiteral("/B"));
+    const QString file = dir.path() + QStringLiteral("loaded.txt");
+    store.settext(QStringLiteral("TForm1.Edit95"), file);
+    struct Case {
+        QByteArray filetext;
+        QList<QByteArray> requested;
+    };
+    const Case cases[] = {
+        {a.toUpper().toLatin1() + "\r\n", {"/b"}},
+        // An empty file drops nothing, not even repeats.
+        {"", {"/a", "/b", "/B"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.filetext.toStdString());
+        dir.write(QStringLiteral("loaded.txt"), c.filetext);
+        const qsizetype seen = server.requests().size();
+        setlinks({a, b, bupper});
+        ASSERT_TRUE(runtoend());
+        QList<QByteArray> requested;
+        for (const ReceivedRequest& r : server.requests().mid(seen))
+            if (!r.target.startsWith("/www")) requested << r.target;
+        EXPECT_EQ(requested, c.requested);
+    }
+    // A list the filter empties while the scheduler runs hands over to it; no run starts.
+    dir.write(QStringLiteral("loaded.txt"), a.toLatin1() + "\r\n");
+    host.scheduler = true;
+    setlinks({a.toUpper()});
+    EXPECT_FALSE(engine->websnew());
+    EXPECT_EQ(host.nextprojects, 1);
+    EXPECT_FALSE(engine->running());
+}
+
+// The 404 answer's own body ("not found") must not become the page: it would empty the
+// fallback text and be saved in its place.
+TEST_F(EngineTest, FallbackTextStandsInForAFailedPage)
+{
+    LoopbackServer server;
+    store.settext(QStringLiteral("TForm83.Memo1"), QStringLiteral("запасной текст"));
+    setlinks({server.url(QStringLiteral("/gone"))});
+    ASSERT_TRUE(runtoend());
+    EXPECT_EQ(decode1251(outbytes(QStringLiteral("article_1.htm"))),
+              QStringLiteral("запасной текст\r\n"));
+    EXPECT_EQ(engine->report().savedcount(), 1);
+}
+
+TEST_F(EngineTest, BanPutsTheLinkBackWithItsParameterAndEndsTheRun)
+{
+    LoopbackServer server;
+    server.route("/ok1", Route::text("1"));
+    server.route("/ok2", Route::text("2"));
+    store.setflag(QStringLiteral("TForm1.CheckBox94"), true);
+    const QString banned = server.url(QStringLiteral("/gone")) + QStringLiteral("[PARAM]:Cars");
+    setlinks({banned, server.url(QStringLiteral("/ok1")), server.url(QStringLiteral("/ok2"))});
+    ASSERT_TRUE(runtoend());
+    settle();
+    ASSERT_EQ(host.finished.size(), 1u);
+    EXPECT_TRUE(host.finished[0].ban_requeued);
+    EXPECT_EQ(links(), QStringList({server.url(QStringLiteral("/ok1")),
+                                    server.url(QStringLiteral("/ok2")), banned}));
+    ASSERT_EQ(engine->report().lines().size(), 1);
+    EXPECT_EQ(splitreportline(engine->report().lines()[0]).result, QStringLiteral("1"));
+}
+
+TEST_F(EngineTest, NewRunIsRefusedWhileOneIsGoingOn)
+{
+    LoopbackServer server;
+    Route slow = Route::text("x");
+    slow.delayms = 300;
+    server.route("/slow", slow);
+    setlinks({server.url(QStringLiteral("/slow"))});
+    const int before = host.ends();
+    ASSERT_TRUE(engine->websnew());
+    EXPECT_FALSE(engine->websnew());
+    EXPECT_EQ(messages->texts(QStringLiteral("message")),
+              QStringList{QStringLiteral("Пожалуйста, дождитесь завершения предыдущей операции.")});
+    ASSERT_TRUE(waitforend(before));
+    settle();
+    EXPECT_EQ(host.ends(), before + 1);
+    EXPECT_EQ(host.started.size(), 1u);
+}
+
+// "не очищать отчет" keeps the lines of earlier runs; the saved count is the run's own.
+TEST_F(EngineTest, ReportKeepsEarlierLinesWhenAsked)
+{
+    LoopbackServer server;
+    server.route("/p", Route::text("x"));
+    store.setflag(QStringLiteral("TForm70.CheckBox2"), true);
+    for (int run = 1; run <= 2; ++run) {
+        setlinks({server.url(QStringLiteral("/p"))});
+        ASSERT_TRUE(runtoend());
+        EXPECT_EQ(engine->report().lines().size(), run);
+        EXPECT_EQ(engine->report().savedcount(), 1);
+    }
+    store.setflag(QStringLiteral("TForm70.CheckBox2"), false);
+    setlinks({server.url(QStringLiteral("/p"))});
+    ASSERT_TRUE(runtoend());
+    EXPECT_EQ(engine->report().lines().size(), 1);
+}
+
+TEST_F(EngineTest, PreviewTakesTheSelectedLineWhichStays)
+{
+    LoopbackServer server;
+    server.route("/p", Route::text("preview text"));
+    const QStringList list{server.url(QStringLiteral("/other")), server.url(QStringLiteral("/p"))};
+    setlinks(list);
+    store.settext(QStringLiteral("TForm1.Edit35"), QStringLiteral("5"));
+    store.settext(QStringLiteral("TForm1.ComboBox1"), QStringLiteral("txt"));
+    engine::RunStart start;
+    start.preview = true;
+    start.preview_entry = list[1];
+    ASSERT_TRUE(runtoend(start));
+    settle();
+    ASSERT_EQ(host.previews.size(), 1u);
+    EXPECT_TRUE(host.finished.empty());
+    EXPECT_EQ(host.previews[0].code, 0);
+    EXPECT_TRUE(host.previews[0].file.endsWith(QStringLiteral("preview_files/article_1.htm")));
+    EXPECT_EQ(readtextfile(host.previews[0].file), QStringLiteral("preview text\r\n"));
+    EXPECT_EQ(links(), list);
+    EXPECT_EQ(server.requests().size(), 1);
+    EXPECT_TRUE(host.steps.contains(QStringLiteral("загрузка кода")));
+    EXPECT_EQ(engine->currentrun()->run_thread_count.load(), 5);
+}
+
+} // namespace hv::test

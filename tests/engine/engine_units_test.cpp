@@ -1,0 +1,212 @@
+// Decoding, names kept inside the save folder, the save folder fallback and the output names
+// of the save stage, on their own.
+
+#include "engine/item_stages.h"
+#include "engine/output_files.h"
+#include "engine/page_decoding.h"
+#include "engine/result_codes.h"
+#include "engine/run.h"
+#include "engine/safe_paths.h"
+#include "engine_fixture.h"
+#include "text/file_helpers.h"
+
+#include <QFile>
+
+namespace hv::test {
+
+namespace {
+
+using namespace hv::engine;
+
+} // namespace
+
+TEST(PageDecoding, Utf8Test)
+{
+    struct Case {
+        QByteArray bytes;
+        bool utf8;
+    };
+    const Case cases[] = {
+        {"plain ascii", false},
+        {"", false},
+        {"\xD0\x98", true},                  // И
+        {"\xE2\x82\xAC", true},              // €
+        {"\xF0\x9F\x98\x80", true},          // an emoji
+        {"\xED\xA0\x80", true},              // 0xED takes any two continuation bytes
+        {"\xC1\xBF", false},                 // overlong lead
+        {"\xE0\x80\x80", false},             // 0xE0 needs A0..BF next
+        {"\xF4\x90\x80\x80", false},         // above U+10FFFF
+        {"\xD0", false},                     // cut short
+        {"\xCF\xF0\xE8\xE2\xE5\xF2", false}, // Windows-1251 "Привет"
+    };
+    for (const Case& c : cases) EXPECT_EQ(isutf8(c.bytes), c.utf8) << c.bytes.toHex().toStdString();
+}
+
+TEST(PageDecoding, ByteOrderMarkWinsOverTheChoice)
+{
+    const QByteArray utf16 =
+        QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char*>(u"Мир"), 6);
+    for (InputEncoding e : {InputEncoding::Auto, InputEncoding::Ansi, InputEncoding::Koi,
+                            InputEncoding::Iso, InputEncoding::Utf8}) {
+        EXPECT_EQ(decodepage(utf16, e), QStringLiteral("Мир"));
+        EXPECT_EQ(decodepage("\xEF\xBB\xBF\xD0\x9C\xD0\xB8\xD1\x80", e), QStringLiteral("Мир"));
+    }
+    // Without a mark, "utf-8" decodes UTF-8 and "ansi" Windows-1251.
+    EXPECT_EQ(decodepage("\xD0\x9C", InputEncoding::Utf8), QStringLiteral("М"));
+    EXPECT_EQ(decodepage("\xD0\x9C", InputEncoding::Ansi), QStringLiteral("Рњ"));
+}
+
+TEST(SafePaths, NamesFromDocumentsStayInside)
+{
+    struct Case {
+        const char* text;
+        const char* path;
+    };
+    const Case cases[] = {
+        {"a.htm", "a.htm"},
+        {"sub/a.htm", "sub/a.htm"},
+        {"sub\\deeper\\a.htm", "sub/deeper/a.htm"},
+        {"../../etc/passwd", "etc/passwd"},
+        {"a/./b//c", "a/b/c"},
+        {"/etc/passwd", ""},
+        {"\\\\server\\share", ""},
+        {"c:\\windows\\x", ""},
+        {"a\nb", ""},
+        {"..", ""},
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(safesubpath(QString::fromUtf8(c.text)), QString::fromUtf8(c.path)) << c.text;
+}
+
+TEST(SaveFolder, EmptyOrUnusableFolderFallsBackToContent)
+{
+    TempDir dir;
+    const QString fallback = getexefolder() + QStringLiteral("content");
+    dir.write(QStringLiteral("file"), "x");
+    EXPECT_EQ(validatesavefolder(QString()), fallback);
+    EXPECT_EQ(validatesavefolder(QStringLiteral("/\\/")), fallback);
+    EXPECT_EQ(validatesavefolder(dir.path() + QStringLiteral("file/sub")), fallback);
+    EXPECT_EQ(validatesavefolder(dir.path() + QStringLiteral("new\\deep")),
+              dir.path() + QStringLiteral("new/deep"));
+    EXPECT_TRUE(dir.exists(QStringLiteral("new/deep")));
+}
+
+TEST(ResultCodes, ReportLineAndMessages)
+{
+    EXPECT_EQ(reportline(QStringLiteral("http://a"), 0, QStringLiteral("/o/a.htm"),
+                         QStringLiteral("UA"), QString()),
+              QStringLiteral("http://a{1}/o/a.htm{2}UA{3}"));
+    EXPECT_EQ(reportline(QStringLiteral("http://a"), 17, QStringLiteral("/o/a.htm"),
+                         QStringLiteral("UA"), QStringLiteral("h:1")),
+              QStringLiteral("http://a{1}17{2}UA{3}h:1"));
+    EXPECT_EQ(resultmessage(7),
+              QStringLiteral("файл не сохранен: сработал фильтр \"минимальная длина статей"));
+    EXPECT_EQ(resultmessage(0), QString());
+}
+
+// The naming and save stages on items made by hand, as the worker runs them.
+class SaveStageTest : public ::testing::Test {
+protected:
+    TempDir dir;
+    LinkQueue links;
+    RunReport report;
+    RecordingHost host;
+    RequestSettings requests;
+    UserAgentRotation agents;
+    ProxyRotation proxies;
+
+    std::unique_ptr<engine::Run> makerun(RunSnapshot s)
+    {
+        s.save_folder = dir.path();
+        return std::make_unique<engine::Run>(std::make_shared<const RunSnapshot>(std::move(s)),
+                                             links, report, host,
+                                             RunServices{&requests, &agents, &proxies});
+    }
+    // Names and saves one document; its output path.
+    static ItemRecord save(engine::Run& run, const QString& page, const QString& title = QString())
+    {
+        ItemRecord it;
+        it.item = it.requestaddress = it.documentaddress = QStringLiteral("http://x/");
+        it.pagetext = page;
+        it.titletext = title;
+        ItemContext c{run, it};
+        namedocument(c);
+        limitlength(c);
+        savedocument(c);
+        return it;
+    }
+};
+
+TEST_F(SaveStageTest, EqualTitlesGetANumberedSecondName)
+{
+    RunSnapshot s;
+    s.opt_title_in_file_names = true;
+    const auto run = makerun(s);
+    EXPECT_EQ(save(*run, QStringLiteral("one"), QStringLiteral("t")).outputpath,
+              dir.path() + QStringLiteral("t.htm"));
+    EXPECT_EQ(save(*run, QStringLiteral("two"), QStringLiteral("t")).outputpath,
+              dir.path() + QStringLiteral("t-1.htm"));
+    EXPECT_EQ(dir.read(QStringLiteral("t.htm")), QByteArray("one\r\n"));
+    EXPECT_EQ(dir.read(QStringLiteral("t-1.htm")), QByteArray("two\r\n"));
+}
+
+TEST_F(SaveStageTest, DocumentNamesStayInsideTheSaveFolder)
+{
+    struct Case {
+        const char* page;
+        const char* file;
+    };
+    const Case cases[] = {
+        {"DOCSNAMES_sub/own.htm\r\nbody", "sub/own.htm"},
+        {"DOCSNAMES_../../escape.htm\r\nbody", "escape.htm"},
+        {"DOCSNAMES_a:b?.htm\r\nbody", "a_b_.htm"},
+        {"DOCSNAMES_/etc/rooted.htm\r\nbody", "article_1.htm"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        TempDir fresh;
+        RunSnapshot s;
+        s.save_folder = fresh.path();
+        engine::Run run(std::make_shared<const RunSnapshot>(s), links, report, host,
+                        RunServices{&requests, &agents, &proxies});
+        const ItemRecord it = save(run, QString::fromUtf8(c.page));
+        EXPECT_EQ(it.resultcode, 0);
+        EXPECT_EQ(it.outputpath, fresh.path() + QLatin1String(c.file));
+        EXPECT_EQ(fresh.read(QLatin1String(c.file)), QByteArray("body\r\n"));
+    }
+}
+
+TEST_F(SaveStageTest, LengthLimitsAndEmptyDocuments)
+{
+    RunSnapshot s;
+    s.opt_min_length = 6; // "abcd" and CR LF make 6
+    s.opt_max_length = 8;
+    const auto run = makerun(s);
+    // A rejected document writes nothing and gives its unwritten name back; an empty one keeps
+    // its name from the next documents.
+    EXPECT_EQ(save(*run, QStringLiteral("abc")).resultcode, code::tooshort);
+    EXPECT_EQ(save(*run, QStringLiteral("abcd")).resultcode, code::saved);
+    EXPECT_EQ(save(*run, QStringLiteral("abcdefg")).resultcode, code::toolong);
+    EXPECT_EQ(save(*run, QStringLiteral(" \r\n\t")).outputpath,
+              dir.path() + QStringLiteral("article_2.htm"));
+    EXPECT_EQ(save(*run, QStringLiteral("abcde")).outputpath,
+              dir.path() + QStringLiteral("article_3.htm"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files),
+              QStringList({QStringLiteral("article_1.htm"), QStringLiteral("article_3.htm")}));
+    EXPECT_EQ(dir.read(QStringLiteral("article_1.htm")), QByteArray("abcd\r\n"));
+}
+
+TEST_F(SaveStageTest, FoldersByFirstLine)
+{
+    RunSnapshot s;
+    s.opt_folders_by_first_lines = true;
+    const auto run = makerun(s);
+    const ItemRecord a = save(*run, QStringLiteral("Cars 2024\r\ntext"));
+    EXPECT_EQ(a.outputpath, dir.path() + QStringLiteral("Cars 2024/article_1.htm"));
+    EXPECT_EQ(dir.read(QStringLiteral("Cars 2024/article_1.htm")), QByteArray("text\r\n"));
+    const ItemRecord b = save(*run, QStringLiteral("\r\ntext"));
+    EXPECT_EQ(b.outputpath, dir.path() + QStringLiteral("unknown/article_1.htm"));
+}
+
+} // namespace hv::test
