@@ -123,7 +123,8 @@ CutResult cutgranresult(const QString& text, QString startmarker, QString endmar
         result = text.mid(span.begin, span.end - span.begin);
     }
     if (options.htm_to_txt) result = htmltotext(result, options.converter);
-    if (options.cut_chars > 0) result.truncate(std::max<qsizetype>(0, result.size() - options.cut_chars));
+    if (options.cut_chars > 0)
+        result.truncate(std::max<qsizetype>(0, result.size() - options.cut_chars));
     return {CutOutcome::found, result};
 }
 

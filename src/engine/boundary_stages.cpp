@@ -26,8 +26,7 @@ const QString autoheadermacro = QStringLiteral("<HV_AUTO_HEADER!>");
 const QString allcyclesmacro = QStringLiteral("<HV_CYCLE_GRAN_ALL!>");
 
 // Applies `step` to every boundary text that is not empty, by boundary index.
-template <class Step>
-void foreachtext(ItemRecord& it, Step&& step)
+template <class Step> void foreachtext(ItemRecord& it, Step&& step)
 {
     for (size_t i = 0; i < it.boundarytexts.size(); ++i)
         if (!it.boundarytexts[i].isEmpty()) step(i, it.boundarytexts[i]);

@@ -57,9 +57,9 @@ QString cutnested(const CycleEnvironment& env, const QString& block, int n, Chai
     options.cut_chars = b.opt_boundary_cut_chars;
     options.htm_to_txt = b.opt_boundary_htm_to_txt;
     options.converter = converteroptions(o);
-    const CutResult cut = cutgranresult(block, b.opt_boundary_start, b.opt_boundary_end,
-                                        b.opt_boundary_start_occurrence,
-                                        b.opt_boundary_end_occurrence, options);
+    const CutResult cut =
+        cutgranresult(block, b.opt_boundary_start, b.opt_boundary_end,
+                      b.opt_boundary_start_occurrence, b.opt_boundary_end_occurrence, options);
     if (cut.outcome == CutOutcome::abandoned) return {};
     if (cut.outcome == CutOutcome::notfound)
         return fillnested(env, block, b.opt_boundary_empty_text, chain, depth);
@@ -137,9 +137,8 @@ void foreachblock(const QString& source, const CycleOptions& cycle,
         if (s.begin < 0) return;
         const Match e = findmarker(source, end, s.end);
         if (e.begin < 0) return;
-        const QString block = cycle.opt_cycle_keep_markers
-                                  ? source.mid(s.begin, e.end - s.begin)
-                                  : source.mid(s.end, e.begin - s.end);
+        const QString block = cycle.opt_cycle_keep_markers ? source.mid(s.begin, e.end - s.begin)
+                                                           : source.mid(s.end, e.begin - s.end);
         if (!use(trimtext(block))) return;
         ++count;
         if (cycle.opt_cycle_max_count > 0 && count >= cycle.opt_cycle_max_count) return;
@@ -168,7 +167,8 @@ QString renderblock(const CycleEnvironment& env, const QString& block, const Cyc
         }
     }
     rendering = replaceall(rendering, QStringLiteral("[VALUE]"), block);
-    if (o.opt_replace_enabled && o.opt_replace_everywhere) rendering = applyreplacerules(o, rendering);
+    if (o.opt_replace_enabled && o.opt_replace_everywhere)
+        rendering = applyreplacerules(o, rendering);
     if (o.opt_htm_to_txt) rendering = converttext(o, rendering);
     return rendering;
 }
@@ -181,7 +181,8 @@ QString cutgranincycle(const CycleEnvironment& env, const QString& block, int n)
     return cutnested(env, block, n, Chain(), 1);
 }
 
-QString parsecyclegran(const CycleEnvironment& env, const QString& source, const CycleOptions& cycle)
+QString parsecyclegran(const CycleEnvironment& env, const QString& source,
+                       const CycleOptions& cycle)
 {
     QString result;
     foreachblock(source, cycle, [&](const QString& block) {

@@ -36,7 +36,8 @@ QString cutgranincycle(const CycleEnvironment& env, const QString& block, int n)
 
 // The rendered blocks of one repeating boundary joined by the cycle separator; empty when no
 // block is found.
-QString parsecyclegran(const CycleEnvironment& env, const QString& source, const CycleOptions& cycle);
+QString parsecyclegran(const CycleEnvironment& env, const QString& source,
+                       const CycleOptions& cycle);
 
 // Every block of one repeating boundary, rendered and trimmed, empty blocks included, at most
 // `cycle_all_block_limit`; empty when none is found.

@@ -31,12 +31,12 @@ bool rejects(const KeywordFilter& f, const RunSnapshot& o, const ItemRecord& it)
     if (!active || f.words.isEmpty()) return false;
     const auto named = [&](const QString& target) { return f.where.contains(target); };
     const auto decides = [&](const QString& text) {
-        const bool found = matchkeywords(rearmpagemacros(text), f.words, o.opt_word_chars, f.method);
+        const bool found =
+            matchkeywords(rearmpagemacros(text), f.words, o.opt_word_chars, f.method);
         return f.keep ? !found : found;
     };
     for (size_t n = 0; n < it.boundarytexts.size(); ++n)
-        if (named(QStringLiteral("границы парсинга %1").arg(n + 1)) &&
-            decides(it.boundarytexts[n]))
+        if (named(QStringLiteral("границы парсинга %1").arg(n + 1)) && decides(it.boundarytexts[n]))
             return true;
     for (size_t k = 0; k < it.cycletexts.size(); ++k)
         if (named(QStringLiteral("повторяющиеся границы %1").arg(k + 1)) &&
@@ -58,10 +58,16 @@ StageEnd filterkeywords(ItemContext& c)
     const RunSnapshot& o = c.run.opt();
     ItemRecord& it = c.item;
     const KeywordFilter filters[] = {
-        {{o.opt_filter1_where1, o.opt_filter1_where2, o.opt_filter1_where3}, o.opt_filter1_words,
-         o.opt_filter1_keep, o.opt_filter1_method, code::filter1},
-        {{o.opt_filter2_where1, o.opt_filter2_where2, o.opt_filter2_where3}, o.opt_filter2_words,
-         o.opt_filter2_keep, o.opt_filter2_method, code::filter2},
+        {{o.opt_filter1_where1, o.opt_filter1_where2, o.opt_filter1_where3},
+         o.opt_filter1_words,
+         o.opt_filter1_keep,
+         o.opt_filter1_method,
+         code::filter1},
+        {{o.opt_filter2_where1, o.opt_filter2_where2, o.opt_filter2_where3},
+         o.opt_filter2_words,
+         o.opt_filter2_keep,
+         o.opt_filter2_method,
+         code::filter2},
     };
     for (const KeywordFilter& f : filters) {
         if (rejects(f, o, it)) {

@@ -13,9 +13,9 @@ namespace {
 constexpr QChar inert = QChar(0xFDD0);
 
 constexpr std::array<const char16_t*, 12> openers = {
-    u"<FILE=",           u"<FILE_RANDOM=",        u"<PHP_SCRIPT",     u"<DOWNLOADFILE",
+    u"<FILE=",           u"<FILE_RANDOM=",        u"<PHP_SCRIPT",          u"<DOWNLOADFILE",
     u"<GETMORECONTENT>", u"<GETMORECYCLECONTENT", u"[GETMORECYCLECONTENT", u"<GETGOOGLEIMAGE",
-    u"DOCSNAMES_",       u"IMAGESPATH_",          u"IMAGESNAMES_",    u"DOWNLOADFILENAMES_",
+    u"DOCSNAMES_",       u"IMAGESPATH_",          u"IMAGESNAMES_",         u"DOWNLOADFILENAMES_",
 };
 
 QString inertform(const QString& opener)

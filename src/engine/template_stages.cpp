@@ -1,12 +1,12 @@
 // The output template, the document finishing and the macros that run after the naming.
 
+#include "engine/template_stages.h"
 #include "engine/item_record.h"
 #include "engine/item_stages.h"
 #include "engine/page_macro_guard.h"
 #include "engine/result_codes.h"
 #include "engine/run.h"
 #include "engine/run_host.h"
-#include "engine/template_stages.h"
 #include "net/network_macros.h"
 #include "text/html_tag_extraction.h"
 #include "text/macro_expansion.h"
@@ -109,8 +109,7 @@ TemplateHooks maketemplatehooks(ItemContext& c)
         // Called under thread_lock: one value per document, the next document the next one.
         const qint64 value = run.int_id_value.fetch_add(1);
         d.text = replaceall(d.text, QStringLiteral("[INT_ID]"), QString::number(value));
-        if (run.opt().opt_int_id_increment)
-            run.post([&host = run.host] { host.incrementintid(); });
+        if (run.opt().opt_int_id_increment) run.post([&host = run.host] { host.incrementintid(); });
     };
     installnetworkmacros(hooks, run.context);
     return hooks;
@@ -167,16 +166,15 @@ StageEnd finishdocument(ItemContext& c)
     it.titletext = rearmpagemacros(it.titletext);
     if (o.opt_title_into_text && !it.titletext.isEmpty() && !it.pagetext.isEmpty() &&
         !o.opt_use_template)
-        it.pagetext = o.opt_title_open_tag + it.titletext + o.opt_title_close_tag + CRLF +
-                      it.pagetext;
+        it.pagetext =
+            o.opt_title_open_tag + it.titletext + o.opt_title_close_tag + CRLF + it.pagetext;
     if (o.opt_synonymize) it.pagetext = synonymize(it.pagetext);
     return StageEnd::next;
 }
 
 StageEnd downloadfiles(ItemContext& c)
 {
-    return runtemplatepart(c, false, late_part, filters_part) ? StageEnd::next
-                                                              : StageEnd::enditem;
+    return runtemplatepart(c, false, late_part, filters_part) ? StageEnd::next : StageEnd::enditem;
 }
 
 StageEnd expandlastmacros(ItemContext& c)
