@@ -4,6 +4,8 @@
 #include "text/letter_case.h"
 #include "text/wildcard_markers.h"
 
+#include <utility>
+
 namespace hv::engine {
 
 namespace {
@@ -71,6 +73,15 @@ Span closingtagend(const QString& text, const QString& tagname, qsizetype conten
 QString cutgran(const QString& text, QString startmarker, QString endmarker, int startoccurrence,
                 int endoccurrence, const CutOptions& options)
 {
+    return cutgranresult(text, std::move(startmarker), std::move(endmarker), startoccurrence,
+                         endoccurrence, options)
+        .text;
+}
+
+CutResult cutgranresult(const QString& text, QString startmarker, QString endmarker,
+                        int startoccurrence, int endoccurrence, const CutOptions& options)
+{
+    const CutResult notfound{CutOutcome::notfound, {}};
     const bool startskip = startmarker.contains(skipword);
     const bool endskip = endmarker.contains(skipword);
     if (startskip || endskip) {
@@ -80,15 +91,15 @@ QString cutgran(const QString& text, QString startmarker, QString endmarker, int
         if (startskip) startmarker = sep < 0 ? concrete : concrete.left(sep);
         if (endskip) endmarker = sep < 0 ? QString() : concrete.mid(sep + 5);
     }
-    if (startmarker.isEmpty() || endmarker.isEmpty()) return {};
+    if (startmarker.isEmpty() || endmarker.isEmpty()) return {CutOutcome::abandoned, {}};
 
     // Only the chosen start is tried; a start without its end gives nothing.
     qsizetype start = 0;
     if (startoccurrence >= 0) {
         start = nthoccurrence(text, startmarker, 0, startoccurrence);
-        if (start < 0) return {};
+        if (start < 0) return notfound;
     } else if (text.isEmpty()) {
-        return {};
+        return notfound;
     }
     const qsizetype contentstart = start + startmarker.size();
 
@@ -102,7 +113,7 @@ QString cutgran(const QString& text, QString startmarker, QString endmarker, int
         else
             span.end = nthoccurrence(text, endmarker, contentstart, endoccurrence);
     }
-    if (span.end < 0) return {};
+    if (span.end < 0) return options.closing_tag ? CutResult{CutOutcome::abandoned, {}} : notfound;
 
     QString result;
     if (options.keep_markers) {
@@ -112,8 +123,9 @@ QString cutgran(const QString& text, QString startmarker, QString endmarker, int
         result = text.mid(span.begin, span.end - span.begin);
     }
     if (options.htm_to_txt) result = htmltotext(result, options.converter);
-    if (options.cut_chars > 0) result.truncate(std::max<qsizetype>(0, result.size() - options.cut_chars));
-    return result;
+    if (options.cut_chars > 0)
+        result.truncate(std::max<qsizetype>(0, result.size() - options.cut_chars));
+    return {CutOutcome::found, result};
 }
 
 HtmlToTextOptions converteroptions(const RunSnapshot& o)

@@ -24,10 +24,23 @@ struct CutOptions {
     HtmlToTextOptions converter;
 };
 
+// How a cut ended: `notfound` when the start marker, or in plain mode the end marker, is not
+// there; `abandoned` when a marker came out empty from its wildcard or the element was never
+// closed.
+enum class CutOutcome { found, notfound, abandoned };
+
+struct CutResult {
+    CutOutcome outcome = CutOutcome::notfound;
+    QString text;
+};
+
 // Occurrences count from 0 and may overlap ("aa" occurs three times in "aaaa"); a negative start
 // occurrence takes position 1 as the start. A marker may hold one "{skip}" wildcard.
 QString cutgran(const QString& text, QString startmarker, QString endmarker, int startoccurrence,
                 int endoccurrence, const CutOptions& options = {});
+// The same, saying how it ended.
+CutResult cutgranresult(const QString& text, QString startmarker, QString endmarker,
+                        int startoccurrence, int endoccurrence, const CutOptions& options = {});
 
 // The converter settings of a run, as `CutOptions::converter` wants them.
 HtmlToTextOptions converteroptions(const RunSnapshot& o);

@@ -14,6 +14,7 @@ Run::Run(std::shared_ptr<const RunSnapshot> snapshot, LinkQueue& linkqueue, RunR
 {
     request_pause_ms = snapshot_->request_pause_ms;
     images_folder = snapshot_->opt_images_folder;
+    int_id_value = snapshot_->opt_int_id_start;
 }
 
 Run::~Run()
