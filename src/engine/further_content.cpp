@@ -2,6 +2,8 @@
 
 #include "engine/boundary_cutter.h"
 #include "engine/item_stages.h"
+#include "engine/item_text.h"
+#include "engine/page_macro_guard.h"
 #include "engine/page_decoding.h"
 #include "engine/run.h"
 #include "engine/run_snapshot.h"
@@ -55,14 +57,23 @@ QString scriptmacros(QString text, const RunOptions& o, RunContext& run)
 QString everywhererules(const QString& text, const RunSnapshot& o)
 {
     if (!o.opt_replace_enabled || !o.opt_replace_everywhere) return text;
-    return searchreplace(text, o.opt_replace_rules, o.opt_replace_ignore_case);
+    return applyreplacerules(o, text);
 }
 
 QString tocsv(const QString& text, const RunSnapshot& o)
 {
-    return trimtext(linebreakstohtml(text, o.opt_oneline_newline_text, o.opt_oneline_semicolon_text,
-                                     o.opt_oneline_replace_semicolon,
-                                     o.opt_oneline_drop_empty_paragraphs));
+    return trimtext(convertoneline(o, text));
+}
+
+// A fetched page is page text: its macros stay inert as the document's own page's do, except
+// the further-content macros, which are expanded in turn within the document's budget.
+QString guardfetchedpage(const QString& page)
+{
+    QString out = disarmpagemacros(page);
+    for (const QString& kept :
+         {QStringLiteral("<GETMORECONTENT>"), QStringLiteral("[GETMORECYCLECONTENT]")})
+        out = replaceall(out, disarmpagemacros(kept), kept);
+    return out;
 }
 
 struct Words {
@@ -174,7 +185,7 @@ QString onegetmorecontent(const QString& body, FurtherContentDocument& doc, Run&
         } else if (previous.url == url) {
             page = previous.page;
         } else {
-            page = fetchpage(run, url, doc.documentaddress, w.decoding);
+            page = guardfetchedpage(fetchpage(run, url, doc.documentaddress, w.decoding));
         }
         previous = {url, page};
     }
@@ -182,7 +193,7 @@ QString onegetmorecontent(const QString& body, FurtherContentDocument& doc, Run&
 
     QString result;
     if (start.isEmpty() || end.isEmpty()) {
-        result = w.htmtotxt ? htmltotext(page, converteroptions(o)) : page;
+        result = w.htmtotxt ? converttext(o, page) : page;
         result = trimtext(everywhererules(result, o));
         if (w.tocsv) result = tocsv(result, o);
         result = everywhererules(result, o);
@@ -228,13 +239,13 @@ QString onegetmorecyclecontent(const QString& body, FurtherContentDocument& doc,
     else if (previous.url == url)
         page = previous.page;
     else
-        page = fetchpage(run, url, doc.documentaddress, QString());
+        page = guardfetchedpage(fetchpage(run, url, doc.documentaddress, QString()));
     previous = {url, page};
 
     QString result;
     if (!page.isEmpty()) {
         result = getcyclevalue(run, page, start, end, before, after, separator, w.withgran);
-        if (w.htmtotxt) result = htmltotext(result, converteroptions(o));
+        if (w.htmtotxt) result = converttext(o, result);
         result = trimtext(everywhererules(result, o));
         if (w.tocsv) result = tocsv(result, o);
     }
@@ -343,7 +354,7 @@ QString getcyclevalue(Run& run, const QString& page, const QString& startmarker,
             a = expandfilemacro(a, FileLineCounter::cycle, 0, run.context);
         }
         block = everywhererules(block, o);
-        if (o.opt_htm_to_txt) block = htmltotext(block, converteroptions(o));
+        if (o.opt_htm_to_txt) block = converttext(o, block);
         b.replace(QStringLiteral("[VALUE]"), block);
         a.replace(QStringLiteral("[VALUE]"), block);
         return b + block + a;

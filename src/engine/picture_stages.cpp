@@ -296,7 +296,6 @@ QString expanddocumentfiles(ItemContext& c, const QString& text)
 {
     Run& run = c.run;
     ItemRecord& it = c.item;
-    if (it.lengthrejected || !text.contains(QStringLiteral("<DOWNLOADFILE>"))) return text;
     run.previewstep(QStringLiteral("загрузка файлов"));
     return expanddownloadfilemacro(
         text, downloadfileoptions(run.opt(), it.contentfolder, it.downloadfilename, it.requestaddress),

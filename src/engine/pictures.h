@@ -21,8 +21,7 @@ void setpicturefolder(ItemContext& c, const QString& imagespath);
 // "DOWNLOADFILENAMES_": the name for the document's files taken from the first line that holds
 // it, which is deleted from `text`.
 void takedownloadfilename(ItemContext& c, QString& text);
-// Every "<DOWNLOADFILE>" of `text` fetched beside the document and replaced by its path; a
-// length-rejected document fetches nothing.
+// Every "<DOWNLOADFILE>" of `text` fetched beside the document and replaced by its path.
 QString expanddocumentfiles(ItemContext& c, const QString& text);
 
 // Every reference in `text` to one of `sources` replaced by the matching entry of
