@@ -181,3 +181,73 @@ TEST(PictureSources, OnePassPrefersTheLongestReference)
 }
 
 } // namespace hv::test
+
+namespace hv::test {
+
+namespace {
+
+// Parts mode with ordinary boundary n (1 or 2) at the first occurrences of its markers.
+void setboundary(project::SettingsStore& store, int n, const QString& start, const QString& end)
+{
+    const char* fields[2][5] = {{"CheckBox11", "Edit5", "Edit6", "Edit14", "Edit15"},
+                                {"CheckBox16", "Edit27", "Edit29", "Edit26", "Edit28"}};
+    const auto key = [](const char* control) {
+        return QString(QStringLiteral("TForm1.") + QLatin1String(control));
+    };
+    const char* const* f = fields[n - 1];
+    store.checkbutton(QStringLiteral("TForm1.RadioButton1"));
+    store.setflag(key(f[0]), true);
+    store.settext(key(f[1]), start);
+    store.settext(key(f[2]), end);
+    store.settext(key(f[3]), QStringLiteral("0"));
+    store.settext(key(f[4]), QStringLiteral("0"));
+}
+
+} // namespace
+
+TEST_F(PictureTest, NamesFromBoundaryOneTransliterated)
+{
+    LoopbackServer server;
+    for (const char* name : {"/a.png", "/b.png", "/c.png"}) server.route(name, picture("p"));
+    server.route("/p", Route::text(QStringLiteral("<h1>Привет Мир</h1><div><img src=\"/a.png\">"
+                                                  "<img src=\"/b.png\"><img src=\"/c.png\"></div>")
+                                       .toUtf8()));
+    setboundary(store, 1, QStringLiteral("<h1>"), QStringLiteral("</h1>"));
+    setboundary(store, 2, QStringLiteral("<div>"), QStringLiteral("</div>"));
+    for (const char* box : {"CheckBox3", "CheckBox4", "CheckBox6"})
+        store.setflag(QString(QStringLiteral("TForm24.") + QLatin1String(box)), true);
+    setlinks({server.url(QStringLiteral("/p"))});
+    ASSERT_TRUE(runtoend());
+    for (const char* name : {"privet_mir.png", "privet_mir_2.png", "privet_mir_3.png"})
+        EXPECT_EQ(outbytes(QStringLiteral("images/") + QLatin1String(name)), "p") << name;
+    EXPECT_EQ(document(), QStringLiteral("Привет Мир\r\n<img src=\"images/privet_mir.png\">"
+                                         "<img src=\"images/privet_mir_2.png\">"
+                                         "<img src=\"images/privet_mir_3.png\">\r\n"));
+}
+
+// The template's further content and files, in a run: the piece of another page, and a file
+// named by the template and fetched beside the document.
+TEST_F(EngineTest, TemplateBringsInFurtherContentAndFiles)
+{
+    LoopbackServer server;
+    server.route("/p", Route::text("<b>own</b>"));
+    server.route("/more", Route::text("<i>more</i>"));
+    server.route("/file.bin", Route::text("data", "application/octet-stream"));
+    store.setflag(QStringLiteral("TForm1.CheckBox35"), true);
+    store.settext(QStringLiteral("TForm46.SynEdit1"),
+                  QStringLiteral("<GETMORECONTENT><URL=\"%1\"><START=\"<i>\"><STARTCOUNT=\"0\">"
+                                 "<END=\"</i>\"><ENDCOUNT=\"0\"><PARAMS=\"\"></GETMORECONTENT>\r\n"
+                                 "DOWNLOADFILENAMES_doc\r\n<DOWNLOADFILE>/file.bin</DOWNLOADFILE>")
+                      .arg(server.url(QStringLiteral("/more"))));
+    store.settext(QStringLiteral("TForm68.Edit3"), QStringLiteral(".bin"));
+    setlinks({server.url(QStringLiteral("/p"))});
+    ASSERT_TRUE(runtoend());
+    const QStringList files = QDir(out(QStringLiteral("files"))).entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_TRUE(files[0].startsWith(QStringLiteral("doc"))) << files[0].toStdString();
+    EXPECT_EQ(outbytes(QStringLiteral("files/") + files[0]), "data");
+    EXPECT_EQ(decode1251(outbytes(QStringLiteral("article_1.htm"))),
+              QStringLiteral("more\r\nfiles/") + files[0] + QStringLiteral("\r\n"));
+}
+
+} // namespace hv::test
