@@ -186,21 +186,16 @@ namespace hv::test {
 
 namespace {
 
-// Parts mode with ordinary boundary n (1 or 2) at the first occurrences of its markers.
+// Parts mode with ordinary boundary n at the first occurrences of its markers.
 void setboundary(project::SettingsStore& store, int n, const QString& start, const QString& end)
 {
-    const char* fields[2][5] = {{"CheckBox11", "Edit5", "Edit6", "Edit14", "Edit15"},
-                                {"CheckBox16", "Edit27", "Edit29", "Edit26", "Edit28"}};
-    const auto key = [](const char* control) {
-        return QString(QStringLiteral("TForm1.") + QLatin1String(control));
-    };
-    const char* const* f = fields[n - 1];
+    const engine::BoundaryControlKeys keys = engine::boundarycontrolkeys(n);
     store.checkbutton(QStringLiteral("TForm1.RadioButton1"));
-    store.setflag(key(f[0]), true);
-    store.settext(key(f[1]), start);
-    store.settext(key(f[2]), end);
-    store.settext(key(f[3]), QStringLiteral("0"));
-    store.settext(key(f[4]), QStringLiteral("0"));
+    store.setflag(keys.enable, true);
+    store.settext(keys.start, start);
+    store.settext(keys.end, end);
+    store.settext(keys.startoccurrence, QStringLiteral("0"));
+    store.settext(keys.endoccurrence, QStringLiteral("0"));
 }
 
 } // namespace
