@@ -151,6 +151,7 @@ TEST_F(PictureTest, PreviewWritesIntoThePreviewFolderAndPostsTheScriptsOnce)
     server.route("/p", Route::text("<img src=\"/a.png\">"));
     const QStringList list{server.url(QStringLiteral("/q")), server.url(QStringLiteral("/p"))};
     setlinks(list);
+    store.settext(QStringLiteral("TForm1.Edit35"), QStringLiteral("3"));
     store.settext(QStringLiteral("TForm40.Memo4"), server.url(QStringLiteral("/after")));
     engine::RunStart start;
     start.preview = true;
@@ -170,6 +171,50 @@ TEST_F(PictureTest, PreviewWritesIntoThePreviewFolderAndPostsTheScriptsOnce)
     for (const ReceivedRequest& r : server.requests()) targets << QString::fromLatin1(r.target);
     EXPECT_EQ(targets, QStringList({QStringLiteral("/p"), QStringLiteral("/a.png"),
                                     QStringLiteral("/after")}));
+}
+
+// How the document refers to its pictures: by the folder name, by the file name alone, or by
+// the file's absolute address.
+TEST_F(PictureTest, ReferenceForms)
+{
+    LoopbackServer server;
+    server.route("/a.png", picture("a"));
+    server.route("/p", Route::text("<img src=\"/a.png\">"));
+    struct Case {
+        const char* option; // TForm1 box, or nullptr
+        QString reference;
+    };
+    const Case cases[] = {
+        {nullptr, QStringLiteral("images/image_1.png")},
+        {"CheckBox81", QStringLiteral("image_1.png")},
+        {"CheckBox61", QStringLiteral("file://") + out(QStringLiteral("images/image_1.png"))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option ? c.option : "-");
+        QDir(out(QString())).removeRecursively();
+        for (const char* box : {"CheckBox81", "CheckBox61"})
+            store.setflag(QString(QStringLiteral("TForm1.") + QLatin1String(box)),
+                          c.option && qstrcmp(box, c.option) == 0);
+        setlinks({server.url(QStringLiteral("/p"))});
+        ASSERT_TRUE(runtoend());
+        EXPECT_EQ(document(), QStringLiteral("<img src=\"") + c.reference + QStringLiteral("\">\r\n"));
+    }
+}
+
+// The template names the picture folder and the pictures; a folder name that climbs out of the
+// save folder stays inside it.
+TEST_F(PictureTest, TemplateNamesThePictureFolderAndThePictures)
+{
+    LoopbackServer server;
+    server.route("/a.png", picture("a"));
+    server.route("/p", Route::text("<img src=\"/a.png\">"));
+    store.setflag(QStringLiteral("TForm1.CheckBox35"), true);
+    store.settext(QStringLiteral("TForm46.SynEdit1"),
+                  QStringLiteral("IMAGESPATH_../../pics\r\nIMAGESNAMES_Фото.дня\r\n[DOCSOURCE]"));
+    setlinks({server.url(QStringLiteral("/p"))});
+    ASSERT_TRUE(runtoend());
+    EXPECT_EQ(outbytes(QStringLiteral("pics/Фотодня.png")), "a");
+    EXPECT_EQ(document(), QStringLiteral("<img src=\"pics/Фотодня.png\">\r\n"));
 }
 
 TEST(PictureSources, OnePassPrefersTheLongestReference)
