@@ -273,28 +273,32 @@ qsizetype markerend(const QString& text, qsizetype at, const Marker& m)
     return tail < 0 ? -1 : tail + m.tail.size();
 }
 
+using OneMacro = QString (*)(const QString&, FurtherContentDocument&, Run&, PreviousPage&);
+
+// Every use between `open` and `close`, each expanded by `one`, with the previous page of this
+// call shared by its uses.
+QString expandfurther(const QString& text, const QString& open, const QString& close,
+                      FurtherContentDocument& doc, Run& run, OneMacro one)
+{
+    const MacroForm form{open, close, MacroArgument::none, QString(), MacroContinuation::next};
+    PreviousPage previous;
+    return expandeach(text, form, doc,
+                      [&](const QString& body) { return one(body, doc, run, previous); });
+}
+
 } // namespace
 
 QString expandgetmorecontentmacro(const QString& text, FurtherContentDocument& doc, Run& run)
 {
-    static const MacroForm form{QStringLiteral("<GETMORECONTENT>"),
-                                QStringLiteral("</GETMORECONTENT>"), MacroArgument::none,
-                                QString(), MacroContinuation::next};
-    PreviousPage previous;
-    return expandeach(text, form, doc, [&](const QString& body) {
-        return onegetmorecontent(body, doc, run, previous);
-    });
+    return expandfurther(text, QStringLiteral("<GETMORECONTENT>"),
+                         QStringLiteral("</GETMORECONTENT>"), doc, run, &onegetmorecontent);
 }
 
 QString expandgetmorecyclecontentmacro(const QString& text, FurtherContentDocument& doc, Run& run)
 {
-    static const MacroForm form{QStringLiteral("[GETMORECYCLECONTENT]"),
-                                QStringLiteral("[/GETMORECYCLECONTENT]"), MacroArgument::none,
-                                QString(), MacroContinuation::next};
-    PreviousPage previous;
-    return expandeach(text, form, doc, [&](const QString& body) {
-        return onegetmorecyclecontent(body, doc, run, previous);
-    });
+    return expandfurther(text, QStringLiteral("[GETMORECYCLECONTENT]"),
+                         QStringLiteral("[/GETMORECYCLECONTENT]"), doc, run,
+                         &onegetmorecyclecontent);
 }
 
 QString fetchpage(Run& run, QString address, const QString& referrer, const QString& decoding)

@@ -153,11 +153,7 @@ TEST_F(PictureTest, PreviewWritesIntoThePreviewFolderAndPostsTheScriptsOnce)
     setlinks(list);
     store.settext(QStringLiteral("TForm1.Edit35"), QStringLiteral("3"));
     store.settext(QStringLiteral("TForm40.Memo4"), server.url(QStringLiteral("/after")));
-    engine::RunStart start;
-    start.preview = true;
-    start.preview_entry = list[1];
-    ASSERT_TRUE(runtoend(start));
-    settle();
+    ASSERT_TRUE(previewtoend(list[1]));
     ASSERT_EQ(host.previews.size(), 1u);
     EXPECT_TRUE(host.finished.empty());
     const QString folder = platform::programfolder() + QStringLiteral("preview_files/");
