@@ -243,6 +243,7 @@ enum class Profile { whole, boundaries, cyclespictures };
 
 void setprofile(hv::project::SettingsStore& store, Profile profile)
 {
+    store.setflag(QStringLiteral("TForm1.CheckBox1"), profile == Profile::cyclespictures);
     if (profile == Profile::whole) return;
     store.checkbutton(QStringLiteral("TForm1.RadioButton1"));
     QString templ = QStringLiteral("<p>[HV_DATE_DD].[HV_DATE_MM].[HV_DATE_YYYY]</p>\r\n"
@@ -264,7 +265,6 @@ void setprofile(hv::project::SettingsStore& store, Profile profile)
         store.settext(QStringLiteral("TForm1.Edit32"), QStringLiteral("</li>"));
         store.settext(QStringLiteral("TForm50.Edit1"), QStringLiteral("<p class=\"c\">[VALUE]</p>"));
         templ += QStringLiteral("\r\n<div class=\"comments\"><HV_CYCLE_GRAN_1!></div>");
-        store.setflag(QStringLiteral("TForm1.CheckBox1"), true);
     }
     store.setflag(QStringLiteral("TForm1.CheckBox35"), true);
     store.settext(QStringLiteral("TForm46.SynEdit1"), templ);
@@ -275,6 +275,7 @@ struct Measured {
     double cpuseconds = 0;
     double peakmb = 0;
     qint64 saved = 0;
+    qint64 pictures = 0;
 };
 
 Measured runengine(Profile profile, int threads, const QStringList& links)
@@ -306,6 +307,7 @@ Measured runengine(Profile profile, int threads, const QStringList& links)
     m.cpuseconds = cputime() - cpu;
     m.peakmb = peakmemorymb();
     m.saved = engine.report().savedcount();
+    m.pictures = QDir(out.filePath(QStringLiteral("images"))).entryList(QDir::Files).size();
     return m;
 }
 
@@ -360,6 +362,10 @@ void BM_EngineRun(benchmark::State& state, Profile profile)
     }
     if (engine.saved != pages) {
         state.SkipWithError("not every page was saved");
+        return;
+    }
+    if (profile == Profile::cyclespictures && engine.pictures != qint64(pages) * picturesperpage) {
+        state.SkipWithError("not every picture was saved");
         return;
     }
     const double enginerate = pages / engine.seconds;

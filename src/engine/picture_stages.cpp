@@ -22,6 +22,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <vector>
+
 namespace hv::engine {
 
 namespace {
@@ -228,23 +231,30 @@ bool downloadpictures(ItemContext& c)
 QString replacesources(const QString& text, const QStringList& sources,
                        const QStringList& replacements)
 {
-    QString result;
-    result.reserve(text.size());
-    qsizetype at = 0;
-    while (at < text.size()) {
-        qsizetype best = -1;
-        for (qsizetype i = 0; i < sources.size() && i < replacements.size(); ++i) {
-            const QString& s = sources[i];
-            if (s.isEmpty() || (best >= 0 && s.size() <= sources[best].size())) continue;
-            if (QStringView(text).mid(at).startsWith(s)) best = i;
-        }
-        if (best < 0) {
-            result += text[at++];
-            continue;
-        }
-        result += replacements[best];
-        at += sources[best].size();
+    // Every place a source stands, in text order, the longest source first at one place.
+    struct Hit {
+        qsizetype at, source;
+    };
+    std::vector<Hit> hits;
+    const qsizetype count = std::min(sources.size(), replacements.size());
+    for (qsizetype i = 0; i < count; ++i) {
+        if (sources[i].isEmpty()) continue;
+        for (qsizetype at = text.indexOf(sources[i]); at >= 0; at = text.indexOf(sources[i], at + 1))
+            hits.push_back({at, i});
     }
+    std::sort(hits.begin(), hits.end(), [&](const Hit& a, const Hit& b) {
+        if (a.at != b.at) return a.at < b.at;
+        return sources[a.source].size() > sources[b.source].size();
+    });
+    QString result;
+    qsizetype done = 0;
+    for (const Hit& h : hits) {
+        if (h.at < done) continue;
+        result += QStringView(text).mid(done, h.at - done);
+        result += replacements[h.source];
+        done = h.at + sources[h.source].size();
+    }
+    result += QStringView(text).mid(done);
     return result;
 }
 
