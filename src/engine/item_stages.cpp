@@ -1,11 +1,10 @@
 #include "engine/item_stages.h"
 
+#include "engine/item_text.h"
 #include "engine/output_files.h"
 #include "engine/page_decoding.h"
 #include "engine/run.h"
 #include "text/line_routines.h"
-#include "text/regex_dialect.h"
-#include "text/rule_engine.h"
 #include "text/text_core.h"
 
 #include <array>
@@ -34,16 +33,6 @@ const std::array<Stage, 18> stages = {{
     {"preview", &adjustpreview},
     {"save", &savedocument},
 }};
-
-// The rules' result, or the text unchanged when a rule's expression is not valid.
-QString applyrules(const QString& text, const QString& rules, bool ignorecase)
-{
-    try {
-        return searchreplace(text, rules, ignorecase);
-    } catch (const RegexError&) {
-        return text;
-    }
-}
 
 } // namespace
 

@@ -13,6 +13,7 @@ Run::Run(std::shared_ptr<const RunSnapshot> snapshot, LinkQueue& linkqueue, RunR
       snapshot_(std::move(snapshot))
 {
     request_pause_ms = snapshot_->request_pause_ms;
+    int_id_value = snapshot_->opt_int_id_start;
 }
 
 Run::~Run()

@@ -72,6 +72,9 @@ public:
     std::atomic<bool> ban_requeued{false};
     std::atomic<bool> loaded_links_active{false};
     std::atomic<int> preview_result_code{0};
+    // The "[INT_ID]" of the next document, from the settings onwards; advanced under
+    // context.thread_lock.
+    std::atomic<qint64> int_id_value{0};
     // The pause may change while the run goes on; it applies from the next request. The gate
     // lets the run's first request pass at once and spaces every later one by the pause.
     std::atomic<int> request_pause_ms{0};

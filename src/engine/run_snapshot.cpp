@@ -200,18 +200,17 @@ void takeboundaries(const Reader& r, RunSnapshot& s)
         const BoundaryControls& c = boundarycontrols[i];
         const BoundaryOptionControls& o = optioncontrols[i];
         BoundaryOptions& b = s.boundaries[size_t(i)];
-        b.opt_boundary_on = false;
         const QString start = r.text("TForm1", c.start), end = r.text("TForm1", c.end);
         const QString so = r.text("TForm1", c.startoccurrence);
         const QString eo = r.text("TForm1", c.endoccurrence);
-        if (r.flag("TForm1", c.enable) && !start.isEmpty() && !end.isEmpty() && !so.isEmpty() &&
-            !eo.isEmpty()) {
-            b.opt_boundary_on = true;
-            b.opt_boundary_start = expandbreaks(start);
-            b.opt_boundary_end = expandbreaks(end);
-            occurrences(so, eo, b.opt_boundary_start_occurrence, b.opt_boundary_end_occurrence);
-            b.opt_boundary_keep_markers = r.flag("TForm1", c.keepmarkers);
-        }
+        b.opt_boundary_on = r.flag("TForm1", c.enable) && !start.isEmpty() && !end.isEmpty() &&
+                            !so.isEmpty() && !eo.isEmpty();
+        // Copied for a boundary that is off too: the "[GRANn]" tags of the repeating blocks
+        // cut with it, and they must see what the window shows now.
+        b.opt_boundary_start = expandbreaks(start);
+        b.opt_boundary_end = expandbreaks(end);
+        occurrences(so, eo, b.opt_boundary_start_occurrence, b.opt_boundary_end_occurrence);
+        b.opt_boundary_keep_markers = r.flag("TForm1", c.keepmarkers);
         b.opt_boundary_wait_closing_tag = r.flag("TForm1", c.waitclosingtag);
         b.opt_boundary_htm_to_txt = r.flag("TForm57", o.htmtotxt);
         b.opt_boundary_cut_chars = r.number("TForm57", o.cutchars);

@@ -67,8 +67,8 @@ struct RunSnapshot : RunOptions {
     std::array<CycleOptions, 5> cycles;
     QString opt_cycle_separator, opt_cycle_all_separator;
 
-    // Content choice and text cleaning.
-    bool opt_parse_parts = false;
+    // Content choice and text cleaning (the parts mode is RunOptions::opt_parse_parts, which the
+    // template's "[DIGIFILTER]" reads too).
     bool opt_parse_whole = false;
     bool opt_find_article = false;
     bool opt_article_div_search = false;

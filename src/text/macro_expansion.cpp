@@ -191,9 +191,19 @@ TemplateExpansion::TemplateExpansion(RunContext& run, TemplateHooks hooks)
 
 void TemplateExpansion::expand(TemplateDocument& doc) const
 {
+    expand(doc, {}, {});
+}
+
+void TemplateExpansion::expand(TemplateDocument& doc, std::string_view first,
+                               std::string_view stop) const
+{
     const RunOptions& o = *run.opt;
     std::unique_lock<std::mutex> lock(run.thread_lock, std::defer_lock);
+    bool started = first.empty();
     for (const TemplateStep& step : templatesteps()) {
+        if (!started && step.name != first) continue;
+        started = true;
+        if (!stop.empty() && step.name == stop) break;
         if (step.template_only && !doc.template_stage) continue;
         if (step.applies && !step.applies(o)) continue;
         if (!step.trigger.isEmpty() && !doc.text.contains(step.trigger)) continue;

@@ -23,6 +23,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string_view>
 #include <vector>
 
 namespace hv {
@@ -99,6 +100,9 @@ public:
 
     // Runs every step in order until one ends the item.
     void expand(TemplateDocument& doc) const;
+    // Runs the steps from the one named `first` up to, not including, the one named `stop`
+    // (empty: to the end), for callers that run their own stages between parts of the table.
+    void expand(TemplateDocument& doc, std::string_view first, std::string_view stop) const;
 
     RunContext& run;
     TemplateHooks hooks;

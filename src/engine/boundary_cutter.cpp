@@ -1,0 +1,149 @@
+#include "engine/boundary_cutter.h"
+
+#include "engine/run_snapshot.h"
+#include "text/letter_case.h"
+#include "text/wildcard_markers.h"
+
+#include <utility>
+
+namespace hv::engine {
+
+namespace {
+
+const QString skipword = QStringLiteral("{skip}");
+
+// The 0-based index of the occurrence with number `occurrence` of the marker at or after
+// `from`, counting overlapping occurrences; -1 when there are fewer. Each search goes on one
+// character after the last find, so the whole scan reads the text once per marker length.
+qsizetype nthoccurrence(const QString& text, const QString& marker, qsizetype from, int occurrence)
+{
+    qsizetype at = from - 1;
+    for (int k = 0; k <= occurrence; ++k) {
+        at = text.indexOf(marker, at + 1);
+        if (at < 0) return -1;
+    }
+    return at;
+}
+
+// Where the content starts and ends (0-based, end exclusive) and how long the markers around it
+// are, as the closing-tag scan finds them.
+struct Span {
+    qsizetype begin = -1, end = -1;
+    qsizetype startlength = 0, endlength = 0;
+};
+
+Span closingtagend(const QString& text, const QString& tagname, qsizetype contentstart,
+                   qsizetype startlength, int endoccurrence)
+{
+    Span span{contentstart, -1, startlength, 0};
+    const QString name = lowercasetext(tagname);
+    const bool firstelement = endoccurrence == -1;
+    int depth = firstelement ? 0 : 1;
+    bool opened = false;
+    qsizetype i = contentstart;
+    while ((i = text.indexOf(QLatin1Char('<'), i)) >= 0) {
+        const qsizetype close = tagclose(text, i);
+        if (close >= 0) {
+            const QStringView tag = QStringView(text).mid(i + 1, close - i - 1);
+            if (istagnamed(tag, name)) {
+                if (!tag.startsWith(QLatin1Char('/'))) {
+                    ++depth;
+                    if (firstelement && !opened) {
+                        span.begin = close + 1;
+                        span.startlength = close - i + 1;
+                    }
+                    opened = true;
+                } else {
+                    --depth;
+                    if (depth < 1 && (!firstelement || opened)) {
+                        span.end = i;
+                        span.endlength = close - i + 1;
+                        return span;
+                    }
+                }
+            }
+        }
+        ++i;
+    }
+    return span;
+}
+
+} // namespace
+
+QString cutgran(const QString& text, QString startmarker, QString endmarker, int startoccurrence,
+                int endoccurrence, const CutOptions& options)
+{
+    return cutgranresult(text, std::move(startmarker), std::move(endmarker), startoccurrence,
+                         endoccurrence, options)
+        .text;
+}
+
+CutResult cutgranresult(const QString& text, QString startmarker, QString endmarker,
+                        int startoccurrence, int endoccurrence, const CutOptions& options)
+{
+    const CutResult notfound{CutOutcome::notfound, {}};
+    const bool startskip = startmarker.contains(skipword);
+    const bool endskip = endmarker.contains(skipword);
+    if (startskip || endskip) {
+        const QString concrete =
+            resolveskipmarkers(startmarker, endmarker, text, startoccurrence, endoccurrence);
+        const qsizetype sep = concrete.indexOf(QLatin1String("{SEP}"));
+        if (startskip) startmarker = sep < 0 ? concrete : concrete.left(sep);
+        if (endskip) endmarker = sep < 0 ? QString() : concrete.mid(sep + 5);
+    }
+    if (startmarker.isEmpty() || endmarker.isEmpty()) return {CutOutcome::abandoned, {}};
+
+    // Only the chosen start is tried; a start without its end gives nothing.
+    qsizetype start = 0;
+    if (startoccurrence >= 0) {
+        start = nthoccurrence(text, startmarker, 0, startoccurrence);
+        if (start < 0) return notfound;
+    } else if (text.isEmpty()) {
+        return notfound;
+    }
+    const qsizetype contentstart = start + startmarker.size();
+
+    Span span;
+    if (options.closing_tag) {
+        span = closingtagend(text, endmarker, contentstart, startmarker.size(), endoccurrence);
+    } else {
+        span = {contentstart, -1, startmarker.size(), endmarker.size()};
+        if (endoccurrence < 0)
+            span.end = contentstart < text.size() ? contentstart : -1;
+        else
+            span.end = nthoccurrence(text, endmarker, contentstart, endoccurrence);
+    }
+    if (span.end < 0) return options.closing_tag ? CutResult{CutOutcome::abandoned, {}} : notfound;
+
+    QString result;
+    if (options.keep_markers) {
+        const qsizetype from = span.begin - span.startlength;
+        result = text.mid(from, span.end + span.endlength - from);
+    } else {
+        result = text.mid(span.begin, span.end - span.begin);
+    }
+    if (options.htm_to_txt) result = htmltotext(result, options.converter);
+    if (options.cut_chars > 0)
+        result.truncate(std::max<qsizetype>(0, result.size() - options.cut_chars));
+    return {CutOutcome::found, result};
+}
+
+HtmlToTextOptions converteroptions(const RunSnapshot& o)
+{
+    return {o.opt_kept_tags, o.opt_keep_listed_tags, o.opt_drop_extra_newlines,
+            o.opt_trim_line_spaces, o.opt_drop_empty_lines};
+}
+
+CutResult cutboundary(const QString& text, const RunSnapshot& o, const BoundaryOptions& b)
+{
+    CutOptions options;
+    options.keep_markers = b.opt_boundary_keep_markers;
+    options.closing_tag = b.opt_boundary_wait_closing_tag;
+    options.cut_chars = b.opt_boundary_cut_chars;
+    options.htm_to_txt = b.opt_boundary_htm_to_txt;
+    options.converter = converteroptions(o);
+    return cutgranresult(text, b.opt_boundary_start, b.opt_boundary_end,
+                         b.opt_boundary_start_occurrence, b.opt_boundary_end_occurrence, options);
+}
+
+} // namespace hv::engine

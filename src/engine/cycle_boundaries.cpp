@@ -1,0 +1,235 @@
+#include "engine/cycle_boundaries.h"
+
+#include "engine/boundary_cutter.h"
+#include "engine/item_text.h"
+#include "text/letter_case.h"
+#include "text/line_routines.h"
+#include "text/macro_file_lines.h"
+#include "text/regex_dialect.h"
+#include "text/text_core.h"
+#include "text/transliteration.h"
+
+#include <bitset>
+#include <functional>
+
+namespace hv::engine {
+
+namespace {
+
+const QString skipword = QStringLiteral("{skip}");
+
+// Nested placeholders stop here even when each names a new boundary.
+constexpr int nesting_limit = 20;
+
+QString placeholder(int n)
+{
+    return QStringLiteral("<HV_GRAN_%1!>").arg(n);
+}
+
+// The boundaries being filled in one chain of nested placeholders, by number.
+using Chain = std::bitset<21>;
+
+QString cutnested(const CycleEnvironment& env, const QString& block, int n, Chain chain, int depth);
+
+QString fillnested(const CycleEnvironment& env, const QString& block, QString value, Chain chain,
+                   int depth)
+{
+    if (!value.contains(QStringLiteral("<HV_GRAN_"))) return value;
+    for (int m = 1; m <= 20; ++m) {
+        const QString tag = placeholder(m);
+        if (!value.contains(tag)) continue;
+        const QString inner = chain.test(size_t(m)) || depth >= nesting_limit
+                                  ? QString()
+                                  : cutnested(env, block, m, chain, depth + 1);
+        value = replaceall(value, tag, inner);
+    }
+    return value;
+}
+
+QString cutnested(const CycleEnvironment& env, const QString& block, int n, Chain chain, int depth)
+{
+    const RunSnapshot& o = env.o;
+    const BoundaryOptions& b = o.boundaries[size_t(n - 1)];
+    chain.set(size_t(n));
+    const CutResult cut = cutboundary(block, o, b);
+    if (cut.outcome == CutOutcome::abandoned) return {};
+    if (cut.outcome == CutOutcome::notfound)
+        return fillnested(env, block, b.opt_boundary_empty_text, chain, depth);
+
+    QString value = trimtext(cut.text);
+    if (!b.opt_boundary_rules.isEmpty() && !value.isEmpty())
+        value = applyrules(value, b.opt_boundary_rules, true);
+    bool emptytext = false;
+    if (value.isEmpty() && !b.opt_boundary_empty_text.isEmpty()) {
+        value = b.opt_boundary_empty_text;
+        emptytext = true;
+    }
+    if (!value.isEmpty() && b.opt_boundary_translit) value = translitsimple(value);
+    if (!value.isEmpty() && b.opt_boundary_lowercase) value = lowercasetext(value);
+    if (!value.isEmpty() && !emptytext) {
+        const QString own = placeholder(n);
+        value = replaceallci(b.opt_boundary_prefix, own, value) + value +
+                replaceallci(b.opt_boundary_suffix, own, value);
+    }
+    value = fillnested(env, block, value, chain, depth);
+    if (o.opt_replace_enabled && !value.isEmpty() &&
+        (o.opt_replace_everywhere || b.opt_replace_in_boundary))
+        value = applyreplacerules(o, value);
+    if (b.opt_boundary_shuffle_lines && !value.isEmpty()) value = shufflelines(value, env.random);
+    if ((o.opt_one_line || o.output_is_csv) && !value.isEmpty()) value = convertoneline(o, value);
+    if (b.opt_boundary_one_line && !value.isEmpty()) value = convertoneline(o, value);
+    return value;
+}
+
+// A marker as its head and the tail after its first "{skip}". One that begins with "{skip}"
+// loses them all first.
+struct SplitMarker {
+    QString head, tail;
+};
+
+SplitMarker splitmarker(QString marker)
+{
+    if (marker.startsWith(skipword)) marker.remove(skipword, Qt::CaseInsensitive);
+    const qsizetype at = marker.indexOf(skipword);
+    if (at < 0) return {marker, {}};
+    return {marker.left(at), marker.mid(at + skipword.size())};
+}
+
+// Where a split marker matches at or after `from`: its first head whose tail follows it, as
+// [begin, end) of the concrete text; begin is -1 when there is none. A head without its tail
+// means no later head has one either, so the search ends there.
+struct Match {
+    qsizetype begin = -1, end = -1;
+};
+
+Match findmarker(const QString& text, const SplitMarker& m, qsizetype from)
+{
+    const qsizetype head = text.indexOf(m.head, from);
+    if (head < 0) return {};
+    const qsizetype afterhead = head + m.head.size();
+    if (m.tail.isEmpty()) return {head, afterhead};
+    const qsizetype tail = text.indexOf(m.tail, afterhead);
+    if (tail < 0) return {};
+    return {head, tail + m.tail.size()};
+}
+
+// Calls `use(block)` for every block in page order, trimmed, until the maximum count is
+// reached or `use` answers false. A start without an end after it ends the search: every later
+// start lies further on, so no end follows it either.
+void foreachblock(const QString& source, const CycleOptions& cycle,
+                  const std::function<bool(const QString&)>& use)
+{
+    const SplitMarker start = splitmarker(cycle.opt_cycle_start);
+    const SplitMarker end = splitmarker(cycle.opt_cycle_end);
+    if (start.head.isEmpty() || end.head.isEmpty()) return;
+    qsizetype from = 0;
+    int count = 0;
+    for (;;) {
+        const Match s = findmarker(source, start, from);
+        if (s.begin < 0) return;
+        const Match e = findmarker(source, end, s.end);
+        if (e.begin < 0) return;
+        const QString block = cycle.opt_cycle_keep_markers ? source.mid(s.begin, e.end - s.begin)
+                                                           : source.mid(s.end, e.begin - s.end);
+        if (!use(trimtext(block))) return;
+        ++count;
+        if (cycle.opt_cycle_max_count > 0 && count >= cycle.opt_cycle_max_count) return;
+        from = e.end;
+    }
+}
+
+QString renderblock(const CycleEnvironment& env, const QString& block, const CycleOptions& cycle)
+{
+    const RunSnapshot& o = env.o;
+    QString rendering =
+        cycle.opt_cycle_template.isEmpty() ? QStringLiteral("[VALUE]") : cycle.opt_cycle_template;
+    if (rendering.contains(QStringLiteral("[GRAN"))) {
+        for (int n = 1; n <= 20; ++n) {
+            const QString tag = QStringLiteral("[GRAN%1]").arg(n);
+            if (rendering.contains(tag))
+                rendering = replaceall(rendering, tag, cutgranincycle(env, block, n));
+        }
+    }
+    if (rendering.contains(QStringLiteral("<FILE="))) {
+        // A search-replace rule that does not compile leaves the file macros as they are.
+        try {
+            rendering = expandfilemacro(rendering, FileLineCounter::cycle, env.documentline,
+                                        env.run, env.random);
+        } catch (const RegexError&) {
+        }
+    }
+    rendering = replaceall(rendering, QStringLiteral("[VALUE]"), block);
+    if (o.opt_replace_enabled && o.opt_replace_everywhere)
+        rendering = applyreplacerules(o, rendering);
+    if (o.opt_htm_to_txt) rendering = converttext(o, rendering);
+    return rendering;
+}
+
+} // namespace
+
+QString cutgranincycle(const CycleEnvironment& env, const QString& block, int n)
+{
+    if (n < 1 || n > 20) return {};
+    return cutnested(env, block, n, Chain(), 1);
+}
+
+QString parsecyclegran(const CycleEnvironment& env, const QString& source,
+                       const CycleOptions& cycle)
+{
+    QString result;
+    foreachblock(source, cycle, [&](const QString& block) {
+        if (block.isEmpty()) {
+            if (!result.isEmpty()) result += env.o.opt_cycle_separator;
+            return true;
+        }
+        const QString rendering = renderblock(env, block, cycle);
+        if (result.isEmpty())
+            result = rendering;
+        else
+            result += env.o.opt_cycle_separator + rendering;
+        return true;
+    });
+    return result;
+}
+
+QStringList collectcyclegranall(const CycleEnvironment& env, const QString& source,
+                                const CycleOptions& cycle)
+{
+    const RunSnapshot& o = env.o;
+    QStringList blocks;
+    foreachblock(source, cycle, [&](const QString& block) {
+        QString entry = block.isEmpty() ? QString() : trimtext(renderblock(env, block, cycle));
+        if (o.opt_one_line || o.output_is_csv) entry = convertoneline(o, entry);
+        blocks << entry;
+        return blocks.size() < cycle_all_block_limit;
+    });
+    return blocks;
+}
+
+QString assemblecyclegranall(const RunSnapshot& o, const std::array<QStringList, 5>& columns)
+{
+    qsizetype rows = 0;
+    for (const QStringList& column : columns) rows = std::max(rows, column.size());
+    QString result;
+    for (qsizetype i = 0; i < rows; ++i) {
+        QString row = columns[0].value(i);
+        bool earlieron = o.cycles[0].opt_cycle_on;
+        for (size_t k = 1; k < 5; ++k) {
+            const QString entry = columns[k].value(i);
+            const bool on = o.cycles[k].opt_cycle_on;
+            if (!entry.isEmpty() || on) {
+                if (row.isEmpty() && !earlieron)
+                    row = entry;
+                else
+                    row += o.opt_cycle_separator + entry;
+            }
+            earlieron = earlieron || on;
+        }
+        if (row.isEmpty()) continue;
+        if (!result.isEmpty()) result += o.opt_cycle_all_separator;
+        result += row;
+    }
+    return result;
+}
+
+} // namespace hv::engine

@@ -1,0 +1,50 @@
+#include "engine/page_macro_guard.h"
+
+#include "text/text_core.h"
+
+#include <array>
+
+namespace hv::engine {
+
+namespace {
+
+// A noncharacter after an opener's first character: no trigger of the template steps matches
+// across it, and no page can lose a character to it when it is taken out again.
+constexpr QChar inert = QChar(0xFDD0);
+
+constexpr std::array<const char16_t*, 12> openers = {
+    u"<FILE=",           u"<FILE_RANDOM=",        u"<PHP_SCRIPT",          u"<DOWNLOADFILE",
+    u"<GETMORECONTENT>", u"<GETMORECYCLECONTENT", u"[GETMORECYCLECONTENT", u"<GETGOOGLEIMAGE",
+    u"DOCSNAMES_",       u"IMAGESPATH_",          u"IMAGESNAMES_",         u"DOWNLOADFILENAMES_",
+};
+
+QString inertform(const QString& opener)
+{
+    return opener.left(1) + inert + opener.mid(1);
+}
+
+} // namespace
+
+QString disarmpagemacros(const QString& text)
+{
+    QString out = text;
+    for (const char16_t* o : openers) {
+        const QString opener = QString::fromUtf16(o);
+        if (out.contains(opener)) out = replaceall(out, opener, inertform(opener));
+    }
+    return out;
+}
+
+QString rearmpagemacros(const QString& text)
+{
+    if (!text.contains(inert)) return text;
+    // Undone in the reverse order, so an opener disarmed inside another comes back first.
+    QString out = text;
+    for (auto o = openers.rbegin(); o != openers.rend(); ++o) {
+        const QString opener = QString::fromUtf16(*o);
+        out = replaceall(out, inertform(opener), opener);
+    }
+    return out;
+}
+
+} // namespace hv::engine
