@@ -134,4 +134,16 @@ HtmlToTextOptions converteroptions(const RunSnapshot& o)
             o.opt_trim_line_spaces, o.opt_drop_empty_lines};
 }
 
+CutResult cutboundary(const QString& text, const RunSnapshot& o, const BoundaryOptions& b)
+{
+    CutOptions options;
+    options.keep_markers = b.opt_boundary_keep_markers;
+    options.closing_tag = b.opt_boundary_wait_closing_tag;
+    options.cut_chars = b.opt_boundary_cut_chars;
+    options.htm_to_txt = b.opt_boundary_htm_to_txt;
+    options.converter = converteroptions(o);
+    return cutgranresult(text, b.opt_boundary_start, b.opt_boundary_end,
+                         b.opt_boundary_start_occurrence, b.opt_boundary_end_occurrence, options);
+}
+
 } // namespace hv::engine

@@ -9,6 +9,7 @@
 namespace hv::engine {
 
 struct RunSnapshot;
+struct BoundaryOptions;
 
 // How `cutgran` cuts, besides its markers and occurrences.
 struct CutOptions {
@@ -44,5 +45,8 @@ CutResult cutgranresult(const QString& text, QString startmarker, QString endmar
 
 // The converter settings of a run, as `CutOptions::converter` wants them.
 HtmlToTextOptions converteroptions(const RunSnapshot& o);
+
+// An ordinary boundary cut from a text with its markers, occurrences and cutting options.
+CutResult cutboundary(const QString& text, const RunSnapshot& o, const BoundaryOptions& b);
 
 } // namespace hv::engine

@@ -87,15 +87,7 @@ StageEnd cutboundaries(ItemContext& c)
     for (size_t i = 0; i < bs.size(); ++i) {
         const BoundaryOptions& b = bs[i];
         if (!b.opt_boundary_on) continue;
-        CutOptions options;
-        options.keep_markers = b.opt_boundary_keep_markers;
-        options.closing_tag = b.opt_boundary_wait_closing_tag;
-        options.cut_chars = b.opt_boundary_cut_chars;
-        options.htm_to_txt = b.opt_boundary_htm_to_txt;
-        options.converter = converteroptions(o);
-        it.boundarytexts[i] =
-            cutgran(it.pagetext, b.opt_boundary_start, b.opt_boundary_end,
-                    b.opt_boundary_start_occurrence, b.opt_boundary_end_occurrence, options);
+        it.boundarytexts[i] = cutboundary(it.pagetext, o, b).text;
     }
     it.emptytextflags.fill(false);
     for (size_t i = 0; i < bs.size(); ++i) {

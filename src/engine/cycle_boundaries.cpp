@@ -51,15 +51,7 @@ QString cutnested(const CycleEnvironment& env, const QString& block, int n, Chai
     const RunSnapshot& o = env.o;
     const BoundaryOptions& b = o.boundaries[size_t(n - 1)];
     chain.set(size_t(n));
-    CutOptions options;
-    options.keep_markers = b.opt_boundary_keep_markers;
-    options.closing_tag = b.opt_boundary_wait_closing_tag;
-    options.cut_chars = b.opt_boundary_cut_chars;
-    options.htm_to_txt = b.opt_boundary_htm_to_txt;
-    options.converter = converteroptions(o);
-    const CutResult cut =
-        cutgranresult(block, b.opt_boundary_start, b.opt_boundary_end,
-                      b.opt_boundary_start_occurrence, b.opt_boundary_end_occurrence, options);
+    const CutResult cut = cutboundary(block, o, b);
     if (cut.outcome == CutOutcome::abandoned) return {};
     if (cut.outcome == CutOutcome::notfound)
         return fillnested(env, block, b.opt_boundary_empty_text, chain, depth);

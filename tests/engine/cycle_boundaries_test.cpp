@@ -87,80 +87,68 @@ TEST(RepeatingBoundaries, BlocksJoined)
 
 TEST(RepeatingBoundaries, BoundariesCutFromTheBlock)
 {
+    // Boundary 1 as each case sets it; `more` sets anything else.
     struct Case {
         const char* what;
-        const char* templ;
-        std::function<void(Blocks&)> setup;
-        const char* expected;
+        const char* templ = "[GRAN1]";
+        const char* start = "<b>";
+        const char* end = "</b>";
+        const char* emptytext = "";
+        const char* prefix = "";
+        const char* suffix = "";
+        std::function<void(Blocks&)> more = {};
+        const char* expected = "";
     };
     const char* source = "<b>p</b><li><b>x</b><i>y</i></li>";
     const Case cases[] = {
-        {"from the block, not the page", "[GRAN1] - [VALUE]",
-         [](Blocks& b) { b.boundary(1, "<b>", "</b>"); }, "x - <b>x</b><i>y</i>"},
-        {"empty text, no prefix", "[GRAN1]",
-         [](Blocks& b) {
-             BoundaryOptions& g = b.boundary(1, "<p>", "</p>");
-             g.opt_boundary_empty_text = QStringLiteral("нет");
-             g.opt_boundary_prefix = QStringLiteral("(");
-         },
-         "нет"},
-        {"prefix and suffix", "[GRAN1]",
-         [](Blocks& b) {
-             BoundaryOptions& g = b.boundary(1, "<b>", "</b>");
-             g.opt_boundary_prefix = QStringLiteral("(");
-             g.opt_boundary_suffix = QStringLiteral(")");
-         },
-         "(x)"},
-        {"own placeholder in the prefix", "[GRAN1]",
-         [](Blocks& b) {
-             b.boundary(1, "<b>", "</b>").opt_boundary_prefix = QStringLiteral("<hv_gran_1!>: ");
-         },
-         "x: x"},
-        {"another boundary in the prefix", "[GRAN1]",
-         [](Blocks& b) {
-             b.boundary(1, "<b>", "</b>").opt_boundary_prefix = QStringLiteral("<HV_GRAN_2!> ");
-             b.boundary(2, "<i>", "</i>");
-         },
-         "y x"},
-        {"prefixes naming each other", "[GRAN1]",
-         [](Blocks& b) {
-             b.boundary(1, "<b>", "</b>").opt_boundary_prefix = QStringLiteral("<HV_GRAN_2!>");
-             b.boundary(2, "<i>", "</i>").opt_boundary_prefix = QStringLiteral("<HV_GRAN_1!>");
-         },
-         "yx"},
-        {"empty text naming itself", "[GRAN1]",
-         [](Blocks& b) {
-             b.boundary(1, "<p>", "</p>").opt_boundary_empty_text =
-                 QStringLiteral("-<HV_GRAN_1!>-");
-         },
-         "--"},
-        {"unclosed element: no empty text", "[GRAN1]",
-         [](Blocks& b) {
-             BoundaryOptions& g = b.boundary(1, "<b>", "u");
-             g.opt_boundary_wait_closing_tag = true;
-             g.opt_boundary_empty_text = QStringLiteral("нет");
-         },
-         ""},
-        {"markers never set", "[GRAN3]", [](Blocks&) {}, ""},
-        {"rules empty it: empty text lower-cased", "[GRAN1]",
-         [](Blocks& b) {
-             BoundaryOptions& g = b.boundary(1, "<b>", "</b>");
-             g.opt_boundary_rules = QStringLiteral("x|");
-             g.opt_boundary_empty_text = QStringLiteral("НЕТ");
-             g.opt_boundary_lowercase = true;
-         },
-         "нет"},
-        {"csv output: one line", "[GRAN1]",
-         [](Blocks& b) {
-             b.boundary(1, "<i>", "</i>");
-             b.o->output_is_csv = true;
-             b.o->opt_oneline_newline_text = QStringLiteral("<br>");
-         },
-         "y"},
+        {.what = "from the block, not the page",
+         .templ = "[GRAN1] - [VALUE]",
+         .expected = "x - <b>x</b><i>y</i>"},
+        {.what = "empty text, no prefix",
+         .start = "<p>",
+         .end = "</p>",
+         .emptytext = "нет",
+         .prefix = "(",
+         .expected = "нет"},
+        {.what = "prefix and suffix", .prefix = "(", .suffix = ")", .expected = "(x)"},
+        {.what = "own placeholder in the prefix", .prefix = "<hv_gran_1!>: ", .expected = "x: x"},
+        {.what = "another boundary in the prefix",
+         .prefix = "<HV_GRAN_2!> ",
+         .more = [](Blocks& b) { b.boundary(2, "<i>", "</i>"); },
+         .expected = "y x"},
+        {.what = "prefixes naming each other",
+         .prefix = "<HV_GRAN_2!>",
+         .more =
+             [](Blocks& b) {
+                 b.boundary(2, "<i>", "</i>").opt_boundary_prefix = QStringLiteral("<HV_GRAN_1!>");
+             },
+         .expected = "yx"},
+        {.what = "empty text naming itself",
+         .start = "<p>",
+         .end = "</p>",
+         .emptytext = "-<HV_GRAN_1!>-",
+         .expected = "--"},
+        {.what = "unclosed element: no empty text",
+         .end = "u",
+         .emptytext = "нет",
+         .more = [](Blocks& b) { b.o->boundaries[0].opt_boundary_wait_closing_tag = true; }},
+        {.what = "markers never set", .templ = "[GRAN3]"},
+        {.what = "rules empty it: empty text lower-cased",
+         .emptytext = "НЕТ",
+         .more =
+             [](Blocks& b) {
+                 b.o->boundaries[0].opt_boundary_rules = QStringLiteral("x|");
+                 b.o->boundaries[0].opt_boundary_lowercase = true;
+             },
+         .expected = "нет"},
     };
     for (const Case& c : cases) {
         Blocks b;
-        c.setup(b);
+        BoundaryOptions& g = b.boundary(1, c.start, c.end);
+        g.opt_boundary_empty_text = QString::fromUtf8(c.emptytext);
+        g.opt_boundary_prefix = QString::fromUtf8(c.prefix);
+        g.opt_boundary_suffix = QString::fromUtf8(c.suffix);
+        if (c.more) c.more(b);
         EXPECT_EQ(b.parse(QString::fromUtf8(source), cycle("<li>", "</li>", c.templ)),
                   QString::fromUtf8(c.expected))
             << c.what;

@@ -95,13 +95,14 @@ TEST_F(ContentTest, ThreeBoundariesOnThreePages)
     boundary(2, "<m>", "</m>");
     boundary(3, "<f>", "</f>");
     const QList<QByteArray> pages = {"<h>A1</h><m>B1</m><f>C1</f>", "<h>A2</h><f>C2</f>",
-                                     "<h>A3</h><m>B3</m>"};
+                                     "<h>A3</h><m>B3</m>", "nothing"};
     run(pages);
-    EXPECT_EQ(results(), QStringList({"A1\r\nB1\r\nC1\r\n", "A2\r\nC2\r\n", "A3\r\nB3\r\n"}));
+    // A page with none of them is emptied and not saved.
+    EXPECT_EQ(results(), QStringList({"A1\r\nB1\r\nC1\r\n", "A2\r\nC2\r\n", "A3\r\nB3\r\n", "20"}));
 
     usetemplate(QStringLiteral("<HV_GRAN_1!>|<HV_GRAN_2!>|<HV_GRAN_3!>"));
     run(pages, QStringLiteral("templated"));
-    EXPECT_EQ(results(), QStringList({"A1|B1|C1\r\n", "A2||C2\r\n", "A3|B3|\r\n"}));
+    EXPECT_EQ(results(), QStringList({"A1|B1|C1\r\n", "A2||C2\r\n", "A3|B3|\r\n", "||\r\n"}));
 }
 
 TEST_F(ContentTest, RequiredBoundaries)
@@ -185,6 +186,22 @@ TEST_F(ContentTest, TemplateMacrosWriteTheExpectedBytes)
     EXPECT_EQ(outbytes(QStringLiteral("article_2.htm")),
               encode1251(QStringLiteral("8|5 15||") + p2 + QStringLiteral("|B2B2|8\r\n")));
     EXPECT_EQ(host.intids, 2);
+}
+
+TEST_F(ContentTest, TitleInTheTemplate)
+{
+    boundary(1, "<m>", "</m>");
+    flag("TForm1", "CheckBox12");
+    text("TForm1", "Edit20", QStringLiteral("<h1>"));
+    text("TForm1", "Edit22", QStringLiteral("</h1>"));
+    text("TForm1", "Edit19", QStringLiteral("0"));
+    text("TForm1", "Edit21", QStringLiteral("0"));
+    text("TForm1", "Edit23", QStringLiteral("<b>"));
+    text("TForm1", "Edit24", QStringLiteral("</b>"));
+    usetemplate(QStringLiteral("<HV_HEADER!>|<HV_AUTO_HEADER!>|<HV_GRAN_1!>"));
+    // The title is cut as plain text, trimmed; an empty one takes its tags with it.
+    run({"<h1> <i>Тема</i> </h1><m>1</m>", "<m>2</m>"});
+    EXPECT_EQ(results(), QStringList({"<b>Тема</b>|Тема|1\r\n", "||2\r\n"}));
 }
 
 TEST_F(ContentTest, TemplateMacrosThatEndTheItem)

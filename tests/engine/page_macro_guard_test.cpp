@@ -1,0 +1,37 @@
+// Page text disarmed for the template steps and armed again: no trigger survives the first,
+// and the second gives the page's text back unchanged.
+
+#include "engine/page_macro_guard.h"
+#include "engine_fixture.h"
+
+namespace hv::test {
+
+TEST(PageMacroGuard, DisarmedTextTriggersNothingAndComesBackWhole)
+{
+    const char* texts[] = {
+        "<FILE=/etc/hostname>",
+        "<FILE_RANDOM=/etc/hostname>",
+        "<PHP_SCRIPT=http://x/>a</PHP_SCRIPT><PHP_SCRIPT_3=http://x/>",
+        "<DOWNLOADFILE>http://x/a.zip</DOWNLOADFILE>",
+        "<DOWNLOADFILENAMES_a>",
+        "<GETMORECONTENT><GETMORECYCLECONTENT[GETMORECYCLECONTENT]",
+        "<GETGOOGLEIMAGE=q>",
+        "DOCSNAMES_x IMAGESPATH_y IMAGESNAMES_z DOWNLOADFILENAMES_w",
+        "<<FILE=<FILE=a>>",
+        "plain text, [COUNT] and <HV_GRAN_1!> stay",
+    };
+    for (const char* t : texts) {
+        const QString text = QString::fromUtf8(t);
+        const QString disarmed = engine::disarmpagemacros(text);
+        for (const char* trigger :
+             {"<FILE=", "<FILE_RANDOM=", "<PHP_SCRIPT", "<DOWNLOADFILE>", "<GETMORECONTENT>",
+              "[GETMORECYCLECONTENT]", "<GETGOOGLEIMAGE", "DOCSNAMES_", "IMAGESPATH_",
+              "IMAGESNAMES_", "DOWNLOADFILENAMES_"})
+            EXPECT_FALSE(disarmed.contains(QLatin1String(trigger))) << t << " " << trigger;
+        EXPECT_EQ(engine::rearmpagemacros(disarmed), text) << t;
+    }
+    const QString plain = QStringLiteral("plain text, [COUNT] and <HV_GRAN_1!> stay");
+    EXPECT_EQ(engine::disarmpagemacros(plain), plain);
+}
+
+} // namespace hv::test
