@@ -142,6 +142,11 @@ TEST_F(FurtherContentTest, CycleMacroAssemblesItsRows)
         // The inner start marker begins a second block that overlaps the first.
         {gmc(none, QStringLiteral("<li>a<li>b</li>"), "<li>", "</li>", none, none, ","),
          QStringLiteral("a<li>b,b")},
+        // A wildcard start matches the tag with and without attributes.
+        {gmc(none, QStringLiteral("<li class=x>a</li><li>b</li>"), "<li{skip}>", "</li>", none,
+             none, ","),
+         QStringLiteral("a,b")},
+        {gmc(none, li, "{skip}", "</li>", none, none, ","), QString()},
         {gmc(none, li, "<li>", "</li>", none, none, "", QStringLiteral("withgran")),
          QStringLiteral("<li>a</li><li>b</li>")},
         {gmc(none, QStringLiteral("<p>x</p>"), "<li>", "</li>", none, none, ",",
