@@ -56,6 +56,8 @@ struct ItemRecord {
     QString downloadfilename;
     // The picture step found a missing or empty picture, left a reference out, or processed
     // at least one picture.
+    // A stopped preview left the item while its pictures were being fetched: no end of item.
+    bool abandoned = false;
     bool picturesbroken = false;
     bool picturesdropped = false;
     bool pictureshandled = false;

@@ -318,7 +318,10 @@ StageEnd loadpictures(ItemContext& c)
     ItemRecord& it = c.item;
     // A document outside the length limits fetches no pictures and keeps its length code.
     if (it.lengthrejected) return StageEnd::next;
-    if (o.opt_load_images && !downloadpictures(c)) return StageEnd::enditem;
+    if (o.opt_load_images && !downloadpictures(c)) {
+        it.abandoned = true;
+        return StageEnd::enditem;
+    }
     if ((it.picturesbroken || it.picturesdropped) && o.opt_skip_broken_images) {
         it.resultcode = code::brokenimages;
         return StageEnd::enditem;

@@ -83,6 +83,7 @@ void Run::workerloop()
         }
         // A surplus hand-over that found the list empty has nothing to do.
         if (!item.requestaddress.isEmpty()) processitem(item);
+        if (item.abandoned) break;
         enditem(item);
     }
     if (alive_.fetch_sub(1) == 1) post(ended_);

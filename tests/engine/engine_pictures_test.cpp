@@ -169,6 +169,34 @@ TEST_F(PictureTest, PreviewWritesIntoThePreviewFolderAndPostsTheScriptsOnce)
                                     QStringLiteral("/after")}));
 }
 
+// A preview stopped while its pictures are fetched ends at once: no further picture, no report
+// line, and the end says it was stopped.
+TEST_F(PictureTest, PreviewStoppedDuringPicturesEndsAtOnce)
+{
+    LoopbackServer server;
+    Route slow = picture("a");
+    slow.delayms = 2000;
+    server.route("/a.png", slow);
+    server.route("/b.png", picture("b"));
+    server.route("/p", Route::text("<img src=\"/a.png\"><img src=\"/b.png\">"));
+    const QString entry = server.url(QStringLiteral("/p"));
+    setlinks({entry});
+    engine::RunStart start;
+    start.preview = true;
+    start.preview_entry = entry;
+    const int before = host.ends();
+    ASSERT_TRUE(engine->websnew(start));
+    ASSERT_TRUE(waituntil([&] { return server.requests().size() == 2; }));
+    engine->stop();
+    ASSERT_TRUE(waitforend(before));
+    settle();
+    ASSERT_EQ(host.previews.size(), 1u);
+    EXPECT_TRUE(host.previews[0].stopped);
+    EXPECT_TRUE(engine->report().lines().isEmpty());
+    EXPECT_EQ(server.requests().size(), 2);
+    EXPECT_FALSE(host.steps.contains(QStringLiteral("загрузка изображений 2/2")));
+}
+
 // How the document refers to its pictures: by the folder name, by the file name alone, or by
 // the file's absolute address.
 TEST_F(PictureTest, ReferenceForms)
