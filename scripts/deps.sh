@@ -12,6 +12,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest
   libbenchmark-dev
   tinyproxy
+  curl
   xvfb xauth
   qt6-qpa-plugins
 )

@@ -1,6 +1,7 @@
 #include "engine/content_engine.h"
 
 #include "engine/output_files.h"
+#include "engine/parsing_scripts.h"
 #include "net/curl_global.h"
 #include "net/request_settings.h"
 #include "net/rotation.h"
@@ -154,7 +155,7 @@ bool ContentEngine::websnew(const RunStart& start)
     auto snapshot =
         std::make_shared<const RunSnapshot>(takesnapshot(store_, start.preview, methods_));
     const QString scripts = store_.text(QStringLiteral("TForm40.Memo3"));
-    if (!scripts.isEmpty()) host_.runscripts(scripts);
+    if (!scripts.isEmpty()) doscripts(scripts, *services_.requests, *services_.useragents);
     // libcurl's set-up happens here, in the main thread, not in the first request of a worker.
     curlglobalinit();
     services_.proxies->loadproxylist(store_.list(QStringLiteral("TForm54.ListBox1"))->items());
@@ -180,7 +181,7 @@ bool ContentEngine::websnew(const RunStart& start)
 
 void ContentEngine::workersended(Run* run)
 {
-    // The end runs once, for the run that is current.
+    // The end runs once, for the run that is current: a preview's end is this one too.
     if (!running_ || run != run_.get()) return;
     const std::shared_ptr<Run> keep = run_;
     keep->join();
@@ -188,14 +189,24 @@ void ContentEngine::workersended(Run* run)
     mirrorlinks();
     const RunSnapshot& o = keep->opt();
     const bool stopped = keep->context.run_stop_flag.load();
+    const QString scripts = store_.text(QStringLiteral("TForm40.Memo4"));
+    const auto afterscripts = [&] {
+        if (!scripts.isEmpty()) doscripts(scripts, *services_.requests, *services_.useragents);
+    };
     if (o.preview_flag) {
+        afterscripts();
         host_.previewfinished(keep->preview_result_code.load(), keep->preview_result_file(),
                               keep->preview_files(), stopped);
-    } else {
-        host_.runfinished(RunEnded{false, keep->ban_requeued.load(), stopped, links_.count()});
+        emit runended();
+        return;
     }
+    const bool banned = keep->ban_requeued.load();
+    host_.runfinished(RunEnded{false, banned, stopped, links_.count()});
+    afterscripts();
+    const bool scheduler = host_.scheduleractive();
+    if (banned && !scheduler) host_.bannotice();
     emit runended();
-    if (!o.preview_flag && host_.scheduleractive()) host_.loadnextproject();
+    if (scheduler) host_.loadnextproject();
 }
 
 } // namespace hv::engine

@@ -49,6 +49,18 @@ struct ItemRecord {
     QString outputpath;
     // Pictures of the item, for the preview window.
     QStringList previewfiles;
+    // The document's picture folder as the document refers to it, and on disk.
+    QString picturefoldername;
+    QString picturefolderpath;
+    // The name "DOWNLOADFILENAMES_" gave the document's files, empty for none.
+    QString downloadfilename;
+    // The picture step found a missing or empty picture, left a reference out, or processed
+    // at least one picture.
+    // A stopped preview left the item while its pictures were being fetched: no end of item.
+    bool abandoned = false;
+    bool picturesbroken = false;
+    bool picturesdropped = false;
+    bool pictureshandled = false;
     // What routines leave about this document.
     DocumentValues document;
     // The line number of the file-line macros for this document.

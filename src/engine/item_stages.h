@@ -4,6 +4,8 @@
 // still to come are named here and pass the item on unchanged, each group in a file of its
 // own: boundary_stages.cpp, template_stages.cpp, filter_stages.cpp, picture_stages.cpp.
 
+#include <QString>
+
 #include <span>
 
 namespace hv::engine {
@@ -47,5 +49,9 @@ StageEnd loadpictures(ItemContext& c);     // pictures and their codes
 StageEnd expandlastmacros(ItemContext& c); // "<NIMG>", "[REPLACE(", ..., "[MUSTBE]"
 StageEnd adjustpreview(ItemContext& c);    // preview output path and length message
 StageEnd savedocument(ItemContext& c);     // the write
+
+// The address a failed page request is tried again with (the page download, the further-content
+// fetches).
+QString retryaddress(const QString& address);
 
 } // namespace hv::engine

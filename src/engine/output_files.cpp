@@ -1,6 +1,7 @@
 #include "engine/output_files.h"
 
 #include "engine/item_stages.h"
+#include "engine/pictures.h"
 #include "engine/result_codes.h"
 #include "engine/run.h"
 #include "engine/safe_paths.h"
@@ -130,6 +131,7 @@ void nameoutput(ItemContext& c)
         }
     }
     if ((o.opt_one_file || o.preview_flag) && !o.opt_images_only) it.docsubfolder.clear();
+    const QString imagespath = beginpicturefolder(c);
 
     // The output name (nextarticlefilename).
     const QString prefix = o.opt_one_file ? QStringLiteral("all_") : QString();
@@ -151,6 +153,7 @@ void nameoutput(ItemContext& c)
     if (!QFileInfo(folder).isDir()) ensurefolder(folder);
     it.contentfolder = folder;
     it.outputpath = candidate;
+    setpicturefolder(c, imagespath);
     if (!o.opt_one_file) s.recent_file_names.append(lowercasetext(candidate));
     ++s.file_document_count;
     if (o.opt_documents_per_file != 0 && s.file_document_count >= o.opt_documents_per_file) {

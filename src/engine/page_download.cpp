@@ -22,19 +22,6 @@ namespace {
 // An item gets this many attempts through proxies; without proxies one.
 constexpr int proxyattempts = 12;
 
-// The address a failed request is tried again with: scheme dropped, "http://www." put in
-// front of a host that lacks "www.".
-QString retryaddress(const QString& address)
-{
-    QString a = address;
-    if (a.startsWith(QStringLiteral("http://")))
-        a.remove(0, 7);
-    else if (a.startsWith(QStringLiteral("https://")))
-        a.remove(0, 8);
-    if (!a.startsWith(QStringLiteral("www."))) a.prepend(QStringLiteral("http://www."));
-    return a;
-}
-
 // Reads a local file named by the link; false when it cannot be read.
 bool readlocalfile(const QString& path, QByteArray& bytes)
 {
@@ -113,6 +100,18 @@ bool attempt(Run& run, ItemRecord& it, bool first)
 }
 
 } // namespace
+
+// Scheme dropped, "http://www." put in front of a host that lacks "www.".
+QString retryaddress(const QString& address)
+{
+    QString a = address;
+    if (a.startsWith(QStringLiteral("http://")))
+        a.remove(0, 7);
+    else if (a.startsWith(QStringLiteral("https://")))
+        a.remove(0, 8);
+    if (!a.startsWith(QStringLiteral("www."))) a.prepend(QStringLiteral("http://www."));
+    return a;
+}
 
 StageEnd downloadpage(ItemContext& c)
 {

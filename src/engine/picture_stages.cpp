@@ -1,12 +1,335 @@
-// The pictures of a document.
+// The pictures and files of a document.
 
+#include "engine/item_record.h"
 #include "engine/item_stages.h"
+#include "engine/pictures.h"
+#include "engine/result_codes.h"
+#include "engine/run.h"
+#include "engine/safe_paths.h"
+#include "net/download_file_macro.h"
+#include "net/http_client.h"
+#include "net/request_settings.h"
+#include "net/rotation.h"
+#include "text/file_helpers.h"
+#include "text/html_tag_extraction.h"
+#include "text/letter_case.h"
+#include "text/output_writers.h"
+#include "text/text_core.h"
+#include "text/transliteration.h"
+#include "text/url_encoding.h"
+#include "text/url_links.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <vector>
 
 namespace hv::engine {
 
-// Until the picture stage is built, documents go on without pictures.
-StageEnd loadpictures(ItemContext&)
+namespace {
+
+const QString imagespathtag = QStringLiteral("IMAGESPATH_");
+const QString imagesnamestag = QStringLiteral("IMAGESNAMES_");
+const QString downloadnamestag = QStringLiteral("DOWNLOADFILENAMES_");
+
+// The text after `tag` on the first line of `text` that holds it; that line is deleted from
+// the text when `remove` is set. False when no line holds the tag.
+bool takeline(QString& text, const QString& tag, bool remove, QString& value)
 {
+    if (!text.contains(tag)) return false;
+    QStringList lines = splitlines(text);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const qsizetype at = lines[i].indexOf(tag);
+        if (at < 0) continue;
+        value = lines[i].mid(at + tag.size());
+        if (remove) {
+            lines.removeAt(i);
+            text = joinlines(lines);
+        }
+        return true;
+    }
+    return false;
+}
+
+void replacechars(QString& text, const QString& chars, QChar by)
+{
+    for (const QChar ch : chars) text.replace(ch, by);
+}
+
+// The part of a path or address after its last "/".
+QString lastpart(const QString& path)
+{
+    return path.mid(path.lastIndexOf(u'/') + 1);
+}
+
+// The extension of a file name: from its last "." on, empty without one.
+QString extensionof(const QString& name)
+{
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot < 0 ? QString() : name.mid(dot);
+}
+
+// One picture of the document on its way to the disk.
+struct Picture {
+    QString address; // encoded; later the local address whose last part names the file
+    QString request; // what is requested (the address before the script-picture renaming)
+    QString path;    // the file on disk
+    bool numbered = false;
+};
+
+// A free name in the picture folder, reserved on disk so that no other worker takes it.
+void choosename(Run& run, ItemRecord& it, Picture& p, const QString& picturename)
+{
+    const RunSnapshot& o = run.opt();
+    std::lock_guard lock(run.context.thread_lock);
+    if (o.opt_image_names_from_boundary) run.image_name_counter = 1;
+    const QString folder = p.path.left(p.path.lastIndexOf(u'/') + 1);
+    const QString extension = extensionof(lastpart(p.path));
+    QString base = QStringLiteral("image");
+    if (o.opt_image_names_from_boundary) {
+        const QString named =
+            translitfilename(picturename.isEmpty() ? it.boundarytexts[0] : picturename,
+                             o.opt_image_names_dash_text, o.opt_image_names_space_text,
+                             o.opt_image_names_translit, o.opt_image_names_lowercase)
+                .left(57);
+        if (!named.isEmpty()) base = named;
+    }
+    const QString stem = folder + base;
+    for (;;) {
+        const qint64 number = ++run.image_name_counter;
+        const QString numberedname = stem + u'_' + QString::number(number) + extension;
+        QString candidate = o.opt_image_names_from_boundary ? stem + extension : numberedname;
+        p.numbered = !o.opt_image_names_from_boundary;
+        if (QFileInfo::exists(candidate)) {
+            candidate = numberedname;
+            p.numbered = true;
+            if (QFileInfo::exists(candidate)) continue;
+        }
+        p.path = candidate;
+        reservefile(candidate);
+        return;
+    }
+}
+
+// A script-generated picture: the request carries the run's user agent, cookies, header line
+// and the page as referrer. Only a complete answer below 400 becomes the file.
+void downloadscriptpicture(Run& run, const ItemRecord& it, const Picture& p)
+{
+    const RequestSettingsValues settings = run.services.requests->values();
+    HttpRequest request = defaultclientrequest(replaceall(p.request, QStringLiteral("&amp;"),
+                                                          QStringLiteral("&")),
+                                               settings, &run.services.requests->cookies());
+    request.followredirects = true;
+    request.useragent = run.services.useragents->getnewuseragent();
+    request.referer = it.requestaddress;
+    request.stop = &run.context.run_stop_flag;
+    const HttpResponse answer = httprequest(request);
+    if (answer.ok && !answer.body.isEmpty()) replacefile(p.path, answer.body);
+}
+
+// The reference the document gets for a picture whose local address is `address`.
+QString localreference(const RunSnapshot& o, const ItemRecord& it, const QString& address)
+{
+    QString name = lastpart(address);
+    name.replace(u'%', u'_');
+    QString reference;
+    if (o.opt_image_names_only) {
+        reference = name;
+    } else if (o.opt_image_absolute_paths) {
+        QString path = it.picturefolderpath + u'/' + name;
+        path.replace(u'\\', u'/');
+        // A path from the root already brings its own "/".
+        reference = (path.startsWith(u'/') ? QStringLiteral("file://") : QStringLiteral("file:///")) + path;
+    } else {
+        reference = it.picturefoldername + u'/' + name;
+    }
+    return reference.replace(u' ', QStringLiteral("%20"));
+}
+
+// False when a preview was stopped while its pictures were being fetched.
+bool downloadpictures(ItemContext& c)
+{
+    Run& run = c.run;
+    ItemRecord& it = c.item;
+    const RunSnapshot& o = run.opt();
+    it.picturesbroken = false;
+    it.pictureshandled = false;
+
+    QString copy = replaceall(it.pagetext, QStringLiteral("<NIMG>"), QStringLiteral("<img src=\""));
+    copy = replaceall(copy, QStringLiteral("</NIMG>"), QStringLiteral("\">"));
+    DocumentValues values;
+    const QString references = getimgsrcs(copy, &values);
+    const ImageUrls found = makeimageurlsabsolute(splitlines(references), it.requestaddress,
+                                                  o.opt_image_prefix, o.opt_image_prefix_auto,
+                                                  o.opt_php_images);
+    it.picturesdropped = values.image_dropped || found.dropped;
+
+    QString picturename;
+    if (takeline(it.pagetext, imagesnamestag, !o.preview_flag, picturename)) {
+        picturename.remove(u'\\');
+        picturename.remove(u'/');
+        picturename.remove(u'.');
+    }
+
+    QStringList replacements;
+    const qsizetype count = found.urls.size();
+    for (qsizetype i = 0; i < count; ++i) {
+        Picture p;
+        p.address = encodeurl(found.urls[i]);
+        p.request = p.address;
+        if (o.preview_flag && run.context.run_stop_flag.load()) return false;
+        run.previewstep(QStringLiteral("загрузка изображений ") + QString::number(i + 1) + u'/' +
+                        QString::number(count));
+        {
+            std::lock_guard lock(run.context.thread_lock);
+            ensurefolder(it.picturefolderpath);
+        }
+        // The saved file never carries "%": the document refers to it with "_" in its place.
+        QString name = lastpart(p.address);
+        name.replace(u'%', u'_');
+        if (o.opt_php_images) {
+            replacechars(name, QStringLiteral("?=&"), u'-');
+            static const QStringList endings{QStringLiteral(".jpg"), QStringLiteral(".bmp"),
+                                             QStringLiteral(".png"), QStringLiteral(".gif"),
+                                             QStringLiteral("jpeg")};
+            if (!endings.contains(lowercasetext(name.right(4)))) {
+                name += o.opt_php_image_extension;
+                p.address += o.opt_php_image_extension;
+            }
+            replacechars(p.address, QStringLiteral("?=&"), u'-');
+        }
+        // A name that is no file name of its own is numbered like a renamed picture.
+        const bool usable = !name.isEmpty() && name != QStringLiteral(".") && name != QStringLiteral("..");
+        p.path = it.picturefolderpath + u'/' + (usable ? name : QStringLiteral("image"));
+        const bool rename = !o.opt_keep_image_names || !usable;
+        if (rename) choosename(run, it, p, picturename);
+
+        if (o.opt_php_images)
+            downloadscriptpicture(run, it, p);
+        else
+            downloadurltofile(p.address, p.path, &run.context.run_stop_flag);
+        // An empty or missing file, a failed request or an error answer: no picture.
+        if (findfilesize(p.path) <= 0) {
+            it.picturesbroken = true;
+            QFile::remove(p.path);
+        }
+        it.pictureshandled = true;
+        it.previewfiles.append(p.path);
+        ++run.images_in_folder_count;
+
+        if (rename) p.address = p.address.left(p.address.lastIndexOf(u'/') + 1) + lastpart(p.path);
+        replacements.append(localreference(o, it, p.address));
+    }
+    it.pagetext = replacesources(it.pagetext, found.sources.mid(0, replacements.size()),
+                                 replacements);
+    return true;
+}
+
+} // namespace
+
+QString replacesources(const QString& text, const QStringList& sources,
+                       const QStringList& replacements)
+{
+    // Every place a source stands, in text order, the longest source first at one place.
+    struct Hit {
+        qsizetype at, source;
+    };
+    std::vector<Hit> hits;
+    const qsizetype count = std::min(sources.size(), replacements.size());
+    for (qsizetype i = 0; i < count; ++i) {
+        if (sources[i].isEmpty()) continue;
+        for (qsizetype at = text.indexOf(sources[i]); at >= 0; at = text.indexOf(sources[i], at + 1))
+            hits.push_back({at, i});
+    }
+    std::sort(hits.begin(), hits.end(), [&](const Hit& a, const Hit& b) {
+        if (a.at != b.at) return a.at < b.at;
+        return sources[a.source].size() > sources[b.source].size();
+    });
+    QString result;
+    qsizetype done = 0;
+    for (const Hit& h : hits) {
+        if (h.at < done) continue;
+        result += QStringView(text).mid(done, h.at - done);
+        result += replacements[h.source];
+        done = h.at + sources[h.source].size();
+    }
+    result += QStringView(text).mid(done);
+    return result;
+}
+
+QString beginpicturefolder(ItemContext& c)
+{
+    Run& run = c.run;
+    const RunSnapshot& o = run.opt();
+    if (o.opt_images_per_folder > 0 && run.images_in_folder_count.load() > o.opt_images_per_folder) {
+        run.images_in_folder_count = 0;
+        run.images_folder =
+            o.opt_images_folder_base + u'_' + QString::number(run.image_folder_number.load());
+        ++run.image_folder_number;
+    }
+    QString imagespath;
+    takeline(c.item.pagetext, imagespathtag, !o.preview_flag, imagespath);
+    return imagespath;
+}
+
+void setpicturefolder(ItemContext& c, const QString& imagespath)
+{
+    Run& run = c.run;
+    ItemRecord& it = c.item;
+    const RunSnapshot& o = run.opt();
+    if (!o.opt_load_images) return;
+    QString folder = it.contentfolder;
+    if (folder.endsWith(u'/')) folder.chop(1);
+    it.picturefoldername = run.images_folder;
+    QString named = imagespath;
+    replacechars(named, QStringLiteral(":*?\"<>|"), u'_');
+    // The document's own folder name stays inside its content folder.
+    named = safesubpath(named);
+    if (!named.isEmpty()) it.picturefoldername = named;
+    it.picturefolderpath = o.opt_images_only ? folder : folder + u'/' + it.picturefoldername;
+}
+
+void takedownloadfilename(ItemContext& c, QString& text)
+{
+    ItemRecord& it = c.item;
+    it.downloadfilename.clear();
+    QString name;
+    if (!takeline(text, downloadnamestag, true, name)) return;
+    name = makefilenameslug(name);
+    name.replace(u'/', u'\\');
+    replacechars(name, QStringLiteral(":*?\"<>|"), u'_');
+    it.downloadfilename = name;
+}
+
+QString expanddocumentfiles(ItemContext& c, const QString& text)
+{
+    Run& run = c.run;
+    ItemRecord& it = c.item;
+    run.previewstep(QStringLiteral("загрузка файлов"));
+    return expanddownloadfilemacro(
+        text, downloadfileoptions(run.opt(), it.contentfolder, it.downloadfilename, it.requestaddress),
+        run.context);
+}
+
+StageEnd loadpictures(ItemContext& c)
+{
+    const RunSnapshot& o = c.run.opt();
+    ItemRecord& it = c.item;
+    // A document outside the length limits fetches no pictures and keeps its length code.
+    if (it.lengthrejected) return StageEnd::next;
+    if (o.opt_load_images && !downloadpictures(c)) {
+        it.abandoned = true;
+        return StageEnd::enditem;
+    }
+    if ((it.picturesbroken || it.picturesdropped) && o.opt_skip_broken_images) {
+        it.resultcode = code::brokenimages;
+        return StageEnd::enditem;
+    }
+    if (!it.pictureshandled && o.opt_skip_without_images) {
+        it.resultcode = code::noimages;
+        return StageEnd::enditem;
+    }
     return StageEnd::next;
 }
 

@@ -20,10 +20,10 @@ public:
     };
     std::vector<Preview> previews;
     QStringList steps;
-    QStringList scripts;
     qint64 lastdone = -1, lasttotal = -1;
     int lastlinkcount = -1;
     int nextprojects = 0;
+    int bannotices = 0;
     int intids = 0;
     bool scheduler = false;
 
@@ -37,7 +37,6 @@ public:
     }
     void linkcount(int count) override { lastlinkcount = count; }
     void previewstep(const QString& step, bool) override { steps.append(step); }
-    void runscripts(const QString& text) override { scripts.append(text); }
     void incrementintid() override { ++intids; }
     void previewfinished(int code, const QString& file, const QStringList& files,
                          bool stopped) override
@@ -45,6 +44,7 @@ public:
         previews.push_back({code, file, files, stopped});
     }
     void runfinished(const RunEnded& e) override { finished.push_back(e); }
+    void bannotice() override { ++bannotices; }
     bool scheduleractive() const override { return scheduler; }
     void loadnextproject() override { ++nextprojects; }
 };

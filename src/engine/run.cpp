@@ -13,6 +13,7 @@ Run::Run(std::shared_ptr<const RunSnapshot> snapshot, LinkQueue& linkqueue, RunR
       snapshot_(std::move(snapshot))
 {
     request_pause_ms = snapshot_->request_pause_ms;
+    images_folder = snapshot_->opt_images_folder;
     int_id_value = snapshot_->opt_int_id_start;
 }
 
@@ -82,6 +83,7 @@ void Run::workerloop()
         }
         // A surplus hand-over that found the list empty has nothing to do.
         if (!item.requestaddress.isEmpty()) processitem(item);
+        if (item.abandoned) break;
         enditem(item);
     }
     if (alive_.fetch_sub(1) == 1) post(ended_);

@@ -84,6 +84,9 @@ public:
     std::atomic<qint64> images_in_folder_count{0};
     std::atomic<qint64> image_folder_number{1};
     std::atomic<qint64> image_name_counter{0};
+    // The picture folder the next document starts in (opt_images_folder as the run moves it
+    // on); under context.thread_lock.
+    QString images_folder;
 
     // Naming and save bookkeeping; under context.thread_lock.
     OutputState output;

@@ -38,19 +38,22 @@ public:
     {
         (void)step, (void)templatepreview;
     }
-    // The before-parsing scripts; the start waits for them.
-    virtual void runscripts(const QString& text) { (void)text; }
     // The "[INT_ID]" window's start value goes up by one.
     virtual void incrementintid() {}
-    // A preview run ended: restore the window and open the preview window on the result.
+    // A preview run ended, after its after-parsing scripts: restore the window and open the
+    // preview window on the result (not when the preview was stopped).
     virtual void previewfinished(int resultcode, const QString& resultfile,
                                  const QStringList& files, bool stopped)
     {
         (void)resultcode, (void)resultfile, (void)files, (void)stopped;
     }
-    // A run ended (after its last worker): restore the window, beep, after-parsing scripts, the
-    // ban notice.
+    // A run ended (after its last worker): restore the window and beep. The after-parsing
+    // scripts are posted right after this call.
     virtual void runfinished(const RunEnded&) {}
+    // A worker put a failed link back (the ban option) and no schedule goes on: the ban notice
+    // that tells of the pause and restarts the run after its countdown. It must not wait for
+    // the run to restart.
+    virtual void bannotice() {}
     // Scheduled parsing is going on.
     virtual bool scheduleractive() const { return false; }
     // The scheduler loads its next project (and starts its run) or ends the schedule.

@@ -260,6 +260,16 @@ QString expandbreaks(const QString& marker)
     return replaceall(marker, QStringLiteral("{br}"), CRLF);
 }
 
+BoundaryControlKeys boundarycontrolkeys(int n)
+{
+    const BoundaryControls& c = boundarycontrols[n - 1];
+    const auto key = [](const char* control) {
+        return QString(QStringLiteral("TForm1.") + QLatin1String(control));
+    };
+    return {key(c.enable), key(c.start), key(c.end), key(c.startoccurrence),
+            key(c.endoccurrence)};
+}
+
 RunSnapshot takesnapshot(project::SettingsStore& store, bool preview, FilterMethods& methods)
 {
     const Reader r(store);

@@ -162,6 +162,13 @@ struct FilterMethods {
 // run to run.
 RunSnapshot takesnapshot(project::SettingsStore& store, bool preview, FilterMethods& methods);
 
+// The store keys ("TForm1.Edit5", ...) of ordinary boundary n (1..20) on the main window: its
+// enable box, markers and occurrence fields.
+struct BoundaryControlKeys {
+    QString enable, start, end, startoccurrence, endoccurrence;
+};
+BoundaryControlKeys boundarycontrolkeys(int n);
+
 // "{br}" as the line break it stands for in markers.
 QString expandbreaks(const QString& marker);
 

@@ -2,8 +2,10 @@
 
 #include "engine/template_stages.h"
 #include "engine/item_record.h"
+#include "engine/further_content.h"
 #include "engine/item_stages.h"
 #include "engine/page_macro_guard.h"
+#include "engine/pictures.h"
 #include "engine/result_codes.h"
 #include "engine/run.h"
 #include "engine/run_host.h"
@@ -14,6 +16,7 @@
 #include "text/synonymizer.h"
 #include "text/text_core.h"
 
+#include <memory>
 #include <string_view>
 #include <utility>
 
@@ -112,6 +115,16 @@ TemplateHooks maketemplatehooks(ItemContext& c)
         if (run.opt().opt_int_id_increment) run.post([&host = run.host] { host.incrementintid(); });
     };
     installnetworkmacros(hooks, run.context);
+    // Both further-content macros of a document draw on one budget of expansions.
+    auto further = std::make_shared<FurtherContentDocument>(
+        FurtherContentDocument{c.item.documentaddress, c.item.pagecode, 0});
+    hooks.get_more_cycle_content = [further, &run](TemplateDocument& d) {
+        d.text = expandgetmorecyclecontentmacro(d.text, *further, run);
+    };
+    hooks.get_more_content = [further, &run](TemplateDocument& d) {
+        d.text = expandgetmorecontentmacro(d.text, *further, run);
+    };
+    hooks.download_files = [&c](TemplateDocument& d) { d.text = expanddocumentfiles(c, d.text); };
     return hooks;
 }
 
@@ -174,6 +187,7 @@ StageEnd finishdocument(ItemContext& c)
 
 StageEnd downloadfiles(ItemContext& c)
 {
+    takedownloadfilename(c, c.item.pagetext);
     return runtemplatepart(c, false, late_part, filters_part) ? StageEnd::next : StageEnd::enditem;
 }
 

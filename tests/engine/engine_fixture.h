@@ -90,6 +90,16 @@ protected:
         if (!engine->websnew(start)) return false;
         return waitforend(before, ms);
     }
+    // Starts a preview of the entry and waits for its end and its late signals.
+    bool previewtoend(const QString& entry)
+    {
+        engine::RunStart start;
+        start.preview = true;
+        start.preview_entry = entry;
+        const bool ended = runtoend(start);
+        settle();
+        return ended;
+    }
     // Lets queued events run (after a run, for late signals).
     static void settle() { QCoreApplication::processEvents(QEventLoop::AllEvents, 20); }
 };

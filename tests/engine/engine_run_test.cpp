@@ -444,11 +444,7 @@ TEST_F(EngineTest, PreviewTakesTheSelectedLineWhichStays)
     setlinks(list);
     store.settext(QStringLiteral("TForm1.Edit35"), QStringLiteral("5"));
     store.settext(QStringLiteral("TForm1.ComboBox1"), QStringLiteral("txt"));
-    engine::RunStart start;
-    start.preview = true;
-    start.preview_entry = list[1];
-    ASSERT_TRUE(runtoend(start));
-    settle();
+    ASSERT_TRUE(previewtoend(list[1]));
     ASSERT_EQ(host.previews.size(), 1u);
     EXPECT_TRUE(host.finished.empty());
     EXPECT_EQ(host.previews[0].code, 0);

@@ -206,12 +206,16 @@ TEST_F(EngineTest, ThreadCountRules)
 TEST_F(EngineTest, RunStartWritesTheSaveFolderAndRunsTheScripts)
 {
     store.settext(QStringLiteral("TForm1.Edit7"), dir.path() + QStringLiteral("a\\b"));
-    store.settext(QStringLiteral("TForm40.Memo3"), QStringLiteral("http://127.0.0.1:1/before"));
+    LoopbackServer server;
+    server.route("/before", Route::text("ok"));
+    store.settext(QStringLiteral("TForm40.Memo3"), server.url(QStringLiteral("/before")));
     setlinks({});
     ASSERT_TRUE(runtoend());
     EXPECT_EQ(store.text(QStringLiteral("TForm1.Edit7")), dir.path() + QStringLiteral("a/b"));
     EXPECT_TRUE(QFileInfo(dir.path() + QStringLiteral("a/b")).isDir());
-    EXPECT_EQ(host.scripts, QStringList{QStringLiteral("http://127.0.0.1:1/before")});
+    ASSERT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(server.requests()[0].method, "POST");
+    EXPECT_EQ(server.requests()[0].target, "/before");
 }
 
 } // namespace hv::test

@@ -227,6 +227,22 @@ struct LoopbackServer::Impl {
     QMap<QByteArray, Route> routes;
     QList<ReceivedRequest> received;
     std::vector<std::thread> workers;
+    // Workers whose connection is done; joined by the accept loop, so a server that answers
+    // many thousands of requests keeps only the threads of open connections.
+    std::vector<std::thread::id> finished;
+
+    void reapfinished()
+    {
+        for (const std::thread::id id : finished) {
+            for (auto t = workers.begin(); t != workers.end(); ++t) {
+                if (t->get_id() != id) continue;
+                t->join();
+                workers.erase(t);
+                break;
+            }
+        }
+        finished.clear();
+    }
 
     void acceptloop()
     {
@@ -239,7 +255,12 @@ struct LoopbackServer::Impl {
                                           std::chrono::steady_clock::now().time_since_epoch())
                                           .count();
             std::lock_guard lock(mutex);
-            workers.emplace_back([this, fd, acceptedms] { serve(fd, acceptedms); });
+            reapfinished();
+            workers.emplace_back([this, fd, acceptedms] {
+                serve(fd, acceptedms);
+                std::lock_guard done(mutex);
+                finished.push_back(std::this_thread::get_id());
+            });
         }
     }
 

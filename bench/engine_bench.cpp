@@ -1,0 +1,387 @@
+// The content engine over a generated site on a loopback server: pages per second, CPU time per
+// page and peak memory of whole runs with 1, 10 and 50 threads, next to curl fetching the same
+// addresses with as many parallel transfers.
+//
+// The site (HV_ENGINE_BENCH_PAGES pages, 2,000 unless set; 50-150 KB of markup and 5 pictures
+// each) is served by a child process, so the engine's process holds only the engine.
+
+#include "engine/content_engine.h"
+#include "engine/recording_run_host.h"
+#include "engine/run_snapshot.h"
+#include "net/request_settings.h"
+#include "net/rotation.h"
+#include "project/settings_store.h"
+#include "support/loopback_server.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdlib>
+#include <memory>
+#include <random>
+
+namespace {
+
+using hv::test::LoopbackServer;
+using hv::test::Route;
+
+constexpr int picturesperpage = 5;
+
+int sitepages()
+{
+    const int n = qEnvironmentVariableIntValue("HV_ENGINE_BENCH_PAGES");
+    return n > 0 ? n : 2000;
+}
+
+QString pagepath(int i)
+{
+    return QStringLiteral("/page/%1.html").arg(i);
+}
+
+QString picturepath(int page, int k)
+{
+    return QStringLiteral("/img/%1_%2.jpg").arg(page).arg(k);
+}
+
+// Words of the generated text, Russian and Latin, as news pages mix them.
+const std::array<const char*, 24> words = {
+    "новости", "города", "сегодня", "администрация", "сообщила", "что", "работы", "будут",
+    "завершены", "к", "концу", "года", "по", "данным", "экспертов", "рынок", "online",
+    "продолжит", "расти", "в", "регионе", "Moscow", "проект", "развития"};
+
+QString sentence(std::mt19937& rng)
+{
+    std::uniform_int_distribution<int> length(6, 18), word(0, int(words.size()) - 1);
+    QString s;
+    const int n = length(rng);
+    for (int w = 0; w < n; ++w) {
+        if (w > 0) s += u' ';
+        s += QString::fromUtf8(words[size_t(word(rng))]);
+    }
+    s[0] = s[0].toUpper();
+    return s + u'.';
+}
+
+QString paragraph(std::mt19937& rng)
+{
+    QString p = QStringLiteral("<p class=\"text\">");
+    for (int k = 0; k < 5; ++k) p += sentence(rng) + u' ';
+    return p + QStringLiteral("</p>\n");
+}
+
+// Page i: head, navigation, an article of 20 sections (the first five with one picture each),
+// a comment list and a footer; filled to a size of 50 to 150 KB.
+QByteArray makepage(int i, int pages)
+{
+    std::mt19937 rng(quint32(i) * 7919u + 17u);
+    const int target = std::uniform_int_distribution<int>(50 * 1024, 150 * 1024)(rng);
+    QString head = QStringLiteral(
+                       "<!DOCTYPE html>\n<html lang=\"ru\"><head><meta charset=\"utf-8\">"
+                       "<title>Статья %1 | Новости</title>\n"
+                       "<link rel=\"stylesheet\" href=\"/css/site.css\">"
+                       "<script src=\"/js/app.js\" defer></script></head>\n<body>\n"
+                       "<header class=\"top\"><nav><ul class=\"menu\">\n")
+                       .arg(i);
+    for (int j = 0; j < 30; ++j)
+        head += QStringLiteral("<li><a href=\"%1\">Раздел %2</a></li>\n")
+                    .arg(pagepath((i + j) % pages + 1))
+                    .arg(j + 1);
+    head += QStringLiteral("</ul></nav></header>\n<main><article>\n<h1>Заголовок статьи %1</h1>\n")
+                .arg(i);
+    std::array<QString, 20> sections;
+    QStringList comments;
+    const auto size = [&] {
+        qsizetype n = head.size() * 2;
+        for (const QString& s : sections) n += s.size() * 2;
+        for (const QString& c : comments) n += c.size() * 2;
+        return n;
+    };
+    for (int n = 0; n < 20; ++n) {
+        sections[size_t(n)] = paragraph(rng);
+        if (n < picturesperpage)
+            sections[size_t(n)] += QStringLiteral("<img src=\"%1\" alt=\"Фото %2\" width=\"640\">\n")
+                                       .arg(picturepath(i, n + 1))
+                                       .arg(n + 1);
+    }
+    std::uniform_int_distribution<int> place(0, 24);
+    while (size() < target) {
+        const int at = place(rng);
+        if (at < 20)
+            sections[size_t(at)] += paragraph(rng);
+        else
+            comments << QStringLiteral("<li class=\"comment\"><b>Читатель</b> ") + sentence(rng) +
+                            QStringLiteral("</li>\n");
+    }
+    QString page = head;
+    for (int n = 0; n < 20; ++n)
+        page += QStringLiteral("<section id=\"s%1\"><h2>Часть %1</h2>\n").arg(n + 1) +
+                sections[size_t(n)] + QStringLiteral("</section>\n");
+    page += QStringLiteral("<ul class=\"comments\">\n") + comments.join(QString()) +
+            QStringLiteral("</ul>\n</article></main>\n<footer><p>© Редакция</p></footer>\n"
+                           "<script>window.stats = {page: %1};</script>\n</body></html>\n")
+                .arg(i);
+    return page.toUtf8();
+}
+
+// The site in a child process; the parent learns the port and ends the child when it ends.
+class SiteServer {
+public:
+    static SiteServer& instance()
+    {
+        static SiteServer site;
+        return site;
+    }
+    QString url(const QString& path) const
+    {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(port_).arg(path);
+    }
+    bool ok() const { return port_ != 0; }
+
+private:
+    SiteServer()
+    {
+        int portpipe[2], stoppipe[2];
+        if (pipe(portpipe) != 0 || pipe(stoppipe) != 0) return;
+        child_ = fork();
+        if (child_ == 0) {
+            ::close(portpipe[0]);
+            ::close(stoppipe[1]);
+            serve(portpipe[1], stoppipe[0]);
+            _exit(0);
+        }
+        ::close(portpipe[1]);
+        ::close(stoppipe[0]);
+        stop_ = stoppipe[1];
+        quint16 port = 0;
+        if (child_ > 0 && ::read(portpipe[0], &port, sizeof port) == sizeof port) port_ = port;
+        ::close(portpipe[0]);
+    }
+    ~SiteServer()
+    {
+        if (stop_ >= 0) ::close(stop_);
+        if (child_ > 0) waitpid(child_, nullptr, 0);
+    }
+    static void serve(int portfd, int stopfd)
+    {
+        const int pages = sitepages();
+        LoopbackServer server;
+        std::mt19937 rng(4242);
+        std::vector<QByteArray> pictures;
+        for (int k = 0; k < 16; ++k) {
+            QByteArray bytes(std::uniform_int_distribution<int>(4 * 1024, 30 * 1024)(rng), '\0');
+            for (char& b : bytes) b = char(rng());
+            bytes.replace(0, 3, "\xFF\xD8\xFF");
+            pictures.push_back(bytes);
+        }
+        for (int i = 1; i <= pages; ++i) {
+            server.route(pagepath(i).toLatin1(), Route::text(makepage(i, pages)));
+            for (int k = 1; k <= picturesperpage; ++k)
+                server.route(picturepath(i, k).toLatin1(),
+                             Route::text(pictures[size_t(i * k) % pictures.size()], "image/jpeg"));
+        }
+        const quint16 port = server.port();
+        [[maybe_unused]] const auto written = ::write(portfd, &port, sizeof port);
+        ::close(portfd);
+        char byte;
+        while (::read(stopfd, &byte, 1) > 0) {
+        }
+    }
+
+    pid_t child_ = -1;
+    int stop_ = -1;
+    quint16 port_ = 0;
+};
+
+QCoreApplication& application()
+{
+    static int argc = 1;
+    static char name[] = "hv_bench";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+    return app;
+}
+
+// Process CPU time in seconds.
+double cputime()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// The process's peak resident size from now on.
+void resetpeakmemory()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly)) f.write("5");
+}
+
+// Peak resident size in megabytes since the last reset.
+double peakmemorymb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
+    return 0;
+}
+
+enum class Profile { whole, boundaries, cyclespictures };
+
+void setprofile(hv::project::SettingsStore& store, Profile profile)
+{
+    store.setflag(QStringLiteral("TForm1.CheckBox1"), profile == Profile::cyclespictures);
+    if (profile == Profile::whole) return;
+    store.checkbutton(QStringLiteral("TForm1.RadioButton1"));
+    QString templ = QStringLiteral("<p>[HV_DATE_DD].[HV_DATE_MM].[HV_DATE_YYYY]</p>\r\n"
+                                   "<p>Источник: <HV_DOCURL!></p>\r\n[DEL_EMPTY_STRINGS]\r\n"
+                                   "<h2>[REGUPFIRST]<HV_GRAN_1!>[/REGUPFIRST]</h2>\r\n");
+    for (int n = 1; n <= 20; ++n) {
+        const hv::engine::BoundaryControlKeys keys = hv::engine::boundarycontrolkeys(n);
+        store.setflag(keys.enable, true);
+        store.settext(keys.start, QStringLiteral("<section id=\"s%1\">").arg(n));
+        store.settext(keys.end, QStringLiteral("</section>"));
+        store.settext(keys.startoccurrence, QStringLiteral("0"));
+        store.settext(keys.endoccurrence, QStringLiteral("0"));
+        if (n > 1) templ += QStringLiteral("<div>[COUNT] <HV_GRAN_%1!></div>\r\n").arg(n);
+    }
+    templ += QStringLiteral("[/DEL_EMPTY_STRINGS]");
+    if (profile == Profile::cyclespictures) {
+        store.setflag(QStringLiteral("TForm1.CheckBox18"), true);
+        store.settext(QStringLiteral("TForm1.Edit31"), QStringLiteral("<li class=\"comment\">"));
+        store.settext(QStringLiteral("TForm1.Edit32"), QStringLiteral("</li>"));
+        store.settext(QStringLiteral("TForm50.Edit1"), QStringLiteral("<p class=\"c\">[VALUE]</p>"));
+        templ += QStringLiteral("\r\n<div class=\"comments\"><HV_CYCLE_GRAN_1!></div>");
+    }
+    store.setflag(QStringLiteral("TForm1.CheckBox35"), true);
+    store.settext(QStringLiteral("TForm46.SynEdit1"), templ);
+}
+
+struct Measured {
+    double seconds = 0;
+    double cpuseconds = 0;
+    double peakmb = 0;
+    qint64 saved = 0;
+    qint64 pictures = 0;
+};
+
+Measured runengine(Profile profile, int threads, const QStringList& links)
+{
+    application();
+    QTemporaryDir out;
+    hv::project::SettingsStore store;
+    hv::engine::RecordingRunHost host;
+    hv::RequestSettings requests;
+    hv::UserAgentRotation agents;
+    hv::ProxyRotation proxies;
+    agents.loaduseragentstring(QStringLiteral("Mozilla/5.0 (X11; Linux x86_64) HarvellaBench"));
+    store.settext(QStringLiteral("TForm1.Edit7"), out.path());
+    store.settext(QStringLiteral("TForm1.Edit35"), QString::number(threads));
+    store.list(QStringLiteral("TForm1.ListBox1"))->setitems(links);
+    setprofile(store, profile);
+    hv::engine::ContentEngine engine(store, host,
+                                     hv::engine::RunServices{&requests, &agents, &proxies});
+    QEventLoop loop;
+    QObject::connect(&engine, &hv::engine::ContentEngine::runended, &loop, &QEventLoop::quit);
+
+    Measured m;
+    resetpeakmemory();
+    const double cpu = cputime();
+    QElapsedTimer timer;
+    timer.start();
+    if (engine.websnew()) loop.exec();
+    m.seconds = double(timer.nsecsElapsed()) / 1e9;
+    m.cpuseconds = cputime() - cpu;
+    m.peakmb = peakmemorymb();
+    m.saved = engine.report().savedcount();
+    m.pictures = QDir(out.filePath(QStringLiteral("images"))).entryList(QDir::Files).size();
+    return m;
+}
+
+// curl with as many parallel transfers, every address into a file of its own; the wall time.
+double runcurl(int parallel, const QStringList& addresses)
+{
+    QTemporaryDir out;
+    QFile config(out.filePath(QStringLiteral("urls.txt")));
+    if (!config.open(QIODevice::WriteOnly)) return 0;
+    for (qsizetype i = 0; i < addresses.size(); ++i)
+        config.write(QStringLiteral("url = \"%1\"\noutput = \"%2\"\n")
+                         .arg(addresses[i], out.filePath(QStringLiteral("f%1").arg(i)))
+                         .toUtf8());
+    config.close();
+    QProcess curl;
+    QElapsedTimer timer;
+    timer.start();
+    curl.start(QStringLiteral("curl"),
+               {QStringLiteral("-s"), QStringLiteral("--parallel"), QStringLiteral("--parallel-max"),
+                QString::number(parallel), QStringLiteral("-K"), config.fileName()});
+    if (!curl.waitForFinished(-1) || curl.exitCode() != 0) return 0;
+    return double(timer.nsecsElapsed()) / 1e9;
+}
+
+void BM_EngineRun(benchmark::State& state, Profile profile)
+{
+    static const bool home = [] {
+        static QTemporaryDir dir;
+        return setenv("HARVELLA_HOME", dir.path().toLocal8Bit().constData(), 1) == 0;
+    }();
+    (void)home;
+    SiteServer& site = SiteServer::instance();
+    if (!site.ok()) {
+        state.SkipWithError("the site server did not start");
+        return;
+    }
+    const int threads = int(state.range(0));
+    const int pages = sitepages();
+    QStringList links, addresses;
+    for (int i = 1; i <= pages; ++i) {
+        links << site.url(pagepath(i));
+        addresses << links.last();
+        if (profile == Profile::cyclespictures)
+            for (int k = 1; k <= picturesperpage; ++k) addresses << site.url(picturepath(i, k));
+    }
+    Measured engine;
+    double curlseconds = 0;
+    for (auto _ : state) {
+        engine = runengine(profile, threads, links);
+        state.SetIterationTime(engine.seconds);
+        curlseconds = runcurl(threads, addresses);
+    }
+    if (engine.saved != pages) {
+        state.SkipWithError("not every page was saved");
+        return;
+    }
+    if (profile == Profile::cyclespictures && engine.pictures != qint64(pages) * picturesperpage) {
+        state.SkipWithError("not every picture was saved");
+        return;
+    }
+    const double enginerate = pages / engine.seconds;
+    const double curlrate = curlseconds > 0 ? pages / curlseconds : 0;
+    state.counters["pages/s"] = enginerate;
+    state.counters["cpu_ms/page"] = engine.cpuseconds * 1000 / pages;
+    state.counters["peak_MB"] = engine.peakmb;
+    state.counters["curl_pages/s"] = curlrate;
+    state.counters["engine/curl"] = curlrate > 0 ? enginerate / curlrate : 0;
+}
+
+BENCHMARK_CAPTURE(BM_EngineRun, whole_document, Profile::whole)
+    ->Arg(1)->Arg(10)->Arg(50)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_EngineRun, boundaries_template, Profile::boundaries)
+    ->Arg(1)->Arg(10)->Arg(50)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_EngineRun, cycles_pictures, Profile::cyclespictures)
+    ->Arg(1)->Arg(10)->Arg(50)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+} // namespace

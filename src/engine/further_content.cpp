@@ -1,0 +1,392 @@
+#include "engine/further_content.h"
+
+#include "engine/boundary_cutter.h"
+#include "engine/item_stages.h"
+#include "engine/item_text.h"
+#include "engine/page_macro_guard.h"
+#include "engine/page_decoding.h"
+#include "engine/run.h"
+#include "engine/run_snapshot.h"
+#include "net/http_client.h"
+#include "net/request_settings.h"
+#include "net/rotation.h"
+#include "net/script_post_macros.h"
+#include "text/file_helpers.h"
+#include "text/html_tag_extraction.h"
+#include "text/html_to_text.h"
+#include "text/letter_case.h"
+#include "text/line_routines.h"
+#include "text/macro_file_lines.h"
+#include "text/macro_scanner.h"
+#include "text/macro_text_blocks.h"
+#include "text/regex_dialect.h"
+#include "text/rule_engine.h"
+#include "text/text_core.h"
+#include "text/url_encoding.h"
+
+#include <functional>
+#include <mutex>
+#include <optional>
+
+namespace hv::engine {
+
+namespace {
+
+const QString skip = QStringLiteral("{skip}");
+
+// The URL of the previous macro of one call and the page it gave.
+struct PreviousPage {
+    std::optional<QString> url;
+    QString page;
+};
+
+QString replacemacros(const QString& text)
+{
+    return expandreplacemacro(expandbeforeimgreplacemacro(expandfirstreplacemacro(text)));
+}
+
+QString scriptmacros(QString text, const RunOptions& o, RunContext& run)
+{
+    text = expandphpscriptmacro(text, o.opt_php_line_break, o.opt_php_one_line, run);
+    text = expandphpscript2macro(text, o.opt_php_line_break, o.opt_php_one_line, run);
+    text = expandphpscript3macro(text, o.opt_php_line_break, o.opt_php_one_line, run);
+    return expandphpscript4macro(text, o.opt_php_line_break, o.opt_php_one_line, run);
+}
+
+// The run's rules, when they apply everywhere.
+QString everywhererules(const QString& text, const RunSnapshot& o)
+{
+    if (!o.opt_replace_enabled || !o.opt_replace_everywhere) return text;
+    return applyreplacerules(o, text);
+}
+
+QString tocsv(const QString& text, const RunSnapshot& o)
+{
+    return trimtext(convertoneline(o, text));
+}
+
+// A fetched page is page text: its macros stay inert as the document's own page's do, except
+// the further-content macros, which are expanded in turn within the document's budget.
+QString guardfetchedpage(const QString& page)
+{
+    QString out = disarmpagemacros(page);
+    for (const QString& kept :
+         {QStringLiteral("<GETMORECONTENT>"), QStringLiteral("[GETMORECYCLECONTENT]")})
+        out = replaceall(out, disarmpagemacros(kept), kept);
+    return out;
+}
+
+struct Words {
+    bool withgran = false, withfirstgran = false, htmtotxt = false, tocsv = false;
+    QString decoding;
+};
+
+Words readwords(const QString& params)
+{
+    const QString p = lowercasetext(params);
+    Words w;
+    w.withgran = p.contains(QStringLiteral("withgran"));
+    w.withfirstgran = p.contains(QStringLiteral("withfirstgran"));
+    w.htmtotxt = p.contains(QStringLiteral("htmtotxt"));
+    w.tocsv = p.contains(QStringLiteral("tocsv"));
+    for (const char* word : {"koi", "utf-8", "ansi"})
+        if (p.contains(QLatin1String(word))) w.decoding = QLatin1String(word);
+    return w;
+}
+
+int occurrence(const QString& value)
+{
+    bool ok = false;
+    const int n = value.toInt(&ok);
+    return ok ? n : 0;
+}
+
+// Every use of the form replaced by `expand`'s result, the scan going on one character into a
+// result (so that the macros a result brings in are expanded in turn), or where an empty one
+// stood. Uses beyond the document's budget are removed unexpanded.
+QString expandeach(const QString& input, const MacroForm& form, FurtherContentDocument& doc,
+                   const std::function<QString(const QString&)>& expand)
+{
+    QString text = input;
+    qsizetype at = 0;
+    for (;;) {
+        const MacroMatch m = findmacrouse(text, form, at);
+        if (!m.found()) break;
+        QString replacement;
+        if (doc.expansions < max_further_content_expansions) {
+            ++doc.expansions;
+            try {
+                replacement = expand(m.use.text.toString());
+            } catch (const RegexError&) {
+                // A rule that does not compile gives no content.
+                replacement.clear();
+            }
+        }
+        text.replace(m.start, m.end - m.start, replacement);
+        at = replacement.isEmpty() ? m.start : m.start + 1;
+    }
+    return text;
+}
+
+// The value of each `<NAME="` part of a "<GETMORECONTENT>" body, in order; nothing when a part
+// is missing.
+std::optional<QStringList> getmorecontentparts(const QString& body)
+{
+    static const QStringList tags{QStringLiteral("<URL=\""),        QStringLiteral("<START=\""),
+                                  QStringLiteral("<STARTCOUNT=\""), QStringLiteral("<END=\""),
+                                  QStringLiteral("<ENDCOUNT=\""),   QStringLiteral("<PARAMS=\"")};
+    QList<qsizetype> at;
+    for (const QString& tag : tags) {
+        const qsizetype p = body.indexOf(tag);
+        if (p < 0) return std::nullopt;
+        at.append(p);
+    }
+    QStringList values;
+    for (qsizetype i = 0; i < tags.size(); ++i) {
+        const qsizetype from = at[i] + tags[i].size();
+        const qsizetype to = i + 1 < tags.size() ? at[i + 1] - 2 : body.size() - 2;
+        values.append(to > from ? body.mid(from, to - from) : QString());
+    }
+    return values;
+}
+
+// A "[GETMORECYCLECONTENT]" part: between its first opening and first closing tag.
+QString cyclepart(const QString& body, const QString& name)
+{
+    const QString open = u'[' + name + u']';
+    const qsizetype from = body.indexOf(open);
+    const qsizetype to = body.indexOf(QStringLiteral("[/") + name + u']');
+    if (from < 0 || to < 0 || to < from + open.size()) return QString();
+    return body.mid(from + open.size(), to - from - open.size());
+}
+
+QString onegetmorecontent(const QString& body, FurtherContentDocument& doc, Run& run,
+                          PreviousPage& previous)
+{
+    const RunSnapshot& o = run.opt();
+    const std::optional<QStringList> parts = getmorecontentparts(body);
+    if (!parts) return QString();
+    const QString tandz = QStringLiteral("{tandz}");
+    QString url = replacemacros(replaceall((*parts)[0], tandz, QStringLiteral(";")));
+    url = scriptmacros(url, o, run.context);
+    const auto marker = [&](const QString& value) {
+        return replacemacros(replaceall(expandbreaks(value), tandz, QStringLiteral(";")));
+    };
+    const QString start = marker((*parts)[1]);
+    const QString end = marker((*parts)[3]);
+    const int startcount = occurrence((*parts)[2]);
+    const int endcount = occurrence((*parts)[4]);
+    const Words w = readwords((*parts)[5]);
+
+    QString page;
+    if (!url.isEmpty()) {
+        if (lowercasetext(url) == QStringLiteral("self")) {
+            page = doc.ownpage;
+        } else if (previous.url == url) {
+            page = previous.page;
+        } else {
+            page = guardfetchedpage(fetchpage(run, url, doc.documentaddress, w.decoding));
+        }
+        previous = {url, page};
+    }
+    if (page.isEmpty()) return QString();
+
+    QString result;
+    if (start.isEmpty() || end.isEmpty()) {
+        result = w.htmtotxt ? converttext(o, page) : page;
+        result = trimtext(everywhererules(result, o));
+        if (w.tocsv) result = tocsv(result, o);
+        result = everywhererules(result, o);
+    } else {
+        CutOptions cut;
+        cut.keep_markers = w.withgran;
+        cut.htm_to_txt = w.htmtotxt;
+        cut.converter = converteroptions(o);
+        result = trimtext(everywhererules(cutgran(page, start, end, startcount, endcount, cut), o));
+        if (w.tocsv) result = tocsv(result, o);
+    }
+    if (result.isEmpty()) return QString();
+    return w.withfirstgran ? start + result : result;
+}
+
+QString onegetmorecyclecontent(const QString& body, FurtherContentDocument& doc, Run& run,
+                               PreviousPage& previous)
+{
+    const RunSnapshot& o = run.opt();
+    const auto nested = [&](const QString& text) {
+        return text.contains(QStringLiteral("<GETMORECONTENT>"))
+                   ? expandgetmorecontentmacro(text, doc, run)
+                   : text;
+    };
+    const auto brokenup = [&](const QString& name) {
+        return replacemacros(expandbreaks(cyclepart(body, name)));
+    };
+    const QString url = nested(scriptmacros(replacemacros(cyclepart(body, QStringLiteral("URL"))),
+                                            o, run.context));
+    const QString start = brokenup(QStringLiteral("START"));
+    const QString end = brokenup(QStringLiteral("END"));
+    const QString before = brokenup(QStringLiteral("TOSTART"));
+    const QString after = brokenup(QStringLiteral("TOEND"));
+    QString source = expandfirstreplacemacro(expandbreaks(cyclepart(body, QStringLiteral("SOURCE"))));
+    source = expandreplacemacro(expandbeforeimgreplacemacro(nested(source)));
+    const QString separator = expandbreaks(cyclepart(body, QStringLiteral("SEP")));
+    const Words w = readwords(cyclepart(body, QStringLiteral("PARAMS")));
+
+    if (source.isEmpty() && (url.isEmpty() || start.isEmpty() || end.isEmpty())) return QString();
+    QString page;
+    if (!source.isEmpty())
+        page = source;
+    else if (previous.url == url)
+        page = previous.page;
+    else
+        page = guardfetchedpage(fetchpage(run, url, doc.documentaddress, QString()));
+    previous = {url, page};
+
+    QString result;
+    if (!page.isEmpty()) {
+        result = getcyclevalue(run, page, start, end, before, after, separator, w.withgran);
+        if (w.htmtotxt) result = converttext(o, result);
+        result = trimtext(everywhererules(result, o));
+        if (w.tocsv) result = tocsv(result, o);
+    }
+    return w.withfirstgran ? start + result : result;
+}
+
+struct Marker {
+    QString head, tail;
+};
+
+Marker splitmarker(QString marker)
+{
+    if (marker.startsWith(skip, Qt::CaseInsensitive)) marker.remove(skip, Qt::CaseInsensitive);
+    const qsizetype at = marker.indexOf(skip);
+    if (at < 0) return {marker, QString()};
+    return {marker.left(at), marker.mid(at + skip.size())};
+}
+
+// Where the concrete marker text that begins at `at` ends, -1 without its tail after it.
+qsizetype markerend(const QString& text, qsizetype at, const Marker& m)
+{
+    const qsizetype afterhead = at + m.head.size();
+    if (m.tail.isEmpty()) return afterhead;
+    const qsizetype tail = text.indexOf(m.tail, afterhead);
+    return tail < 0 ? -1 : tail + m.tail.size();
+}
+
+using OneMacro = QString (*)(const QString&, FurtherContentDocument&, Run&, PreviousPage&);
+
+// Every use between `open` and `close`, each expanded by `one`, with the previous page of this
+// call shared by its uses.
+QString expandfurther(const QString& text, const QString& open, const QString& close,
+                      FurtherContentDocument& doc, Run& run, OneMacro one)
+{
+    const MacroForm form{open, close, MacroArgument::none, QString(), MacroContinuation::next};
+    PreviousPage previous;
+    return expandeach(text, form, doc,
+                      [&](const QString& body) { return one(body, doc, run, previous); });
+}
+
+} // namespace
+
+QString expandgetmorecontentmacro(const QString& text, FurtherContentDocument& doc, Run& run)
+{
+    return expandfurther(text, QStringLiteral("<GETMORECONTENT>"),
+                         QStringLiteral("</GETMORECONTENT>"), doc, run, &onegetmorecontent);
+}
+
+QString expandgetmorecyclecontentmacro(const QString& text, FurtherContentDocument& doc, Run& run)
+{
+    return expandfurther(text, QStringLiteral("[GETMORECYCLECONTENT]"),
+                         QStringLiteral("[/GETMORECYCLECONTENT]"), doc, run,
+                         &onegetmorecyclecontent);
+}
+
+QString fetchpage(Run& run, QString address, const QString& referrer, const QString& decoding)
+{
+    const int pause = run.request_pause_ms.load();
+    if (pause > 0) waitms(pause, run.context.run_stop_flag);
+    const RequestSettingsValues settings = run.services.requests->values();
+    HttpRequest get = defaultclientrequest(QString(), settings, &run.services.requests->cookies());
+    if (settings.http_timeout_ms <= 0) {
+        get.connecttimeoutms = further_content_connect_timeout_ms;
+        get.readtimeoutms = further_content_read_timeout_ms;
+    }
+    get.followredirects = true;
+    get.useragent = run.services.useragents->getnewuseragent();
+    get.referer = referrer;
+    get.stop = &run.context.run_stop_flag;
+
+    if (!lowercasetext(address).startsWith(QStringLiteral("http")))
+        address.prepend(QStringLiteral("http://"));
+    address.replace(QStringLiteral(" "), QStringLiteral("%20"));
+    address.replace(QStringLiteral("&#039;"), QStringLiteral("'"));
+    address.replace(QStringLiteral("&#034;"), QStringLiteral("\""));
+    get.url = encodeurl(address);
+    HttpResponse answer = httprequest(get);
+    if (!answer.ok && !run.context.run_stop_flag.load()) {
+        get.url = retryaddress(address);
+        answer = httprequest(get);
+    }
+    if (!answer.ok) return QString();
+    InputEncoding encoding = InputEncoding::Auto;
+    if (decoding == QStringLiteral("koi"))
+        encoding = InputEncoding::Koi;
+    else if (decoding == QStringLiteral("utf-8"))
+        encoding = InputEncoding::Utf8;
+    else if (decoding == QStringLiteral("ansi"))
+        encoding = InputEncoding::Ansi;
+    return decodepage(answer.body, encoding);
+}
+
+QString getcyclevalue(Run& run, const QString& page, const QString& startmarker,
+                      const QString& endmarker, const QString& before, const QString& after,
+                      const QString& separator, bool keepmarkers)
+{
+    const RunSnapshot& o = run.opt();
+    const Marker start = splitmarker(startmarker);
+    const Marker end = splitmarker(endmarker);
+    if (start.head.isEmpty() || end.head.isEmpty()) return QString();
+
+    const auto render = [&](QString block) -> QString {
+        QString b = before, a = after;
+        if (b.contains(QStringLiteral("<FILE=")) || a.contains(QStringLiteral("<FILE="))) {
+            // The block line counter is the run's; in the single-thread mode the template
+            // stage already holds the lock.
+            std::unique_lock lock(run.context.thread_lock, std::defer_lock);
+            if (!o.opt_getmorecontent_single_thread) lock.lock();
+            b = expandfilemacro(b, FileLineCounter::cycle, 0, run.context);
+            a = expandfilemacro(a, FileLineCounter::cycle, 0, run.context);
+        }
+        block = everywhererules(block, o);
+        if (o.opt_htm_to_txt) block = converttext(o, block);
+        b.replace(QStringLiteral("[VALUE]"), block);
+        a.replace(QStringLiteral("[VALUE]"), block);
+        return b + block + a;
+    };
+
+    QString result;
+    bool started = false;
+    for (qsizetype p = 0; (p = page.indexOf(start.head, p)) >= 0; ++p) {
+        const qsizetype startend = markerend(page, p, start);
+        // Without the tail no later start has one either.
+        if (startend < 0) break;
+        // No end after this start: none after a later one either.
+        const qsizetype q = page.indexOf(end.head, startend);
+        if (q < 0) break;
+        const qsizetype endend = markerend(page, q, end);
+        if (endend < 0) break;
+        const QString block = trimtext(keepmarkers ? page.mid(p, endend - p)
+                                                   : page.mid(startend, q - startend));
+        const QString rendering = block.isEmpty() ? QString() : render(block);
+        if (!started) {
+            if (rendering.isEmpty()) continue;
+            result = rendering;
+            started = true;
+        } else {
+            result += separator + rendering;
+        }
+    }
+    return result;
+}
+
+} // namespace hv::engine

@@ -1,0 +1,33 @@
+#pragma once
+// The pictures and files of a document: its picture folder, chosen with its output name; the
+// files of "<DOWNLOADFILE>"; the pictures found in the output text, downloaded beside the
+// document under unique names, with every reference rewritten to the local file.
+
+#include <QString>
+#include <QStringList>
+
+namespace hv::engine {
+
+struct ItemContext;
+
+// Under thread_lock, right before the output name is chosen: a new numbered picture folder
+// once the current one has passed its limit, and the document's own "IMAGESPATH_" value (its
+// line deleted outside a preview), which is returned.
+QString beginpicturefolder(ItemContext& c);
+// Under thread_lock, once the document's folder is known: the item's picture folder name and
+// path, the "IMAGESPATH_" value kept inside the document's folder.
+void setpicturefolder(ItemContext& c, const QString& imagespath);
+
+// "DOWNLOADFILENAMES_": the name for the document's files taken from the first line that holds
+// it, which is deleted from `text`.
+void takedownloadfilename(ItemContext& c, QString& text);
+// Every "<DOWNLOADFILE>" of `text` fetched beside the document and replaced by its path.
+QString expanddocumentfiles(ItemContext& c, const QString& text);
+
+// Every reference in `text` to one of `sources` replaced by the matching entry of
+// `replacements`, in one left-to-right pass: at each place the longest source that stands
+// there wins, and nothing inserted is looked at again.
+QString replacesources(const QString& text, const QStringList& sources,
+                       const QStringList& replacements);
+
+} // namespace hv::engine

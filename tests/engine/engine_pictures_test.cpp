@@ -1,0 +1,317 @@
+// Pictures of whole-document runs against the loopback server: files on disk, names, folders,
+// the references the saved document gets, and the picture codes.
+
+#include "engine/pictures.h"
+#include "engine/result_codes.h"
+#include "engine_fixture.h"
+#include "platform/program_folder.h"
+#include "support/loopback_server.h"
+#include "text/codec1251.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace hv::test {
+
+namespace {
+
+using engine::splitreportline;
+
+Route picture(const QByteArray& bytes)
+{
+    return Route::text(bytes, "image/png");
+}
+
+class PictureTest : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        store.setflag(QStringLiteral("TForm1.CheckBox1"), true);
+        // Pictures are renamed unless a test keeps their names.
+        store.setflag(QStringLiteral("TForm24.CheckBox2"), false);
+    }
+    QString document(const QString& name = QStringLiteral("article_1.htm")) const
+    {
+        return decode1251(outbytes(name));
+    }
+    QString result(int line = 0) const
+    {
+        return splitreportline(engine->report().lines().value(line)).result;
+    }
+};
+
+} // namespace
+
+TEST_F(PictureTest, SameFileNameFromTwoPathsGivesNumberedFilesAndOwnReferences)
+{
+    LoopbackServer server;
+    server.route("/one/a.png", picture("first"));
+    server.route("/two/a.png", picture("second"));
+    server.route("/p", Route::text("<p><img src=\"/one/a.png\"> and <img src=\"/two/a.png\"></p>"));
+    setlinks({server.url(QStringLiteral("/p"))});
+    ASSERT_TRUE(runtoend());
+    EXPECT_EQ(outbytes(QStringLiteral("images/image_1.png")), "first");
+    EXPECT_EQ(outbytes(QStringLiteral("images/image_2.png")), "second");
+    EXPECT_EQ(document(), QStringLiteral("<p><img src=\"images/image_1.png\"> and "
+                                         "<img src=\"images/image_2.png\"></p>\r\n"));
+    EXPECT_EQ(result(), out(QStringLiteral("article_1.htm")));
+}
+
+// Pictures per folder 1: the document during which the folder passes its limit keeps its
+// pictures there; the next one starts the first numbered folder.
+TEST_F(PictureTest, FolderLimitMovesTheNextDocumentToANumberedFolder)
+{
+    LoopbackServer server;
+    server.route("/a.png", picture("a"));
+    server.route("/b.png", picture("b"));
+    server.route("/c.png", picture("c"));
+    server.route("/p1", Route::text("<img src=\"/a.png\"><img src=\"/b.png\">"));
+    server.route("/p2", Route::text("<img src=\"/c.png\">"));
+    store.setnumber(QStringLiteral("TForm1.SpinEdit1"), 1);
+    setlinks({server.url(QStringLiteral("/p1")), server.url(QStringLiteral("/p2"))});
+    ASSERT_TRUE(runtoend());
+    EXPECT_EQ(outbytes(QStringLiteral("images/image_1.png")), "a");
+    EXPECT_EQ(outbytes(QStringLiteral("images/image_2.png")), "b");
+    EXPECT_EQ(outbytes(QStringLiteral("images_1/image_3.png")), "c");
+    EXPECT_EQ(document(QStringLiteral("article_2.htm")),
+              QStringLiteral("<img src=\"images_1/image_3.png\">\r\n"));
+}
+
+// A script-made picture keeps a name from its address, fetched with the page as referrer and
+// the run's cookie; "&amp;" in the page is sent as "&".
+TEST_F(PictureTest, ScriptPictureIsNamedFromItsAddressAndSentWithReferrerAndCookie)
+{
+    LoopbackServer server;
+    server.route("/pic.php", picture("php"));
+    server.route("/p", Route::text("<img src=\"/pic.php?id=5&amp;s=2\">"));
+    store.setflag(QStringLiteral("TForm24.CheckBox1"), true);
+    store.settext(QStringLiteral("TForm24.Edit2"), QStringLiteral(".jpg"));
+    store.setflag(QStringLiteral("TForm24.CheckBox2"), true);
+    requests.set_cookie_string(QStringLiteral("sid=7"));
+    setlinks({server.url(QStringLiteral("/p"))});
+    ASSERT_TRUE(runtoend());
+    const QString name = QStringLiteral("pic.php-id-5-amp;s-2.jpg");
+    EXPECT_EQ(outbytes(QStringLiteral("images/") + name), "php");
+    EXPECT_EQ(document(), QStringLiteral("<img src=\"images/") + name + QStringLiteral("\">\r\n"));
+    ReceivedRequest seen;
+    for (const ReceivedRequest& r : server.requests())
+        if (r.target.startsWith("/pic.php")) seen = r;
+    EXPECT_EQ(seen.target, "/pic.php?id=5&s=2");
+    EXPECT_EQ(seen.header("Referer"), server.url(QStringLiteral("/p")).toLatin1());
+    EXPECT_EQ(seen.header("Cookie"), "sid=7");
+}
+
+// The codes of the picture step, with the missing picture never kept as a file.
+TEST_F(PictureTest, MissingOrAbsentPicturesGiveTheirCodesWhenAsked)
+{
+    LoopbackServer server;
+    server.route("/ok.png", picture("ok"));
+    server.route("/empty.png", picture(""));
+    server.route("/broken", Route::text("<img src=\"/gone.png\"><img src=\"/ok.png\">"));
+    server.route("/empty", Route::text("<img src=\"/empty.png\">"));
+    server.route("/plain", Route::text("<p>no pictures</p>"));
+    struct Case {
+        const char* page;
+        const char* option; // TForm40 box, or nullptr
+        int code;
+    };
+    const Case cases[] = {
+        {"/broken", "CheckBox9", engine::code::brokenimages},
+        {"/empty", "CheckBox9", engine::code::brokenimages},
+        {"/broken", nullptr, engine::code::saved},
+        {"/plain", "CheckBox10", engine::code::noimages},
+        {"/plain", nullptr, engine::code::saved},
+        {"/broken", "CheckBox10", engine::code::saved},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.page) + " " + (c.option ? c.option : "-"));
+        QDir(out(QString())).removeRecursively();
+        for (const char* box : {"CheckBox9", "CheckBox10"})
+            store.setflag(QString(QStringLiteral("TForm40.") + QLatin1String(box)),
+                          c.option && qstrcmp(box, c.option) == 0);
+        setlinks({server.url(QString::fromLatin1(c.page))});
+        ASSERT_TRUE(runtoend());
+        const QString shown = result();
+        EXPECT_EQ(shown, c.code == 0 ? out(QStringLiteral("article_1.htm"))
+                                     : QString::number(c.code));
+        // No error page or empty answer is ever left as a picture.
+        for (const QFileInfo& f : QDir(out(QStringLiteral("images"))).entryInfoList(QDir::Files))
+            EXPECT_EQ(f.size(), 2) << f.fileName().toStdString();
+    }
+}
+
+// A preview fetches into the preview folder and hands its pictures to the preview window; the
+// after-parsing scripts are posted once.
+TEST_F(PictureTest, PreviewWritesIntoThePreviewFolderAndPostsTheScriptsOnce)
+{
+    LoopbackServer server;
+    server.route("/a.png", picture("a"));
+    server.route("/after", Route::text("ok"));
+    server.route("/p", Route::text("<img src=\"/a.png\">"));
+    const QStringList list{server.url(QStringLiteral("/q")), server.url(QStringLiteral("/p"))};
+    setlinks(list);
+    store.settext(QStringLiteral("TForm1.Edit35"), QStringLiteral("3"));
+    store.settext(QStringLiteral("TForm40.Memo4"), server.url(QStringLiteral("/after")));
+    ASSERT_TRUE(previewtoend(list[1]));
+    ASSERT_EQ(host.previews.size(), 1u);
+    EXPECT_TRUE(host.finished.empty());
+    const QString folder = platform::programfolder() + QStringLiteral("preview_files/");
+    EXPECT_EQ(host.previews[0].file, folder + QStringLiteral("article_1.htm"));
+    ASSERT_EQ(host.previews[0].files.size(), 1);
+    EXPECT_TRUE(host.previews[0].files[0].startsWith(folder + QStringLiteral("images/image_")));
+    EXPECT_TRUE(QFileInfo(host.previews[0].files[0]).size() == 1);
+    EXPECT_EQ(links(), list);
+    EXPECT_TRUE(host.steps.contains(QStringLiteral("загрузка изображений 1/1")));
+    QStringList targets;
+    for (const ReceivedRequest& r : server.requests()) targets << QString::fromLatin1(r.target);
+    EXPECT_EQ(targets, QStringList({QStringLiteral("/p"), QStringLiteral("/a.png"),
+                                    QStringLiteral("/after")}));
+}
+
+// A preview stopped while its pictures are fetched ends at once: no further picture, no report
+// line, and the end says it was stopped.
+TEST_F(PictureTest, PreviewStoppedDuringPicturesEndsAtOnce)
+{
+    LoopbackServer server;
+    Route slow = picture("a");
+    slow.delayms = 2000;
+    server.route("/a.png", slow);
+    server.route("/b.png", picture("b"));
+    server.route("/p", Route::text("<img src=\"/a.png\"><img src=\"/b.png\">"));
+    const QString entry = server.url(QStringLiteral("/p"));
+    setlinks({entry});
+    engine::RunStart start;
+    start.preview = true;
+    start.preview_entry = entry;
+    const int before = host.ends();
+    ASSERT_TRUE(engine->websnew(start));
+    ASSERT_TRUE(waituntil([&] { return server.requests().size() == 2; }));
+    engine->stop();
+    ASSERT_TRUE(waitforend(before));
+    settle();
+    ASSERT_EQ(host.previews.size(), 1u);
+    EXPECT_TRUE(host.previews[0].stopped);
+    EXPECT_TRUE(engine->report().lines().isEmpty());
+    EXPECT_EQ(server.requests().size(), 2);
+    EXPECT_FALSE(host.steps.contains(QStringLiteral("загрузка изображений 2/2")));
+}
+
+// How the document refers to its pictures: by the folder name, by the file name alone, or by
+// the file's absolute address.
+TEST_F(PictureTest, ReferenceForms)
+{
+    LoopbackServer server;
+    server.route("/a.png", picture("a"));
+    server.route("/p", Route::text("<img src=\"/a.png\">"));
+    struct Case {
+        const char* option; // TForm1 box, or nullptr
+        QString reference;
+    };
+    const Case cases[] = {
+        {nullptr, QStringLiteral("images/image_1.png")},
+        {"CheckBox81", QStringLiteral("image_1.png")},
+        {"CheckBox61", QStringLiteral("file://") + out(QStringLiteral("images/image_1.png"))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option ? c.option : "-");
+        QDir(out(QString())).removeRecursively();
+        for (const char* box : {"CheckBox81", "CheckBox61"})
+            store.setflag(QString(QStringLiteral("TForm1.") + QLatin1String(box)),
+                          c.option && qstrcmp(box, c.option) == 0);
+        setlinks({server.url(QStringLiteral("/p"))});
+        ASSERT_TRUE(runtoend());
+        EXPECT_EQ(document(), QStringLiteral("<img src=\"") + c.reference + QStringLiteral("\">\r\n"));
+    }
+}
+
+// The template names the picture folder and the pictures; a folder name that climbs out of the
+// save folder stays inside it.
+TEST_F(PictureTest, TemplateNamesThePictureFolderAndThePictures)
+{
+    LoopbackServer server;
+    server.route("/a.png", picture("a"));
+    server.route("/p", Route::text("<img src=\"/a.png\">"));
+    store.setflag(QStringLiteral("TForm1.CheckBox35"), true);
+    store.settext(QStringLiteral("TForm46.SynEdit1"),
+                  QStringLiteral("IMAGESPATH_../../pics\r\nIMAGESNAMES_Фото.дня\r\n[DOCSOURCE]"));
+    setlinks({server.url(QStringLiteral("/p"))});
+    ASSERT_TRUE(runtoend());
+    EXPECT_EQ(outbytes(QStringLiteral("pics/Фотодня.png")), "a");
+    EXPECT_EQ(document(), QStringLiteral("<img src=\"pics/Фотодня.png\">\r\n"));
+}
+
+TEST(PictureSources, OnePassPrefersTheLongestReference)
+{
+    const QString text = QStringLiteral("<img src=\"a.png\"><img src=\"x/a.png\"> a.png");
+    EXPECT_EQ(engine::replacesources(text, {QStringLiteral("a.png"), QStringLiteral("x/a.png")},
+                                     {QStringLiteral("images/x/a.png"), QStringLiteral("B")}),
+              QStringLiteral("<img src=\"images/x/a.png\"><img src=\"B\"> images/x/a.png"));
+}
+
+} // namespace hv::test
+
+namespace hv::test {
+
+namespace {
+
+// Parts mode with ordinary boundary n at the first occurrences of its markers.
+void setboundary(project::SettingsStore& store, int n, const QString& start, const QString& end)
+{
+    const engine::BoundaryControlKeys keys = engine::boundarycontrolkeys(n);
+    store.checkbutton(QStringLiteral("TForm1.RadioButton1"));
+    store.setflag(keys.enable, true);
+    store.settext(keys.start, start);
+    store.settext(keys.end, end);
+    store.settext(keys.startoccurrence, QStringLiteral("0"));
+    store.settext(keys.endoccurrence, QStringLiteral("0"));
+}
+
+} // namespace
+
+TEST_F(PictureTest, NamesFromBoundaryOneTransliterated)
+{
+    LoopbackServer server;
+    for (const char* name : {"/a.png", "/b.png", "/c.png"}) server.route(name, picture("p"));
+    server.route("/p", Route::text(QStringLiteral("<h1>Привет Мир</h1><div><img src=\"/a.png\">"
+                                                  "<img src=\"/b.png\"><img src=\"/c.png\"></div>")
+                                       .toUtf8()));
+    setboundary(store, 1, QStringLiteral("<h1>"), QStringLiteral("</h1>"));
+    setboundary(store, 2, QStringLiteral("<div>"), QStringLiteral("</div>"));
+    for (const char* box : {"CheckBox3", "CheckBox4", "CheckBox6"})
+        store.setflag(QString(QStringLiteral("TForm24.") + QLatin1String(box)), true);
+    setlinks({server.url(QStringLiteral("/p"))});
+    ASSERT_TRUE(runtoend());
+    for (const char* name : {"privet_mir.png", "privet_mir_2.png", "privet_mir_3.png"})
+        EXPECT_EQ(outbytes(QStringLiteral("images/") + QLatin1String(name)), "p") << name;
+    EXPECT_EQ(document(), QStringLiteral("Привет Мир\r\n<img src=\"images/privet_mir.png\">"
+                                         "<img src=\"images/privet_mir_2.png\">"
+                                         "<img src=\"images/privet_mir_3.png\">\r\n"));
+}
+
+// The template's further content and files, in a run: the piece of another page, and a file
+// named by the template and fetched beside the document.
+TEST_F(EngineTest, TemplateBringsInFurtherContentAndFiles)
+{
+    LoopbackServer server;
+    server.route("/p", Route::text("<b>own</b>"));
+    server.route("/more", Route::text("<i>more</i>"));
+    server.route("/file.bin", Route::text("data", "application/octet-stream"));
+    store.setflag(QStringLiteral("TForm1.CheckBox35"), true);
+    store.settext(QStringLiteral("TForm46.SynEdit1"),
+                  QStringLiteral("<GETMORECONTENT><URL=\"%1\"><START=\"<i>\"><STARTCOUNT=\"0\">"
+                                 "<END=\"</i>\"><ENDCOUNT=\"0\"><PARAMS=\"\"></GETMORECONTENT>\r\n"
+                                 "DOWNLOADFILENAMES_doc\r\n<DOWNLOADFILE>/file.bin</DOWNLOADFILE>")
+                      .arg(server.url(QStringLiteral("/more"))));
+    store.settext(QStringLiteral("TForm68.Edit3"), QStringLiteral(".bin"));
+    setlinks({server.url(QStringLiteral("/p"))});
+    ASSERT_TRUE(runtoend());
+    const QStringList files = QDir(out(QStringLiteral("files"))).entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_TRUE(files[0].startsWith(QStringLiteral("doc"))) << files[0].toStdString();
+    EXPECT_EQ(outbytes(QStringLiteral("files/") + files[0]), "data");
+    EXPECT_EQ(decode1251(outbytes(QStringLiteral("article_1.htm"))),
+              QStringLiteral("more\r\nfiles/") + files[0] + QStringLiteral("\r\n"));
+}
+
+} // namespace hv::test
