@@ -9,6 +9,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QTemporaryFile>
+
+#include <cstdio>
 
 namespace hv {
 
@@ -34,11 +37,32 @@ QByteArray writerbytes(QString text, const QString& mode)
 
 bool replacefile(const QString& path, const QByteArray& bytes)
 {
+#ifdef Q_OS_UNIX
+    // A run writes thousands of documents and pictures: the temporary file and the atomic
+    // rename keep a crash from leaving a half-written file, but unlike QSaveFile there is no
+    // sync to disk per file, which would cap a run at the disk's sync rate.
+    const QFileInfo target(path);
+    QTemporaryFile f(target.absolutePath() + QStringLiteral("/.hv-XXXXXX"));
+    if (!f.open()) return false;
+    f.setAutoRemove(true);
+    if (f.write(bytes) != bytes.size() || !f.flush()) return false;
+    const QFileDevice::Permissions keep =
+        target.exists() ? QFile::permissions(path)
+                        : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                              QFileDevice::ReadOther;
+    f.setPermissions(keep);
+    f.close();
+    if (::rename(QFile::encodeName(f.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
+        return false;
+    f.setAutoRemove(false);
+    return true;
+#else
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly)) return false;
     // An uncommitted save file removes its temporary file and leaves the target alone.
     if (f.write(bytes) != bytes.size()) return false;
     return f.commit();
+#endif
 }
 
 namespace {

@@ -257,3 +257,22 @@ TEST(LoadedLinksLog, WorkersLogWholeLinesToOneFile)
 }
 
 } // namespace
+
+// Replacing keeps the old file's permissions, a new file is readable by a web server, and no
+// temporary file is left beside either.
+TEST(OutputWriters, ReplaceKeepsPermissionsAndLeavesNoTemporaryFile)
+{
+    TempDir dir;
+    const QString old = dir.write(QStringLiteral("old.htm"), "old");
+    QFile::setPermissions(old, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    ASSERT_TRUE(hv::replacefile(old, "new"));
+    EXPECT_EQ(dir.read(QStringLiteral("old.htm")), QByteArray("new"));
+    const QFileDevice::Permissions kept = QFile::permissions(old);
+    EXPECT_TRUE(kept.testFlags(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    EXPECT_FALSE(kept & (QFileDevice::ReadGroup | QFileDevice::ReadOther));
+
+    ASSERT_TRUE(hv::replacefile(dir.file(QStringLiteral("fresh.htm")), "x"));
+    EXPECT_TRUE(QFile::permissions(dir.file(QStringLiteral("fresh.htm"))) & QFileDevice::ReadOther);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              (QStringList{QStringLiteral("fresh.htm"), QStringLiteral("old.htm")}));
+}
