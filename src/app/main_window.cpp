@@ -10,6 +10,7 @@
 #include "text/rule_engine.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -115,6 +116,15 @@ void TForm1::showEvent(QShowEvent* event)
     if (!QFileInfo::exists(autoproject)) return;
     project::LOADPROJ(store_, *this, autoproject);
     showitemcount();
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    // The last state of work, for the next start. A failed write has shown the writer's
+    // message; the close goes on.
+    stopruns();
+    project::saveproj(store_, autoproject);
+    QMainWindow::closeEvent(event);
 }
 
 void TForm1::showitemcount()

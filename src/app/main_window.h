@@ -63,6 +63,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     using ProjectLoader = bool (*)(project::SettingsStore&, project::ProjectServices&, const QString&);

@@ -10,6 +10,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTextDocument>
 #include <QTextEdit>
 
 #include <limits>
@@ -25,6 +26,15 @@ QString memotext(const QString& stored)
 {
     QString t = stored;
     t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    return t;
+}
+
+// A memo's text as the store keeps it. toPlainText would turn no-break spaces into blanks and
+// line separators into line breaks; only the breaks between paragraphs are line breaks.
+QString memotext(const QTextDocument* document)
+{
+    QString t = document->toRawText();
+    t.replace(QChar::ParagraphSeparator, u'\n');
     return t;
 }
 
@@ -66,10 +76,10 @@ void SettingsBinder::bind(QWidget* control, const QString& key)
         combo->lineEdit()->setMaxLength(std::numeric_limits<int>::max());
         connect(combo, &QComboBox::editTextChanged, this, [&store, key](const QString& t) { store.settext(key, t); });
     } else if (auto* plain = qobject_cast<QPlainTextEdit*>(control)) {
-        connect(plain, &QPlainTextEdit::textChanged, this, [&store, key, plain] { store.settext(key, plain->toPlainText()); });
+        connect(plain, &QPlainTextEdit::textChanged, this, [&store, key, plain] { store.settext(key, memotext(plain->document())); });
     } else if (auto* rich = qobject_cast<QTextEdit*>(control)) {
         rich->setAcceptRichText(false);
-        connect(rich, &QTextEdit::textChanged, this, [&store, key, rich] { store.settext(key, rich->toPlainText()); });
+        connect(rich, &QTextEdit::textChanged, this, [&store, key, rich] { store.settext(key, memotext(rich->document())); });
     } else if (auto* spin = qobject_cast<QSpinBox*>(control)) {
         if (store.kind(key) != Kind::number) return;
         spin->setRange(store.minimum(key), store.maximum(key));
@@ -110,10 +120,10 @@ void SettingsBinder::show(QWidget* control, const QString& key)
         if (combo->currentText() != store_.text(key)) combo->setEditText(store_.text(key));
     } else if (auto* plain = qobject_cast<QPlainTextEdit*>(control)) {
         const QString t = memotext(store_.text(key));
-        if (plain->toPlainText() != t) plain->setPlainText(t);
+        if (memotext(plain->document()) != t) plain->setPlainText(t);
     } else if (auto* rich = qobject_cast<QTextEdit*>(control)) {
         const QString t = memotext(store_.text(key));
-        if (rich->toPlainText() != t) rich->setPlainText(t);
+        if (memotext(rich->document()) != t) rich->setPlainText(t);
     } else if (auto* spin = qobject_cast<QSpinBox*>(control)) {
         spin->setValue(store_.number(key));
     } else if (auto* tabs = qobject_cast<QTabWidget*>(control)) {

@@ -10,6 +10,10 @@
 
 TEST(MainWindow, ShowsWithItsTitle)
 {
+    // Closing writes the auto-project into the current folder.
+    hv::test::TempDir folder;
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(folder.path());
     hv::app::TForm1 form;
     form.show();
     EXPECT_TRUE(form.isVisible());
@@ -17,6 +21,7 @@ TEST(MainWindow, ShowsWithItsTitle)
     EXPECT_EQ(form.objectName(), QStringLiteral("Form1"));
     form.close();
     EXPECT_FALSE(form.isVisible());
+    QDir::setCurrent(before);
 }
 
 TEST(Program, StartsOffscreenAndClosesOnRequest)

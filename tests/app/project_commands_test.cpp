@@ -318,3 +318,32 @@ TEST_F(ProjectCommands, TheAutoProjectIsReadAtTheFirstShow)
     window.show();
     EXPECT_EQ(fake->texts(QStringLiteral("message")), QStringList{failedopen});
 }
+
+TEST_F(ProjectCommands, ClosingTheWindowWritesTheAutoProject)
+{
+    QDir::setCurrent(elsewhere.path());
+    store().settext(u"TForm1.Edit35", QStringLiteral("7"));
+    form->show();
+    form->close();
+    EXPECT_FALSE(form->isVisible());
+    const QString autoproject = elsewhere.file(QStringLiteral("new_options.ini"));
+    QFile written(autoproject);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), QByteArray("\xEF\xBB\xBF") + hv::project::projecttext(store()).toUtf8());
+    EXPECT_TRUE(fake->calls().empty());
+
+    // Read back at the next start.
+    TForm1 next;
+    next.show();
+    EXPECT_EQ(next.store().text(u"TForm1.Edit35"), QStringLiteral("7"));
+
+    // A write that fails says so and the window closes all the same.
+    QDir::setCurrent(dir.path());
+    TForm1 window;
+    window.show();
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("new_options.ini")));
+    window.close();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(fake->texts(QStringLiteral("message")),
+              QStringList{QStringLiteral("Не удалось сохранить проект!\n\rВозможно нет прав для записи файла.")});
+}

@@ -173,3 +173,37 @@ TEST(SettingsBinder, EditsAndSpinBoxesLoseNothing)
     w.perfolder->setValue(50000000);
     EXPECT_EQ(store.number(u"TForm1.SpinEdit1"), 50000000);
 }
+
+TEST(SettingsBinder, MemosShowAndKeepEveryCharacterOfTheirText)
+{
+    // Texts pasted from web pages carry no-break spaces and line separators; showing them in a
+    // window must not turn them into blanks and line breaks in the store.
+    const QString stored = QStringLiteral("a\u00A0b\r\nc\u2028d\r\n\u00A0");
+    SettingsStore store;
+    store.settext(u"TForm57.Memo1", stored);
+    store.settext(u"TForm61.RichEdit1", stored);
+    QWidget form57;
+    form57.setObjectName(QStringLiteral("TForm57"));
+    auto* memo = new QPlainTextEdit(&form57);
+    memo->setObjectName(QStringLiteral("Memo1"));
+    QWidget form61;
+    form61.setObjectName(QStringLiteral("TForm61"));
+    auto* rich = new QTextEdit(&form61);
+    rich->setObjectName(QStringLiteral("RichEdit1"));
+    new SettingsBinder(store, &form57);
+    new SettingsBinder(store, &form61);
+    EXPECT_EQ(store.text(u"TForm57.Memo1"), stored);
+    EXPECT_EQ(store.text(u"TForm61.RichEdit1"), stored);
+
+    // An edit keeps them too, and a change of the store shows without loss.
+    form57.show();
+    memo->moveCursor(QTextCursor::End);
+    QTest::keyClicks(memo, QStringLiteral("x"));
+    EXPECT_EQ(store.text(u"TForm57.Memo1"), stored + u'x');
+    rich->moveCursor(QTextCursor::End);
+    rich->insertPlainText(QStringLiteral("\ny"));
+    EXPECT_EQ(store.text(u"TForm61.RichEdit1"), stored + QStringLiteral("\r\ny"));
+    store.settext(u"TForm57.Memo1", QStringLiteral("\u00A0"));
+    EXPECT_EQ(memo->document()->characterAt(0), QChar(0x00A0));
+    EXPECT_EQ(store.text(u"TForm57.Memo1"), QStringLiteral("\u00A0"));
+}
