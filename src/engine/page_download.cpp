@@ -143,6 +143,12 @@ StageEnd downloadpage(ItemContext& c)
     if (loaded) return StageEnd::next;
     it.pagebytes.clear();
 
+    // A transfer the stop cut short says nothing about the page: no ban, no stand-in document.
+    if (run.context.run_stop_flag.load()) {
+        it.downloadfailed = true;
+        it.resultcode = code::notloaded;
+        return StageEnd::enditem;
+    }
     if (o.opt_ban_pause) {
         // The link goes back to the end of the list as it stood, parameter included, and every
         // worker ends after its current item.

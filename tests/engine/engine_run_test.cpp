@@ -314,6 +314,49 @@ TEST_F(EngineTest, StopEndsTheRunAfterTheItemInProgress)
     EXPECT_EQ(links(), list.mid(3));
 }
 
+// A transfer cut short by the stop is no failed page: neither the ban option (which would put
+// the link back and restart the run after its notice) nor the fallback text (which would save
+// a stand-in document for a page that never failed) reacts to it.
+TEST_F(EngineTest, StoppedTransferIsNeitherBannedNorReplacedByTheFallback)
+{
+    struct Case {
+        const char* name;
+        bool ban;
+        bool fallback;
+    };
+    const Case cases[] = {{"ban", true, false}, {"fallback", false, true}, {"both", true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopbackServer server;
+        Route slow = Route::text("x");
+        slow.delayms = 5000;
+        server.route("/slow", slow);
+        server.route("/next", Route::text("y"));
+        store.setflag(QStringLiteral("TForm1.CheckBox94"), c.ban);
+        store.settext(QStringLiteral("TForm83.Memo1"),
+                      c.fallback ? QStringLiteral("запасной текст") : QString());
+        const QStringList list = {server.url(QStringLiteral("/slow")),
+                                  server.url(QStringLiteral("/next"))};
+        setlinks(list);
+        const int before = host.ends();
+        const int notices = host.bannotices;
+        ASSERT_TRUE(engine->websnew());
+        ASSERT_TRUE(waituntil([&] { return server.requests().size() == 1; }));
+        engine->stop();
+        ASSERT_TRUE(waitforend(before));
+        settle();
+
+        ASSERT_FALSE(host.finished.empty());
+        EXPECT_FALSE(host.finished.back().ban_requeued);
+        EXPECT_EQ(host.bannotices, notices);
+        EXPECT_EQ(links(), list.mid(1));
+        const QStringList report = engine->report().lines();
+        ASSERT_FALSE(report.isEmpty());
+        EXPECT_EQ(splitreportline(report.last()).result, QStringLiteral("1"));
+        EXPECT_FALSE(QFile::exists(out(QStringLiteral("article_1.htm"))));
+    }
+}
+
 // A worker waiting out the request pause stops waiting at the stop, and sends nothing.
 TEST_F(EngineTest, StopEndsAPauseAtOnce)
 {
