@@ -58,9 +58,18 @@ bool appendloadedlink(const QString& path, const QString& line)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return false;
-    const bool utf8 = detectbom(f.read(4)) == TextEncoding::Utf8Bom;
+    const QByteArray head = f.read(4);
+    const bool utf8 = detectbom(head) == TextEncoding::Utf8Bom;
+    // A file that ends inside a line (one written by hand) first gets its line ended, so that
+    // the address is not glued to the last one.
+    bool openline = false;
+    if (f.size() > (utf8 ? 3 : 0) && f.seek(f.size() - 1)) {
+        const QByteArray last = f.read(1);
+        openline = last != "\n" && last != "\r";
+    }
     f.close();
-    return appendtextfile(line, path, utf8 ? QStringLiteral("UTF8") : QStringLiteral("ANSI"));
+    return appendtextfile(openline ? CRLF + line : line, path,
+                          utf8 ? QStringLiteral("UTF8") : QStringLiteral("ANSI"));
 }
 
 // The document into the shared file of one-file mode; false when a write failed.

@@ -287,6 +287,21 @@ TEST_F(EngineTest, FailedWriteGivesCode30AndRecordsNothing)
               (server.url(QStringLiteral("/p?b")) + CRLF).toUtf8());
 }
 
+// A loaded-links file written by hand may end without a line break; a saved address still
+// goes on a line of its own, so that the next run drops both.
+TEST_F(EngineTest, LoadedLinkGoesOnALineOfItsOwn)
+{
+    LoopbackServer server;
+    server.route("/p", Route::text("text"));
+    dir.write(QStringLiteral("loaded.txt"), "http://old.example/");
+    store.settext(QStringLiteral("TForm1.Edit95"), dir.path() + QStringLiteral("loaded.txt"));
+    const QString link = server.url(QStringLiteral("/p"));
+    setlinks({link});
+    ASSERT_TRUE(runtoend());
+    EXPECT_EQ(dir.read(QStringLiteral("loaded.txt")),
+              QByteArray("http://old.example/\r\n") + (link + CRLF).toUtf8());
+}
+
 TEST_F(EngineTest, StopEndsTheRunAfterTheItemInProgress)
 {
     LoopbackServer server;
