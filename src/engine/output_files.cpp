@@ -181,7 +181,8 @@ void checklength(ItemContext& c)
     if (length < o.opt_min_length) {
         it.resultcode = code::tooshort;
         it.lengthrejected = true;
-    } else if (o.opt_max_length != 0 && length > o.opt_max_length) {
+    }
+    if (o.opt_max_length != 0 && length > o.opt_max_length) {
         it.resultcode = code::toolong;
         it.lengthrejected = true;
     }

@@ -195,6 +195,13 @@ TEST_F(SaveStageTest, LengthLimitsAndEmptyDocuments)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files),
               QStringList({QStringLiteral("article_1.htm"), QStringLiteral("article_3.htm")}));
     EXPECT_EQ(dir.read(QStringLiteral("article_1.htm")), QByteArray("abcd\r\n"));
+
+    // Limits that cross: a document below the minimum and above the maximum ends with the
+    // maximum's code, the later of the two tests.
+    RunSnapshot crossed;
+    crossed.opt_min_length = 10;
+    crossed.opt_max_length = 5;
+    EXPECT_EQ(save(*makerun(crossed), QStringLiteral("abcdefg")).resultcode, code::toolong);
 }
 
 TEST_F(SaveStageTest, FoldersByFirstLine)
