@@ -82,7 +82,11 @@ bool writeonefile(Run& run, ItemRecord& it, bool utf8, bool nobom)
     QStringList lines = splitlines(it.pagetext);
     if (!o.opt_document_separator.isEmpty()) lines.append(o.opt_document_separator);
     s.onefile_buffer += lines;
-    if (o.opt_images_only) return true;
+    // Pictures only: the shared file is never written, so nothing is kept for it either.
+    if (o.opt_images_only) {
+        s.onefile_buffer.clear();
+        return true;
+    }
     if (o.opt_documents_per_file != 0) s.append_to_output_file = true;
     if (o.preview_flag) s.append_to_output_file = false;
 

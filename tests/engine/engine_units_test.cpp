@@ -204,6 +204,20 @@ TEST_F(SaveStageTest, LengthLimitsAndEmptyDocuments)
     EXPECT_EQ(save(*makerun(crossed), QStringLiteral("abcdefg")).resultcode, code::toolong);
 }
 
+// Pictures only, all in one file: no text is written, and none is held back for a write that
+// never comes.
+TEST_F(SaveStageTest, ImagesOnlyInOneFileWritesAndKeepsNoText)
+{
+    RunSnapshot s;
+    s.opt_one_file = true;
+    s.opt_images_only = true;
+    const auto run = makerun(s);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(save(*run, QStringLiteral("text %1").arg(i)).resultcode, code::saved);
+    EXPECT_TRUE(run->output.onefile_buffer.isEmpty());
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+}
+
 TEST_F(SaveStageTest, FoldersByFirstLine)
 {
     RunSnapshot s;
