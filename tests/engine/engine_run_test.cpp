@@ -13,6 +13,8 @@
 
 #include <algorithm>
 
+#include <sys/stat.h>
+
 namespace hv::test {
 
 namespace {
@@ -232,6 +234,9 @@ TEST_F(EngineTest, FailedItemsReportTheirCode)
 {
     LoopbackServer server;
     dir.write(QStringLiteral("local.htm"), "on disk");
+    // A local path that names no file of its own: a pipe would block the worker for good.
+    const QString pipe = dir.path() + QStringLiteral("pipe");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     struct Case {
         QString link;
         QString result;
@@ -239,6 +244,8 @@ TEST_F(EngineTest, FailedItemsReportTheirCode)
     const Case cases[] = {
         {server.url(QStringLiteral("/missing")), QStringLiteral("1")},
         {dir.path() + QStringLiteral("nothing-here.htm"), QStringLiteral("6")},
+        {pipe, QStringLiteral("6")},
+        {dir.path() + QStringLiteral("out"), QStringLiteral("6")},
         {dir.path() + QStringLiteral("local.htm"),
          dir.path() + QStringLiteral("out/article_1.htm")},
     };
