@@ -58,9 +58,18 @@ bool appendloadedlink(const QString& path, const QString& line)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return false;
-    const bool utf8 = detectbom(f.read(4)) == TextEncoding::Utf8Bom;
+    const QByteArray head = f.read(4);
+    const bool utf8 = detectbom(head) == TextEncoding::Utf8Bom;
+    // A file that ends inside a line (one written by hand) first gets its line ended, so that
+    // the address is not glued to the last one.
+    bool openline = false;
+    if (f.size() > (utf8 ? 3 : 0) && f.seek(f.size() - 1)) {
+        const QByteArray last = f.read(1);
+        openline = last != "\n" && last != "\r";
+    }
     f.close();
-    return appendtextfile(line, path, utf8 ? QStringLiteral("UTF8") : QStringLiteral("ANSI"));
+    return appendtextfile(openline ? CRLF + line : line, path,
+                          utf8 ? QStringLiteral("UTF8") : QStringLiteral("ANSI"));
 }
 
 // The document into the shared file of one-file mode; false when a write failed.
@@ -73,7 +82,11 @@ bool writeonefile(Run& run, ItemRecord& it, bool utf8, bool nobom)
     QStringList lines = splitlines(it.pagetext);
     if (!o.opt_document_separator.isEmpty()) lines.append(o.opt_document_separator);
     s.onefile_buffer += lines;
-    if (o.opt_images_only) return true;
+    // Pictures only: the shared file is never written, so nothing is kept for it either.
+    if (o.opt_images_only) {
+        s.onefile_buffer.clear();
+        return true;
+    }
     if (o.opt_documents_per_file != 0) s.append_to_output_file = true;
     if (o.preview_flag) s.append_to_output_file = false;
 
@@ -172,7 +185,8 @@ void checklength(ItemContext& c)
     if (length < o.opt_min_length) {
         it.resultcode = code::tooshort;
         it.lengthrejected = true;
-    } else if (o.opt_max_length != 0 && length > o.opt_max_length) {
+    }
+    if (o.opt_max_length != 0 && length > o.opt_max_length) {
         it.resultcode = code::toolong;
         it.lengthrejected = true;
     }

@@ -14,6 +14,7 @@
 #include "text/url_links.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace hv::engine {
 
@@ -25,7 +26,10 @@ constexpr int proxyattempts = 12;
 // Reads a local file named by the link; false when it cannot be read.
 bool readlocalfile(const QString& path, QByteArray& bytes)
 {
-    QFile f(platform::mapwindowspath(path));
+    const QString local = platform::mapwindowspath(path);
+    // Only a file of its own is a page: a pipe or a device would block or never end.
+    if (!QFileInfo(local).isFile()) return false;
+    QFile f(local);
     if (!f.open(QIODevice::ReadOnly)) return false;
     bytes = f.readAll();
     return f.error() == QFileDevice::NoError;
@@ -143,6 +147,12 @@ StageEnd downloadpage(ItemContext& c)
     if (loaded) return StageEnd::next;
     it.pagebytes.clear();
 
+    // A transfer the stop cut short says nothing about the page: no ban, no stand-in document.
+    if (run.context.run_stop_flag.load()) {
+        it.downloadfailed = true;
+        it.resultcode = code::notloaded;
+        return StageEnd::enditem;
+    }
     if (o.opt_ban_pause) {
         // The link goes back to the end of the list as it stood, parameter included, and every
         // worker ends after its current item.

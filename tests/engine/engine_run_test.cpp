@@ -13,6 +13,8 @@
 
 #include <algorithm>
 
+#include <sys/stat.h>
+
 namespace hv::test {
 
 namespace {
@@ -232,6 +234,9 @@ TEST_F(EngineTest, FailedItemsReportTheirCode)
 {
     LoopbackServer server;
     dir.write(QStringLiteral("local.htm"), "on disk");
+    // A local path that names no file of its own: a pipe would block the worker for good.
+    const QString pipe = dir.path() + QStringLiteral("pipe");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     struct Case {
         QString link;
         QString result;
@@ -239,6 +244,8 @@ TEST_F(EngineTest, FailedItemsReportTheirCode)
     const Case cases[] = {
         {server.url(QStringLiteral("/missing")), QStringLiteral("1")},
         {dir.path() + QStringLiteral("nothing-here.htm"), QStringLiteral("6")},
+        {pipe, QStringLiteral("6")},
+        {dir.path() + QStringLiteral("out"), QStringLiteral("6")},
         {dir.path() + QStringLiteral("local.htm"),
          dir.path() + QStringLiteral("out/article_1.htm")},
     };
@@ -287,6 +294,21 @@ TEST_F(EngineTest, FailedWriteGivesCode30AndRecordsNothing)
               (server.url(QStringLiteral("/p?b")) + CRLF).toUtf8());
 }
 
+// A loaded-links file written by hand may end without a line break; a saved address still
+// goes on a line of its own, so that the next run drops both.
+TEST_F(EngineTest, LoadedLinkGoesOnALineOfItsOwn)
+{
+    LoopbackServer server;
+    server.route("/p", Route::text("text"));
+    dir.write(QStringLiteral("loaded.txt"), "http://old.example/");
+    store.settext(QStringLiteral("TForm1.Edit95"), dir.path() + QStringLiteral("loaded.txt"));
+    const QString link = server.url(QStringLiteral("/p"));
+    setlinks({link});
+    ASSERT_TRUE(runtoend());
+    EXPECT_EQ(dir.read(QStringLiteral("loaded.txt")),
+              QByteArray("http://old.example/\r\n") + (link + CRLF).toUtf8());
+}
+
 TEST_F(EngineTest, StopEndsTheRunAfterTheItemInProgress)
 {
     LoopbackServer server;
@@ -312,6 +334,49 @@ TEST_F(EngineTest, StopEndsTheRunAfterTheItemInProgress)
     EXPECT_TRUE(host.finished[0].stopped);
     EXPECT_EQ(host.finished[0].remaining, 5);
     EXPECT_EQ(links(), list.mid(3));
+}
+
+// A transfer cut short by the stop is no failed page: neither the ban option (which would put
+// the link back and restart the run after its notice) nor the fallback text (which would save
+// a stand-in document for a page that never failed) reacts to it.
+TEST_F(EngineTest, StoppedTransferIsNeitherBannedNorReplacedByTheFallback)
+{
+    struct Case {
+        const char* name;
+        bool ban;
+        bool fallback;
+    };
+    const Case cases[] = {{"ban", true, false}, {"fallback", false, true}, {"both", true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopbackServer server;
+        Route slow = Route::text("x");
+        slow.delayms = 5000;
+        server.route("/slow", slow);
+        server.route("/next", Route::text("y"));
+        store.setflag(QStringLiteral("TForm1.CheckBox94"), c.ban);
+        store.settext(QStringLiteral("TForm83.Memo1"),
+                      c.fallback ? QStringLiteral("запасной текст") : QString());
+        const QStringList list = {server.url(QStringLiteral("/slow")),
+                                  server.url(QStringLiteral("/next"))};
+        setlinks(list);
+        const int before = host.ends();
+        const int notices = host.bannotices;
+        ASSERT_TRUE(engine->websnew());
+        ASSERT_TRUE(waituntil([&] { return server.requests().size() == 1; }));
+        engine->stop();
+        ASSERT_TRUE(waitforend(before));
+        settle();
+
+        ASSERT_FALSE(host.finished.empty());
+        EXPECT_FALSE(host.finished.back().ban_requeued);
+        EXPECT_EQ(host.bannotices, notices);
+        EXPECT_EQ(links(), list.mid(1));
+        const QStringList report = engine->report().lines();
+        ASSERT_FALSE(report.isEmpty());
+        EXPECT_EQ(splitreportline(report.last()).result, QStringLiteral("1"));
+        EXPECT_FALSE(QFile::exists(out(QStringLiteral("article_1.htm"))));
+    }
 }
 
 // A worker waiting out the request pause stops waiting at the stop, and sends nothing.

@@ -195,6 +195,27 @@ TEST_F(SaveStageTest, LengthLimitsAndEmptyDocuments)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files),
               QStringList({QStringLiteral("article_1.htm"), QStringLiteral("article_3.htm")}));
     EXPECT_EQ(dir.read(QStringLiteral("article_1.htm")), QByteArray("abcd\r\n"));
+
+    // Limits that cross: a document below the minimum and above the maximum ends with the
+    // maximum's code, the later of the two tests.
+    RunSnapshot crossed;
+    crossed.opt_min_length = 10;
+    crossed.opt_max_length = 5;
+    EXPECT_EQ(save(*makerun(crossed), QStringLiteral("abcdefg")).resultcode, code::toolong);
+}
+
+// Pictures only, all in one file: no text is written, and none is held back for a write that
+// never comes.
+TEST_F(SaveStageTest, ImagesOnlyInOneFileWritesAndKeepsNoText)
+{
+    RunSnapshot s;
+    s.opt_one_file = true;
+    s.opt_images_only = true;
+    const auto run = makerun(s);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(save(*run, QStringLiteral("text %1").arg(i)).resultcode, code::saved);
+    EXPECT_TRUE(run->output.onefile_buffer.isEmpty());
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
 }
 
 TEST_F(SaveStageTest, FoldersByFirstLine)
