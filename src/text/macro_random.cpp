@@ -104,8 +104,13 @@ QString expandrandomalternatives(const QString& text, RandomSource& random)
         } else if (c == u'}' && !open.empty()) {
             Frame f = std::move(open.back());
             open.pop_back();
-            const int g = int(groups.size());
             const bool chosen = f.bar && !f.blocked;
+            if (!chosen && f.inner.empty()) {
+                // Stays as written with all it holds ("{br}"): only its group needs to know.
+                if (!open.empty()) open.back().blocked = true;
+                continue;
+            }
+            const int g = int(groups.size());
             groups.push_back(Group{f.open, i, f.height + 1, chosen, std::move(f.inner), QString()});
             if (open.empty()) {
                 outermost.push_back(g);
