@@ -5,8 +5,10 @@
 
 #include <QDateTime>
 
+#include <algorithm>
 #include <chrono>
 #include <utility>
+#include <vector>
 
 namespace hv {
 
@@ -68,46 +70,114 @@ QString shufflelines(const QString& text, RandomSource& random)
 QString expandrandomalternatives(const QString& text, RandomSource& random)
 {
     if (!text.contains(u'{') || !text.contains(u'|') || !text.contains(u'}')) return text;
-    QString t = text;
-    bool nesting = false;
-    bool replaced = false;
-    do {
-        nesting = false;
-        replaced = false;
-        QString out;
-        out.reserve(t.size());
-        const QChar* d = t.constData();
-        const qsizetype n = t.size();
-        qsizetype copied = 0;
-        qsizetype i = 0;
-        while ((i = t.indexOf(u'{', i)) >= 0) {
-            qsizetype j = i + 1;
-            while (j < n && d[j] != u'{' && d[j] != u'}') ++j;
-            if (j >= n) break;
-            if (d[j] == u'{') {
-                // An inner group comes first: it is chosen in this pass, the outer one later.
-                nesting = true;
-                i = j;
+
+    // The choice is made in passes, innermost groups first: a group is chosen in the pass after
+    // the last of its inner groups, and within a pass from left to right. Passing over the whole
+    // text once per nesting level would cost a hostile page with thousands of levels minutes, so
+    // the groups are found once by matching braces, and chosen in the order the passes would
+    // choose them: by depth below them, then by position.
+    struct Group {
+        qsizetype open;  // the "{"
+        qsizetype close; // the "}"
+        int height;      // the pass that chooses it: 1 for a group without inner groups
+        bool chosen;     // it has alternatives and every inner group is chosen
+        std::vector<int> inner;
+        QString result;
+    };
+    struct Frame {
+        qsizetype open;
+        int height = 0;
+        bool bar = false;     // a "|" outside its inner groups
+        bool blocked = false; // an inner group stays as written, so this one does too
+        std::vector<int> inner;
+    };
+    std::vector<Group> groups;
+    std::vector<Frame> open;
+    std::vector<int> outermost; // groups inside no other group, in text order
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        if (c == u'{') {
+            open.push_back(Frame{i});
+        } else if (c == u'|') {
+            if (!open.empty()) open.back().bar = true;
+        } else if (c == u'}' && !open.empty()) {
+            Frame f = std::move(open.back());
+            open.pop_back();
+            const bool chosen = f.bar && !f.blocked;
+            if (!chosen && f.inner.empty()) {
+                // Stays as written with all it holds ("{br}"): only its group needs to know.
+                if (!open.empty()) open.back().blocked = true;
                 continue;
             }
-            const QStringView group(d + i + 1, j - i - 1);
-            if (!group.contains(u'|')) {
-                ++i;
-                continue;
+            const int g = int(groups.size());
+            groups.push_back(Group{f.open, i, f.height + 1, chosen, std::move(f.inner), QString()});
+            if (open.empty()) {
+                outermost.push_back(g);
+            } else {
+                Frame& parent = open.back();
+                parent.inner.push_back(g);
+                parent.height = std::max(parent.height, f.height + 1);
+                if (!chosen) parent.blocked = true;
             }
-            const QStringList alternatives = splitlines(group.toString().replace(u'|', CRLF));
-            out.append(QStringView(d + copied, i - copied));
-            if (!alternatives.isEmpty())
-                out.append(alternatives[random.below(alternatives.size())]);
-            replaced = true;
-            // The chosen text holds no brace, so the scan goes on right after the group (also
-            // when the choice is empty, so a group that follows it directly is not skipped).
-            copied = i = j + 1;
         }
-        out.append(QStringView(d + copied, n - copied));
-        t = std::move(out);
-    } while (nesting && replaced);
-    return t;
+    }
+    // A "{" that is never closed chooses nothing; the groups inside it are chosen as usual.
+    for (const Frame& f : open) outermost.insert(outermost.end(), f.inner.begin(), f.inner.end());
+    std::sort(outermost.begin(), outermost.end(),
+              [&](int a, int b) { return groups[a].open < groups[b].open; });
+
+    std::vector<int> order;
+    for (int g = 0; g < int(groups.size()); ++g)
+        if (groups[g].chosen) order.push_back(g);
+    std::sort(order.begin(), order.end(), [&](int a, int b) {
+        const Group& x = groups[a];
+        const Group& y = groups[b];
+        return x.height != y.height ? x.height < y.height : x.open < y.open;
+    });
+    for (int g : order) {
+        Group& group = groups[g];
+        // The group text with its inner groups already chosen.
+        QString content;
+        qsizetype from = group.open + 1;
+        for (int k : group.inner) {
+            content.append(QStringView(text).mid(from, groups[k].open - from));
+            content.append(groups[k].result);
+            from = groups[k].close + 1;
+        }
+        content.append(QStringView(text).mid(from, group.close - from));
+        const QStringList alternatives = splitlines(content.replace(u'|', CRLF));
+        if (!alternatives.isEmpty())
+            group.result = alternatives[random.below(alternatives.size())];
+    }
+
+    // The outermost chosen groups give way to their choice; a group that stays keeps its
+    // braces, and its inner groups are looked at in turn.
+    std::vector<int> replaced;
+    std::vector<int> pending(outermost.rbegin(), outermost.rend());
+    while (!pending.empty()) {
+        const int g = pending.back();
+        pending.pop_back();
+        if (groups[g].chosen) {
+            replaced.push_back(g);
+            continue;
+        }
+        const std::vector<int>& inner = groups[g].inner;
+        pending.insert(pending.end(), inner.rbegin(), inner.rend());
+    }
+    if (replaced.empty()) return text;
+    std::sort(replaced.begin(), replaced.end(),
+              [&](int a, int b) { return groups[a].open < groups[b].open; });
+    QString out;
+    out.reserve(n);
+    qsizetype copied = 0;
+    for (int g : replaced) {
+        out.append(QStringView(text).mid(copied, groups[g].open - copied));
+        out.append(groups[g].result);
+        copied = groups[g].close + 1;
+    }
+    out.append(QStringView(text).mid(copied));
+    return out;
 }
 
 QString expandshakestringsmacro(const QString& text, RandomSource& random)

@@ -48,8 +48,28 @@ TEST(RandomMacros, ChoiceGroupsGiveOneOfTheirAlternatives)
         {"{|a}{b|c}", set({"b", "c", "ab", "ac"})}, // after an empty choice the next group too
         {"{a|b", set({"{a|b"})},
         {"{Привет|Здравствуй}, мир", set({"Привет, мир", "Здравствуй, мир"})},
+        // A group around a brace that stays is no choice either; the groups beside it are.
+        {"{a|{br}}{b|c}", set({"{a|{br}}b", "{a|{br}}c"})},
+        {"{{a|b}}", set({"{a}", "{b}"})},
+        {"{x{a|b}", set({"{xa", "{xb"})}, // a "{" that is never closed
+        {"}{a|b}}", set({"}a}", "}b}"})},
+        {"{a{b|c}|d}", set({"ab", "ac", "d"})},
+        {"{a|b\r\nc}", set({"a", "b", "c"})}, // line breaks separate alternatives too
     };
     for (const auto& c : cases) EXPECT_EQ(outcomes(c.text, alternatives), c.expected) << c.text;
+}
+
+TEST(RandomMacros, DeepNestingFromAPageEnds)
+{
+    // A page cut into the template may nest choice groups thousands of levels deep; each level
+    // is chosen once, not found again by a pass over the whole text.
+    const int levels = 40000;
+    const QString text = q("{a|").repeated(levels) + q("b}").repeated(levels);
+    hv::RandomSource random(5);
+    const QString result = hv::expandrandomalternatives(text, random);
+    ASSERT_FALSE(result.contains(u'{'));
+    ASSERT_FALSE(result.contains(u'|'));
+    EXPECT_TRUE(result == q("a") || result.endsWith(q("b"))) << result.left(20).toStdString();
 }
 
 TEST(RandomMacros, TheSameSeedGivesTheSameTexts)
