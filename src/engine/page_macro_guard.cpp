@@ -35,6 +35,17 @@ QString disarmpagemacros(const QString& text)
     return out;
 }
 
+QString disarmaddedpagemacros(const QString& before, const QString& after)
+{
+    QString out = after;
+    for (const char16_t* o : openers) {
+        const QString opener = QString::fromUtf16(o);
+        if (out.contains(opener) && out.count(opener) > before.count(opener))
+            out = replaceall(out, opener, inertform(opener));
+    }
+    return out;
+}
+
 QString rearmpagemacros(const QString& text)
 {
     if (!text.contains(inert)) return text;

@@ -34,4 +34,24 @@ TEST(PageMacroGuard, DisarmedTextTriggersNothingAndComesBackWhole)
     EXPECT_EQ(engine::disarmpagemacros(plain), plain);
 }
 
+TEST(PageMacroGuard, OnlyOpenersAConversionAddedAreDisarmed)
+{
+    struct Case {
+        const char *before, *after;
+        bool armed;
+    };
+    const Case cases[] = {
+        {"IMAGESPATH_x", "IMAGESPATH_x", true},
+        {"<F<b>ILE=a>", "<FILE=a>", false},
+        {"<FILE=a> <F<b>ILE=b>", "<FILE=a> <FILE=b>", false},
+        {"IMAGESPATH_x", "IMAGESPATH_x <FILE=a>", false},
+    };
+    for (const Case& c : cases) {
+        const QString after = engine::disarmaddedpagemacros(QString::fromUtf8(c.before),
+                                                            QString::fromUtf8(c.after));
+        EXPECT_EQ(after == QString::fromUtf8(c.after), c.armed) << c.before;
+        EXPECT_EQ(engine::rearmpagemacros(after), QString::fromUtf8(c.after)) << c.before;
+    }
+}
+
 } // namespace hv::test
