@@ -57,6 +57,16 @@ protected:
         text("TForm1", f.startoccurrence, QStringLiteral("0"));
         text("TForm1", f.endoccurrence, QStringLiteral("0"));
     }
+    // The title from "<h1>" to "</h1>" (still to be switched on), put between "<b>" and "</b>".
+    void titleboundary()
+    {
+        text("TForm1", "Edit20", QStringLiteral("<h1>"));
+        text("TForm1", "Edit22", QStringLiteral("</h1>"));
+        text("TForm1", "Edit19", QStringLiteral("0"));
+        text("TForm1", "Edit21", QStringLiteral("0"));
+        text("TForm1", "Edit23", QStringLiteral("<b>"));
+        text("TForm1", "Edit24", QStringLiteral("</b>"));
+    }
     void usetemplate(const QString& templ)
     {
         flag("TForm1", "CheckBox35");
@@ -192,12 +202,7 @@ TEST_F(ContentTest, TitleInTheTemplate)
 {
     boundary(1, "<m>", "</m>");
     flag("TForm1", "CheckBox12");
-    text("TForm1", "Edit20", QStringLiteral("<h1>"));
-    text("TForm1", "Edit22", QStringLiteral("</h1>"));
-    text("TForm1", "Edit19", QStringLiteral("0"));
-    text("TForm1", "Edit21", QStringLiteral("0"));
-    text("TForm1", "Edit23", QStringLiteral("<b>"));
-    text("TForm1", "Edit24", QStringLiteral("</b>"));
+    titleboundary();
     usetemplate(QStringLiteral("<HV_HEADER!>|<HV_AUTO_HEADER!>|<HV_GRAN_1!>"));
     // The title is cut as plain text, trimmed; an empty one takes its tags with it.
     run({"<h1> <i>Тема</i> </h1><m>1</m>", "<m>2</m>"});
@@ -251,12 +256,7 @@ TEST_F(ContentTest, MacrosMadeByTheConverterStayText)
     const QByteArray joined = "<F<b>ILE=" + path.toUtf8() + ">";
     const QString literal = QStringLiteral("<FILE=") + path + u'>';
     boundary(1, "<m>", "</m>");
-    text("TForm1", "Edit20", QStringLiteral("<h1>"));
-    text("TForm1", "Edit22", QStringLiteral("</h1>"));
-    text("TForm1", "Edit19", QStringLiteral("0"));
-    text("TForm1", "Edit21", QStringLiteral("0"));
-    text("TForm1", "Edit23", QStringLiteral("<b>"));
-    text("TForm1", "Edit24", QStringLiteral("</b>"));
+    titleboundary();
     usetemplate(QStringLiteral("<HV_GRAN_1!>|<HV_HEADER!>"));
     struct Case {
         const char* name;
@@ -288,12 +288,7 @@ TEST_F(ContentTest, TitleIntoTheTextStaysText)
     const QByteArray evil = server.url(QStringLiteral("/evil")).toUtf8();
     boundary(1, "<m>", "</m>");
     flag("TForm1", "CheckBox12");
-    text("TForm1", "Edit20", QStringLiteral("<h1>"));
-    text("TForm1", "Edit22", QStringLiteral("</h1>"));
-    text("TForm1", "Edit19", QStringLiteral("0"));
-    text("TForm1", "Edit21", QStringLiteral("0"));
-    text("TForm1", "Edit23", QStringLiteral("<b>"));
-    text("TForm1", "Edit24", QStringLiteral("</b>"));
+    titleboundary();
     flag("TForm1", "CheckBox13");
     run({"<h1><P<b>HP_SCRIPT_3=" + evil + ">x</P<b>HP_SCRIPT_3></h1><m>1</m>"});
     for (const ReceivedRequest& r : server.requests()) EXPECT_NE(r.target, "/evil");
