@@ -3,6 +3,7 @@
 
 #include "engine/page_macro_guard.h"
 #include "engine_fixture.h"
+#include "text/letter_case.h"
 
 namespace hv::test {
 
@@ -32,6 +33,20 @@ TEST(PageMacroGuard, DisarmedTextTriggersNothingAndComesBackWhole)
     }
     const QString plain = QStringLiteral("plain text, [COUNT] and <HV_GRAN_1!> stay");
     EXPECT_EQ(engine::disarmpagemacros(plain), plain);
+}
+
+TEST(PageMacroGuard, TextWhoseLetterCaseChangedComesBackWithoutTheMark)
+{
+    // The per-boundary options may lower-case page text between the two.
+    for (const char* t : {"<FILE=a>", "<DOWNLOADFILENAMES_a>", "x IMAGESPATH_y"}) {
+        const QString text = QString::fromUtf8(t);
+        EXPECT_EQ(engine::rearmpagemacros(lowercasetext(engine::disarmpagemacros(text))),
+                  lowercasetext(text))
+            << t;
+    }
+    // A mark the page brought itself stays.
+    const QString own = QStringLiteral("a") + QChar(0xFDD0) + QStringLiteral("b");
+    EXPECT_EQ(engine::rearmpagemacros(own), own);
 }
 
 TEST(PageMacroGuard, OnlyOpenersAConversionAddedAreDisarmed)
