@@ -310,6 +310,16 @@ TEST_F(ContentTest, OutboundLinksComeFromThePageAsLoaded)
                                      QStringLiteral(";http://other.example/x\r\n")});
 }
 
+TEST_F(ContentTest, LengthLimitsCountTheTextAsWritten)
+{
+    // A macro opener the page brought in is written as the page wrote it, and counted so.
+    boundary(1, "<m>", "</m>");
+    flag("TForm40", "CheckBox11");
+    text("TForm40", "Edit3", QStringLiteral("11"));
+    run({"<m><FILE=ab></m>", "<m><FILE=abc></m>"});
+    EXPECT_EQ(results(), QStringList({"<FILE=ab>\r\n", "17"}));
+}
+
 TEST_F(ContentTest, LengthLimitsAndKeywordFilters)
 {
     const QString whole = QStringLiteral("весь документ (сохраняемый)");
