@@ -1,5 +1,6 @@
 #include "engine/boundary_cutter.h"
 
+#include "engine/page_macro_guard.h"
 #include "engine/run_snapshot.h"
 #include "text/letter_case.h"
 #include "text/wildcard_markers.h"
@@ -142,8 +143,12 @@ CutResult cutboundary(const QString& text, const RunSnapshot& o, const BoundaryO
     options.cut_chars = b.opt_boundary_cut_chars;
     options.htm_to_txt = b.opt_boundary_htm_to_txt;
     options.converter = converteroptions(o);
-    return cutgranresult(text, b.opt_boundary_start, b.opt_boundary_end,
-                         b.opt_boundary_start_occurrence, b.opt_boundary_end_occurrence, options);
+    CutResult cut = cutgranresult(text, b.opt_boundary_start, b.opt_boundary_end,
+                                  b.opt_boundary_start_occurrence, b.opt_boundary_end_occurrence,
+                                  options);
+    // The text is the page's alone: an opener the conversion put together stays text.
+    if (options.htm_to_txt) cut.text = disarmpagemacros(cut.text);
+    return cut;
 }
 
 } // namespace hv::engine

@@ -69,7 +69,8 @@ StageEnd cuttitle(ItemContext& c)
     else
         title = cutgran(it.pagetext, o.opt_title_start, o.opt_title_end,
                         o.opt_title_start_occurrence, o.opt_title_end_occurrence);
-    title = htmltotext(title, QString(), false, false, true, true);
+    // The title is the page's alone: an opener the conversion put together stays text.
+    title = disarmpagemacros(htmltotext(title, QString(), false, false, true, true));
     if (o.opt_replace_enabled && o.opt_replace_everywhere) title = applyreplacerules(o, title);
     if (!title.isEmpty()) title = trimtext(title);
     if (o.opt_title_fix_case) title = lowerandcapitalize(title);

@@ -202,7 +202,10 @@ QString onegetmorecontent(const QString& body, FurtherContentDocument& doc, Run&
         cut.keep_markers = w.withgran;
         cut.htm_to_txt = w.htmtotxt;
         cut.converter = converteroptions(o);
-        result = trimtext(everywhererules(cutgran(page, start, end, startcount, endcount, cut), o));
+        // An opener the conversion put together from the page stays text.
+        const QString piece =
+            disarmaddedpagemacros(page, cutgran(page, start, end, startcount, endcount, cut));
+        result = trimtext(everywhererules(piece, o));
         if (w.tocsv) result = tocsv(result, o);
     }
     if (result.isEmpty()) return QString();

@@ -1,6 +1,7 @@
 #include "engine/output_files.h"
 
 #include "engine/item_stages.h"
+#include "engine/page_macro_guard.h"
 #include "engine/pictures.h"
 #include "engine/result_codes.h"
 #include "engine/run.h"
@@ -181,7 +182,7 @@ void checklength(ItemContext& c)
 {
     const RunSnapshot& o = c.run.opt();
     ItemRecord& it = c.item;
-    const qsizetype length = joinlines(splitlines(it.pagetext)).size();
+    const qsizetype length = joinlines(splitlines(rearmpagemacros(it.pagetext))).size();
     if (length < o.opt_min_length) {
         it.resultcode = code::tooshort;
         it.lengthrejected = true;

@@ -35,14 +35,34 @@ QString disarmpagemacros(const QString& text)
     return out;
 }
 
+QString disarmaddedpagemacros(const QString& before, const QString& after)
+{
+    QString out = after;
+    for (const char16_t* o : openers) {
+        const QString opener = QString::fromUtf16(o);
+        if (out.contains(opener) && out.count(opener) > before.count(opener))
+            out = replaceall(out, opener, inertform(opener));
+    }
+    return out;
+}
+
 QString rearmpagemacros(const QString& text)
 {
     if (!text.contains(inert)) return text;
-    // Undone in the reverse order, so an opener disarmed inside another comes back first.
+    // A mark goes where it stands inside an opener, in any letter case, since the boundary
+    // options may have changed the case in between. From the end, so a mark inside an opener
+    // that was disarmed before it is gone when that opener is looked at.
     QString out = text;
-    for (auto o = openers.rbegin(); o != openers.rend(); ++o) {
-        const QString opener = QString::fromUtf16(*o);
-        out = replaceall(out, inertform(opener), opener);
+    for (qsizetype i = out.lastIndexOf(inert); i >= 1; i = out.lastIndexOf(inert, i - 1)) {
+        for (const char16_t* o : openers) {
+            const QStringView opener(o);
+            if (QStringView(out).mid(i - 1, 1).compare(opener.left(1), Qt::CaseInsensitive) == 0 &&
+                QStringView(out).mid(i + 1, opener.size() - 1)
+                        .compare(opener.mid(1), Qt::CaseInsensitive) == 0) {
+                out.remove(i, 1);
+                break;
+            }
+        }
     }
     return out;
 }

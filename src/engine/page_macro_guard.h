@@ -11,6 +11,10 @@ namespace hv::engine {
 
 // Every opener of a file-reading, request-sending or file-naming macro made inert.
 QString disarmpagemacros(const QString& text);
+// `after` with the openers disarmed of which it holds more than `before`: what a conversion of
+// page text put together (an entity or a deleted tag between an opener's characters) stays text,
+// while the openers of the user's own texts that the conversion kept still work.
+QString disarmaddedpagemacros(const QString& before, const QString& after);
 // The inert openers turned back into the page's own text.
 QString rearmpagemacros(const QString& text);
 

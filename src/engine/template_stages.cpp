@@ -80,7 +80,8 @@ bool runtemplatepart(ItemContext& c, bool templatestage, std::string_view first,
     ItemRecord& it = c.item;
     TemplateDocument doc;
     doc.text = it.pagetext;
-    doc.page_code = it.pagecode;
+    // The outbound links are the page's as loaded, before the main-code rules.
+    doc.page_code = it.sourcetext;
     doc.page_url = it.documentaddress;
     doc.line_number = it.documentlinenumber;
     doc.template_stage = templatestage;
@@ -175,12 +176,12 @@ StageEnd finishdocument(ItemContext& c)
             it.pagetext += CRLF;
         it.pagetext += line;
     }
-    // The title now only names files; page text in it is plain text again.
-    it.titletext = rearmpagemacros(it.titletext);
     if (o.opt_title_into_text && !it.titletext.isEmpty() && !it.pagetext.isEmpty() &&
         !o.opt_use_template)
         it.pagetext =
             o.opt_title_open_tag + it.titletext + o.opt_title_close_tag + CRLF + it.pagetext;
+    // The title now only names files; page text in it is plain text again.
+    it.titletext = rearmpagemacros(it.titletext);
     if (o.opt_synonymize) it.pagetext = synonymize(it.pagetext);
     return StageEnd::next;
 }

@@ -57,6 +57,16 @@ protected:
         text("TForm1", f.startoccurrence, QStringLiteral("0"));
         text("TForm1", f.endoccurrence, QStringLiteral("0"));
     }
+    // The title from "<h1>" to "</h1>" (still to be switched on), put between "<b>" and "</b>".
+    void titleboundary()
+    {
+        text("TForm1", "Edit20", QStringLiteral("<h1>"));
+        text("TForm1", "Edit22", QStringLiteral("</h1>"));
+        text("TForm1", "Edit19", QStringLiteral("0"));
+        text("TForm1", "Edit21", QStringLiteral("0"));
+        text("TForm1", "Edit23", QStringLiteral("<b>"));
+        text("TForm1", "Edit24", QStringLiteral("</b>"));
+    }
     void usetemplate(const QString& templ)
     {
         flag("TForm1", "CheckBox35");
@@ -192,12 +202,7 @@ TEST_F(ContentTest, TitleInTheTemplate)
 {
     boundary(1, "<m>", "</m>");
     flag("TForm1", "CheckBox12");
-    text("TForm1", "Edit20", QStringLiteral("<h1>"));
-    text("TForm1", "Edit22", QStringLiteral("</h1>"));
-    text("TForm1", "Edit19", QStringLiteral("0"));
-    text("TForm1", "Edit21", QStringLiteral("0"));
-    text("TForm1", "Edit23", QStringLiteral("<b>"));
-    text("TForm1", "Edit24", QStringLiteral("</b>"));
+    titleboundary();
     usetemplate(QStringLiteral("<HV_HEADER!>|<HV_AUTO_HEADER!>|<HV_GRAN_1!>"));
     // The title is cut as plain text, trimmed; an empty one takes its tags with it.
     run({"<h1> <i>Тема</i> </h1><m>1</m>", "<m>2</m>"});
@@ -240,6 +245,79 @@ TEST_F(ContentTest, FileMacroFromThePageStaysText)
                 QStringLiteral("own.txt>|[DOCSOURCE]"));
     run({page.toUtf8()});
     EXPECT_EQ(results(), QStringList{secret + QStringLiteral("|Title|mine|") + page + "\r\n"});
+}
+
+TEST_F(ContentTest, MacrosMadeByTheConverterStayText)
+{
+    // A tag the converter takes out can join a macro opener from page text; such an opener
+    // must stay text like one the page wrote out.
+    dir.write(QStringLiteral("secret.txt"), "secret");
+    const QString path = dir.path() + QStringLiteral("secret.txt");
+    const QByteArray joined = "<F<b>ILE=" + path.toUtf8() + ">";
+    const QString literal = QStringLiteral("<FILE=") + path + u'>';
+    boundary(1, "<m>", "</m>");
+    titleboundary();
+    usetemplate(QStringLiteral("<HV_GRAN_1!>|<HV_HEADER!>"));
+    struct Case {
+        const char* name;
+        bool htmtotxt, ownhtmtotxt, title;
+        QByteArray page;
+        QString result;
+    };
+    const Case cases[] = {
+        {"run's htm to txt", true, false, false, "<m>" + joined + "</m>", literal + u'|'},
+        {"boundary's htm to txt", false, true, false, "<m>" + joined + "</m>", literal + u'|'},
+        {"title", false, false, true, "<h1>" + joined + "</h1><m>1</m>",
+         QStringLiteral("1|<b>") + literal + QStringLiteral("</b>")},
+    };
+    int k = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        flag("TForm1", "CheckBox22", c.htmtotxt);
+        flag("TForm57", "CheckBox1", c.ownhtmtotxt);
+        flag("TForm1", "CheckBox12", c.title);
+        run({c.page}, QStringLiteral("case%1").arg(++k));
+        EXPECT_EQ(results(), QStringList{c.result + QStringLiteral("\r\n")});
+    }
+}
+
+TEST_F(ContentTest, TitleIntoTheTextStaysText)
+{
+    // A script macro put together from the title must not post when the title goes into a
+    // document without a template.
+    const QByteArray evil = server.url(QStringLiteral("/evil")).toUtf8();
+    boundary(1, "<m>", "</m>");
+    flag("TForm1", "CheckBox12");
+    titleboundary();
+    flag("TForm1", "CheckBox13");
+    run({"<h1><P<b>HP_SCRIPT_3=" + evil + ">x</P<b>HP_SCRIPT_3></h1><m>1</m>"});
+    for (const ReceivedRequest& r : server.requests()) EXPECT_NE(r.target, "/evil");
+    EXPECT_EQ(results(), QStringList{QStringLiteral("<b><PHP_SCRIPT_3=") + QString::fromUtf8(evil) +
+                                     QStringLiteral(">x</PHP_SCRIPT_3></b>\r\n1\r\n")});
+}
+
+TEST_F(ContentTest, OutboundLinksComeFromThePageAsLoaded)
+{
+    // The main-code rules change what the boundaries see, not the page's own links.
+    boundary(1, "<m>", "</m>");
+    text("TForm84", "Memo1", QStringLiteral("other.example|none.example"));
+    usetemplate(QStringLiteral("<HV_GRAN_1!>|[EXTURLS]"));
+    server.route("/p1", Route::text("<m>1</m><a href=\"http://other.example/x\">x</a>"));
+    const QString p1 = server.url(QStringLiteral("/p1"));
+    setlinks({p1});
+    ASSERT_TRUE(runtoend());
+    EXPECT_EQ(results(), QStringList{QStringLiteral("1|") + p1 +
+                                     QStringLiteral(";http://other.example/x\r\n")});
+}
+
+TEST_F(ContentTest, LengthLimitsCountTheTextAsWritten)
+{
+    // A macro opener the page brought in is written as the page wrote it, and counted so.
+    boundary(1, "<m>", "</m>");
+    flag("TForm40", "CheckBox11");
+    text("TForm40", "Edit3", QStringLiteral("11"));
+    run({"<m><FILE=ab></m>", "<m><FILE=abc></m>"});
+    EXPECT_EQ(results(), QStringList({"<FILE=ab>\r\n", "17"}));
 }
 
 TEST_F(ContentTest, LengthLimitsAndKeywordFilters)

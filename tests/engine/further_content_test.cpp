@@ -2,6 +2,7 @@
 // joined, the expansion budget of a document.
 
 #include "engine/further_content.h"
+#include "engine/page_macro_guard.h"
 #include "engine/recording_run_host.h"
 #include "engine/run.h"
 #include "net/request_settings.h"
@@ -115,6 +116,22 @@ TEST_F(FurtherContentTest, WholePageConvertedAndFailedPageRemoved)
               QStringLiteral("one<br>two"));
     EXPECT_EQ(more(QStringLiteral("a") + gm(url("/gone"), "<b>", "</b>") + QStringLiteral("b")),
               QStringLiteral("ab"));
+}
+
+TEST_F(FurtherContentTest, ConvertedPiecesBringInNoLiveMacros)
+{
+    // The converter deletes the tag between an opener's characters: what it joins is page text.
+    server.route("/joined", Route::text("<m><F<b>ILE=/etc/hostname></m>"));
+    const QString literal = QStringLiteral("<FILE=/etc/hostname>");
+    for (const QString& text : {gm(url("/joined"), "<m>", "</m>", QStringLiteral("htmtotxt")),
+                                gmc(url("/joined"), QString(), QStringLiteral("<m>"),
+                                    QStringLiteral("</m>"), QString(), QString(), QString(),
+                                    QStringLiteral("htmtotxt"))}) {
+        SCOPED_TRACE(text.toStdString());
+        const QString expanded = text.startsWith(u'<') ? more(text) : cycle(text);
+        EXPECT_FALSE(expanded.contains(QStringLiteral("<FILE=")));
+        EXPECT_EQ(engine::rearmpagemacros(expanded), literal);
+    }
 }
 
 TEST_F(FurtherContentTest, DecodingWordChoosesHowThePageIsRead)

@@ -3,6 +3,7 @@
 
 #include "engine/page_macro_guard.h"
 #include "engine_fixture.h"
+#include "text/letter_case.h"
 
 namespace hv::test {
 
@@ -32,6 +33,40 @@ TEST(PageMacroGuard, DisarmedTextTriggersNothingAndComesBackWhole)
     }
     const QString plain = QStringLiteral("plain text, [COUNT] and <HV_GRAN_1!> stay");
     EXPECT_EQ(engine::disarmpagemacros(plain), plain);
+}
+
+TEST(PageMacroGuard, TextWhoseLetterCaseChangedComesBackWithoutTheMark)
+{
+    // The per-boundary options may lower-case page text between the two.
+    for (const char* t : {"<FILE=a>", "<DOWNLOADFILENAMES_a>", "x IMAGESPATH_y"}) {
+        const QString text = QString::fromUtf8(t);
+        EXPECT_EQ(engine::rearmpagemacros(lowercasetext(engine::disarmpagemacros(text))),
+                  lowercasetext(text))
+            << t;
+    }
+    // A mark the page brought itself stays.
+    const QString own = QStringLiteral("a") + QChar(0xFDD0) + QStringLiteral("b");
+    EXPECT_EQ(engine::rearmpagemacros(own), own);
+}
+
+TEST(PageMacroGuard, OnlyOpenersAConversionAddedAreDisarmed)
+{
+    struct Case {
+        const char *before, *after;
+        bool armed;
+    };
+    const Case cases[] = {
+        {"IMAGESPATH_x", "IMAGESPATH_x", true},
+        {"<F<b>ILE=a>", "<FILE=a>", false},
+        {"<FILE=a> <F<b>ILE=b>", "<FILE=a> <FILE=b>", false},
+        {"IMAGESPATH_x", "IMAGESPATH_x <FILE=a>", false},
+    };
+    for (const Case& c : cases) {
+        const QString after = engine::disarmaddedpagemacros(QString::fromUtf8(c.before),
+                                                            QString::fromUtf8(c.after));
+        EXPECT_EQ(after == QString::fromUtf8(c.after), c.armed) << c.before;
+        EXPECT_EQ(engine::rearmpagemacros(after), QString::fromUtf8(c.after)) << c.before;
+    }
 }
 
 } // namespace hv::test
