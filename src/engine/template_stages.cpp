@@ -116,6 +116,7 @@ TemplateHooks maketemplatehooks(ItemContext& c)
         if (run.opt().opt_int_id_increment) run.post([&host = run.host] { host.incrementintid(); });
     };
     installnetworkmacros(hooks, run.context);
+    hooks.keep_page_text_inert = disarmaddedpagemacros;
     // Both further-content macros of a document draw on one budget of expansions.
     auto further = std::make_shared<FurtherContentDocument>(
         FurtherContentDocument{c.item.documentaddress, c.item.pagecode, 0});

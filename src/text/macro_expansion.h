@@ -70,6 +70,10 @@ struct TemplateHooks {
     TemplateHook php_script_4;   // "<PHP_SCRIPT_4="
     // The keyword filters and the pictures of the document. Runs for every document.
     TemplateHook keywords_and_pictures;
+    // Called with the text before and after each step that deletes tags or decodes entities
+    // ("[ONELINE:", "[DELTAGS:", "[HTMTOTXT:", "<SHORT", "<IMORE"): such a step can join page
+    // text into a macro opener, which the engine keeps inert. Empty: the text stays as it is.
+    std::function<QString(const QString& before, const QString& after)> keep_page_text_inert;
 };
 
 class TemplateExpansion;

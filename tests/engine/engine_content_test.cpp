@@ -296,6 +296,22 @@ TEST_F(ContentTest, TitleIntoTheTextStaysText)
                                      QStringLiteral(">x</PHP_SCRIPT_3></b>\r\n1\r\n")});
 }
 
+TEST_F(ContentTest, TemplateConversionsKeepPageMacrosText)
+{
+    // The template's own "[HTMTOTXT:" deletes the tag that kept a script opener apart in the
+    // page; the joined opener must stay text, while the template's own macros still work.
+    const QByteArray evil = server.url(QStringLiteral("/evil")).toUtf8();
+    boundary(1, "<m>", "</m>");
+    usetemplate(QStringLiteral("[HTMTOTXT:]<HV_GRAN_1!>[/HTMTOTXT]|[COUNT]"));
+    run({"<m><P<b>HP_SCRIPT_3=" + evil + ">x</P<b>HP_SCRIPT_3></m>"});
+    for (const ReceivedRequest& r : server.requests()) EXPECT_NE(r.target, "/evil");
+    const QStringList out = results();
+    ASSERT_EQ(out.size(), 1);
+    EXPECT_TRUE(out[0].contains(QStringLiteral("<PHP_SCRIPT_3=") + QString::fromUtf8(evil)))
+        << out[0].toStdString();
+    EXPECT_TRUE(out[0].endsWith(QStringLiteral("|1\r\n"))) << out[0].toStdString();
+}
+
 TEST_F(ContentTest, OutboundLinksComeFromThePageAsLoaded)
 {
     // The main-code rules change what the boundaries see, not the page's own links.
