@@ -24,6 +24,7 @@
 #include "text/text_core.h"
 #include "text/url_encoding.h"
 
+#include <algorithm>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -367,9 +368,13 @@ QString getcyclevalue(Run& run, const QString& page, const QString& startmarker,
         return b + block + a;
     };
 
+    // Overlapping blocks make the result grow with the square of the page: a fetched page of
+    // many start markers and one far end would take the worker's memory. Past this size no
+    // further block is joined.
+    const qsizetype limit = std::max<qsizetype>(8 * page.size(), 4 * 1024 * 1024);
     QString result;
     bool started = false;
-    for (qsizetype p = 0; (p = page.indexOf(start.head, p)) >= 0; ++p) {
+    for (qsizetype p = 0; (p = page.indexOf(start.head, p)) >= 0 && result.size() <= limit; ++p) {
         const qsizetype startend = markerend(page, p, start);
         // Without the tail no later start has one either.
         if (startend < 0) break;

@@ -199,4 +199,19 @@ TEST_F(FurtherContentTest, ExpansionsOfADocumentAreCapped)
     EXPECT_EQ(cycle(li + li), QStringLiteral("a"));
 }
 
+// Many starts and one far end: every start begins a block that runs to the end. The joined
+// result stops growing at a bound instead of taking the square of the page.
+TEST_F(FurtherContentTest, OverlappingBlocksOfAHostilePageAreBounded)
+{
+    QString page;
+    for (int i = 0; i < 20000; ++i) page += QStringLiteral("<li>x");
+    page += QStringLiteral("</li>");
+    const QString result =
+        engine::getcyclevalue(makerun(), page, QStringLiteral("<li>"), QStringLiteral("</li>"),
+                              QString(), QString(), QStringLiteral(","), false);
+    EXPECT_TRUE(result.startsWith(QStringLiteral("x<li>x")));
+    EXPECT_GT(result.size(), 4 * 1024 * 1024);
+    EXPECT_LE(result.size(), 4 * 1024 * 1024 + page.size() + 1);
+}
+
 } // namespace hv::test
