@@ -146,9 +146,11 @@ std::optional<ArticleBlock> bestblockoftag(const QString& html, const QString& n
 
     // A segment is dense enough when it has more than 230 characters per link (one more than
     // its "<a " count) and at most one form field.
+    // The needles are UTF-16 views: Qt 6.4's count with a Latin-1 needle gives -1 for a segment
+    // shorter than the needle, which made a one- or two-character segment "dense".
     auto dense = [&](QStringView seg) {
-        const qsizetype links = 1 + seg.count(QLatin1String("<a "));
-        const qsizetype fields = seg.count(QLatin1String("<option")) + seg.count(QLatin1String("<input"));
+        const qsizetype links = 1 + seg.count(QStringView(u"<a "));
+        const qsizetype fields = seg.count(QStringView(u"<option")) + seg.count(QStringView(u"<input"));
         if (td && (seg.contains(QLatin1String("<table")) || seg.contains(QLatin1String("</table"))))
             return false;
         return double(seg.size()) / double(links) > 230.0 && fields < 2;

@@ -100,25 +100,22 @@ QString deletelinesbylength(const QString& text, int minlength, int maxlength)
 
 namespace {
 
-const QCollator& ruCollator()
+QCollator makerucollator()
 {
-    static const QCollator collator = [] {
-        QCollator c{QLocale(QLocale::Russian, QLocale::Russia)};
-        c.setCaseSensitivity(Qt::CaseInsensitive);
-        c.setNumericMode(false);
-        c.setIgnorePunctuation(false);
-        return c;
-    }();
-    return collator;
+    QCollator c{QLocale(QLocale::Russian, QLocale::Russia)};
+    c.setCaseSensitivity(Qt::CaseInsensitive);
+    c.setNumericMode(false);
+    c.setIgnorePunctuation(false);
+    return c;
 }
 
 } // namespace
 
 int comparetextci(const QString& a, const QString& b)
 {
-    // QCollator::compare is const but not documented thread-safe; a copy per thread keeps
-    // worker threads from sharing ICU state.
-    thread_local QCollator local = ruCollator();
+    // Each thread builds a collator of its own: copies of one QCollator share its ICU state,
+    // and their first use sets that state up in every copying thread at once.
+    thread_local const QCollator local = makerucollator();
     return local.compare(a, b);
 }
 

@@ -48,6 +48,9 @@ TEST(ArticleBlock, DensityTestAtItsBounds)
     } cases[] = {
         {rep('x', 231), true},
         {rep('x', 230), false},
+        // Shorter than the texts counted in it: no link, no field, still far too short.
+        {rep('x', 2), false},
+        {rep('x', 1), false},
         {"<a >" + rep('x', 461 - 4), true}, // one link: more than 460 characters
         {"<a >" + rep('x', 460 - 4), false},
         {"<input>" + rep('x', 300), true},

@@ -1,6 +1,10 @@
 #include "support/test_support.h"
 #include "text/line_routines.h"
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 using namespace hv;
 
 using hv::test::u;
@@ -71,6 +75,30 @@ TEST(LineRoutines, SortUniqueLines)
     EXPECT_EQ(sortuniquelines(u(u"яблоко\nАрбуз\n\nарбуз\nБанан\n")),
               u(u"\r\nАрбуз\r\nБанан\r\nяблоко\r\n"));
     EXPECT_EQ(sortuniquelines(u(u"")), u(u""));
+}
+
+TEST(LineRoutines, SortUniqueLinesInManyThreadsAtOnce)
+{
+    // Workers sort and compare at the same moment, also as the process's very first sorts
+    // (each test runs in a process of its own); each must get the answer a lone call gets.
+    const QString lines = u(u"ёж\r\nb\r\nЁЖ\r\nA\r\na\r\nЯблоко\r\nB\r\nяблоко\r\n");
+    std::atomic<bool> go{false};
+    std::vector<QStringList> results(32);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 32; ++t)
+        threads.emplace_back([&, t] {
+            while (!go.load()) {
+            }
+            for (int k = 0; k < 50; ++k) {
+                results[t].append(sortuniquelines(lines));
+                if (comparetextci(u(u"ёж"), u(u"ЁЖ")) != 0) results[t].append(QStringLiteral("!="));
+            }
+        });
+    go = true;
+    for (std::thread& t : threads) t.join();
+    const QString sorted = sortuniquelines(lines);
+    EXPECT_EQ(sorted.count(u'\n'), 4);
+    for (const QStringList& r : results) EXPECT_EQ(r, QStringList(50, sorted));
 }
 
 TEST(LineRoutines, NormalizeCommaList)
