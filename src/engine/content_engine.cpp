@@ -122,13 +122,14 @@ int ContentEngine::threadcount()
 
 bool ContentEngine::websnew(const RunStart& start)
 {
-    services_.useragents->restart();
-    // A new run waits until every worker of the last one has ended.
+    // A new run waits until every worker of the last one has ended. A refused start changes
+    // nothing, not even the user-agent turn of the run going on.
     if (running_ || (run_ && run_->aliveworkers() > 0)) {
         platform::showmessage(
             QStringLiteral("Пожалуйста, дождитесь завершения предыдущей операции."));
         return false;
     }
+    services_.useragents->restart();
     if (!store_.flag(QStringLiteral("TForm70.CheckBox2"))) report_.clear();
 
     project::SettingsList* list = store_.list(linklist);

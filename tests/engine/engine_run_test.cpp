@@ -483,6 +483,26 @@ TEST_F(EngineTest, NewRunIsRefusedWhileOneIsGoingOn)
     EXPECT_EQ(host.started.size(), 1u);
 }
 
+// A refused start leaves the run going on as it was: its user agents go on in turn.
+TEST_F(EngineTest, RefusedStartKeepsTheRunningRunsUserAgentTurn)
+{
+    LoopbackServer server;
+    Route slow = Route::text("x");
+    slow.delayms = 300;
+    server.route("/slow", slow);
+    server.route("/p", Route::text("x"));
+    setlinks({server.url(QStringLiteral("/slow")), server.url(QStringLiteral("/p"))});
+    const int before = host.ends();
+    ASSERT_TRUE(engine->websnew());
+    ASSERT_TRUE(waituntil([&] { return server.requests().size() == 1; }));
+    EXPECT_FALSE(engine->websnew());
+    ASSERT_TRUE(waitforend(before));
+    const QList<ReceivedRequest> requests = server.requests();
+    ASSERT_EQ(requests.size(), 2);
+    EXPECT_EQ(requests[0].header("User-Agent"), QByteArray("UA-1"));
+    EXPECT_EQ(requests[1].header("User-Agent"), QByteArray("UA-2"));
+}
+
 // "не очищать отчет" keeps the lines of earlier runs; the saved count is the run's own.
 TEST_F(EngineTest, ReportKeepsEarlierLinesWhenAsked)
 {
