@@ -59,6 +59,22 @@ TEST_F(HttpClient, SendsUserAgentRefererAndCustomHeaderLines)
     EXPECT_EQ(server.lastrequest().count("Cookie"), 0);
 }
 
+TEST_F(HttpClient, UserAgentAndRefererCannotAddHeaderLines)
+{
+    server.route("/echo", Route::echoing());
+    const QString injected = QStringLiteral("X-Injected: 1");
+    const QString breaks[] = {QStringLiteral("\r\n"), QStringLiteral("\n"), QStringLiteral("\r")};
+    for (const QString& lb : breaks) {
+        HttpRequest r = get(QStringLiteral("/echo"));
+        r.useragent = QStringLiteral("Agent/1.0") + lb + injected;
+        r.referer = QStringLiteral("http://example.test/a") + lb + injected;
+        const HttpResponse a = httprequest(r);
+        const auto got = server.lastrequest();
+        EXPECT_EQ(got.count("X-Injected"), 0) << a.body.toStdString();
+        EXPECT_FALSE(got.header("User-Agent").contains('\r') || got.header("User-Agent").contains('\n'));
+    }
+}
+
 TEST_F(HttpClient, AddressesAreSentAsAValidRequestLine)
 {
     server.route("/a%20b", Route::text("found"));
@@ -269,6 +285,22 @@ TEST_F(HttpClient, ReadTimeOutEndsASlowAnswer)
     EXPECT_FALSE(a.ok);
     EXPECT_EQ(a.error, QStringLiteral("Read timed out."));
     EXPECT_GE(took, 0.9);
+    EXPECT_LT(took, 3.0);
+}
+
+TEST_F(HttpClient, AnswerDrippingInUnderTheReadTimeOutStillEnds)
+{
+    Route drip = Route::text(QByteArray(200, 'x'));
+    drip.dripms = 20; // never quiet for a whole read time-out, yet six seconds in all
+    server.route("/drip", drip);
+    HttpRequest r = get(QStringLiteral("/drip"));
+    r.readtimeoutms = 2000;
+    r.totaltimeoutms = 1000;
+    const auto start = Clock::now();
+    const HttpResponse a = httprequest(r);
+    const double took = secondssince(start);
+    EXPECT_FALSE(a.ok);
+    EXPECT_EQ(a.error, QStringLiteral("Request timed out."));
     EXPECT_LT(took, 3.0);
 }
 
