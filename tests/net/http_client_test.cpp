@@ -1,8 +1,11 @@
 #include "net/cookie_store.h"
 #include "net/http_client.h"
 #include "support/loopback_server.h"
+#include "support/temp_dir.h"
 #include "support/test_support.h"
 #include "support/tinyproxy_runner.h"
+
+#include <QFile>
 
 #include <chrono>
 #include <thread>
@@ -193,6 +196,39 @@ TEST_F(HttpClient, FollowsRedirectsOnlyWhenAsked)
     EXPECT_EQ(moved.body, QByteArray("arrived"));
     EXPECT_EQ(moved.url, server.url(QStringLiteral("/new")));
     EXPECT_EQ(moved.header("Location"), QByteArray());
+}
+
+TEST_F(HttpClient, OnlyHttpAndHttpsAreFetchedOrFollowed)
+{
+    hv::test::TempDir dir;
+    const QString secret = dir.path() + QStringLiteral("/secret.txt");
+    {
+        QFile f(secret);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("secret contents");
+    }
+    const QByteArray targets[] = {"file://" + secret.toUtf8(), "ftp://127.0.0.1:1/x",
+                                  "dict://127.0.0.1:1/x", "gopher://127.0.0.1:1/x",
+                                  "scp://127.0.0.1:1/x"};
+    for (const QByteArray& target : targets) {
+        server.route("/away", Route::redirect(target));
+        HttpRequest r = get(QStringLiteral("/away"));
+        r.followredirects = true;
+        const HttpResponse moved = httprequest(r);
+        EXPECT_FALSE(moved.ok) << target.toStdString();
+        EXPECT_FALSE(moved.body.contains("secret")) << target.toStdString();
+
+        HttpRequest direct;
+        direct.url = QString::fromUtf8(target);
+        const HttpResponse a = httprequest(direct);
+        EXPECT_FALSE(a.ok) << target.toStdString();
+        EXPECT_FALSE(a.body.contains("secret")) << target.toStdString();
+    }
+
+    server.route("/loop", Route::redirect("/loop"));
+    HttpRequest loop = get(QStringLiteral("/loop"));
+    loop.followredirects = true;
+    EXPECT_FALSE(httprequest(loop).ok);
 }
 
 TEST_F(HttpClient, DecodesGzip)
