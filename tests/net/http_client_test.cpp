@@ -152,6 +152,27 @@ TEST_F(HttpClient, StoreKeepsSetCookieAndSendsItBack)
     EXPECT_EQ(server.lastrequest().header("Cookie"), QByteArray("handed=over"));
 }
 
+TEST_F(HttpClient, StoreSendsCookiesOnlyToTheirOwnHostAndPath)
+{
+    server.route("/echo", Route::echoing());
+    server.route("/private/echo", Route::echoing());
+    CookieStore store;
+    // A handed-over cookie that names no host belongs to none; other hosts' cookies stay home.
+    store.add("Set-Cookie: loose=1; path=/");
+    store.add("Set-Cookie: other=1; domain=example.test; path=/");
+    store.add("127.0.0.2\tFALSE\t/\tFALSE\t0\tnear\t1");
+    store.add("Set-Cookie: deep=1; domain=127.0.0.1; path=/private");
+    store.add("Set-Cookie: empty=1; domain=; path=/");
+    store.add("ALL"); // a store command, not a cookie
+    HttpRequest r = get(QStringLiteral("/echo"));
+    r.cookies = &store;
+    ASSERT_TRUE(httprequest(r).ok);
+    EXPECT_EQ(server.lastrequest().count("Cookie"), 0) << server.lastrequest().header("Cookie").toStdString();
+    r.url = server.url(QStringLiteral("/private/echo"));
+    ASSERT_TRUE(httprequest(r).ok);
+    EXPECT_EQ(server.lastrequest().header("Cookie"), QByteArray("deep=1"));
+}
+
 TEST_F(HttpClient, WorkersShareOneStore)
 {
     Route setter = Route::echoing();
