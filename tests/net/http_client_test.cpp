@@ -294,6 +294,16 @@ TEST_F(HttpClient, StatusFrom400IsAFailureAndFailuresKeepWhatArrived)
     EXPECT_FALSE(c.error.isEmpty());
 }
 
+TEST_F(HttpClient, EndlessHeadersFail)
+{
+    Route flood = Route::text("after the headers");
+    for (int i = 0; i < 20000; ++i) flood.headers.append({"X-Filler", QByteArray(1000, 'h')});
+    server.route("/flood", flood);
+    const HttpResponse a = httprequest(get(QStringLiteral("/flood")));
+    EXPECT_FALSE(a.ok);
+    EXPECT_LT(a.headers.size(), 1000);
+}
+
 TEST_F(HttpClient, ContentTypeAndDisposition)
 {
     Route file = Route::text("%PDF-1.4", "application/pdf");
