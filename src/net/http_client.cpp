@@ -214,6 +214,9 @@ HttpResponse httprequest(const HttpRequest& request)
     curl_easy_setopt(h, CURLOPT_URL, url.constData());
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorbuffer);
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    // A stop or time-out during a name lookup leaves the lookup to finish on its own instead of
+    // waiting for a name server that may take many seconds more.
+    curl_easy_setopt(h, CURLOPT_QUICK_EXIT, 1L);
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");
