@@ -21,7 +21,7 @@ class CookieStore;
 inline constexpr int default_connect_timeout_ms = 30000;
 inline constexpr int default_read_timeout_ms = 60000;
 // The longest a whole request may take, however steadily its answer trickles in.
-inline constexpr int default_total_timeout_ms = 15 * 60 * 1000;
+inline constexpr int default_total_timeout_ms = 30 * 60 * 1000; // 64 MiB at 36 KB/s
 // An answer larger than this fails the request.
 inline constexpr qint64 max_response_bytes = qint64(64) * 1024 * 1024;
 
