@@ -339,36 +339,34 @@ TEST_F(HttpClient, PostsABodyAndFormLines)
     EXPECT_EQ(server.lastrequest().header("Content-Length"), QByteArray("0"));
 }
 
-TEST_F(HttpClient, ReadTimeOutEndsASlowAnswer)
+TEST_F(HttpClient, TimeOutsEndSlowAnswers)
 {
     Route slow = Route::text("late");
     slow.delayms = 5000;
     server.route("/slow", slow);
-    HttpRequest r = get(QStringLiteral("/slow"));
-    r.readtimeoutms = 1000;
-    const auto start = Clock::now();
-    const HttpResponse a = httprequest(r);
-    const double took = secondssince(start);
-    EXPECT_FALSE(a.ok);
-    EXPECT_EQ(a.error, QStringLiteral("Read timed out."));
-    EXPECT_GE(took, 0.9);
-    EXPECT_LT(took, 3.0);
-}
-
-TEST_F(HttpClient, AnswerDrippingInUnderTheReadTimeOutStillEnds)
-{
     Route drip = Route::text(QByteArray(200, 'x'));
     drip.dripms = 20; // never quiet for a whole read time-out, yet six seconds in all
     server.route("/drip", drip);
-    HttpRequest r = get(QStringLiteral("/drip"));
-    r.readtimeoutms = 2000;
-    r.totaltimeoutms = 1000;
-    const auto start = Clock::now();
-    const HttpResponse a = httprequest(r);
-    const double took = secondssince(start);
-    EXPECT_FALSE(a.ok);
-    EXPECT_EQ(a.error, QStringLiteral("Request timed out."));
-    EXPECT_LT(took, 3.0);
+    struct Case {
+        QString path;
+        int readtimeoutms, totaltimeoutms;
+        QString error;
+    } cases[] = {
+        {QStringLiteral("/slow"), 1000, 0, QStringLiteral("Read timed out.")},
+        {QStringLiteral("/drip"), 2000, 1000, QStringLiteral("Request timed out.")},
+    };
+    for (const Case& c : cases) {
+        HttpRequest r = get(c.path);
+        r.readtimeoutms = c.readtimeoutms;
+        r.totaltimeoutms = c.totaltimeoutms;
+        const auto start = Clock::now();
+        const HttpResponse a = httprequest(r);
+        const double took = secondssince(start);
+        EXPECT_FALSE(a.ok) << c.path.toStdString();
+        EXPECT_EQ(a.error, c.error);
+        EXPECT_GE(took, 0.9) << c.path.toStdString();
+        EXPECT_LT(took, 3.0) << c.path.toStdString();
+    }
 }
 
 TEST_F(HttpClient, StopFlagAbortsATransferAtOnce)
