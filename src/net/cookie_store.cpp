@@ -8,6 +8,28 @@
 
 namespace hv {
 
+namespace {
+
+// Only a cookie that names its host is taken: libcurl reads a Set-Cookie line without a domain
+// as a cookie of every numeric address, and a line that is no cookie at all ("ALL", "FLUSH")
+// as a command on the whole store.
+bool isboundcookie(const QByteArray& line)
+{
+    static const QByteArray prefix = "set-cookie:";
+    if (line.left(prefix.size()).toLower() != prefix) return line.contains('\t');
+    const QList<QByteArray> parts = line.mid(prefix.size()).split(';');
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        const QByteArray attribute = parts[i].trimmed();
+        const qsizetype eq = attribute.indexOf('=');
+        if (eq > 0 && attribute.left(eq).trimmed().toLower() == "domain" &&
+            !attribute.mid(eq + 1).trimmed().isEmpty())
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 struct CookieStore::Impl {
     CURLSH* share = nullptr;
     std::mutex locks[CURL_LOCK_DATA_LAST];
@@ -50,6 +72,7 @@ CookieStore::~CookieStore()
 
 void CookieStore::add(const QByteArray& line)
 {
+    if (!isboundcookie(line)) return;
     d_->withhandle([&](CURL* h) { curl_easy_setopt(h, CURLOPT_COOKIELIST, line.constData()); });
 }
 

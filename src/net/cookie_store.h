@@ -17,7 +17,8 @@ public:
     CookieStore(const CookieStore&) = delete;
     CookieStore& operator=(const CookieStore&) = delete;
 
-    // One cookie as a "Set-Cookie:" header line or a Netscape cookie-file line.
+    // One cookie as a "Set-Cookie:" header line with its domain or a Netscape cookie-file line;
+    // anything else is left out.
     void add(const QByteArray& line);
     // Every cookie held, as Netscape cookie-file lines.
     QList<QByteArray> cookies() const;

@@ -80,6 +80,14 @@ void appendheaderlines(curl_slist*& list, const QString& text)
     }
 }
 
+// A header value of one line: what follows a line break would reach the server as a header
+// line of its own.
+QByteArray headervalue(const QString& text)
+{
+    const QStringList lines = splitlines(text);
+    return lines.isEmpty() ? QByteArray() : lines.first().toUtf8();
+}
+
 QByteArray cookieheader(const QString& cookies)
 {
     // A cookie text of several lines goes out as one header of "; "-separated cookies.
@@ -196,8 +204,8 @@ HttpResponse httprequest(const HttpRequest& request)
     }
     char errorbuffer[CURL_ERROR_SIZE] = {};
     const QByteArray url = requesturl(request.url);
-    const QByteArray useragent = request.useragent.toUtf8();
-    const QByteArray referer = request.referer.toUtf8();
+    const QByteArray useragent = headervalue(request.useragent);
+    const QByteArray referer = headervalue(request.referer);
     const QByteArray proxyhost = request.proxyhost.toUtf8();
     QByteArray body = request.method == HttpRequest::Method::FormPost
                           ? encodeformlines(request.formlines)
@@ -206,6 +214,9 @@ HttpResponse httprequest(const HttpRequest& request)
     curl_easy_setopt(h, CURLOPT_URL, url.constData());
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorbuffer);
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    // A stop or time-out during a name lookup leaves the lookup to finish on its own instead of
+    // waiting for a name server that may take many seconds more.
+    curl_easy_setopt(h, CURLOPT_QUICK_EXIT, 1L);
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");
@@ -261,9 +272,12 @@ HttpResponse httprequest(const HttpRequest& request)
     // longest wait for data once connected) take effect at once.
     const auto readtimeout = std::chrono::milliseconds(
         request.readtimeoutms > 0 ? request.readtimeoutms : default_read_timeout_ms);
+    const auto deadline =
+        Clock::now() + std::chrono::milliseconds(request.totaltimeoutms > 0 ? request.totaltimeoutms
+                                                                            : default_total_timeout_ms);
     CURLM* multi = curl_multi_init();
     curl_multi_add_handle(multi, h);
-    bool connected = false, timedout = false;
+    bool connected = false, timedout = false, overtime = false;
     CURLcode result = CURLE_OK;
     for (;;) {
         int running = 0;
@@ -271,6 +285,10 @@ HttpResponse httprequest(const HttpRequest& request)
         if (!running) break;
         if (request.stop && request.stop->load()) {
             response.stopped = true;
+            break;
+        }
+        if (Clock::now() > deadline) {
+            overtime = true;
             break;
         }
         if (!connected) {
@@ -306,6 +324,7 @@ HttpResponse httprequest(const HttpRequest& request)
 
     if (response.stopped) response.error = QStringLiteral("stopped");
     else if (timedout) response.error = QStringLiteral("Read timed out.");
+    else if (overtime) response.error = QStringLiteral("Request timed out.");
     else if (transfer.toolarge || result == CURLE_FILESIZE_EXCEEDED)
         response.error = QStringLiteral("answer larger than 64 MiB");
     else if (transfer.sinkfailed)

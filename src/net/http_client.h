@@ -20,6 +20,8 @@ class CookieStore;
 // The bounds that hold where a requester sets no time-out of its own.
 inline constexpr int default_connect_timeout_ms = 30000;
 inline constexpr int default_read_timeout_ms = 60000;
+// The longest a whole request may take, however steadily its answer trickles in.
+inline constexpr int default_total_timeout_ms = 30 * 60 * 1000; // 64 MiB at 36 KB/s
 // An answer larger than this fails the request.
 inline constexpr qint64 max_response_bytes = qint64(64) * 1024 * 1024;
 
@@ -34,6 +36,7 @@ struct HttpRequest {
     QString referer;       // empty: no Referer header
     int connecttimeoutms = 0; // 0 or less: default_connect_timeout_ms
     int readtimeoutms = 0;    // longest wait for data; 0 or less: default_read_timeout_ms
+    int totaltimeoutms = 0;   // longest whole request; 0 or less: default_total_timeout_ms
     bool followredirects = false;
     QString proxyhost; // empty: no proxy
     int proxyport = 0;

@@ -1,8 +1,11 @@
 #include "net/cookie_store.h"
 #include "net/http_client.h"
 #include "support/loopback_server.h"
+#include "support/temp_dir.h"
 #include "support/test_support.h"
 #include "support/tinyproxy_runner.h"
+
+#include <QFile>
 
 #include <chrono>
 #include <thread>
@@ -57,6 +60,22 @@ TEST_F(HttpClient, SendsUserAgentRefererAndCustomHeaderLines)
     httprequest(get(QStringLiteral("/echo")));
     EXPECT_EQ(server.lastrequest().count("User-Agent"), 0);
     EXPECT_EQ(server.lastrequest().count("Cookie"), 0);
+}
+
+TEST_F(HttpClient, UserAgentAndRefererCannotAddHeaderLines)
+{
+    server.route("/echo", Route::echoing());
+    const QString injected = QStringLiteral("X-Injected: 1");
+    const QString breaks[] = {QStringLiteral("\r\n"), QStringLiteral("\n"), QStringLiteral("\r")};
+    for (const QString& lb : breaks) {
+        HttpRequest r = get(QStringLiteral("/echo"));
+        r.useragent = QStringLiteral("Agent/1.0") + lb + injected;
+        r.referer = QStringLiteral("http://example.test/a") + lb + injected;
+        const HttpResponse a = httprequest(r);
+        const auto got = server.lastrequest();
+        EXPECT_EQ(got.count("X-Injected"), 0) << a.body.toStdString();
+        EXPECT_FALSE(got.header("User-Agent").contains('\r') || got.header("User-Agent").contains('\n'));
+    }
 }
 
 TEST_F(HttpClient, AddressesAreSentAsAValidRequestLine)
@@ -133,6 +152,27 @@ TEST_F(HttpClient, StoreKeepsSetCookieAndSendsItBack)
     EXPECT_EQ(server.lastrequest().header("Cookie"), QByteArray("handed=over"));
 }
 
+TEST_F(HttpClient, StoreSendsCookiesOnlyToTheirOwnHostAndPath)
+{
+    server.route("/echo", Route::echoing());
+    server.route("/private/echo", Route::echoing());
+    CookieStore store;
+    // A handed-over cookie that names no host belongs to none; other hosts' cookies stay home.
+    store.add("Set-Cookie: loose=1; path=/");
+    store.add("Set-Cookie: other=1; domain=example.test; path=/");
+    store.add("127.0.0.2\tFALSE\t/\tFALSE\t0\tnear\t1");
+    store.add("Set-Cookie: deep=1; domain=127.0.0.1; path=/private");
+    store.add("Set-Cookie: empty=1; domain=; path=/");
+    store.add("ALL"); // a store command, not a cookie
+    HttpRequest r = get(QStringLiteral("/echo"));
+    r.cookies = &store;
+    ASSERT_TRUE(httprequest(r).ok);
+    EXPECT_EQ(server.lastrequest().count("Cookie"), 0) << server.lastrequest().header("Cookie").toStdString();
+    r.url = server.url(QStringLiteral("/private/echo"));
+    ASSERT_TRUE(httprequest(r).ok);
+    EXPECT_EQ(server.lastrequest().header("Cookie"), QByteArray("deep=1"));
+}
+
 TEST_F(HttpClient, WorkersShareOneStore)
 {
     Route setter = Route::echoing();
@@ -179,6 +219,39 @@ TEST_F(HttpClient, FollowsRedirectsOnlyWhenAsked)
     EXPECT_EQ(moved.header("Location"), QByteArray());
 }
 
+TEST_F(HttpClient, OnlyHttpAndHttpsAreFetchedOrFollowed)
+{
+    hv::test::TempDir dir;
+    const QString secret = dir.path() + QStringLiteral("/secret.txt");
+    {
+        QFile f(secret);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("secret contents");
+    }
+    const QByteArray targets[] = {"file://" + secret.toUtf8(), "ftp://127.0.0.1:1/x",
+                                  "dict://127.0.0.1:1/x", "gopher://127.0.0.1:1/x",
+                                  "scp://127.0.0.1:1/x"};
+    for (const QByteArray& target : targets) {
+        server.route("/away", Route::redirect(target));
+        HttpRequest r = get(QStringLiteral("/away"));
+        r.followredirects = true;
+        const HttpResponse moved = httprequest(r);
+        EXPECT_FALSE(moved.ok) << target.toStdString();
+        EXPECT_FALSE(moved.body.contains("secret")) << target.toStdString();
+
+        HttpRequest direct;
+        direct.url = QString::fromUtf8(target);
+        const HttpResponse a = httprequest(direct);
+        EXPECT_FALSE(a.ok) << target.toStdString();
+        EXPECT_FALSE(a.body.contains("secret")) << target.toStdString();
+    }
+
+    server.route("/loop", Route::redirect("/loop"));
+    HttpRequest loop = get(QStringLiteral("/loop"));
+    loop.followredirects = true;
+    EXPECT_FALSE(httprequest(loop).ok);
+}
+
 TEST_F(HttpClient, DecodesGzip)
 {
     Route page = Route::text(QStringLiteral("<p>Сжатая страница</p>").toUtf8().repeated(200));
@@ -221,6 +294,16 @@ TEST_F(HttpClient, StatusFrom400IsAFailureAndFailuresKeepWhatArrived)
     EXPECT_FALSE(c.error.isEmpty());
 }
 
+TEST_F(HttpClient, EndlessHeadersFail)
+{
+    Route flood = Route::text("after the headers");
+    for (int i = 0; i < 20000; ++i) flood.headers.append({"X-Filler", QByteArray(1000, 'h')});
+    server.route("/flood", flood);
+    const HttpResponse a = httprequest(get(QStringLiteral("/flood")));
+    EXPECT_FALSE(a.ok);
+    EXPECT_LT(a.headers.size(), 1000);
+}
+
 TEST_F(HttpClient, ContentTypeAndDisposition)
 {
     Route file = Route::text("%PDF-1.4", "application/pdf");
@@ -256,20 +339,34 @@ TEST_F(HttpClient, PostsABodyAndFormLines)
     EXPECT_EQ(server.lastrequest().header("Content-Length"), QByteArray("0"));
 }
 
-TEST_F(HttpClient, ReadTimeOutEndsASlowAnswer)
+TEST_F(HttpClient, TimeOutsEndSlowAnswers)
 {
     Route slow = Route::text("late");
     slow.delayms = 5000;
     server.route("/slow", slow);
-    HttpRequest r = get(QStringLiteral("/slow"));
-    r.readtimeoutms = 1000;
-    const auto start = Clock::now();
-    const HttpResponse a = httprequest(r);
-    const double took = secondssince(start);
-    EXPECT_FALSE(a.ok);
-    EXPECT_EQ(a.error, QStringLiteral("Read timed out."));
-    EXPECT_GE(took, 0.9);
-    EXPECT_LT(took, 3.0);
+    Route drip = Route::text(QByteArray(200, 'x'));
+    drip.dripms = 20; // never quiet for a whole read time-out, yet six seconds in all
+    server.route("/drip", drip);
+    struct Case {
+        QString path;
+        int readtimeoutms, totaltimeoutms;
+        QString error;
+    } cases[] = {
+        {QStringLiteral("/slow"), 1000, 0, QStringLiteral("Read timed out.")},
+        {QStringLiteral("/drip"), 2000, 1000, QStringLiteral("Request timed out.")},
+    };
+    for (const Case& c : cases) {
+        HttpRequest r = get(c.path);
+        r.readtimeoutms = c.readtimeoutms;
+        r.totaltimeoutms = c.totaltimeoutms;
+        const auto start = Clock::now();
+        const HttpResponse a = httprequest(r);
+        const double took = secondssince(start);
+        EXPECT_FALSE(a.ok) << c.path.toStdString();
+        EXPECT_EQ(a.error, c.error);
+        EXPECT_GE(took, 0.9) << c.path.toStdString();
+        EXPECT_LT(took, 3.0) << c.path.toStdString();
+    }
 }
 
 TEST_F(HttpClient, StopFlagAbortsATransferAtOnce)

@@ -129,16 +129,17 @@ public:
         }
         return QByteArray();
     }
-    void write(const QByteArray& data)
+    bool write(const QByteArray& data)
     {
         qsizetype done = 0;
         while (done < data.size()) {
             const int n = ssl_ ? SSL_write(ssl_, data.constData() + done, int(data.size() - done))
                                : int(::send(fd_, data.constData() + done, size_t(data.size() - done),
                                             MSG_NOSIGNAL));
-            if (n <= 0) return;
+            if (n <= 0) return false;
             done += n;
         }
+        return true;
     }
 
 private:
@@ -314,7 +315,18 @@ struct LoopbackServer::Impl {
         }
         for (const auto& h : route.headers) head += h.first + ": " + h.second + "\r\n";
         head += "Content-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n";
-        c.write(request.method == "HEAD" ? head : head + body);
+        const QByteArray answer = request.method == "HEAD" ? head : head + body;
+        if (route.dripms <= 0) {
+            c.write(answer);
+            return;
+        }
+        for (const char byte : answer) {
+            if (!c.write(QByteArray(1, byte))) return;
+            std::unique_lock lock(mutex);
+            if (stopped.wait_for(lock, std::chrono::milliseconds(route.dripms),
+                                 [this] { return stopping.load(); }))
+                return;
+        }
     }
 };
 

@@ -34,6 +34,7 @@ struct Route {
     HeaderList headers; // further answer headers (Set-Cookie, Location, Content-Disposition...)
     int delayms = 0;    // wait before answering (cut short when the server stops)
     bool drop = false;  // close the connection without an answer
+    int dripms = 0;     // send the answer a byte at a time, this far apart
     bool gzip = false;  // send the body gzip-compressed
     bool echo = false;  // answer with the request line, headers, a blank line and the body
 
