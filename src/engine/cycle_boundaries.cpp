@@ -81,38 +81,6 @@ QString cutnested(const CycleEnvironment& env, const QString& block, int n, Chai
     return value;
 }
 
-// A marker as its head and the tail after its first "{skip}". One that begins with "{skip}"
-// loses them all first.
-struct SplitMarker {
-    QString head, tail;
-};
-
-SplitMarker splitmarker(QString marker)
-{
-    if (marker.startsWith(skipword)) marker.remove(skipword, Qt::CaseInsensitive);
-    const qsizetype at = marker.indexOf(skipword);
-    if (at < 0) return {marker, {}};
-    return {marker.left(at), marker.mid(at + skipword.size())};
-}
-
-// Where a split marker matches at or after `from`: its first head whose tail follows it, as
-// [begin, end) of the concrete text; begin is -1 when there is none. A head without its tail
-// means no later head has one either, so the search ends there.
-struct Match {
-    qsizetype begin = -1, end = -1;
-};
-
-Match findmarker(const QString& text, const SplitMarker& m, qsizetype from)
-{
-    const qsizetype head = text.indexOf(m.head, from);
-    if (head < 0) return {};
-    const qsizetype afterhead = head + m.head.size();
-    if (m.tail.isEmpty()) return {head, afterhead};
-    const qsizetype tail = text.indexOf(m.tail, afterhead);
-    if (tail < 0) return {};
-    return {head, tail + m.tail.size()};
-}
-
 // Calls `use(block)` for every block in page order, trimmed, until the maximum count is
 // reached or `use` answers false. A start without an end after it ends the search: every later
 // start lies further on, so no end follows it either.
@@ -125,9 +93,9 @@ void foreachblock(const QString& source, const CycleOptions& cycle,
     qsizetype from = 0;
     int count = 0;
     for (;;) {
-        const Match s = findmarker(source, start, from);
+        const MarkerMatch s = findmarker(source, start, from);
         if (s.begin < 0) return;
-        const Match e = findmarker(source, end, s.end);
+        const MarkerMatch e = findmarker(source, end, s.end);
         if (e.begin < 0) return;
         const QString block = cycle.opt_cycle_keep_markers ? source.mid(s.begin, e.end - s.begin)
                                                            : source.mid(s.end, e.begin - s.end);
@@ -166,6 +134,25 @@ QString renderblock(const CycleEnvironment& env, const QString& block, const Cyc
 }
 
 } // namespace
+
+SplitMarker splitmarker(QString marker)
+{
+    if (marker.startsWith(skipword)) marker.remove(skipword, Qt::CaseInsensitive);
+    const qsizetype at = marker.indexOf(skipword);
+    if (at < 0) return {marker, {}};
+    return {marker.left(at), marker.mid(at + skipword.size())};
+}
+
+MarkerMatch findmarker(const QString& text, const SplitMarker& m, qsizetype from)
+{
+    const qsizetype head = text.indexOf(m.head, from);
+    if (head < 0) return {};
+    const qsizetype afterhead = head + m.head.size();
+    if (m.tail.isEmpty()) return {head, afterhead};
+    const qsizetype tail = text.indexOf(m.tail, afterhead);
+    if (tail < 0) return {};
+    return {head, tail + m.tail.size()};
+}
 
 QString cutgranincycle(const CycleEnvironment& env, const QString& block, int n)
 {

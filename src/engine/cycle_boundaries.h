@@ -47,4 +47,19 @@ QStringList collectcyclegranall(const CycleEnvironment& env, const QString& sour
 // The "<HV_CYCLE_GRAN_ALL!>" text: row i joins the i-th blocks of the boundaries that are on.
 QString assemblecyclegranall(const RunSnapshot& o, const std::array<QStringList, 5>& columns);
 
+// A block marker as its head and the tail after its first "{skip}"; one that begins with
+// "{skip}" loses them all first. Shared by every block search, so they read markers alike.
+struct SplitMarker {
+    QString head, tail;
+};
+SplitMarker splitmarker(QString marker);
+
+// Where a split marker matches at or after `from`: its first head whose tail follows it, as
+// [begin, end) of the concrete text; begin is -1 when there is none. A head without its tail
+// means no later head has one either, so the search ends there.
+struct MarkerMatch {
+    qsizetype begin = -1, end = -1;
+};
+MarkerMatch findmarker(const QString& text, const SplitMarker& m, qsizetype from);
+
 } // namespace hv::engine

@@ -1,6 +1,7 @@
 #include "engine/further_content.h"
 
 #include "engine/boundary_cutter.h"
+#include "engine/cycle_boundaries.h"
 #include "engine/item_stages.h"
 #include "engine/item_text.h"
 #include "engine/page_macro_guard.h"
@@ -32,8 +33,6 @@
 namespace hv::engine {
 
 namespace {
-
-const QString skip = QStringLiteral("{skip}");
 
 // The URL of the previous macro of one call and the page it gave.
 struct PreviousPage {
@@ -256,27 +255,6 @@ QString onegetmorecyclecontent(const QString& body, FurtherContentDocument& doc,
     return w.withfirstgran ? start + result : result;
 }
 
-struct Marker {
-    QString head, tail;
-};
-
-Marker splitmarker(QString marker)
-{
-    if (marker.startsWith(skip, Qt::CaseInsensitive)) marker.remove(skip, Qt::CaseInsensitive);
-    const qsizetype at = marker.indexOf(skip);
-    if (at < 0) return {marker, QString()};
-    return {marker.left(at), marker.mid(at + skip.size())};
-}
-
-// Where the concrete marker text that begins at `at` ends, -1 without its tail after it.
-qsizetype markerend(const QString& text, qsizetype at, const Marker& m)
-{
-    const qsizetype afterhead = at + m.head.size();
-    if (m.tail.isEmpty()) return afterhead;
-    const qsizetype tail = text.indexOf(m.tail, afterhead);
-    return tail < 0 ? -1 : tail + m.tail.size();
-}
-
 using OneMacro = QString (*)(const QString&, FurtherContentDocument&, Run&, PreviousPage&);
 
 // Every use between `open` and `close`, each expanded by `one`, with the previous page of this
@@ -347,8 +325,8 @@ QString getcyclevalue(Run& run, const QString& page, const QString& startmarker,
                       const QString& separator, bool keepmarkers)
 {
     const RunSnapshot& o = run.opt();
-    const Marker start = splitmarker(startmarker);
-    const Marker end = splitmarker(endmarker);
+    const SplitMarker start = splitmarker(startmarker);
+    const SplitMarker end = splitmarker(endmarker);
     if (start.head.isEmpty() || end.head.isEmpty()) return QString();
 
     const auto render = [&](QString block) -> QString {
@@ -374,15 +352,16 @@ QString getcyclevalue(Run& run, const QString& page, const QString& startmarker,
     const qsizetype limit = std::max<qsizetype>(8 * page.size(), 4 * 1024 * 1024);
     QString result;
     bool started = false;
-    for (qsizetype p = 0; (p = page.indexOf(start.head, p)) >= 0 && result.size() <= limit; ++p) {
-        const qsizetype startend = markerend(page, p, start);
-        // Without the tail no later start has one either.
-        if (startend < 0) break;
+    for (qsizetype p = 0; result.size() <= limit; ++p) {
+        const MarkerMatch s = findmarker(page, start, p);
+        if (s.begin < 0) break;
+        p = s.begin;
+        const qsizetype startend = s.end;
         // No end after this start: none after a later one either.
-        const qsizetype q = page.indexOf(end.head, startend);
-        if (q < 0) break;
-        const qsizetype endend = markerend(page, q, end);
-        if (endend < 0) break;
+        const MarkerMatch e = findmarker(page, end, startend);
+        if (e.begin < 0) break;
+        const qsizetype q = e.begin;
+        const qsizetype endend = e.end;
         const QString block = trimtext(keepmarkers ? page.mid(p, endend - p)
                                                    : page.mid(startend, q - startend));
         const QString rendering = block.isEmpty() ? QString() : render(block);
