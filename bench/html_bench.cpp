@@ -2,10 +2,10 @@
 // must stay O(N) also on hostile pages (stray brackets, unclosed script and style openings,
 // tags at the scan limit, deep nesting).
 
-#include "text/html_page_analysis.h"
-#include "text/html_rewriting.h"
-#include "text/html_tag_extraction.h"
-#include "text/html_to_text.h"
+#include "text/html/html_page_analysis.h"
+#include "text/html/html_rewriting.h"
+#include "text/html/html_tag_extraction.h"
+#include "text/html/html_to_text.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,11 +1,11 @@
 // Template macros over page-sized texts: each should grow linearly with the text (the reported
 // complexity is fitted over 128K..1M characters), however many uses the text holds.
 
-#include "text/macro_expansion.h"
-#include "text/macro_random.h"
-#include "text/macro_short_text.h"
-#include "text/macro_text_blocks.h"
-#include "text/macro_values.h"
+#include "text/macros/macro_expansion.h"
+#include "text/macros/macro_random.h"
+#include "text/macros/macro_short_text.h"
+#include "text/macros/macro_text_blocks.h"
+#include "text/macros/macro_values.h"
 
 #include <benchmark/benchmark.h>
 

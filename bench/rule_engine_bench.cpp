@@ -1,7 +1,7 @@
 // searchreplace over page-sized texts with 50 rules of each kind; each should grow linearly with
 // the text (the reported complexity is fitted over 128K..1M characters).
 
-#include "text/rule_engine.h"
+#include "text/rules/rule_engine.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,8 +1,8 @@
 // Text routines on a page-sized input: trimtext runs on every downloaded page and every cut.
 
-#include "text/codec1251.h"
-#include "text/line_routines.h"
-#include "text/text_core.h"
+#include "text/core/codec1251.h"
+#include "text/core/line_routines.h"
+#include "text/core/text_core.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 // A list widget as the list search sees it.
 
-#include "text/list_search.h"
+#include "text/tools/list_search.h"
 
 class QListWidget;
 

@@ -6,8 +6,8 @@
 #include "project/project_writer.h"
 #include "project/reset_defaults.h"
 #include "project/store_listeners.h"
-#include "text/letter_case.h"
-#include "text/rule_engine.h"
+#include "text/core/letter_case.h"
+#include "text/rules/rule_engine.h"
 
 #include <QAction>
 #include <QCloseEvent>

@@ -2,8 +2,8 @@
 
 #include "engine/page_macro_guard.h"
 #include "engine/run_snapshot.h"
-#include "text/letter_case.h"
-#include "text/wildcard_markers.h"
+#include "text/core/letter_case.h"
+#include "text/rules/wildcard_markers.h"
 
 #include <utility>
 

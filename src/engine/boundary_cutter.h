@@ -2,7 +2,7 @@
 // The boundary cutter: the text between a start marker and an end marker of a page, at chosen
 // occurrences of each. It never fails; any mismatch gives the empty text.
 
-#include "text/html_to_text.h"
+#include "text/html/html_to_text.h"
 
 #include <QString>
 

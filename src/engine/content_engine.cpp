@@ -8,11 +8,11 @@
 #include "platform/messages.h"
 #include "platform/program_folder.h"
 #include "project/settings_store.h"
-#include "text/letter_case.h"
-#include "text/line_routines.h"
-#include "text/output_writers.h"
-#include "text/text_core.h"
-#include "text/text_files.h"
+#include "text/core/letter_case.h"
+#include "text/core/line_routines.h"
+#include "text/files/output_writers.h"
+#include "text/core/text_core.h"
+#include "text/files/text_files.h"
 
 #include <QFileInfo>
 #include <QSet>

@@ -2,12 +2,12 @@
 
 #include "engine/boundary_cutter.h"
 #include "engine/item_text.h"
-#include "text/letter_case.h"
-#include "text/line_routines.h"
-#include "text/macro_file_lines.h"
-#include "text/regex_dialect.h"
-#include "text/text_core.h"
-#include "text/transliteration.h"
+#include "text/core/letter_case.h"
+#include "text/core/line_routines.h"
+#include "text/macros/macro_file_lines.h"
+#include "text/rules/regex_dialect.h"
+#include "text/core/text_core.h"
+#include "text/core/transliteration.h"
 
 #include <bitset>
 #include <functional>

@@ -6,7 +6,7 @@
 // the run's workers share.
 
 #include "engine/run_snapshot.h"
-#include "text/macro_random.h"
+#include "text/macros/macro_random.h"
 #include "text/run_context.h"
 
 #include <QString>

@@ -4,7 +4,7 @@
 #include "engine/page_macro_guard.h"
 #include "engine/result_codes.h"
 #include "engine/run.h"
-#include "text/keyword_filters.h"
+#include "text/rules/keyword_filters.h"
 
 #include <QStringList>
 

@@ -4,8 +4,8 @@
 #include "engine/output_files.h"
 #include "engine/page_decoding.h"
 #include "engine/run.h"
-#include "text/line_routines.h"
-#include "text/text_core.h"
+#include "text/core/line_routines.h"
+#include "text/core/text_core.h"
 
 #include <array>
 

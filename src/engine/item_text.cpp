@@ -3,10 +3,10 @@
 #include "engine/boundary_cutter.h"
 #include "engine/page_macro_guard.h"
 #include "engine/run_snapshot.h"
-#include "text/html_tag_extraction.h"
-#include "text/html_to_text.h"
-#include "text/regex_dialect.h"
-#include "text/rule_engine.h"
+#include "text/html/html_tag_extraction.h"
+#include "text/html/html_to_text.h"
+#include "text/rules/regex_dialect.h"
+#include "text/rules/rule_engine.h"
 
 namespace hv::engine {
 

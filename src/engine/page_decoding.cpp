@@ -1,8 +1,8 @@
 #include "engine/page_decoding.h"
 
-#include "text/codec1251.h"
-#include "text/codepage_repair.h"
-#include "text/text_files.h"
+#include "text/core/codec1251.h"
+#include "text/core/codepage_repair.h"
+#include "text/files/text_files.h"
 
 namespace hv::engine {
 

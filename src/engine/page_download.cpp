@@ -9,9 +9,9 @@
 #include "net/request_settings.h"
 #include "net/rotation.h"
 #include "platform/program_folder.h"
-#include "text/letter_case.h"
-#include "text/url_encoding.h"
-#include "text/url_links.h"
+#include "text/core/letter_case.h"
+#include "text/url/url_encoding.h"
+#include "text/url/url_links.h"
 
 #include <QFile>
 #include <QFileInfo>

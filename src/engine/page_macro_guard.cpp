@@ -1,6 +1,6 @@
 #include "engine/page_macro_guard.h"
 
-#include "text/text_core.h"
+#include "text/core/text_core.h"
 
 #include <array>
 

@@ -3,8 +3,8 @@
 #include "net/http_client.h"
 #include "net/request_settings.h"
 #include "net/rotation.h"
-#include "text/line_routines.h"
-#include "text/text_core.h"
+#include "text/core/line_routines.h"
+#include "text/core/text_core.h"
 
 namespace hv::engine {
 

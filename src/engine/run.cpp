@@ -3,7 +3,7 @@
 #include "engine/item_stages.h"
 #include "engine/result_codes.h"
 #include "engine/run_host.h"
-#include "text/url_links.h"
+#include "text/url/url_links.h"
 
 namespace hv::engine {
 

@@ -2,10 +2,10 @@
 
 #include "platform/program_folder.h"
 #include "project/settings_store.h"
-#include "text/file_helpers.h"
-#include "text/letter_case.h"
-#include "text/line_routines.h"
-#include "text/text_core.h"
+#include "text/files/file_helpers.h"
+#include "text/core/letter_case.h"
+#include "text/core/line_routines.h"
+#include "text/core/text_core.h"
 
 namespace hv::engine {
 

@@ -9,12 +9,12 @@
 #include "engine/result_codes.h"
 #include "engine/run.h"
 #include "engine/run_host.h"
-#include "net/network_macros.h"
-#include "text/html_tag_extraction.h"
-#include "text/macro_expansion.h"
-#include "text/regex_dialect.h"
-#include "text/synonymizer.h"
-#include "text/text_core.h"
+#include "net/macros/network_macros.h"
+#include "text/html/html_tag_extraction.h"
+#include "text/macros/macro_expansion.h"
+#include "text/rules/regex_dialect.h"
+#include "text/tools/synonymizer.h"
+#include "text/core/text_core.h"
 
 #include <memory>
 #include <string_view>

@@ -1,7 +1,7 @@
 #pragma once
 // The hooks the template table of an item calls back into the engine with.
 
-#include "text/macro_expansion.h"
+#include "text/macros/macro_expansion.h"
 
 namespace hv::engine {
 

@@ -2,7 +2,7 @@
 
 #include "net/cookie_store.h"
 #include "net/curl_global.h"
-#include "text/text_core.h"
+#include "text/core/text_core.h"
 
 #include <curl/curl.h>
 

@@ -1,6 +1,6 @@
 #include "net/rotation.h"
 
-#include "text/text_core.h"
+#include "text/core/text_core.h"
 
 namespace hv {
 

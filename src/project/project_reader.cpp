@@ -6,9 +6,9 @@
 #include "project/reset_defaults.h"
 #include "project/settings_store.h"
 #include "project/store_listeners.h"
-#include "text/line_routines.h"
-#include "text/text_core.h"
-#include "text/text_files.h"
+#include "text/core/line_routines.h"
+#include "text/core/text_core.h"
+#include "text/files/text_files.h"
 
 #include <QFile>
 #include <QHash>

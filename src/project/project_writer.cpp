@@ -2,7 +2,7 @@
 
 #include "platform/messages.h"
 #include "project/settings_store.h"
-#include "text/text_core.h"
+#include "text/core/text_core.h"
 
 #include <QSaveFile>
 

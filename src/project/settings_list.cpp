@@ -1,6 +1,6 @@
 #include "project/settings_list.h"
 
-#include "text/text_core.h"
+#include "text/core/text_core.h"
 
 #include <QReadLocker>
 #include <QThread>

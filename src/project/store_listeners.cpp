@@ -3,8 +3,8 @@
 #include "net/request_settings.h"
 #include "net/rotation.h"
 #include "project/settings_store.h"
-#include "text/line_routines.h"
-#include "text/text_core.h"
+#include "text/core/line_routines.h"
+#include "text/core/text_core.h"
 
 #include <functional>
 #include <limits>

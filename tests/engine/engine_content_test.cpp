@@ -4,7 +4,7 @@
 #include "engine/result_codes.h"
 #include "engine_fixture.h"
 #include "support/loopback_server.h"
-#include "text/codec1251.h"
+#include "text/core/codec1251.h"
 
 #include <QDir>
 #include <QMap>

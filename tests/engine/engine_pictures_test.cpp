@@ -6,7 +6,7 @@
 #include "engine_fixture.h"
 #include "platform/program_folder.h"
 #include "support/loopback_server.h"
-#include "text/codec1251.h"
+#include "text/core/codec1251.h"
 
 #include <QDir>
 #include <QFileInfo>

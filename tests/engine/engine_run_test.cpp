@@ -3,9 +3,9 @@
 #include "engine/result_codes.h"
 #include "engine_fixture.h"
 #include "support/loopback_server.h"
-#include "text/codec1251.h"
-#include "text/text_core.h"
-#include "text/text_files.h"
+#include "text/core/codec1251.h"
+#include "text/core/text_core.h"
+#include "text/files/text_files.h"
 
 #include <QDir>
 #include <QFile>

@@ -8,7 +8,7 @@
 #include "engine/run.h"
 #include "engine/safe_paths.h"
 #include "engine_fixture.h"
-#include "text/file_helpers.h"
+#include "text/files/file_helpers.h"
 
 #include <QFile>
 

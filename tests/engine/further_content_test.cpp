@@ -9,7 +9,7 @@
 #include "net/rotation.h"
 #include "support/loopback_server.h"
 #include "support/test_support.h"
-#include "text/codec1251.h"
+#include "text/core/codec1251.h"
 
 #include <memory>
 

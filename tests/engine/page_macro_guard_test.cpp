@@ -3,7 +3,7 @@
 
 #include "engine/page_macro_guard.h"
 #include "engine_fixture.h"
-#include "text/letter_case.h"
+#include "text/core/letter_case.h"
 
 namespace hv::test {
 

@@ -1,5 +1,5 @@
-#include "net/download_file_macro.h"
-#include "net/network_macros.h"
+#include "net/macros/download_file_macro.h"
+#include "net/macros/network_macros.h"
 #include "network_macro_support.h"
 #include "support/temp_dir.h"
 

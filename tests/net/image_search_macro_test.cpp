@@ -1,5 +1,5 @@
-#include "net/image_search_macro.h"
-#include "net/network_macros.h"
+#include "net/macros/image_search_macro.h"
+#include "net/macros/network_macros.h"
 #include "network_macro_support.h"
 
 #include <QRegularExpression>

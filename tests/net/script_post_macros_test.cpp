@@ -1,8 +1,8 @@
-#include "net/network_macros.h"
-#include "net/script_post_macros.h"
+#include "net/macros/network_macros.h"
+#include "net/macros/script_post_macros.h"
 #include "network_macro_support.h"
-#include "text/codec1251.h"
-#include "text/text_core.h"
+#include "text/core/codec1251.h"
+#include "text/core/text_core.h"
 
 #include <QUrl>
 

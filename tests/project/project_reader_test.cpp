@@ -8,7 +8,7 @@
 #include "project/project_writer.h"
 #include "project/reset_defaults.h"
 #include "project_fixture.h"
-#include "text/codec1251.h"
+#include "text/core/codec1251.h"
 
 #include <functional>
 

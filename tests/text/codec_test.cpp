@@ -1,7 +1,7 @@
 #include "support/temp_dir.h"
 #include "support/test_support.h"
-#include "text/codec1251.h"
-#include "text/text_files.h"
+#include "text/core/codec1251.h"
+#include "text/files/text_files.h"
 
 #include <QFile>
 

@@ -1,6 +1,6 @@
 #include "support/test_support.h"
-#include "text/codec1251.h"
-#include "text/codepage_repair.h"
+#include "text/core/codec1251.h"
+#include "text/core/codepage_repair.h"
 
 #include <QFile>
 

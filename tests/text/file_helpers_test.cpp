@@ -1,7 +1,7 @@
 #include "platform/program_folder.h"
 #include "support/temp_dir.h"
 #include "support/test_support.h"
-#include "text/file_helpers.h"
+#include "text/files/file_helpers.h"
 
 #include <QCoreApplication>
 #include <QDir>

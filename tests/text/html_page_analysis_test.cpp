@@ -1,5 +1,5 @@
 #include "support/test_support.h"
-#include "text/html_page_analysis.h"
+#include "text/html/html_page_analysis.h"
 
 using namespace hv;
 

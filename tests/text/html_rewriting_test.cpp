@@ -1,6 +1,6 @@
 #include "support/temp_dir.h"
 #include "support/test_support.h"
-#include "text/html_rewriting.h"
+#include "text/html/html_rewriting.h"
 
 #include <QFile>
 

@@ -3,11 +3,11 @@
 
 #include "support/temp_dir.h"
 #include "support/test_support.h"
-#include "text/html_page_analysis.h"
-#include "text/html_rewriting.h"
-#include "text/html_tag_extraction.h"
-#include "text/html_to_text.h"
-#include "text/text_core.h"
+#include "text/html/html_page_analysis.h"
+#include "text/html/html_rewriting.h"
+#include "text/html/html_tag_extraction.h"
+#include "text/html/html_to_text.h"
+#include "text/core/text_core.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
 #include "support/test_support.h"
-#include "text/html_tag_extraction.h"
+#include "text/html/html_tag_extraction.h"
 
 using namespace hv;
 

@@ -1,5 +1,5 @@
 #include "support/test_support.h"
-#include "text/html_to_text.h"
+#include "text/html/html_to_text.h"
 
 using namespace hv;
 

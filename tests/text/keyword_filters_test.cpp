@@ -1,5 +1,5 @@
 #include "support/test_support.h"
-#include "text/keyword_filters.h"
+#include "text/rules/keyword_filters.h"
 
 using namespace hv;
 

@@ -1,5 +1,5 @@
 #include "support/test_support.h"
-#include "text/letter_case.h"
+#include "text/core/letter_case.h"
 
 using namespace hv;
 

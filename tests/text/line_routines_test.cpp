@@ -1,5 +1,5 @@
 #include "support/test_support.h"
-#include "text/line_routines.h"
+#include "text/core/line_routines.h"
 
 #include <atomic>
 #include <thread>

@@ -1,6 +1,6 @@
 #include "platform/messages.h"
 #include "support/test_support.h"
-#include "text/list_search.h"
+#include "text/tools/list_search.h"
 
 #include <memory>
 

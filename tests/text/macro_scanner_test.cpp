@@ -1,7 +1,7 @@
 #include "support/test_support.h"
-#include "text/macro_scanner.h"
-#include "text/macro_text_blocks.h"
-#include "text/synonymizer.h"
+#include "text/macros/macro_scanner.h"
+#include "text/macros/macro_text_blocks.h"
+#include "text/tools/synonymizer.h"
 
 #include <memory>
 

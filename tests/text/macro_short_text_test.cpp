@@ -1,5 +1,5 @@
 #include "support/test_support.h"
-#include "text/macro_short_text.h"
+#include "text/macros/macro_short_text.h"
 
 namespace {
 

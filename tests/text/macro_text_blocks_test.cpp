@@ -1,6 +1,6 @@
 #include "support/test_support.h"
-#include "text/macro_text_blocks.h"
-#include "text/regex_dialect.h"
+#include "text/macros/macro_text_blocks.h"
+#include "text/rules/regex_dialect.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 #include "support/test_support.h"
-#include "text/macro_values.h"
+#include "text/macros/macro_values.h"
 
 #include <QLocale>
 

@@ -1,6 +1,6 @@
 #include "support/temp_dir.h"
 #include "support/test_support.h"
-#include "text/output_writers.h"
+#include "text/files/output_writers.h"
 #include "text/run_context.h"
 
 #include <QDir>

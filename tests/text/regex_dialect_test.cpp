@@ -1,5 +1,5 @@
 #include "support/test_support.h"
-#include "text/regex_dialect.h"
+#include "text/rules/regex_dialect.h"
 
 using namespace hv;
 

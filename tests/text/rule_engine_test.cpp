@@ -1,5 +1,5 @@
 #include "support/test_support.h"
-#include "text/rule_engine.h"
+#include "text/rules/rule_engine.h"
 
 #include <thread>
 #include <vector>

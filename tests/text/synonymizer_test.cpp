@@ -1,9 +1,9 @@
 #include "platform/messages.h"
 #include "support/temp_dir.h"
 #include "support/test_support.h"
-#include "text/synonymizer.h"
+#include "text/tools/synonymizer.h"
 
-#include "text/text_core.h"
+#include "text/core/text_core.h"
 
 #include <map>
 #include <thread>

@@ -1,5 +1,5 @@
 #include "support/test_support.h"
-#include "text/text_core.h"
+#include "text/core/text_core.h"
 
 using namespace hv;
 

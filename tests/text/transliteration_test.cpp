@@ -1,5 +1,5 @@
 #include "support/test_support.h"
-#include "text/transliteration.h"
+#include "text/core/transliteration.h"
 
 using namespace hv;
 

@@ -1,7 +1,7 @@
 #include "support/test_support.h"
-#include "text/text_files.h"
-#include "text/text_core.h"
-#include "text/url_encoding.h"
+#include "text/files/text_files.h"
+#include "text/core/text_core.h"
+#include "text/url/url_encoding.h"
 
 #include <QFile>
 

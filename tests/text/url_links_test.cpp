@@ -1,6 +1,6 @@
 #include "support/test_support.h"
-#include "text/text_core.h"
-#include "text/url_links.h"
+#include "text/core/text_core.h"
+#include "text/url/url_links.h"
 
 #include <QFile>
 

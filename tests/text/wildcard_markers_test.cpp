@@ -1,5 +1,5 @@
 #include "support/test_support.h"
-#include "text/wildcard_markers.h"
+#include "text/rules/wildcard_markers.h"
 
 using namespace hv;
 

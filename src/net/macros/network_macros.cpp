@@ -1,0 +1,43 @@
+#include "net/macros/network_macros.h"
+
+#include "net/macros/download_file_macro.h"
+#include "net/macros/image_search_macro.h"
+#include "net/macros/script_post_macros.h"
+
+#include <utility>
+
+namespace hv {
+
+namespace {
+
+using ScriptExpander = QString (*)(const QString&, const QString&, bool, RunContext&);
+
+TemplateHook scripthook(ScriptExpander expand, RunContext& run)
+{
+    return [expand, &run](TemplateDocument& d) {
+        d.text = expand(d.text, run.opt->opt_php_line_break, run.opt->opt_php_one_line, run);
+    };
+}
+
+} // namespace
+
+void installnetworkmacros(TemplateHooks& hooks, RunContext& run, NetworkMacroSetup setup)
+{
+    hooks.php_script = scripthook(&expandphpscriptmacro, run);
+    hooks.php_script_2 = scripthook(&expandphpscript2macro, run);
+    hooks.php_script_3 = scripthook(&expandphpscript3macro, run);
+    hooks.php_script_4 = scripthook(&expandphpscript4macro, run);
+    hooks.image_search = [pause = setup.image_search_pause_ms, &run](TemplateDocument& d) {
+        d.text = expandgetgoogleimagemacro(d.text, pause, &run.run_stop_flag);
+    };
+    if (setup.download_target) {
+        hooks.download_files = [target = std::move(setup.download_target),
+                                &run](TemplateDocument& d) {
+            const DownloadFileTarget t = target(d);
+            d.text = expanddownloadfilemacro(
+                d.text, downloadfileoptions(*run.opt, t.save_folder, t.file_name, d.page_url), run);
+        };
+    }
+}
+
+} // namespace hv

@@ -1,0 +1,81 @@
+#include "text/core/codec1251.h"
+
+#include <array>
+
+namespace hv {
+
+namespace {
+
+// 0x80..0xBF; 0xC0..0xFF are U+0410..U+044F in order.
+constexpr char16_t kHigh[64] = {
+    0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021, // 80
+    0x20AC, 0x2030, 0x0409, 0x2039, 0x040A, 0x040C, 0x040B, 0x040F, // 88
+    0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, // 90
+    0x0098, 0x2122, 0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F, // 98
+    0x00A0, 0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6, 0x00A7, // A0
+    0x0401, 0x00A9, 0x0404, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407, // A8
+    0x00B0, 0x00B1, 0x0406, 0x0456, 0x0491, 0x00B5, 0x00B6, 0x00B7, // B0
+    0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457, // B8
+};
+
+struct ReverseTable {
+    // Characters below U+0500 by direct index; the few punctuation marks above it by search.
+    std::array<unsigned char, 0x500> low{};
+    ReverseTable()
+    {
+        for (int b = 0; b < 0x80; ++b) low[b] = static_cast<unsigned char>(b);
+        for (int b = 0x80; b < 0x100; ++b) {
+            const char16_t u = char1251(static_cast<unsigned char>(b)).unicode();
+            if (u < low.size()) low[u] = static_cast<unsigned char>(b);
+        }
+    }
+};
+
+const ReverseTable& reverse()
+{
+    static const ReverseTable table;
+    return table;
+}
+
+} // namespace
+
+QChar char1251(unsigned char byte)
+{
+    if (byte < 0x80) return QChar(char16_t(byte));
+    if (byte >= 0xC0) return QChar(char16_t(0x0410 + (byte - 0xC0)));
+    return QChar(kHigh[byte - 0x80]);
+}
+
+QString decode1251(const QByteArray& bytes)
+{
+    QString out(bytes.size(), Qt::Uninitialized);
+    QChar* p = out.data();
+    for (qsizetype i = 0; i < bytes.size(); ++i) p[i] = char1251(static_cast<unsigned char>(bytes[i]));
+    return out;
+}
+
+QByteArray encode1251(const QString& text)
+{
+    const ReverseTable& rev = reverse();
+    QByteArray out(text.size(), Qt::Uninitialized);
+    char* p = out.data();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text[i].unicode();
+        unsigned char b = '?';
+        if (u < 0x80) {
+            b = static_cast<unsigned char>(u);
+        } else if (u < rev.low.size()) {
+            if (rev.low[u] != 0) b = rev.low[u];
+        } else {
+            for (int k = 0; k < 64; ++k)
+                if (kHigh[k] == u) {
+                    b = static_cast<unsigned char>(0x80 + k);
+                    break;
+                }
+        }
+        p[i] = static_cast<char>(b);
+    }
+    return out;
+}
+
+} // namespace hv

@@ -1,0 +1,129 @@
+#include "text/core/text_core.h"
+
+namespace hv {
+
+QString uptonul(const QString& text)
+{
+    const qsizetype nul = text.indexOf(QChar(0));
+    return nul < 0 ? text : text.left(nul);
+}
+
+QStringList splitlines(const QString& text)
+{
+    QStringList lines;
+    const QChar* p = text.constData();
+    qsizetype n = text.indexOf(QChar(0));
+    if (n < 0) n = text.size();
+    qsizetype start = 0;
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = p[i];
+        if (c == CR) {
+            lines.append(QString(p + start, i - start));
+            i += (i + 1 < n && p[i + 1] == LF) ? 2 : 1;
+            start = i;
+        } else if (c == LF) {
+            lines.append(QString(p + start, i - start));
+            ++i;
+            start = i;
+        } else {
+            ++i;
+        }
+    }
+    if (start < n) lines.append(QString(p + start, n - start));
+    return lines;
+}
+
+QString joinlines(const QStringList& lines)
+{
+    qsizetype total = 0;
+    for (const QString& l : lines) total += l.size() + 2;
+    QString out;
+    out.reserve(total);
+    for (const QString& l : lines) {
+        out += l;
+        out += CRLF;
+    }
+    return out;
+}
+
+bool isblankline(const QString& line)
+{
+    for (QChar c : line)
+        if (!isblankchar(c)) return false;
+    return true;
+}
+
+int pos1(const QString& needle, const QString& hay, int from)
+{
+    if (needle.isEmpty()) return 0;
+    if (from < 1) from = 1;
+    if (from > hay.size()) return 0;
+    const qsizetype at = hay.indexOf(needle, from - 1, Qt::CaseSensitive);
+    return at < 0 ? 0 : int(at) + 1;
+}
+
+QString copy1(const QString& s, int index, int count)
+{
+    if (index < 1) index = 1;
+    if (count <= 0 || index > s.size()) return QString();
+    return s.mid(index - 1, count);
+}
+
+QString copyfrom1(const QString& s, int index)
+{
+    if (index < 1) index = 1;
+    if (index > s.size()) return QString();
+    return s.mid(index - 1);
+}
+
+void delete1(QString& s, int index, int count)
+{
+    if (index < 1 || index > s.size() || count <= 0) return;
+    s.remove(index - 1, count);
+}
+
+namespace {
+
+QString replaceimpl(const QString& text, const QString& searchin, const QString& what,
+                    const QString& with)
+{
+    if (what.isEmpty()) return text;
+    qsizetype at = searchin.indexOf(what, 0, Qt::CaseSensitive);
+    if (at < 0) return text;
+    QString out;
+    out.reserve(text.size());
+    qsizetype from = 0;
+    while (at >= 0) {
+        out += QStringView(text).mid(from, at - from);
+        out += with;
+        from = at + what.size();
+        at = searchin.indexOf(what, from, Qt::CaseSensitive);
+    }
+    out += QStringView(text).mid(from);
+    return out;
+}
+
+} // namespace
+
+QString replaceall(const QString& text, const QString& what, const QString& with)
+{
+    return replaceimpl(text, text, what, with);
+}
+
+QString platformupper(const QString& text)
+{
+    QString out = text;
+    QChar* p = out.data();
+    for (qsizetype i = 0; i < out.size(); ++i)
+        if (!p[i].isSurrogate()) p[i] = p[i].toUpper();
+    return out;
+}
+
+QString replaceallci(const QString& text, const QString& what, const QString& with)
+{
+    if (what.isEmpty()) return text;
+    return replaceimpl(text, platformupper(text), platformupper(what), with);
+}
+
+} // namespace hv

@@ -1,0 +1,74 @@
+#include "text/files/file_helpers.h"
+
+#include "platform/program_folder.h"
+#include "text/core/text_core.h"
+#include "text/files/text_files.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QThread>
+
+#include <algorithm>
+#include <cmath>
+
+namespace hv {
+
+QString getexefolder()
+{
+    return platform::programfolder();
+}
+
+void ensurefolder(const QString& folder)
+{
+    if (folder.isEmpty()) return;
+    for (int attempt = 0; attempt <= 10; ++attempt) {
+        if (QFileInfo(folder).isDir()) return;
+        QDir().mkpath(folder);
+    }
+}
+
+std::int64_t findfilesize(const QString& path)
+{
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.exists()) return -1;
+    // A folder's directory entry carries no size.
+    return info.isDir() ? 0 : std::int64_t(info.size());
+}
+
+QString filenamepart(const QString& path)
+{
+    const qsizetype cut = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
+    return path.mid(cut + 1);
+}
+
+QString cachecopypath(const WorkbenchNode& node)
+{
+    return getexefolder() + QStringLiteral("cache/") + QString::number(node.StateIndex) +
+           QLatin1Char('_') + filenamepart(node.Text);
+}
+
+QString loadnodetext(const WorkbenchNode& node)
+{
+    if (node.ImageIndex == WorkbenchNode::Group) return QString();
+    const QString path =
+        node.ImageIndex == WorkbenchNode::ChangedDocument ? cachecopypath(node) : node.Text;
+    bool ok = false;
+    const QString text = readtextfile(path, &ok);
+    return ok ? joinlines(splitlines(text)) : QString();
+}
+
+void waitms(int ms, const std::atomic<bool>& stopflag)
+{
+    if (ms <= 0) return;
+    const long steps = std::lrint(std::nearbyint(ms / 10.0));
+    auto* app = QCoreApplication::instance();
+    const bool guithread = app && QThread::currentThread() == app->thread();
+    for (long i = 0; i < steps; ++i) {
+        QThread::msleep(10);
+        if (stopflag.load()) return;
+        if (guithread) QCoreApplication::processEvents();
+    }
+}
+
+} // namespace hv

@@ -1,0 +1,240 @@
+#include "text/macros/macro_expansion.h"
+
+#include "text/macros/macro_file_lines.h"
+#include "text/macros/macro_short_text.h"
+#include "text/macros/macro_text_blocks.h"
+#include "text/macros/macro_values.h"
+#include "text/core/text_core.h"
+
+#include <mutex>
+#include <utility>
+
+namespace hv {
+
+namespace {
+
+using Doc = TemplateDocument;
+using X = TemplateExpansion;
+
+bool always(const RunOptions&)
+{
+    return true;
+}
+bool usetemplate(const RunOptions& o)
+{
+    return o.opt_use_template;
+}
+bool digifilterapplies(const RunOptions& o)
+{
+    return o.opt_use_template && o.opt_parse_parts;
+}
+bool randomtext(const RunOptions& o)
+{
+    return o.opt_random_text;
+}
+bool phpsinglethread(const RunOptions& o)
+{
+    return o.opt_php_single_thread;
+}
+bool getmoresinglethread(const RunOptions& o)
+{
+    return o.opt_getmorecontent_single_thread;
+}
+
+TemplateStep macro(const char* name, const char16_t* trigger, bool templateonly,
+                   void (*expand)(Doc&, const X&), bool (*locked)(const RunOptions&) = nullptr,
+                   bool (*applies)(const RunOptions&) = nullptr)
+{
+    return TemplateStep{name,   QString::fromUtf16(trigger), templateonly, applies, locked, expand,
+                        nullptr};
+}
+
+TemplateStep hook(const char* name, const char16_t* trigger, bool templateonly,
+                  TemplateHook TemplateHooks::*slot, bool (*locked)(const RunOptions&) = nullptr)
+{
+    return TemplateStep{name, QString::fromUtf16(trigger), templateonly, nullptr, locked, nullptr,
+                        slot};
+}
+
+std::vector<TemplateStep> buildsteps()
+{
+    constexpr bool tmpl = true;   // only for a filled template
+    constexpr bool every = false; // for every document
+    return {
+        // The template itself.
+        macro("[HV_DATE_", u"[HV_DATE_", tmpl,
+              [](Doc& d, const X& x) { d.text = expanddatemacros(d.text, x.clock()); }),
+        macro(
+            "[EXTURLS]", u"[EXTURLS]", tmpl,
+            [](Doc& d, const X&) { d.text = expandexturlsmacro(d.page_code, d.text, d.page_url); }),
+        macro("[FIRST_REPLACE(", u"[FIRST_REPLACE(", tmpl,
+              [](Doc& d, const X&) { d.text = expandfirstreplacemacro(d.text); }),
+        hook("int_id", u"[INT_ID]", tmpl, &TemplateHooks::int_id, always),
+        macro(
+            "<FILE=", u"<FILE=", tmpl,
+            [](Doc& d, const X& x) {
+                d.text = expandfilemacro(d.text, FileLineCounter::output_template, d.line_number,
+                                         x.run, *x.random);
+            },
+            always),
+        macro(
+            "<FILE_RANDOM=", u"<FILE_RANDOM=", tmpl,
+            [](Doc& d, const X& x) {
+                d.text = expandfilerandommacro(d.text, FileLineCounter::output_template, x.run,
+                                               *x.random);
+            },
+            always),
+        hook("get_more_cycle_content", u"[GETMORECYCLECONTENT]", tmpl,
+             &TemplateHooks::get_more_cycle_content, getmoresinglethread),
+        hook("get_more_content", u"<GETMORECONTENT>", tmpl, &TemplateHooks::get_more_content,
+             getmoresinglethread),
+        macro("[COUNT]", u"[COUNT]", tmpl,
+              [](Doc& d, const X& x) {
+                  d.text = expandcountmacro(d.text, x.run.opt->opt_count_start,
+                                            x.run.opt->opt_count_step);
+              }),
+        macro(
+            "{|}", u"", tmpl,
+            [](Doc& d, const X& x) { d.text = expandrandomalternatives(d.text, *x.random); },
+            nullptr, randomtext),
+        macro("<SHAKESTRINGS>", u"<SHAKESTRINGS>", tmpl,
+              [](Doc& d, const X& x) { d.text = expandshakestringsmacro(d.text, *x.random); }),
+        macro("<SHAKE(", u"<SHAKE(", tmpl,
+              [](Doc& d, const X& x) { d.text = expandshakemacro(d.text, *x.random); }),
+        macro("<TOPRICE", u"<TOPRICE", tmpl,
+              [](Doc& d, const X&) { d.text = expandtopricemacro(d.text); }),
+        macro("<STRTOINTID>", u"<STRTOINTID>", tmpl,
+              [](Doc& d, const X&) { d.text = expandstrtointidmacro(d.text); }),
+        hook("image_search", u"<GETGOOGLEIMAGE", tmpl, &TemplateHooks::image_search, always),
+        macro(
+            "[SYN]", u"[SYN]", tmpl, [](Doc& d, const X&) { d.text = expandsynmacro(d.text); },
+            always),
+        macro(
+            "[ONELINE:", u"[ONELINE:", tmpl,
+            [](Doc& d, const X&) { d.text = expandonelinemacro(d.text); }, always),
+        hook("get_pkey", u"[GETPKEY]", tmpl, &TemplateHooks::get_pkey, always),
+        hook("php_script", u"<PHP_SCRIPT=", tmpl, &TemplateHooks::php_script, phpsinglethread),
+        hook("php_script_2", u"<PHP_SCRIPT_2=", tmpl, &TemplateHooks::php_script_2,
+             phpsinglethread),
+        macro("[DELTAGS:", u"[DELTAGS:", tmpl,
+              [](Doc& d, const X& x) { d.text = expanddeltagsmacro(d.text, *x.run.opt); }),
+        macro("[HTMTOTXT:", u"[HTMTOTXT:", tmpl,
+              [](Doc& d, const X& x) { d.text = expandhtmtotxtmacro(d.text, *x.run.opt); }),
+        macro("<SHORT", u"<SHORT", tmpl,
+              [](Doc& d, const X& x) { d.text = expandshortmacro(d.text, *x.run.opt); }),
+        macro("<IMORE", u"<IMORE", tmpl,
+              [](Doc& d, const X& x) { d.text = expandimoremacro(d.text, *x.run.opt); }),
+
+        // Every document, after it has been finished and named.
+        hook("document_finishing", u"", every, &TemplateHooks::document_finishing),
+        hook("download_files", u"<DOWNLOADFILE>", every, &TemplateHooks::download_files),
+        macro("[BEFORE_IMG_REPLACE(", u"[BEFORE_IMG_REPLACE(", every,
+              [](Doc& d, const X&) { d.text = expandbeforeimgreplacemacro(d.text); }),
+        hook("php_script_3", u"<PHP_SCRIPT_3=", every, &TemplateHooks::php_script_3,
+             phpsinglethread),
+        hook("php_script_4", u"<PHP_SCRIPT_4=", every, &TemplateHooks::php_script_4,
+             phpsinglethread),
+        macro(
+            "[IFNIL]", u"[IFNIL]", every,
+            [](Doc& d, const X&) { d.text = expandifnilmacro(d.text); }, nullptr, usetemplate),
+        macro(
+            "[DIGIFILTER]", u"[DIGIFILTER]", every,
+            [](Doc& d, const X&) {
+                d.text = expanddigifiltermacro(d.text, d.values);
+                if (!d.values.digifilter_passed) d.end_code = digifilter_result_code;
+            },
+            always, digifilterapplies),
+        macro(
+            "[REGUPFIRST]", u"[REGUPFIRST]", every,
+            [](Doc& d, const X&) { d.text = expandregupfirstmacro(d.text); }, nullptr, usetemplate),
+        macro(
+            "[REGUPALL]", u"[REGUPALL]", every,
+            [](Doc& d, const X&) { d.text = expandregupallmacro(d.text); }, nullptr, usetemplate),
+        hook("keywords_and_pictures", u"", every, &TemplateHooks::keywords_and_pictures),
+        macro("<NIMG>", u"NIMG>", every,
+              [](Doc& d, const X&) {
+                  d.text = replaceall(replaceall(d.text, QStringLiteral("<NIMG>"), QString()),
+                                      QStringLiteral("</NIMG>"), QString());
+              }),
+        macro("[REPLACE(", u"[REPLACE(", every,
+              [](Doc& d, const X&) { d.text = expandreplacemacro(d.text); }),
+        macro("[DEL_NIL_STRINGS]", u"[DEL_NIL_STRINGS]", every,
+              [](Doc& d, const X&) { d.text = expanddelnilstringsmacro(d.text); }),
+        macro("[DEL_EMPTY_STRINGS]", u"[DEL_EMPTY_STRINGS]", every,
+              [](Doc& d, const X&) { d.text = expanddelemptystringsmacro(d.text); }),
+        macro("[ALLSPACESCLEAR]", u"[ALLSPACESCLEAR]", every,
+              [](Doc& d, const X&) { d.text = expandallspacesclearmacro(d.text); }),
+        macro("[MUSTBE]", u"[MUSTBE]", every,
+              [](Doc& d, const X&) {
+                  if (auto kept = expandmustbemacro(d.text))
+                      d.text = std::move(*kept);
+                  else
+                      d.end_code = mustbe_result_code;
+              }),
+        macro("[WEBASYSTIMG(", u"[WEBASYSTIMG(", every,
+              [](Doc& d, const X&) { d.text = expandwebasystimgmacro(d.text); }),
+    };
+}
+
+} // namespace
+
+const std::vector<TemplateStep>& templatesteps()
+{
+    static const std::vector<TemplateStep> steps = buildsteps();
+    return steps;
+}
+
+TemplateExpansion::TemplateExpansion(RunContext& run, TemplateHooks hooks)
+    : run(run), hooks(std::move(hooks))
+{
+}
+
+namespace {
+
+// The steps whose result can hold characters that stood apart in the page: tags deleted or
+// entities decoded between them.
+bool stripstags(std::string_view name)
+{
+    return name == "[ONELINE:" || name == "[DELTAGS:" || name == "[HTMTOTXT:" ||
+           name == "<SHORT" || name == "<IMORE";
+}
+
+} // namespace
+
+void TemplateExpansion::expand(TemplateDocument& doc) const
+{
+    expand(doc, {}, {});
+}
+
+void TemplateExpansion::expand(TemplateDocument& doc, std::string_view first,
+                               std::string_view stop) const
+{
+    const RunOptions& o = *run.opt;
+    std::unique_lock<std::mutex> lock(run.thread_lock, std::defer_lock);
+    bool started = first.empty();
+    for (const TemplateStep& step : templatesteps()) {
+        if (!started && step.name != first) continue;
+        started = true;
+        if (!stop.empty() && step.name == stop) break;
+        if (step.template_only && !doc.template_stage) continue;
+        if (step.applies && !step.applies(o)) continue;
+        if (!step.trigger.isEmpty() && !doc.text.contains(step.trigger)) continue;
+        const TemplateHook* slot = step.hook ? &(hooks.*step.hook) : nullptr;
+        if (slot && !*slot) continue;
+        const bool locked = step.locked && step.locked(o);
+        if (locked && !lock.owns_lock()) lock.lock();
+        if (!locked && lock.owns_lock()) lock.unlock();
+        if (slot) {
+            (*slot)(doc);
+        } else if (hooks.keep_page_text_inert && stripstags(step.name)) {
+            const QString before = doc.text;
+            step.expand(doc, *this);
+            doc.text = hooks.keep_page_text_inert(before, doc.text);
+        } else {
+            step.expand(doc, *this);
+        }
+        if (doc.end_code != 0) break;
+    }
+}
+
+} // namespace hv

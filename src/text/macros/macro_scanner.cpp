@@ -1,0 +1,111 @@
+#include "text/macros/macro_scanner.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace hv {
+
+MacroMatch findmacrouse(const QString& text, const MacroForm& form, qsizetype from)
+{
+    MacroMatch m;
+    if (form.open.isEmpty()) return m;
+    const qsizetype start = text.indexOf(form.open, from);
+    if (start < 0) return m;
+    const qsizetype afteropen = start + form.open.size();
+    const QStringView all(text);
+    if (form.argument == MacroArgument::before) {
+        if (form.argumentend.isEmpty()) return m;
+        const qsizetype a = text.indexOf(form.argumentend, afteropen);
+        if (a < 0) return m;
+        const qsizetype aftersep = a + form.argumentend.size();
+        qsizetype end = aftersep;
+        if (!form.close.isEmpty()) {
+            const qsizetype c = text.indexOf(form.close, aftersep);
+            if (c < 0) return m;
+            m.use.text = all.mid(aftersep, c - aftersep);
+            end = c + form.close.size();
+        }
+        m.use.argument = all.mid(afteropen, a - afteropen);
+        m.start = start;
+        m.end = end;
+        return m;
+    }
+    if (form.close.isEmpty()) return m;
+    const qsizetype c = text.indexOf(form.close, afteropen);
+    if (c < 0) return m;
+    const QStringView enclosed = all.mid(afteropen, c - afteropen);
+    m.use.text = enclosed;
+    if (form.argument == MacroArgument::inside) {
+        const qsizetype a = enclosed.indexOf(form.argumentend);
+        m.use.argumentfound = a >= 0;
+        if (a >= 0) {
+            m.use.argument = enclosed.left(a);
+            m.use.text = enclosed.mid(a + form.argumentend.size());
+        }
+    }
+    m.start = start;
+    m.end = c + form.close.size();
+    return m;
+}
+
+std::optional<QString> scanmacro(const QString& text, const MacroForm& form, const MacroStep& step)
+{
+    if (form.open.isEmpty() || !text.contains(form.open)) return text;
+    const bool closeless = form.close.isEmpty();
+    if (closeless && (form.argument != MacroArgument::before || form.argumentend.isEmpty()))
+        return text;
+
+    // Every use ends with a closing tag (or argument end) of its own. While the results have
+    // used no more of them than the text brought along, every use came from the text; beyond
+    // that, results are writing their own macro again and are no longer scanned.
+    const QString& ending = closeless ? form.argumentend : form.close;
+    qsizetype rescans = text.count(ending);
+    const qsizetype sizelimit = std::max<qsizetype>(4 * text.size(), qsizetype(1) << 20);
+
+    // The text still to scan is buf[k..]. A replacement goes in front of the rest by writing it
+    // into the consumed part of the buffer when it fits, so long texts with many uses are not
+    // copied once per use.
+    QString out;
+    QString buf = text;
+    qsizetype k = 0;
+    for (;;) {
+        // Without its ending after it, no later use can have one either: the rest stays.
+        const MacroMatch f = findmacrouse(buf, form, k);
+        if (!f.found()) break;
+        const qsizetype s = f.start;
+        const std::optional<QString> result = step(f.use);
+        if (!result) return std::nullopt;
+        const QString& r = *result;
+
+        out.append(QStringView(buf).mid(k, s - k));
+        qsizetype keep =
+            form.continuation == MacroContinuation::again ? 0 : std::min<qsizetype>(1, r.size());
+        const qsizetype total = out.size() + r.size() + (buf.size() - f.end);
+        if (rescans <= 0 || total > sizelimit) keep = r.size();
+        --rescans;
+        out.append(QStringView(r).left(keep));
+
+        const qsizetype m = r.size() - keep;
+        if (m <= f.end) {
+            k = f.end - m;
+            if (m > 0) std::copy_n(r.constData() + keep, m, buf.data() + k);
+        } else {
+            QString joined;
+            joined.reserve(m + buf.size() - f.end);
+            joined.append(QStringView(r).mid(keep));
+            joined.append(QStringView(buf).mid(f.end));
+            buf = std::move(joined);
+            k = 0;
+        }
+    }
+    out.append(QStringView(buf).mid(k));
+    return out;
+}
+
+QString expandmacro(const QString& text, const MacroForm& form, const MacroExpander& expand)
+{
+    return *scanmacro(text, form,
+                      [&](const MacroUse& use) -> std::optional<QString> { return expand(use); });
+}
+
+} // namespace hv

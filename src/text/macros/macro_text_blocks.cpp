@@ -1,0 +1,233 @@
+#include "text/macros/macro_text_blocks.h"
+
+#include "text/html/html_tag_extraction.h"
+#include "text/html/html_to_text.h"
+#include "text/core/line_routines.h"
+#include "text/macros/macro_scanner.h"
+#include "text/rules/rule_engine.h"
+#include "text/tools/synonymizer.h"
+#include "text/core/text_core.h"
+
+namespace hv {
+
+namespace {
+
+MacroForm blockform(const char16_t* open, const char16_t* close,
+                    MacroContinuation continuation = MacroContinuation::again)
+{
+    MacroForm f;
+    f.open = QString::fromUtf16(open);
+    f.close = QString::fromUtf16(close);
+    f.continuation = continuation;
+    return f;
+}
+
+MacroForm argumentform(const char16_t* open, const char16_t* argumentend, const char16_t* close,
+                       MacroContinuation continuation = MacroContinuation::again)
+{
+    MacroForm f = blockform(open, close, continuation);
+    f.argument = MacroArgument::inside;
+    f.argumentend = QString::fromUtf16(argumentend);
+    return f;
+}
+
+// The rule macros: the argument is the rule list, applied with letters compared without
+// regard to case. Without ")]" the argument is empty and so no rule applies.
+QString expandrulemacro(const QString& text, const char16_t* open, const char16_t* close)
+{
+    return expandmacro(text, argumentform(open, u")]", close), [](const MacroUse& use) {
+        return searchreplace(use.text.toString(), use.argument.toString(), true);
+    });
+}
+
+QString withoutlines(const QString& text, bool (*drop)(const QString&))
+{
+    QStringList kept;
+    for (const QString& line : splitlines(text))
+        if (!drop(line)) kept.append(line);
+    return kept.join(CRLF);
+}
+
+QString twodigits(int n)
+{
+    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+QString csvlinetreatment(const QString& text, const RunOptions& opt)
+{
+    if (!opt.output_is_csv) return text;
+    return linebreakstohtml(text, opt.opt_oneline_newline_text, opt.opt_oneline_semicolon_text,
+                            opt.opt_oneline_replace_semicolon,
+                            opt.opt_oneline_drop_empty_paragraphs);
+}
+
+QString expandfirstreplacemacro(const QString& text)
+{
+    return expandrulemacro(text, u"[FIRST_REPLACE(", u"[/FIRST_REPLACE]");
+}
+
+QString expandbeforeimgreplacemacro(const QString& text)
+{
+    return expandrulemacro(text, u"[BEFORE_IMG_REPLACE(", u"[/BEFORE_IMG_REPLACE]");
+}
+
+QString expandreplacemacro(const QString& text)
+{
+    return expandrulemacro(text, u"[REPLACE(", u"[/REPLACE]");
+}
+
+QString expandsynmacro(const QString& text)
+{
+    return expandmacro(text, blockform(u"[SYN]", u"[/SYN]"),
+                       [](const MacroUse& use) { return synonymize(use.text.toString()); });
+}
+
+QString expandonelinemacro(const QString& text)
+{
+    return expandmacro(
+        text, argumentform(u"[ONELINE:", u"]", u"[/ONELINE]", MacroContinuation::next),
+        [](const MacroUse& use) {
+            return replaceall(trimtext(use.text.toString()), CRLF, use.argument.toString());
+        });
+}
+
+QString expanddeltagsmacro(const QString& text, const RunOptions& opt)
+{
+    return expandmacro(text, argumentform(u"[DELTAGS:", u"]", u"[/DELTAGS]"),
+                       [&](const MacroUse& use) {
+                           QString t = use.text.toString();
+                           for (QStringView name : use.argument.split(u',')) {
+                               const QString trimmed = trimtext(name.toString());
+                               if (!trimmed.isEmpty()) t = deletetags(t, trimmed);
+                           }
+                           return csvlinetreatment(t, opt);
+                       });
+}
+
+QString expandhtmtotxtmacro(const QString& text, const RunOptions& opt)
+{
+    return expandmacro(
+        text, argumentform(u"[HTMTOTXT:", u"]", u"[/HTMTOTXT]"), [&](const MacroUse& use) {
+            const QString kept = replaceall(use.argument.toString(), QStringLiteral(","), CRLF);
+            return csvlinetreatment(htmltotext(use.text.toString(), kept, true, false, true, true),
+                                    opt);
+        });
+}
+
+QString expanddelnilstringsmacro(const QString& text)
+{
+    return expandmacro(text, blockform(u"[DEL_NIL_STRINGS]", u"[/DEL_NIL_STRINGS]"),
+                       [](const MacroUse& use) {
+                           return withoutlines(use.text.toString(),
+                                               [](const QString& line) { return line.isEmpty(); });
+                       });
+}
+
+QString expanddelemptystringsmacro(const QString& text)
+{
+    return expandmacro(
+        text, blockform(u"[DEL_EMPTY_STRINGS]", u"[/DEL_EMPTY_STRINGS]"), [](const MacroUse& use) {
+            return withoutlines(use.text.toString(),
+                                [](const QString& line) { return trimtext(line).isEmpty(); });
+        });
+}
+
+QString expandallspacesclearmacro(const QString& text)
+{
+    return expandmacro(text, blockform(u"[ALLSPACESCLEAR]", u"[/ALLSPACESCLEAR]"),
+                       [](const MacroUse& use) { return trimtext(use.text.toString()); });
+}
+
+std::optional<QString> expandmustbemacro(const QString& text)
+{
+    return scanmacro(text, blockform(u"[MUSTBE]", u"[/MUSTBE]"),
+                     [](const MacroUse& use) -> std::optional<QString> {
+                         QString t = trimtext(use.text.toString());
+                         if (t.isEmpty()) return std::nullopt;
+                         return t;
+                     });
+}
+
+QString expandregupfirstmacro(const QString& text)
+{
+    return expandmacro(text, blockform(u"[REGUPFIRST]", u"[/REGUPFIRST]"), [](const MacroUse& use) {
+        QString t = use.text.toString();
+        for (qsizetype i = 0; i < t.size(); ++i) {
+            if (!isletter(t[i])) continue;
+            t[i] = platformupper(QString(t[i]))[0];
+            break;
+        }
+        return t;
+    });
+}
+
+QString expandregupallmacro(const QString& text)
+{
+    return expandmacro(text, blockform(u"[REGUPALL]", u"[/REGUPALL]"),
+                       [](const MacroUse& use) { return platformupper(use.text.toString()); });
+}
+
+QString expandifnilmacro(const QString& text)
+{
+    static const QString mark = QStringLiteral("{isifnbr}");
+    static const QString twomarks = mark + mark;
+    return expandmacro(text, blockform(u"[IFNIL]", u"[/IFNIL]", MacroContinuation::next),
+                       [](const MacroUse& use) {
+                           // Each alternative becomes one line: its own line breaks are marked,
+                           // "[ELSE]" and any lone CR or LF left separate the alternatives.
+                           const QString marked =
+                               joinlines(splitlines(replaceall(use.text.toString(), CRLF, mark)));
+                           for (const QString& alt :
+                                splitlines(replaceall(marked, QStringLiteral("[ELSE]"), CRLF))) {
+                               if (alt.isEmpty() || alt == mark || alt == twomarks) continue;
+                               return replaceall(alt, mark, CRLF);
+                           }
+                           return QString();
+                       });
+}
+
+QString expanddatemacros(const QString& text, const QDateTime& now)
+{
+    static const char* const months[] = {"january",   "february", "march",    "april",
+                                         "may",       "june",     "july",     "august",
+                                         "september", "october",  "november", "december"};
+    const QDate d = now.date();
+    const QTime t = now.time();
+    const QString year = QString::number(d.year()).rightJustified(4, QLatin1Char('0'));
+    const std::pair<const char*, QString> macros[] = {
+        {"[HV_DATE_MM]", twodigits(d.month())},
+        {"[HV_DATE_MMM]", QString::fromLatin1(months[(d.month() + 11) % 12])},
+        {"[HV_DATE_YY]", twodigits(d.year() % 100)},
+        {"[HV_DATE_YYYY]", year},
+        {"[HV_DATE_DD]", twodigits(d.day())},
+        {"[HV_DATE_HH]", twodigits(t.hour())},
+        {"[HV_DATE_NN]", twodigits(t.minute())},
+        {"[HV_DATE_SS]", twodigits(t.second())},
+    };
+    QString out = text;
+    for (const auto& [tag, value] : macros) out = replaceall(out, QString::fromLatin1(tag), value);
+    return out;
+}
+
+QString expandcountmacro(const QString& text, std::int64_t start, std::int64_t step)
+{
+    // A number never makes up "[COUNT]" with its neighbours, so replacing the first one left
+    // again and again is the same as one pass in reading order.
+    static const QString tag = QStringLiteral("[COUNT]");
+    if (!text.contains(tag)) return text;
+    QString out;
+    out.reserve(text.size());
+    std::uint64_t value = std::uint64_t(start); // wraps instead of overflowing
+    qsizetype from = 0;
+    for (qsizetype at; (at = text.indexOf(tag, from)) >= 0; from = at + tag.size()) {
+        out.append(QStringView(text).mid(from, at - from));
+        out.append(QString::number(std::int64_t(value)));
+        value += std::uint64_t(step);
+    }
+    out.append(QStringView(text).mid(from));
+    return out;
+}
+
+} // namespace hv
