@@ -57,9 +57,10 @@ QString picturepath(int page, int k)
 
 // Words of the generated text, Russian and Latin, as news pages mix them.
 const std::array<const char*, 24> words = {
-    "новости", "города", "сегодня", "администрация", "сообщила", "что", "работы", "будут",
-    "завершены", "к", "концу", "года", "по", "данным", "экспертов", "рынок", "online",
-    "продолжит", "расти", "в", "регионе", "Moscow", "проект", "развития"};
+    "новости",   "города",    "сегодня", "администрация", "сообщила", "что", "работы",
+    "будут",     "завершены", "к",       "концу",         "года",     "по",  "данным",
+    "экспертов", "рынок",     "online",  "продолжит",     "расти",    "в",   "регионе",
+    "Moscow",    "проект",    "развития"};
 
 QString sentence(std::mt19937& rng)
 {
@@ -87,13 +88,13 @@ QByteArray makepage(int i, int pages)
 {
     std::mt19937 rng(quint32(i) * 7919u + 17u);
     const int target = std::uniform_int_distribution<int>(50 * 1024, 150 * 1024)(rng);
-    QString head = QStringLiteral(
-                       "<!DOCTYPE html>\n<html lang=\"ru\"><head><meta charset=\"utf-8\">"
+    QString head =
+        QStringLiteral("<!DOCTYPE html>\n<html lang=\"ru\"><head><meta charset=\"utf-8\">"
                        "<title>Статья %1 | Новости</title>\n"
                        "<link rel=\"stylesheet\" href=\"/css/site.css\">"
                        "<script src=\"/js/app.js\" defer></script></head>\n<body>\n"
                        "<header class=\"top\"><nav><ul class=\"menu\">\n")
-                       .arg(i);
+            .arg(i);
     for (int j = 0; j < 30; ++j)
         head += QStringLiteral("<li><a href=\"%1\">Раздел %2</a></li>\n")
                     .arg(pagepath((i + j) % pages + 1))
@@ -111,9 +112,10 @@ QByteArray makepage(int i, int pages)
     for (int n = 0; n < 20; ++n) {
         sections[size_t(n)] = paragraph(rng);
         if (n < picturesperpage)
-            sections[size_t(n)] += QStringLiteral("<img src=\"%1\" alt=\"Фото %2\" width=\"640\">\n")
-                                       .arg(picturepath(i, n + 1))
-                                       .arg(n + 1);
+            sections[size_t(n)] +=
+                QStringLiteral("<img src=\"%1\" alt=\"Фото %2\" width=\"640\">\n")
+                    .arg(picturepath(i, n + 1))
+                    .arg(n + 1);
     }
     std::uniform_int_distribution<int> place(0, 24);
     while (size() < target) {
@@ -235,7 +237,8 @@ double peakmemorymb()
     QFile f(QStringLiteral("/proc/self/status"));
     if (!f.open(QIODevice::ReadOnly)) return 0;
     for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
     return 0;
 }
 
@@ -263,7 +266,8 @@ void setprofile(hv::project::SettingsStore& store, Profile profile)
         store.setflag(QStringLiteral("TForm1.CheckBox18"), true);
         store.settext(QStringLiteral("TForm1.Edit31"), QStringLiteral("<li class=\"comment\">"));
         store.settext(QStringLiteral("TForm1.Edit32"), QStringLiteral("</li>"));
-        store.settext(QStringLiteral("TForm50.Edit1"), QStringLiteral("<p class=\"c\">[VALUE]</p>"));
+        store.settext(QStringLiteral("TForm50.Edit1"),
+                      QStringLiteral("<p class=\"c\">[VALUE]</p>"));
         templ += QStringLiteral("\r\n<div class=\"comments\"><HV_CYCLE_GRAN_1!></div>");
     }
     store.setflag(QStringLiteral("TForm1.CheckBox35"), true);
@@ -325,9 +329,9 @@ double runcurl(int parallel, const QStringList& addresses)
     QProcess curl;
     QElapsedTimer timer;
     timer.start();
-    curl.start(QStringLiteral("curl"),
-               {QStringLiteral("-s"), QStringLiteral("--parallel"), QStringLiteral("--parallel-max"),
-                QString::number(parallel), QStringLiteral("-K"), config.fileName()});
+    curl.start(QStringLiteral("curl"), {QStringLiteral("-s"), QStringLiteral("--parallel"),
+                                        QStringLiteral("--parallel-max"), QString::number(parallel),
+                                        QStringLiteral("-K"), config.fileName()});
     if (!curl.waitForFinished(-1) || curl.exitCode() != 0) return 0;
     return double(timer.nsecsElapsed()) / 1e9;
 }
@@ -378,10 +382,25 @@ void BM_EngineRun(benchmark::State& state, Profile profile)
 }
 
 BENCHMARK_CAPTURE(BM_EngineRun, whole_document, Profile::whole)
-    ->Arg(1)->Arg(10)->Arg(50)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+    ->Arg(1)
+    ->Arg(10)
+    ->Arg(50)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(BM_EngineRun, boundaries_template, Profile::boundaries)
-    ->Arg(1)->Arg(10)->Arg(50)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+    ->Arg(1)
+    ->Arg(10)
+    ->Arg(50)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(BM_EngineRun, cycles_pictures, Profile::cyclespictures)
-    ->Arg(1)->Arg(10)->Arg(50)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+    ->Arg(1)
+    ->Arg(10)
+    ->Arg(50)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
 
 } // namespace

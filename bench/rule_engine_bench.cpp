@@ -35,11 +35,20 @@ QString rules(int kind)
     QString list;
     for (int k = 0; k < kRules; ++k) {
         switch (kind) {
-        case 0: list += QStringLiteral("W%1 |v%1 \r\n").arg(k); break;
-        case 1: list += QStringLiteral("re:<p class=\"k%1\">([^<]*)</p>|<p>$1</p>\r\n").arg(k); break;
-        case 2: list += QStringLiteral("<span%1>{skip}</span%1>|[{skip}]\r\n").arg(k); break;
-        case 3: list += QStringLiteral("<b%1>{get}</b%1>|<b%1>{get}</b%1>\r\n").arg(k); break;
-        default: return QStringLiteral("re:[0-9]|#\r\nre:x*|\r\n"); // a match at almost every character
+        case 0:
+            list += QStringLiteral("W%1 |v%1 \r\n").arg(k);
+            break;
+        case 1:
+            list += QStringLiteral("re:<p class=\"k%1\">([^<]*)</p>|<p>$1</p>\r\n").arg(k);
+            break;
+        case 2:
+            list += QStringLiteral("<span%1>{skip}</span%1>|[{skip}]\r\n").arg(k);
+            break;
+        case 3:
+            list += QStringLiteral("<b%1>{get}</b%1>|<b%1>{get}</b%1>\r\n").arg(k);
+            break;
+        default:
+            return QStringLiteral("re:[0-9]|#\r\nre:x*|\r\n"); // a match at almost every character
         }
     }
     return list;
@@ -54,14 +63,33 @@ void run(benchmark::State& state, int kind)
     state.SetBytesProcessed(int64_t(state.iterations()) * text.size() * 2);
 }
 
-void BM_searchreplace_literal(benchmark::State& state) { run(state, 0); }
-void BM_searchreplace_regex(benchmark::State& state) { run(state, 1); }
-void BM_searchreplace_skip(benchmark::State& state) { run(state, 2); }
-void BM_searchreplace_get(benchmark::State& state) { run(state, 3); }
-void BM_searchreplace_dense_matches(benchmark::State& state) { run(state, 4); }
+void BM_searchreplace_literal(benchmark::State& state)
+{
+    run(state, 0);
+}
+void BM_searchreplace_regex(benchmark::State& state)
+{
+    run(state, 1);
+}
+void BM_searchreplace_skip(benchmark::State& state)
+{
+    run(state, 2);
+}
+void BM_searchreplace_get(benchmark::State& state)
+{
+    run(state, 3);
+}
+void BM_searchreplace_dense_matches(benchmark::State& state)
+{
+    run(state, 4);
+}
 
-#define HV_RULE_BENCH(fn) \
-    BENCHMARK(fn)->RangeMultiplier(2)->Range(1 << 17, 1 << 20)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN)
+#define HV_RULE_BENCH(fn)                                                                          \
+    BENCHMARK(fn)                                                                                  \
+        ->RangeMultiplier(2)                                                                       \
+        ->Range(1 << 17, 1 << 20)                                                                  \
+        ->Unit(benchmark::kMillisecond)                                                            \
+        ->Complexity(benchmark::oN)
 
 HV_RULE_BENCH(BM_searchreplace_literal);
 HV_RULE_BENCH(BM_searchreplace_regex);

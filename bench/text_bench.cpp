@@ -28,7 +28,8 @@ void BM_replaceall(benchmark::State& state)
 {
     const QString text = page(5000);
     for (auto _ : state)
-        benchmark::DoNotOptimize(hv::replaceall(text, QStringLiteral("<p>"), QStringLiteral("<div>")));
+        benchmark::DoNotOptimize(
+            hv::replaceall(text, QStringLiteral("<p>"), QStringLiteral("<div>")));
 }
 BENCHMARK(BM_replaceall);
 

@@ -37,8 +37,7 @@ MacroWindow<Form>::MacroWindow(project::SettingsStore& store, QWidget* parent)
     finishsetup(store, ui->Button1);
 }
 
-template <typename Form>
-MacroWindow<Form>::~MacroWindow() = default;
+template <typename Form> MacroWindow<Form>::~MacroWindow() = default;
 
 template class MacroWindow<Ui::TForm60>;
 template class MacroWindow<Ui::TForm62>;

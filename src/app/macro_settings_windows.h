@@ -36,8 +36,7 @@ protected:
     void finishsetup(project::SettingsStore& store, QPushButton* done);
 };
 
-template <typename Form>
-class MacroWindow : public MacroSettingsWindow {
+template <typename Form> class MacroWindow : public MacroSettingsWindow {
 public:
     explicit MacroWindow(project::SettingsStore& store, QWidget* parent = nullptr);
     ~MacroWindow() override;

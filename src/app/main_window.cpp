@@ -28,7 +28,10 @@ namespace {
 const QString projectfilter = QStringLiteral("Harvella project (*.hvp)");
 const QString autoproject = QStringLiteral("new_options.ini");
 
-bool istitled(const QString& path) { return !path.isEmpty() && path != project::untitledproject; }
+bool istitled(const QString& path)
+{
+    return !path.isEmpty() && path != project::untitledproject;
+}
 
 // A path up to and including its last separator; stored values may use either.
 QString folderof(const QString& path)
@@ -84,7 +87,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     item("N67", QStringLiteral("создать новый проект (ctrl+n)"), &TForm1::N67Click);
     item("N47", QStringLiteral("загрузить проект (ctrl+o)"), &TForm1::N47Click);
     item("N35", QStringLiteral("сохранить проект (ctrl+s)"), &TForm1::N35Click);
-    item("Harvella1", QStringLiteral("Загрузить проект от старой версии программы (созданный до Harvella II)"),
+    item("Harvella1",
+         QStringLiteral("Загрузить проект от старой версии программы (созданный до Harvella II)"),
          &TForm1::Harvella1Click);
     N39 = item("N39", QStringLiteral("закрыть проект"), &TForm1::N39Click);
     N39->setVisible(false);
@@ -104,7 +108,10 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
 
 TForm1::~TForm1() = default;
 
-QString TForm1::current_project_path() const { return store_.text(u"current_project_path"); }
+QString TForm1::current_project_path() const
+{
+    return store_.text(u"current_project_path");
+}
 
 void TForm1::showEvent(QShowEvent* event)
 {
@@ -133,26 +140,40 @@ void TForm1::showitemcount()
                     QString::number(store_.list(u"TForm1.ListBox1")->count()));
 }
 
-void TForm1::N39Click() { project::N39Click(store_, *this); }
+void TForm1::N39Click()
+{
+    project::N39Click(store_, *this);
+}
 
 void TForm1::N67Click()
 {
-    if (platform::askyesno(QStringLiteral("Вы уверены, что хотите сбросить все настройки и создать новый проект?")))
+    if (platform::askyesno(QStringLiteral(
+            "Вы уверены, что хотите сбросить все настройки и создать новый проект?")))
         N39Click();
 }
 
-void TForm1::Action10Execute() { N67Click(); }
+void TForm1::Action10Execute()
+{
+    N67Click();
+}
 
-void TForm1::N47Click() { openproject(&project::LOADPROJ); }
+void TForm1::N47Click()
+{
+    openproject(&project::LOADPROJ);
+}
 
-void TForm1::Harvella1Click() { openproject(&project::LOADPROJ_old); }
+void TForm1::Harvella1Click()
+{
+    openproject(&project::LOADPROJ_old);
+}
 
 void TForm1::openproject(ProjectLoader load)
 {
     savedialogname_.clear();
     stopzaplanirovanniyparsing();
     const CurrentFolderKeeper keeper;
-    const QString p = platform::messages().getopenfilename(QString(), last_project_folder_, projectfilter);
+    const QString p =
+        platform::messages().getopenfilename(QString(), last_project_folder_, projectfilter);
     if (p.isEmpty()) return;
     try {
         last_project_folder_ = folderof(p);
@@ -222,22 +243,40 @@ void TForm1::stopzaplanirovanniyparsing()
     // Scheduled parsing arrives with the scheduler; until then there is nothing to switch off.
 }
 
-void TForm1::setmaincaption(const QString& caption) { setWindowTitle(caption); }
+void TForm1::setmaincaption(const QString& caption)
+{
+    setWindowTitle(caption);
+}
 
-void TForm1::setstatuspanel0(const QString& text) { statuspanel0_->setText(text); }
+void TForm1::setstatuspanel0(const QString& text)
+{
+    statuspanel0_->setText(text);
+}
 
-void TForm1::focuslinklist() { ListBox1->setFocus(); }
+void TForm1::focuslinklist()
+{
+    ListBox1->setFocus();
+}
 
-void TForm1::setlinklistenabled(bool enabled) { ListBox1->setEnabled(enabled); }
+void TForm1::setlinklistenabled(bool enabled)
+{
+    ListBox1->setEnabled(enabled);
+}
 
-void TForm1::processevents() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
+void TForm1::processevents()
+{
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
 
 void TForm1::resizetabs()
 {
     // The settings panels come with the main tabs; until then nothing depends on the page.
 }
 
-void TForm1::clearsavedialogname() { savedialogname_.clear(); }
+void TForm1::clearsavedialogname()
+{
+    savedialogname_.clear();
+}
 
 // The run engine, the run report, the preview and the site scanner windows take these over
 // when they exist; the scanner queue itself is a setting and is emptied here already.
@@ -245,7 +284,10 @@ void TForm1::stopruns() {}
 void TForm1::clearrunreport() {}
 void TForm1::scrollpreviewtostart() {}
 void TForm1::pressscannerpause() {}
-void TForm1::pressscannerclearqueue() { store_.list(u"TForm48.ListBox2")->clear(); }
+void TForm1::pressscannerclearqueue()
+{
+    store_.list(u"TForm48.ListBox2")->clear();
+}
 void TForm1::pressscannerclearfound() {}
 void TForm1::setscannerseenlinks(const QStringList&) {}
 void TForm1::setscannerstatus(int, const QString&) {}

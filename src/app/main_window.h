@@ -66,7 +66,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    using ProjectLoader = bool (*)(project::SettingsStore&, project::ProjectServices&, const QString&);
+    using ProjectLoader = bool (*)(project::SettingsStore&, project::ProjectServices&,
+                                   const QString&);
     void openproject(ProjectLoader load);
     QString proposedprojectname() const;
     void showitemcount();

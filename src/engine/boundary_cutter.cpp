@@ -143,9 +143,9 @@ CutResult cutboundary(const QString& text, const RunSnapshot& o, const BoundaryO
     options.cut_chars = b.opt_boundary_cut_chars;
     options.htm_to_txt = b.opt_boundary_htm_to_txt;
     options.converter = converteroptions(o);
-    CutResult cut = cutgranresult(text, b.opt_boundary_start, b.opt_boundary_end,
-                                  b.opt_boundary_start_occurrence, b.opt_boundary_end_occurrence,
-                                  options);
+    CutResult cut =
+        cutgranresult(text, b.opt_boundary_start, b.opt_boundary_end,
+                      b.opt_boundary_start_occurrence, b.opt_boundary_end_occurrence, options);
     // The text is the page's alone: an opener the conversion put together stays text.
     if (options.htm_to_txt) cut.text = disarmpagemacros(cut.text);
     return cut;

@@ -8,13 +8,13 @@
 #include "engine/page_macro_guard.h"
 #include "engine/result_codes.h"
 #include "engine/run.h"
-#include "text/html/html_page_analysis.h"
-#include "text/html/html_to_text.h"
 #include "text/core/letter_case.h"
 #include "text/core/line_routines.h"
-#include "text/macros/macro_random.h"
 #include "text/core/text_core.h"
 #include "text/core/transliteration.h"
+#include "text/html/html_page_analysis.h"
+#include "text/html/html_to_text.h"
+#include "text/macros/macro_random.h"
 
 #include <mutex>
 

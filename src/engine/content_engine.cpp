@@ -10,8 +10,8 @@
 #include "project/settings_store.h"
 #include "text/core/letter_case.h"
 #include "text/core/line_routines.h"
-#include "text/files/output_writers.h"
 #include "text/core/text_core.h"
+#include "text/files/output_writers.h"
 #include "text/files/text_files.h"
 
 #include <QFileInfo>

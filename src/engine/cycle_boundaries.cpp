@@ -4,10 +4,10 @@
 #include "engine/item_text.h"
 #include "text/core/letter_case.h"
 #include "text/core/line_routines.h"
-#include "text/macros/macro_file_lines.h"
-#include "text/rules/regex_dialect.h"
 #include "text/core/text_core.h"
 #include "text/core/transliteration.h"
+#include "text/macros/macro_file_lines.h"
+#include "text/rules/regex_dialect.h"
 
 #include <bitset>
 #include <functional>

@@ -4,25 +4,25 @@
 #include "engine/cycle_boundaries.h"
 #include "engine/item_stages.h"
 #include "engine/item_text.h"
-#include "engine/page_macro_guard.h"
 #include "engine/page_decoding.h"
+#include "engine/page_macro_guard.h"
 #include "engine/run.h"
 #include "engine/run_snapshot.h"
 #include "net/http_client.h"
+#include "net/macros/script_post_macros.h"
 #include "net/request_settings.h"
 #include "net/rotation.h"
-#include "net/macros/script_post_macros.h"
+#include "text/core/letter_case.h"
+#include "text/core/line_routines.h"
+#include "text/core/text_core.h"
 #include "text/files/file_helpers.h"
 #include "text/html/html_tag_extraction.h"
 #include "text/html/html_to_text.h"
-#include "text/core/letter_case.h"
-#include "text/core/line_routines.h"
 #include "text/macros/macro_file_lines.h"
 #include "text/macros/macro_scanner.h"
 #include "text/macros/macro_text_blocks.h"
 #include "text/rules/regex_dialect.h"
 #include "text/rules/rule_engine.h"
-#include "text/core/text_core.h"
 #include "text/url/url_encoding.h"
 
 #include <algorithm>
@@ -224,13 +224,14 @@ QString onegetmorecyclecontent(const QString& body, FurtherContentDocument& doc,
     const auto brokenup = [&](const QString& name) {
         return replacemacros(expandbreaks(cyclepart(body, name)));
     };
-    const QString url = nested(scriptmacros(replacemacros(cyclepart(body, QStringLiteral("URL"))),
-                                            o, run.context));
+    const QString url =
+        nested(scriptmacros(replacemacros(cyclepart(body, QStringLiteral("URL"))), o, run.context));
     const QString start = brokenup(QStringLiteral("START"));
     const QString end = brokenup(QStringLiteral("END"));
     const QString before = brokenup(QStringLiteral("TOSTART"));
     const QString after = brokenup(QStringLiteral("TOEND"));
-    QString source = expandfirstreplacemacro(expandbreaks(cyclepart(body, QStringLiteral("SOURCE"))));
+    QString source =
+        expandfirstreplacemacro(expandbreaks(cyclepart(body, QStringLiteral("SOURCE"))));
     source = expandreplacemacro(expandbeforeimgreplacemacro(nested(source)));
     const QString separator = expandbreaks(cyclepart(body, QStringLiteral("SEP")));
     const Words w = readwords(cyclepart(body, QStringLiteral("PARAMS")));
@@ -362,8 +363,8 @@ QString getcyclevalue(Run& run, const QString& page, const QString& startmarker,
         if (e.begin < 0) break;
         const qsizetype q = e.begin;
         const qsizetype endend = e.end;
-        const QString block = trimtext(keepmarkers ? page.mid(p, endend - p)
-                                                   : page.mid(startend, q - startend));
+        const QString block =
+            trimtext(keepmarkers ? page.mid(p, endend - p) : page.mid(startend, q - startend));
         const QString rendering = block.isEmpty() ? QString() : render(block);
         if (!started) {
             if (rendering.isEmpty()) continue;

@@ -31,10 +31,10 @@ QString converttext(const RunSnapshot& o, const QString& text)
 
 QString convertoneline(const RunSnapshot& o, const QString& text)
 {
-    return disarmaddedpagemacros(
-        text, linebreakstohtml(text, o.opt_oneline_newline_text, o.opt_oneline_semicolon_text,
-                               o.opt_oneline_replace_semicolon,
-                               o.opt_oneline_drop_empty_paragraphs));
+    return disarmaddedpagemacros(text, linebreakstohtml(text, o.opt_oneline_newline_text,
+                                                        o.opt_oneline_semicolon_text,
+                                                        o.opt_oneline_replace_semicolon,
+                                                        o.opt_oneline_drop_empty_paragraphs));
 }
 
 } // namespace hv::engine

@@ -8,13 +8,13 @@
 #include "engine/safe_paths.h"
 #include "platform/program_folder.h"
 #include "text/core/codec1251.h"
-#include "text/files/file_helpers.h"
 #include "text/core/letter_case.h"
 #include "text/core/line_routines.h"
-#include "text/files/output_writers.h"
 #include "text/core/text_core.h"
-#include "text/files/text_files.h"
 #include "text/core/transliteration.h"
+#include "text/files/file_helpers.h"
+#include "text/files/output_writers.h"
+#include "text/files/text_files.h"
 
 #include <QDir>
 #include <QFile>

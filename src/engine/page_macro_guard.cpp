@@ -57,7 +57,8 @@ QString rearmpagemacros(const QString& text)
         for (const char16_t* o : openers) {
             const QStringView opener(o);
             if (QStringView(out).mid(i - 1, 1).compare(opener.left(1), Qt::CaseInsensitive) == 0 &&
-                QStringView(out).mid(i + 1, opener.size() - 1)
+                QStringView(out)
+                        .mid(i + 1, opener.size() - 1)
                         .compare(opener.mid(1), Qt::CaseInsensitive) == 0) {
                 out.remove(i, 1);
                 break;

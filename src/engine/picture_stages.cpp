@@ -6,16 +6,16 @@
 #include "engine/result_codes.h"
 #include "engine/run.h"
 #include "engine/safe_paths.h"
-#include "net/macros/download_file_macro.h"
 #include "net/http_client.h"
+#include "net/macros/download_file_macro.h"
 #include "net/request_settings.h"
 #include "net/rotation.h"
-#include "text/files/file_helpers.h"
-#include "text/html/html_tag_extraction.h"
 #include "text/core/letter_case.h"
-#include "text/files/output_writers.h"
 #include "text/core/text_core.h"
 #include "text/core/transliteration.h"
+#include "text/files/file_helpers.h"
+#include "text/files/output_writers.h"
+#include "text/html/html_tag_extraction.h"
 #include "text/url/url_encoding.h"
 #include "text/url/url_links.h"
 
@@ -117,9 +117,9 @@ void choosename(Run& run, ItemRecord& it, Picture& p, const QString& picturename
 void downloadscriptpicture(Run& run, const ItemRecord& it, const Picture& p)
 {
     const RequestSettingsValues settings = run.services.requests->values();
-    HttpRequest request = defaultclientrequest(replaceall(p.request, QStringLiteral("&amp;"),
-                                                          QStringLiteral("&")),
-                                               settings, &run.services.requests->cookies());
+    HttpRequest request =
+        defaultclientrequest(replaceall(p.request, QStringLiteral("&amp;"), QStringLiteral("&")),
+                             settings, &run.services.requests->cookies());
     request.followredirects = true;
     request.useragent = run.services.useragents->getnewuseragent();
     request.referer = it.requestaddress;
@@ -140,7 +140,8 @@ QString localreference(const RunSnapshot& o, const ItemRecord& it, const QString
         QString path = it.picturefolderpath + u'/' + name;
         path.replace(u'\\', u'/');
         // A path from the root already brings its own "/".
-        reference = (path.startsWith(u'/') ? QStringLiteral("file://") : QStringLiteral("file:///")) + path;
+        reference =
+            (path.startsWith(u'/') ? QStringLiteral("file://") : QStringLiteral("file:///")) + path;
     } else {
         reference = it.picturefoldername + u'/' + name;
     }
@@ -160,9 +161,9 @@ bool downloadpictures(ItemContext& c)
     copy = replaceall(copy, QStringLiteral("</NIMG>"), QStringLiteral("\">"));
     DocumentValues values;
     const QString references = getimgsrcs(copy, &values);
-    const ImageUrls found = makeimageurlsabsolute(splitlines(references), it.requestaddress,
-                                                  o.opt_image_prefix, o.opt_image_prefix_auto,
-                                                  o.opt_php_images);
+    const ImageUrls found =
+        makeimageurlsabsolute(splitlines(references), it.requestaddress, o.opt_image_prefix,
+                              o.opt_image_prefix_auto, o.opt_php_images);
     it.picturesdropped = values.image_dropped || found.dropped;
 
     QString picturename;
@@ -200,7 +201,8 @@ bool downloadpictures(ItemContext& c)
             replacechars(p.address, QStringLiteral("?=&"), u'-');
         }
         // A name that is no file name of its own is numbered like a renamed picture.
-        const bool usable = !name.isEmpty() && name != QStringLiteral(".") && name != QStringLiteral("..");
+        const bool usable =
+            !name.isEmpty() && name != QStringLiteral(".") && name != QStringLiteral("..");
         p.path = it.picturefolderpath + u'/' + (usable ? name : QStringLiteral("image"));
         const bool rename = !o.opt_keep_image_names || !usable;
         if (rename) choosename(run, it, p, picturename);
@@ -221,8 +223,8 @@ bool downloadpictures(ItemContext& c)
         if (rename) p.address = p.address.left(p.address.lastIndexOf(u'/') + 1) + lastpart(p.path);
         replacements.append(localreference(o, it, p.address));
     }
-    it.pagetext = replacesources(it.pagetext, found.sources.mid(0, replacements.size()),
-                                 replacements);
+    it.pagetext =
+        replacesources(it.pagetext, found.sources.mid(0, replacements.size()), replacements);
     return true;
 }
 
@@ -239,7 +241,8 @@ QString replacesources(const QString& text, const QStringList& sources,
     const qsizetype count = std::min(sources.size(), replacements.size());
     for (qsizetype i = 0; i < count; ++i) {
         if (sources[i].isEmpty()) continue;
-        for (qsizetype at = text.indexOf(sources[i]); at >= 0; at = text.indexOf(sources[i], at + 1))
+        for (qsizetype at = text.indexOf(sources[i]); at >= 0;
+             at = text.indexOf(sources[i], at + 1))
             hits.push_back({at, i});
     }
     std::sort(hits.begin(), hits.end(), [&](const Hit& a, const Hit& b) {
@@ -262,7 +265,8 @@ QString beginpicturefolder(ItemContext& c)
 {
     Run& run = c.run;
     const RunSnapshot& o = run.opt();
-    if (o.opt_images_per_folder > 0 && run.images_in_folder_count.load() > o.opt_images_per_folder) {
+    if (o.opt_images_per_folder > 0 &&
+        run.images_in_folder_count.load() > o.opt_images_per_folder) {
         run.images_in_folder_count = 0;
         run.images_folder =
             o.opt_images_folder_base + u'_' + QString::number(run.image_folder_number.load());
@@ -308,7 +312,8 @@ QString expanddocumentfiles(ItemContext& c, const QString& text)
     ItemRecord& it = c.item;
     run.previewstep(QStringLiteral("загрузка файлов"));
     return expanddownloadfilemacro(
-        text, downloadfileoptions(run.opt(), it.contentfolder, it.downloadfilename, it.requestaddress),
+        text,
+        downloadfileoptions(run.opt(), it.contentfolder, it.downloadfilename, it.requestaddress),
         run.context);
 }
 

@@ -2,10 +2,10 @@
 
 #include "platform/program_folder.h"
 #include "project/settings_store.h"
-#include "text/files/file_helpers.h"
 #include "text/core/letter_case.h"
 #include "text/core/line_routines.h"
 #include "text/core/text_core.h"
+#include "text/files/file_helpers.h"
 
 namespace hv::engine {
 
@@ -266,8 +266,7 @@ BoundaryControlKeys boundarycontrolkeys(int n)
     const auto key = [](const char* control) {
         return QString(QStringLiteral("TForm1.") + QLatin1String(control));
     };
-    return {key(c.enable), key(c.start), key(c.end), key(c.startoccurrence),
-            key(c.endoccurrence)};
+    return {key(c.enable), key(c.start), key(c.end), key(c.startoccurrence), key(c.endoccurrence)};
 }
 
 RunSnapshot takesnapshot(project::SettingsStore& store, bool preview, FilterMethods& methods)

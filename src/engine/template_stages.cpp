@@ -1,8 +1,8 @@
 // The output template, the document finishing and the macros that run after the naming.
 
 #include "engine/template_stages.h"
-#include "engine/item_record.h"
 #include "engine/further_content.h"
+#include "engine/item_record.h"
 #include "engine/item_stages.h"
 #include "engine/page_macro_guard.h"
 #include "engine/pictures.h"
@@ -10,11 +10,11 @@
 #include "engine/run.h"
 #include "engine/run_host.h"
 #include "net/macros/network_macros.h"
+#include "text/core/text_core.h"
 #include "text/html/html_tag_extraction.h"
 #include "text/macros/macro_expansion.h"
 #include "text/rules/regex_dialect.h"
 #include "text/tools/synonymizer.h"
-#include "text/core/text_core.h"
 
 #include <memory>
 #include <string_view>

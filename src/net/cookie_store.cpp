@@ -93,6 +93,9 @@ void CookieStore::clear()
     d_->withhandle([](CURL* h) { curl_easy_setopt(h, CURLOPT_COOKIELIST, "ALL"); });
 }
 
-void* CookieStore::share() const { return d_->share; }
+void* CookieStore::share() const
+{
+    return d_->share;
+}
 
 } // namespace hv

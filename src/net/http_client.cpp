@@ -103,8 +103,8 @@ QByteArray cookieheader(const QString& cookies)
 
 bool isformsafe(char c)
 {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-           c == '-' || c == '.' || c == '_' || c == '~' || c == '%';
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '.' || c == '_' || c == '~' || c == '%';
 }
 
 QByteArray formencode(const QString& text)
@@ -112,8 +112,10 @@ QByteArray formencode(const QString& text)
     static const char hex[] = "0123456789ABCDEF";
     QByteArray out;
     for (const char c : text.toUtf8()) {
-        if (isformsafe(c)) out += c;
-        else if (c == ' ') out += '+';
+        if (isformsafe(c))
+            out += c;
+        else if (c == ' ')
+            out += '+';
         else {
             const auto v = static_cast<unsigned char>(c);
             out += '%';
@@ -226,9 +228,9 @@ HttpResponse httprequest(const HttpRequest& request)
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 0L);
     curl_easy_setopt(h, CURLOPT_PROXY_SSL_VERIFYPEER, 0L);
     curl_easy_setopt(h, CURLOPT_PROXY_SSL_VERIFYHOST, 0L);
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS,
-                     long(request.connecttimeoutms > 0 ? request.connecttimeoutms
-                                                       : default_connect_timeout_ms));
+    curl_easy_setopt(
+        h, CURLOPT_CONNECTTIMEOUT_MS,
+        long(request.connecttimeoutms > 0 ? request.connecttimeoutms : default_connect_timeout_ms));
     curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(max_response_bytes));
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, request.followredirects ? 1L : 0L);
     curl_easy_setopt(h, CURLOPT_MAXREDIRS, 15L);
@@ -272,9 +274,9 @@ HttpResponse httprequest(const HttpRequest& request)
     // longest wait for data once connected) take effect at once.
     const auto readtimeout = std::chrono::milliseconds(
         request.readtimeoutms > 0 ? request.readtimeoutms : default_read_timeout_ms);
-    const auto deadline =
-        Clock::now() + std::chrono::milliseconds(request.totaltimeoutms > 0 ? request.totaltimeoutms
-                                                                            : default_total_timeout_ms);
+    const auto deadline = Clock::now() + std::chrono::milliseconds(request.totaltimeoutms > 0
+                                                                       ? request.totaltimeoutms
+                                                                       : default_total_timeout_ms);
     CURLM* multi = curl_multi_init();
     curl_multi_add_handle(multi, h);
     bool connected = false, timedout = false, overtime = false;
@@ -322,15 +324,19 @@ HttpResponse httprequest(const HttpRequest& request)
     curl_easy_cleanup(h);
     curl_slist_free_all(headers);
 
-    if (response.stopped) response.error = QStringLiteral("stopped");
-    else if (timedout) response.error = QStringLiteral("Read timed out.");
-    else if (overtime) response.error = QStringLiteral("Request timed out.");
+    if (response.stopped)
+        response.error = QStringLiteral("stopped");
+    else if (timedout)
+        response.error = QStringLiteral("Read timed out.");
+    else if (overtime)
+        response.error = QStringLiteral("Request timed out.");
     else if (transfer.toolarge || result == CURLE_FILESIZE_EXCEEDED)
         response.error = QStringLiteral("answer larger than 64 MiB");
     else if (transfer.sinkfailed)
         response.error = QStringLiteral("the answer could not be written");
     else if (result != CURLE_OK)
-        response.error = QString::fromUtf8(errorbuffer[0] ? errorbuffer : curl_easy_strerror(result));
+        response.error =
+            QString::fromUtf8(errorbuffer[0] ? errorbuffer : curl_easy_strerror(result));
     else if (status >= 400 || status == 0)
         response.error = transfer.statusline.isEmpty() ? QStringLiteral("no answer")
                                                        : QString::fromUtf8(transfer.statusline);

@@ -30,10 +30,10 @@ struct HttpRequest {
 
     QString url; // sent as given: requesters pass it through encodeurl first
     Method method = Method::Get;
-    QByteArray body;       // Post: the body as it is
-    QStringList formlines; // FormPost: one form field a line, "name=value"
-    QString useragent;     // empty: no User-Agent header
-    QString referer;       // empty: no Referer header
+    QByteArray body;          // Post: the body as it is
+    QStringList formlines;    // FormPost: one form field a line, "name=value"
+    QString useragent;        // empty: no User-Agent header
+    QString referer;          // empty: no Referer header
     int connecttimeoutms = 0; // 0 or less: default_connect_timeout_ms
     int readtimeoutms = 0;    // longest wait for data; 0 or less: default_read_timeout_ms
     int totaltimeoutms = 0;   // longest whole request; 0 or less: default_total_timeout_ms
@@ -57,9 +57,9 @@ struct HttpResponse {
     int status = 0;
     QByteArray body; // what arrived, also when the request failed part-way
     QList<QPair<QByteArray, QByteArray>> headers; // of the final answer, in order
-    QString contenttype;        // the Content-Type header as sent
-    QString contentdisposition; // the Content-Disposition header as sent
-    QString url;   // the address finally answered (after redirects)
+    QString contenttype;                          // the Content-Type header as sent
+    QString contentdisposition;                   // the Content-Disposition header as sent
+    QString url;                                  // the address finally answered (after redirects)
     QString proxy; // "host:port" when the request went through a proxy
     QString error; // empty when ok
     bool stopped = false;

@@ -17,8 +17,8 @@ struct RequestSettingsValues {
     int http_timeout_ms = 0;      // connect and read time-out; only applied when above 0
     bool use_clever_http = false; // the alternative HTTP library was chosen
     bool use_cookie_manager = false;
-    QString cookie_string;       // sent as the only cookie header when not empty
-    QString extra_header_string; // the custom request header line(s)
+    QString cookie_string;        // sent as the only cookie header when not empty
+    QString extra_header_string;  // the custom request header line(s)
     int proxy_timeout_ms = 20000; // read time-out of requests through a proxy
 };
 

@@ -26,8 +26,14 @@ void FakeMessages::record(const QString& kind, const QString& text, const QStrin
     calls_.push_back({kind, text, caption});
 }
 
-void FakeMessages::showmessage(const QString& text) { record(QStringLiteral("message"), text); }
-void FakeMessages::showerror(const QString& text) { record(QStringLiteral("error"), text); }
+void FakeMessages::showmessage(const QString& text)
+{
+    record(QStringLiteral("message"), text);
+}
+void FakeMessages::showerror(const QString& text)
+{
+    record(QStringLiteral("error"), text);
+}
 
 bool FakeMessages::askyesno(const QString& text, const QString& caption)
 {
@@ -129,7 +135,10 @@ void FakeMessages::answertext(const std::optional<QString>& text)
     textanswers_.push_back(text);
 }
 
-void FakeMessages::answerfile(const QString& path) { answerfiles(QStringList{path}); }
+void FakeMessages::answerfile(const QString& path)
+{
+    answerfiles(QStringList{path});
+}
 
 void FakeMessages::answerfiles(const QStringList& paths)
 {

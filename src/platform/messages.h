@@ -42,7 +42,10 @@ Messages& messages();
 void setmessages(std::shared_ptr<Messages> impl);
 
 // Short forms used throughout the windows.
-inline void showmessage(const QString& text) { messages().showmessage(text); }
+inline void showmessage(const QString& text)
+{
+    messages().showmessage(text);
+}
 inline bool askyesno(const QString& text, const QString& caption = QString())
 {
     return messages().askyesno(text, caption);
@@ -53,7 +56,8 @@ inline bool askyesno(const QString& text, const QString& caption = QString())
 class FakeMessages : public Messages {
 public:
     struct Call {
-        QString kind; // "message", "error", "question", "text", "open", "save", "folder", "shellopen"
+        QString
+            kind; // "message", "error", "question", "text", "open", "save", "folder", "shellopen"
         QString text;
         QString caption;
     };

@@ -41,7 +41,10 @@ QString programfolder()
     return folder;
 }
 
-bool enterprogramfolder() { return QDir::setCurrent(programfolder()); }
+bool enterprogramfolder()
+{
+    return QDir::setCurrent(programfolder());
+}
 
 QString mapwindowspath(const QString& path)
 {

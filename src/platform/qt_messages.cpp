@@ -11,7 +11,10 @@
 namespace hv::platform {
 
 namespace {
-QWidget* parent() { return QApplication::activeWindow(); }
+QWidget* parent()
+{
+    return QApplication::activeWindow();
+}
 QString title(const QString& caption)
 {
     return caption.isEmpty() ? QStringLiteral("Harvella II") : caption;
@@ -73,12 +76,15 @@ QString QtMessages::getexistingfolder(const QString& caption, const QString& fol
     return QFileDialog::getExistingDirectory(parent(), caption, folder);
 }
 
-void QtMessages::beep() { QApplication::beep(); }
+void QtMessages::beep()
+{
+    QApplication::beep();
+}
 
 bool QtMessages::shellopen(const QString& target)
 {
-    const QUrl url = QFileInfo::exists(target) ? QUrl::fromLocalFile(target)
-                                                : QUrl::fromUserInput(target);
+    const QUrl url =
+        QFileInfo::exists(target) ? QUrl::fromLocalFile(target) : QUrl::fromUserInput(target);
     return QDesktopServices::openUrl(url);
 }
 

@@ -22,8 +22,10 @@ struct AfterText {
     const char* slot;
 };
 constexpr AfterText aftertexts[] = {
-    {"HV_PARSING_EDIT_50_2", "TForm50.Edit1"}, {"HV_PARSING_EDIT_50_4", "TForm50.Edit3"},
-    {"HV_PARSING_RICH_50_2", "TForm50.RichEdit1"}, {"F50_RE_4", "TForm50.RichEdit3"},
+    {"HV_PARSING_EDIT_50_2", "TForm50.Edit1"},
+    {"HV_PARSING_EDIT_50_4", "TForm50.Edit3"},
+    {"HV_PARSING_RICH_50_2", "TForm50.RichEdit1"},
+    {"F50_RE_4", "TForm50.RichEdit3"},
     {"F50_RE_6", "TForm50.RichEdit5"},
 };
 

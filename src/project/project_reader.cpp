@@ -56,7 +56,8 @@ qint64 readnumber(const QString& slot, const QString& value)
     return b ? std::clamp(number, b->min, b->max) : number;
 }
 
-void applygroup(SettingsStore& store, const CatalogueEntry& e, const QString& slot, const QString& value)
+void applygroup(SettingsStore& store, const CatalogueEntry& e, const QString& slot,
+                const QString& value)
 {
     const RadioGroup* g = findradiogroup(slot);
     const QLatin1StringView tag(e.tag);
@@ -77,7 +78,8 @@ void applycaptionentry(SettingsStore& store, ProjectServices& services, QString 
 {
     // A whole window caption stored in place of the path.
     if (value.startsWith(captionprefix))
-        value = value.mid(captionprefix.size(), std::max<qsizetype>(0, value.size() - captionprefix.size() - 1));
+        value = value.mid(captionprefix.size(),
+                          std::max<qsizetype>(0, value.size() - captionprefix.size() - 1));
     services.setmaincaption(projectcaption(value));
     store.settext(u"current_project_path", value);
 }
@@ -116,7 +118,8 @@ void applyscannerqueue(SettingsStore& store, ProjectServices& services, const QS
     }
     const int queued = store.list(QLatin1StringView(scannerqueueslot).toString())->count();
     services.setscannerstatus(0, QStringLiteral(" ссылок в очереди: ") + QString::number(queued));
-    services.setscannerstatus(1, QStringLiteral(" ссылок в очереди (вместе с обработанными): ") + QString::number(seen));
+    services.setscannerstatus(1, QStringLiteral(" ссылок в очереди (вместе с обработанными): ") +
+                                     QString::number(seen));
 }
 
 void firststage(SettingsStore& store, ProjectServices& services, const QString& text,
@@ -124,7 +127,8 @@ void firststage(SettingsStore& store, ProjectServices& services, const QString& 
 {
     for (const CatalogueEntry& e : catalogue()) {
         const QLatin1StringView tag(e.tag);
-        if (insecondstage(tag) || QLatin1StringView(e.slot) == QLatin1StringView(scannerqueueslot)) continue;
+        if (insecondstage(tag) || QLatin1StringView(e.slot) == QLatin1StringView(scannerqueueslot))
+            continue;
         if (const auto value = projectentry(text, tag)) {
             if (tag == QLatin1StringView("HV_PARSING_LB_1"))
                 applylinklist(store, services, *value, generation);
@@ -161,8 +165,12 @@ void applyprojectentry(SettingsStore& store, QLatin1StringView tag, const QStrin
     if (!e) return;
     const QString slot = QString::fromLatin1(e->slot);
     switch (e->kind) {
-    case Kind::flag: store.setflag(slot, value == u"1"); break;
-    case Kind::caption: store.setcaption(slot, value); break;
+    case Kind::flag:
+        store.setflag(slot, value == u"1");
+        break;
+    case Kind::caption:
+        store.setcaption(slot, value);
+        break;
     case Kind::text:
         // The template editor's two spin edits are stored by their text but read as numbers.
         if (findnumberbounds(slot))
@@ -171,15 +179,23 @@ void applyprojectentry(SettingsStore& store, QLatin1StringView tag, const QStrin
             store.settext(slot, value);
         break;
     case Kind::lines:
-    case Kind::path: store.settext(slot, value); break;
-    case Kind::list: store.list(slot)->settext(value); break;
+    case Kind::path:
+        store.settext(slot, value);
+        break;
+    case Kind::list:
+        store.list(slot)->settext(value);
+        break;
     case Kind::number:
         store.setnumber(slot, readnumber(slot, value));
         if (slot == u"TForm82.SpinEdit1") store.setnumber(u"http_timeout_ms", store.number(slot));
         break;
     case Kind::code:
-    case Kind::pair: applygroup(store, *e, slot, value); break;
-    case Kind::page: store.setchoice(slot, value == u"1" ? 1 : 0); break;
+    case Kind::pair:
+        applygroup(store, *e, slot, value);
+        break;
+    case Kind::page:
+        store.setchoice(slot, value == u"1" ? 1 : 0);
+        break;
     }
 }
 

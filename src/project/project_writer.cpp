@@ -34,15 +34,29 @@ void addcatalogueentry(QString& out, const CatalogueEntry& e, const SettingsStor
 {
     const QString slot = QString::fromLatin1(e.slot);
     switch (e.kind) {
-    case Kind::flag: addentry(out, e.tag, store.flag(slot) ? QStringLiteral("1") : QStringLiteral("0")); break;
-    case Kind::caption: addentry(out, e.tag, store.caption(slot)); break;
+    case Kind::flag:
+        addentry(out, e.tag, store.flag(slot) ? QStringLiteral("1") : QStringLiteral("0"));
+        break;
+    case Kind::caption:
+        addentry(out, e.tag, store.caption(slot));
+        break;
     case Kind::text:
-    case Kind::lines: addentry(out, e.tag, store.text(slot)); break;
-    case Kind::list: addentry(out, e.tag, store.list(slot)->text()); break;
-    case Kind::number: addentry(out, e.tag, QString::number(store.number(slot))); break;
+    case Kind::lines:
+        addentry(out, e.tag, store.text(slot));
+        break;
+    case Kind::list:
+        addentry(out, e.tag, store.list(slot)->text());
+        break;
+    case Kind::number:
+        addentry(out, e.tag, QString::number(store.number(slot)));
+        break;
     case Kind::code:
-    case Kind::pair: addgroup(out, e, store); break;
-    case Kind::page: addentry(out, e.tag, store.choice(slot) == 1 ? QStringLiteral("1") : QStringLiteral("0")); break;
+    case Kind::pair:
+        addgroup(out, e, store);
+        break;
+    case Kind::page:
+        addentry(out, e.tag, store.choice(slot) == 1 ? QStringLiteral("1") : QStringLiteral("0"));
+        break;
     case Kind::path: {
         const QString path = store.text(slot);
         addentry(out, e.tag, path.isEmpty() ? untitledproject : path);
@@ -69,7 +83,8 @@ QString projecttext(const SettingsStore& store)
     // The first block is one item of the file's line list and already ends in CR LF, so the
     // line list's own CR LF after it makes the empty line.
     QString out = projectheader + CRLF + saveproj_part2(store) + CRLF;
-    for (const CatalogueEntry& e : catalogue().subspan(block1count)) addcatalogueentry(out, e, store);
+    for (const CatalogueEntry& e : catalogue().subspan(block1count))
+        addcatalogueentry(out, e, store);
     return out;
 }
 
@@ -83,7 +98,8 @@ bool saveproj(const SettingsStore& store, const QString& path)
     }
     if (!ok) {
         file.cancelWriting();
-        platform::showmessage(QStringLiteral("Не удалось сохранить проект!\n\rВозможно нет прав для записи файла."));
+        platform::showmessage(
+            QStringLiteral("Не удалось сохранить проект!\n\rВозможно нет прав для записи файла."));
     }
     return ok;
 }

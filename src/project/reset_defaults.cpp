@@ -14,16 +14,28 @@ const QString linklist = QStringLiteral("TForm1.ListBox1");
 void copyslot(const SettingsStore& defaults, SettingsStore& store, const QString& key, Kind kind)
 {
     switch (kind) {
-    case Kind::flag: store.setflag(key, defaults.flag(key)); break;
-    case Kind::caption: store.setcaption(key, defaults.caption(key)); break;
+    case Kind::flag:
+        store.setflag(key, defaults.flag(key));
+        break;
+    case Kind::caption:
+        store.setcaption(key, defaults.caption(key));
+        break;
     case Kind::text:
     case Kind::lines:
-    case Kind::path: store.settext(key, defaults.text(key)); break;
-    case Kind::list: store.list(key)->setitems(defaults.list(key)->items()); break;
-    case Kind::number: store.setnumber(key, defaults.number(key)); break;
+    case Kind::path:
+        store.settext(key, defaults.text(key));
+        break;
+    case Kind::list:
+        store.list(key)->setitems(defaults.list(key)->items());
+        break;
+    case Kind::number:
+        store.setnumber(key, defaults.number(key));
+        break;
     case Kind::code:
     case Kind::pair:
-    case Kind::page: store.setchoice(key, defaults.choice(key)); break;
+    case Kind::page:
+        store.setchoice(key, defaults.choice(key));
+        break;
     }
 }
 

@@ -8,16 +8,26 @@ namespace hv::project {
 QString kindname(Kind kind)
 {
     switch (kind) {
-    case Kind::flag: return QStringLiteral("flag");
-    case Kind::caption: return QStringLiteral("caption");
-    case Kind::text: return QStringLiteral("text");
-    case Kind::lines: return QStringLiteral("lines");
-    case Kind::list: return QStringLiteral("list");
-    case Kind::number: return QStringLiteral("number");
-    case Kind::code: return QStringLiteral("code");
-    case Kind::pair: return QStringLiteral("pair");
-    case Kind::page: return QStringLiteral("page");
-    case Kind::path: return QStringLiteral("path");
+    case Kind::flag:
+        return QStringLiteral("flag");
+    case Kind::caption:
+        return QStringLiteral("caption");
+    case Kind::text:
+        return QStringLiteral("text");
+    case Kind::lines:
+        return QStringLiteral("lines");
+    case Kind::list:
+        return QStringLiteral("list");
+    case Kind::number:
+        return QStringLiteral("number");
+    case Kind::code:
+        return QStringLiteral("code");
+    case Kind::pair:
+        return QStringLiteral("pair");
+    case Kind::page:
+        return QStringLiteral("page");
+    case Kind::path:
+        return QStringLiteral("path");
     }
     return QString();
 }
@@ -666,15 +676,25 @@ const std::array<CatalogueEntry, 667> entries = {{
     {636, "HV_PARSING_EDIT_F34_1", "TForm34.Edit1", Kind::lines, u"", true},
     {637, "HV_PARSING_EDIT_F34_3", "TForm34.Edit3", Kind::text, u"http://", true},
     {638, "HV_PARSING_EDIT_F40_1", "TForm40.Edit1", Kind::text, u"<br>", true},
-    {639, "HV_PARSING_EDIT_F40_2", "TForm40.edit2", Kind::lines, u"Mozilla/5.0 (Windows; U; Windows NT 6.1; ru; rv:1.9.2.13) Gecko/20101203 Firefox/3.6.13 sputnik 2.1.0.18 YB/4.3.0", true},
+    {639, "HV_PARSING_EDIT_F40_2", "TForm40.edit2", Kind::lines,
+     u"Mozilla/5.0 (Windows; U; Windows NT 6.1; ru; rv:1.9.2.13) Gecko/20101203 Firefox/3.6.13 "
+     u"sputnik 2.1.0.18 YB/4.3.0",
+     true},
     {640, "HV_PARSING_EDIT_F46_1", "TForm46.Edit1", Kind::lines, u"", true},
     {641, "HV_PARSING_MEM_1", "TForm1.Memo1", Kind::lines, u"", true},
     {642, "HV_PARSING_MEM_3", "TForm1.Memo3", Kind::lines, u"", true},
-    {643, "HV_PARSING_M49_1", "TForm49.Memo1", Kind::lines, u" class=\"entry\"\r\n id=\"news-id-\r\n id=\"article-text\"\r\n", true},
+    {643, "HV_PARSING_M49_1", "TForm49.Memo1", Kind::lines,
+     u" class=\"entry\"\r\n id=\"news-id-\r\n id=\"article-text\"\r\n", true},
     {644, "HV_PARSING_M48_1", "TForm48.Memo1", Kind::lines, u"", true},
     {645, "F90_M_1", "TForm90.Memo1", Kind::lines, u"", true},
     {646, "HV_PARSING_M48_3", "TForm48.Memo3", Kind::lines, u"", true},
-    {647, "HV_PARSING_SYN_F46_1", "TForm46.SynEdit1", Kind::lines, u"<HV_HEADER!>\r\n<HV_GRAN_1!>\r\n<HV_GRAN_2!>\r\n<HV_GRAN_3!>\r\n<HV_GRAN_4!>\r\n<HV_GRAN_5!>\r\n<HV_GRAN_6!>\r\n<HV_GRAN_7!>\r\n<HV_GRAN_8!>\r\n<HV_GRAN_9!>\r\n<HV_GRAN_10!>\r\n<HV_GRAN_11!>\r\n<HV_GRAN_12!>\r\n<HV_GRAN_13!>\r\n<HV_GRAN_14!>\r\n<HV_GRAN_15!>\r\n<HV_GRAN_16!>\r\n<HV_GRAN_17!>\r\n<HV_GRAN_18!>\r\n<HV_GRAN_19!>\r\n<HV_GRAN_20!>\r\n<HV_CYCLE_GRAN_1!>\r\n<HV_CYCLE_GRAN_2!>\r\n<HV_CYCLE_GRAN_3!>\r\n", true},
+    {647, "HV_PARSING_SYN_F46_1", "TForm46.SynEdit1", Kind::lines,
+     u"<HV_HEADER!>\r\n<HV_GRAN_1!>\r\n<HV_GRAN_2!>\r\n<HV_GRAN_3!>\r\n<HV_GRAN_4!>\r\n<HV_GRAN_5!>"
+     u"\r\n<HV_GRAN_6!>\r\n<HV_GRAN_7!>\r\n<HV_GRAN_8!>\r\n<HV_GRAN_9!>\r\n<HV_GRAN_10!>\r\n<HV_"
+     u"GRAN_11!>\r\n<HV_GRAN_12!>\r\n<HV_GRAN_13!>\r\n<HV_GRAN_14!>\r\n<HV_GRAN_15!>\r\n<HV_GRAN_"
+     u"16!>\r\n<HV_GRAN_17!>\r\n<HV_GRAN_18!>\r\n<HV_GRAN_19!>\r\n<HV_GRAN_20!>\r\n<HV_CYCLE_GRAN_"
+     u"1!>\r\n<HV_CYCLE_GRAN_2!>\r\n<HV_CYCLE_GRAN_3!>\r\n",
+     true},
     {648, "HV_PARSING_RICH_F9_1", "TForm9.RichEdit1", Kind::lines, u"", true},
     {649, "HV_PARSING_RICH_F9_2", "TForm9.RichEdit2", Kind::lines, u"", true},
     {650, "HV_PARSING_RB_1", "TForm40.RadioButton1", Kind::pair, u"0", false},
@@ -699,24 +719,36 @@ const std::array<CatalogueEntry, 667> entries = {{
 
 const std::array<RadioGroup, 16> groups = {{
     {"TForm82.RadioButton1", Kind::code, 2, {{"RadioButton1", u"1"}, {"RadioButton2", u"2"}}},
-    {"TForm67.RadioButton3", Kind::code, 3,
+    {"TForm67.RadioButton3",
+     Kind::code,
+     3,
      {{"RadioButton3", u"1"}, {"RadioButton4", u"2"}, {"RadioButton5", u"3"}}},
-    {"TForm67.RadioButton8", Kind::code, 3,
+    {"TForm67.RadioButton8",
+     Kind::code,
+     3,
      {{"RadioButton8", u"1"}, {"RadioButton9", u"2"}, {"RadioButton10", u"3"}}},
-    {"TForm67.RadioButton13", Kind::code, 3,
+    {"TForm67.RadioButton13",
+     Kind::code,
+     3,
      {{"RadioButton13", u"1"}, {"RadioButton14", u"2"}, {"RadioButton15", u"3"}}},
     {"TForm67.RadioButton6", Kind::code, 2, {{"RadioButton6", u"1"}, {"RadioButton7", u"2"}}},
     {"TForm67.RadioButton11", Kind::code, 2, {{"RadioButton11", u"1"}, {"RadioButton12", u"2"}}},
-    {"TForm1.RadioButton1", Kind::code, 3,
+    {"TForm1.RadioButton1",
+     Kind::code,
+     3,
      {{"RadioButton1", u"0"}, {"RadioButton2", u"1"}, {"RadioButton4", u"2"}}},
     {"TForm24.RadioButton1", Kind::code, 2, {{"RadioButton1", u"0"}, {"RadioButton2", u"1"}}},
-    {"TForm1.RadioButton7", Kind::code, 5,
+    {"TForm1.RadioButton7",
+     Kind::code,
+     5,
      {{"RadioButton7", u"0"},
       {"RadioButton5", u"1"},
       {"RadioButton3", u"2"},
       {"RadioButton6", u"3"},
       {"RadioButton14", u"7"}}},
-    {"TForm1.RadioButton8", Kind::code, 3,
+    {"TForm1.RadioButton8",
+     Kind::code,
+     3,
      {{"RadioButton8", u"0"}, {"RadioButton11", u"1"}, {"RadioButton12", u"2"}}},
     {"TForm61.RadioButton1", Kind::pair, 2, {{"RadioButton1", u"1"}, {"RadioButton2", u"0"}}},
     {"TForm67.RadioButton1", Kind::pair, 2, {{"RadioButton1", u"1"}, {"RadioButton2", u"0"}}},
@@ -773,23 +805,39 @@ const std::array<ExtraSlot, 15> extras = {{
     {"link_list_undo_text", Kind::text, u""},
 }};
 
-template <typename T>
-const T* findbyslot(std::span<const T> table, QStringView slot)
+template <typename T> const T* findbyslot(std::span<const T> table, QStringView slot)
 {
-    const auto it = std::find_if(table.begin(), table.end(), [&](const T& t) {
-        return QLatin1StringView(t.slot) == slot;
-    });
+    const auto it = std::find_if(table.begin(), table.end(),
+                                 [&](const T& t) { return QLatin1StringView(t.slot) == slot; });
     return it == table.end() ? nullptr : &*it;
 }
 
 } // namespace
 
-std::span<const CatalogueEntry> catalogue() { return entries; }
-std::span<const RadioGroup> radiogroups() { return groups; }
-std::span<const NumberBounds> numberbounds() { return bounds; }
-std::span<const ExtraSlot> extraslots() { return extras; }
+std::span<const CatalogueEntry> catalogue()
+{
+    return entries;
+}
+std::span<const RadioGroup> radiogroups()
+{
+    return groups;
+}
+std::span<const NumberBounds> numberbounds()
+{
+    return bounds;
+}
+std::span<const ExtraSlot> extraslots()
+{
+    return extras;
+}
 
-const RadioGroup* findradiogroup(QStringView slot) { return findbyslot(radiogroups(), slot); }
-const NumberBounds* findnumberbounds(QStringView slot) { return findbyslot(numberbounds(), slot); }
+const RadioGroup* findradiogroup(QStringView slot)
+{
+    return findbyslot(radiogroups(), slot);
+}
+const NumberBounds* findnumberbounds(QStringView slot)
+{
+    return findbyslot(numberbounds(), slot);
+}
 
 } // namespace hv::project

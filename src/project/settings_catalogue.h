@@ -16,14 +16,14 @@ enum class Kind : quint8 { flag, caption, text, lines, list, number, code, pair,
 QString kindname(Kind kind);
 
 struct CatalogueEntry {
-    int no;                  // place in the file, 1 to 667
-    const char* tag;         // written exactly as given, irregular forms included
-    const char* slot;        // "TForm57.CheckBox1"; a radio group by its first button;
-                             // the project path by "current_project_path"
+    int no;           // place in the file, 1 to 667
+    const char* tag;  // written exactly as given, irregular forms included
+    const char* slot; // "TForm57.CheckBox1"; a radio group by its first button;
+                      // the project path by "current_project_path"
     Kind kind;
-    const char16_t* value;   // the value written at defaults (a code or pair as written); the
-                             // path is empty, which the writer stores as untitled
-    bool reset;              // false: the reset leaves this control as it is
+    const char16_t* value; // the value written at defaults (a code or pair as written); the
+                           // path is empty, which the writer stores as untitled
+    bool reset;            // false: the reset leaves this control as it is
 };
 
 // All 667 entries in file order; entries 1 to block1count form the first block.
@@ -38,12 +38,12 @@ inline constexpr const char* scannerqueueswitch = "TForm48.CheckBox3";
 // the stored button with the value written when it is on, then its partner with the value
 // written when the stored button is off.
 struct GroupButton {
-    const char* name;        // object name inside the window
+    const char* name; // object name inside the window
     const char16_t* code;
 };
 struct RadioGroup {
-    const char* slot;        // window and first button, as the catalogue names the group
-    Kind kind;               // code or pair
+    const char* slot; // window and first button, as the catalogue names the group
+    Kind kind;        // code or pair
     int count;
     GroupButton buttons[5];
 };

@@ -28,7 +28,10 @@ QString SettingsList::at(int i) const
     return i >= 0 && i < items_.size() ? items_.at(i) : QString();
 }
 
-QString SettingsList::text() const { return joinlines(items()); }
+QString SettingsList::text() const
+{
+    return joinlines(items());
+}
 
 bool SettingsList::setitems(const QStringList& items)
 {
@@ -47,7 +50,10 @@ bool SettingsList::setitems(const QStringList& items)
     return true;
 }
 
-bool SettingsList::settext(const QString& value) { return setitems(splitlines(value)); }
+bool SettingsList::settext(const QString& value)
+{
+    return setitems(splitlines(value));
+}
 
 void SettingsList::append(const QString& item)
 {
@@ -62,7 +68,10 @@ void SettingsList::append(const QString& item)
     emit listchanged();
 }
 
-bool SettingsList::clear() { return setitems(QStringList()); }
+bool SettingsList::clear()
+{
+    return setitems(QStringList());
+}
 
 int SettingsList::rowCount(const QModelIndex& parent) const
 {

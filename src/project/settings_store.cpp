@@ -48,7 +48,8 @@ QString crlflines(const QString& text)
 QString defaultpath(QString value)
 {
     if (!value.startsWith(QLatin1String("c:\\"), Qt::CaseInsensitive)) return value;
-    while (value.contains(QLatin1String("\\\\"))) value.replace(QLatin1String("\\\\"), QLatin1String("\\"));
+    while (value.contains(QLatin1String("\\\\")))
+        value.replace(QLatin1String("\\\\"), QLatin1String("\\"));
     return platform::mapwindowspath(value);
 }
 
@@ -84,18 +85,30 @@ SettingsStore::SettingsStore(QObject* parent) : QObject(parent)
         add(QString::fromLatin1(x.slot), x.kind, QString::fromUtf16(x.value));
 }
 
-SettingsStore::~SettingsStore() { qDeleteAll(slots_); }
+SettingsStore::~SettingsStore()
+{
+    qDeleteAll(slots_);
+}
 
 void SettingsStore::add(const QString& key, Kind kind, const QString& value)
 {
     auto* s = new Slot;
     s->kind = kind;
     switch (kind) {
-    case Kind::flag: s->flag = value == u"1"; break;
-    case Kind::caption: break;
-    case Kind::text: s->text = defaultpath(value); break;
-    case Kind::lines: s->text = crlflines(value); break;
-    case Kind::path: s->text = value; break;
+    case Kind::flag:
+        s->flag = value == u"1";
+        break;
+    case Kind::caption:
+        break;
+    case Kind::text:
+        s->text = defaultpath(value);
+        break;
+    case Kind::lines:
+        s->text = crlflines(value);
+        break;
+    case Kind::path:
+        s->text = value;
+        break;
     case Kind::number:
         if (const NumberBounds* b = findnumberbounds(key)) {
             s->min = b->min;
@@ -113,7 +126,9 @@ void SettingsStore::add(const QString& key, Kind kind, const QString& value)
         s->number = groupindex(*s->group, value);
         break;
     }
-    case Kind::page: s->number = value.toInt(); break;
+    case Kind::page:
+        s->number = value.toInt();
+        break;
     case Kind::list:
         s->list = new SettingsList(this);
         s->list->settext(value);
@@ -139,7 +154,10 @@ const SettingsStore::Slot* SettingsStore::find(QStringView key, const char* use)
     return *it;
 }
 
-bool SettingsStore::contains(QStringView key) const { return slots_.contains(key.toString()); }
+bool SettingsStore::contains(QStringView key) const
+{
+    return slots_.contains(key.toString());
+}
 
 Kind SettingsStore::kind(QStringView key) const
 {
@@ -153,7 +171,10 @@ bool SettingsStore::hascaption(QStringView key) const
     return it != slots_.constEnd() && (*it)->hascaption;
 }
 
-QStringList SettingsStore::keys() const { return slots_.keys(); }
+QStringList SettingsStore::keys() const
+{
+    return slots_.keys();
+}
 
 bool SettingsStore::flag(QStringView key) const
 {

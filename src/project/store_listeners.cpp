@@ -111,15 +111,22 @@ void installstorelisteners(SettingsStore& store)
     store.listen(u"cookie_string", [s, r] { r->set_cookie_string(s->text(u"cookie_string")); });
     store.listen(u"extra_header_string",
                  [s, r] { r->set_extra_header_string(s->text(u"extra_header_string")); });
-    store.listen(u"http_timeout_ms", [s, r] { r->set_http_timeout_ms(s->number(u"http_timeout_ms")); });
-    store.listen(u"use_clever_http", [s, r] { r->set_use_clever_http(s->flag(u"use_clever_http")); });
-    store.listen(u"proxy_timeout_ms", [s, r] { r->set_proxy_timeout_ms(s->number(u"proxy_timeout_ms")); });
+    store.listen(u"http_timeout_ms",
+                 [s, r] { r->set_http_timeout_ms(s->number(u"http_timeout_ms")); });
+    store.listen(u"use_clever_http",
+                 [s, r] { r->set_use_clever_http(s->flag(u"use_clever_http")); });
+    store.listen(u"proxy_timeout_ms",
+                 [s, r] { r->set_proxy_timeout_ms(s->number(u"proxy_timeout_ms")); });
 
     // Controls tied to one another.
-    store.listen(u"TForm9.CheckBox3", [s] { excludeeachother(*s, u"TForm9.CheckBox3", u"TForm9.CheckBox5"); });
-    store.listen(u"TForm9.CheckBox5", [s] { excludeeachother(*s, u"TForm9.CheckBox5", u"TForm9.CheckBox3"); });
-    store.listen(u"TForm48.Edit3", [s] { depthfieldchanged(*s, u"TForm48.Edit3", u"TForm48.Edit4"); });
-    store.listen(u"TForm48.Edit4", [s] { depthfieldchanged(*s, u"TForm48.Edit4", u"TForm48.Edit3"); });
+    store.listen(u"TForm9.CheckBox3",
+                 [s] { excludeeachother(*s, u"TForm9.CheckBox3", u"TForm9.CheckBox5"); });
+    store.listen(u"TForm9.CheckBox5",
+                 [s] { excludeeachother(*s, u"TForm9.CheckBox5", u"TForm9.CheckBox3"); });
+    store.listen(u"TForm48.Edit3",
+                 [s] { depthfieldchanged(*s, u"TForm48.Edit3", u"TForm48.Edit4"); });
+    store.listen(u"TForm48.Edit4",
+                 [s] { depthfieldchanged(*s, u"TForm48.Edit4", u"TForm48.Edit3"); });
 
     for (const auto& feeder : feeders) feeder.second();
     syncrequestsettings(store);

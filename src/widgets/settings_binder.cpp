@@ -52,7 +52,10 @@ SettingsBinder::SettingsBinder(project::SettingsStore& store, QWidget* window)
     connect(&store_, &project::SettingsStore::changed, this, &SettingsBinder::storechanged);
 }
 
-QStringList SettingsBinder::boundkeys() const { return keys_; }
+QStringList SettingsBinder::boundkeys() const
+{
+    return keys_;
+}
 
 void SettingsBinder::bind(QWidget* control, const QString& key)
 {
@@ -70,26 +73,32 @@ void SettingsBinder::bind(QWidget* control, const QString& key)
         connect(box, &QCheckBox::toggled, this, [&store, key](bool on) { store.setflag(key, on); });
     } else if (auto* edit = qobject_cast<QLineEdit*>(control)) {
         edit->setMaxLength(std::numeric_limits<int>::max());
-        connect(edit, &QLineEdit::textChanged, this, [&store, key](const QString& t) { store.settext(key, t); });
+        connect(edit, &QLineEdit::textChanged, this,
+                [&store, key](const QString& t) { store.settext(key, t); });
     } else if (auto* combo = qobject_cast<QComboBox*>(control)) {
         combo->setEditable(true);
         combo->lineEdit()->setMaxLength(std::numeric_limits<int>::max());
-        connect(combo, &QComboBox::editTextChanged, this, [&store, key](const QString& t) { store.settext(key, t); });
+        connect(combo, &QComboBox::editTextChanged, this,
+                [&store, key](const QString& t) { store.settext(key, t); });
     } else if (auto* plain = qobject_cast<QPlainTextEdit*>(control)) {
-        connect(plain, &QPlainTextEdit::textChanged, this, [&store, key, plain] { store.settext(key, memotext(plain->document())); });
+        connect(plain, &QPlainTextEdit::textChanged, this,
+                [&store, key, plain] { store.settext(key, memotext(plain->document())); });
     } else if (auto* rich = qobject_cast<QTextEdit*>(control)) {
         rich->setAcceptRichText(false);
-        connect(rich, &QTextEdit::textChanged, this, [&store, key, rich] { store.settext(key, memotext(rich->document())); });
+        connect(rich, &QTextEdit::textChanged, this,
+                [&store, key, rich] { store.settext(key, memotext(rich->document())); });
     } else if (auto* spin = qobject_cast<QSpinBox*>(control)) {
         if (store.kind(key) != Kind::number) return;
         spin->setRange(store.minimum(key), store.maximum(key));
-        connect(spin, &QSpinBox::valueChanged, this, [&store, key](int v) { store.setnumber(key, v); });
+        connect(spin, &QSpinBox::valueChanged, this,
+                [&store, key](int v) { store.setnumber(key, v); });
     } else if (auto* view = qobject_cast<QListView*>(control)) {
         if (store.kind(key) != Kind::list) return;
         view->setModel(store.list(key));
     } else if (auto* tabs = qobject_cast<QTabWidget*>(control)) {
         if (store.kind(key) != Kind::page) return;
-        connect(tabs, &QTabWidget::currentChanged, this, [&store, key](int i) { store.setchoice(key, i); });
+        connect(tabs, &QTabWidget::currentChanged, this,
+                [&store, key](int i) { store.setchoice(key, i); });
     } else {
         bound = false;
     }
@@ -113,7 +122,8 @@ void SettingsBinder::show(QWidget* control, const QString& key)
         radio->setAutoExclusive(exclusive);
     } else if (auto* box = qobject_cast<QCheckBox*>(control)) {
         box->setChecked(store_.flag(key));
-        if (store_.hascaption(key) && box->text() != store_.caption(key)) box->setText(store_.caption(key));
+        if (store_.hascaption(key) && box->text() != store_.caption(key))
+            box->setText(store_.caption(key));
     } else if (auto* edit = qobject_cast<QLineEdit*>(control)) {
         if (edit->text() != store_.text(key)) edit->setText(store_.text(key));
     } else if (auto* combo = qobject_cast<QComboBox*>(control)) {

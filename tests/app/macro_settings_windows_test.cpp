@@ -21,8 +21,7 @@ using project::SettingsStore;
 
 namespace {
 
-template <typename T>
-T* control(QWidget* window, const char* name)
+template <typename T> T* control(QWidget* window, const char* name)
 {
     T* c = window->findChild<T*>(QLatin1StringView(name).toString());
     EXPECT_TRUE(c) << window->objectName().toStdString() << "." << name;
@@ -54,24 +53,34 @@ TEST(MacroSettingsWindows, ShowTheirCaptionsAndDefaults)
         int state;           // 1 on, 0 off; for a spin edit its value; for an edit unused
         const char* text;    // an edit's text
     } cases[] = {
-        {"TForm60", " Настройка вставки строк из файлов", "RadioButton1", "брать строки по порядку", 1, nullptr},
+        {"TForm60", " Настройка вставки строк из файлов", "RadioButton1", "брать строки по порядку",
+         1, nullptr},
         {"TForm60", nullptr, "RadioButton2", "брать строки случайным образом", 0, nullptr},
         {"TForm60", nullptr, "SpinEdit1", nullptr, 1, nullptr},
-        {"TForm60", nullptr, "CheckBox2", "только 1 номер строки для каждого документа", 0, nullptr},
+        {"TForm60", nullptr, "CheckBox2", "только 1 номер строки для каждого документа", 0,
+         nullptr},
         {"TForm62", " Настройка функции <PHP_SCRIPT>", "CheckBox1", "в одну строку", 0, nullptr},
         {"TForm62", nullptr, "Edit1", nullptr, 0, "<br>"},
-        {"TForm62", nullptr, "CheckBox2", "вызывать скрипт в 1 поток (если отключено, то скрипт вызывается многопоточно)", 0, nullptr},
+        {"TForm62", nullptr, "CheckBox2",
+         "вызывать скрипт в 1 поток (если отключено, то скрипт вызывается многопоточно)", 0,
+         nullptr},
         {"TForm68", " Настройка функции загрузки файлов", "Edit1", nullptr, 0, "files"},
         {"TForm68", nullptr, "Edit2", nullptr, 0, "file"},
         {"TForm68", nullptr, "Edit3", nullptr, 0, ""},
         {"TForm68", nullptr, "Edit4", nullptr, 0, ""},
         {"TForm68", nullptr, "CheckBox1", "загружать файлы при предпросмотре", 0, nullptr},
-        {"TForm68", nullptr, "CheckBox2", "загружать только по одному файлу для каждого документа", 0, nullptr},
-        {"TForm68", nullptr, "CheckBox3", "использовать POST Запросы (если отключено, то GET)", 0, nullptr},
-        {"TForm69", " Настройка макроса GETMORECONTENT", "CheckBox1", "в 1 поток (если отключено, то макрос будет вызываться в многопоточном режиме)", 0, nullptr},
+        {"TForm68", nullptr, "CheckBox2", "загружать только по одному файлу для каждого документа",
+         0, nullptr},
+        {"TForm68", nullptr, "CheckBox3", "использовать POST Запросы (если отключено, то GET)", 0,
+         nullptr},
+        {"TForm69", " Настройка макроса GETMORECONTENT", "CheckBox1",
+         "в 1 поток (если отключено, то макрос будет вызываться в многопоточном режиме)", 0,
+         nullptr},
         {"TForm76", " Настроить макрос [INT_ID]", "SpinEdit1", nullptr, 1, nullptr},
-        {"TForm76", nullptr, "CheckBox1", "увеличивать стартовое значение при парсинге", 1, nullptr},
-        {"TForm81", " Настройка макроса случайного вывода текста", "CheckBox1", "включить макрос случайного вывода текста", 1, nullptr},
+        {"TForm76", nullptr, "CheckBox1", "увеличивать стартовое значение при парсинге", 1,
+         nullptr},
+        {"TForm81", " Настройка макроса случайного вывода текста", "CheckBox1",
+         "включить макрос случайного вывода текста", 1, nullptr},
         {"TForm87", " Настройка макроса [COUNT]", "SpinEdit1", nullptr, 1, nullptr},
         {"TForm87", nullptr, "SpinEdit2", nullptr, 1, nullptr},
     };
@@ -178,7 +187,8 @@ TEST(MacroSettingsWindows, SpinEditsKeepTheirBoundsInWindowAndStore)
 
 TEST(MacroSettingsWindows, EscAndTheDoneButtonCloseWithoutChangingAnything)
 {
-    const char* const windows[] = {"TForm60", "TForm62", "TForm68", "TForm69", "TForm76", "TForm81", "TForm87"};
+    const char* const windows[] = {"TForm60", "TForm62", "TForm68", "TForm69",
+                                   "TForm76", "TForm81", "TForm87"};
     for (const char* name : windows) {
         SCOPED_TRACE(name);
         SettingsStore store;

@@ -44,7 +44,8 @@ public:
 };
 
 const QString failedopen = QStringLiteral("Не удалось открыть файл проекта!");
-const QString newquestion = QStringLiteral("Вы уверены, что хотите сбросить все настройки и создать новый проект?");
+const QString newquestion =
+    QStringLiteral("Вы уверены, что хотите сбросить все настройки и создать новый проект?");
 
 class ProjectCommands : public ::testing::Test {
 protected:
@@ -64,7 +65,10 @@ protected:
         a->trigger();
     }
     hv::project::SettingsStore& store() { return form->store(); }
-    QString statuspanel0() { return form->findChild<QLabel*>(QStringLiteral("StatusBar1Panel0"))->text(); }
+    QString statuspanel0()
+    {
+        return form->findChild<QLabel*>(QStringLiteral("StatusBar1Panel0"))->text();
+    }
     QString writeproject(const QString& name, const QStringList& links, const QString& edit35)
     {
         hv::project::SettingsStore s;
@@ -92,12 +96,16 @@ TEST_F(ProjectCommands, TheFileMenuHoldsTheCommands)
     QStringList visible;
     for (QAction* a : file->actions())
         if (a->isVisible()) visible << a->text();
-    EXPECT_EQ(visible, QStringList({"создать новый проект (ctrl+n)", "загрузить проект (ctrl+o)",
-                                    "сохранить проект (ctrl+s)",
-                                    "Загрузить проект от старой версии программы (созданный до Harvella II)"}));
+    EXPECT_EQ(
+        visible,
+        QStringList({"создать новый проект (ctrl+n)", "загрузить проект (ctrl+o)",
+                     "сохранить проект (ctrl+s)",
+                     "Загрузить проект от старой версии программы (созданный до Harvella II)"}));
     EXPECT_FALSE(form->findChild<QAction*>(QStringLiteral("N39"))->isVisible());
-    EXPECT_EQ(form->findChild<QAction*>(QStringLiteral("Action8"))->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
-    EXPECT_EQ(form->findChild<QAction*>(QStringLiteral("Action10"))->shortcut(), QKeySequence(QStringLiteral("Ctrl+N")));
+    EXPECT_EQ(form->findChild<QAction*>(QStringLiteral("Action8"))->shortcut(),
+              QKeySequence(QStringLiteral("Ctrl+S")));
+    EXPECT_EQ(form->findChild<QAction*>(QStringLiteral("Action10"))->shortcut(),
+              QKeySequence(QStringLiteral("Ctrl+N")));
 }
 
 TEST_F(ProjectCommands, NewProjectAsksAndResetsOnYes)
@@ -120,7 +128,8 @@ TEST_F(ProjectCommands, NewProjectAsksAndResetsOnYes)
 
 TEST_F(ProjectCommands, OpenLoadsTheFileAndCtrlSWritesBackWithoutADialog)
 {
-    const QString p = writeproject(QStringLiteral("a.hvp"), {QStringLiteral("u1"), QStringLiteral("u2")}, QStringLiteral("4"));
+    const QString p = writeproject(
+        QStringLiteral("a.hvp"), {QStringLiteral("u1"), QStringLiteral("u2")}, QStringLiteral("4"));
     store().settext(u"link_list_undo_text", QStringLiteral("undo"));
     fake->wanderto = elsewhere.path();
     fake->answerfile(p);
@@ -143,7 +152,8 @@ TEST_F(ProjectCommands, OpenLoadsTheFileAndCtrlSWritesBackWithoutADialog)
     store().settext(u"TForm1.Edit35", QStringLiteral("6"));
     trigger("Action8");
     EXPECT_EQ(fake->calls().back().kind, QStringLiteral("message")); // no dialog
-    EXPECT_EQ(fake->texts(QStringLiteral("message")), QStringList{QStringLiteral("сохранено: ") + p});
+    EXPECT_EQ(fake->texts(QStringLiteral("message")),
+              QStringList{QStringLiteral("сохранено: ") + p});
     QFile f(p);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.readAll().contains("<HV_PARSING_EDIT_35>6</HV_PARSING_EDIT_35>"));
@@ -151,7 +161,8 @@ TEST_F(ProjectCommands, OpenLoadsTheFileAndCtrlSWritesBackWithoutADialog)
 
 TEST_F(ProjectCommands, AFailedOrCancelledOpenLeavesTheProjectAsItWas)
 {
-    const QString p = writeproject(QStringLiteral("a.hvp"), {QStringLiteral("u1")}, QStringLiteral("4"));
+    const QString p =
+        writeproject(QStringLiteral("a.hvp"), {QStringLiteral("u1")}, QStringLiteral("4"));
     fake->answerfile(p);
     trigger("N47");
     const QString before = hv::project::projecttext(store());
@@ -225,7 +236,8 @@ TEST_F(ProjectCommands, SaveAsWritesTheFileAndTitlesTheProject)
     fake->answerfile(dir.file(QStringLiteral("no/such/folder/x.hvp")));
     trigger("N35");
     EXPECT_EQ(fake->texts(QStringLiteral("message")),
-              QStringList{QStringLiteral("Не удалось сохранить проект!\n\rВозможно нет прав для записи файла.")});
+              QStringList{QStringLiteral(
+                  "Не удалось сохранить проект!\n\rВозможно нет прав для записи файла.")});
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Harvella II (") + p + u')');
     EXPECT_EQ(form->current_project_path(), p);
 
@@ -329,7 +341,8 @@ TEST_F(ProjectCommands, ClosingTheWindowWritesTheAutoProject)
     const QString autoproject = elsewhere.file(QStringLiteral("new_options.ini"));
     QFile written(autoproject);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
-    EXPECT_EQ(written.readAll(), QByteArray("\xEF\xBB\xBF") + hv::project::projecttext(store()).toUtf8());
+    EXPECT_EQ(written.readAll(),
+              QByteArray("\xEF\xBB\xBF") + hv::project::projecttext(store()).toUtf8());
     EXPECT_TRUE(fake->calls().empty());
 
     // Read back at the next start.
@@ -345,5 +358,6 @@ TEST_F(ProjectCommands, ClosingTheWindowWritesTheAutoProject)
     window.close();
     EXPECT_FALSE(window.isVisible());
     EXPECT_EQ(fake->texts(QStringLiteral("message")),
-              QStringList{QStringLiteral("Не удалось сохранить проект!\n\rВозможно нет прав для записи файла.")});
+              QStringList{QStringLiteral(
+                  "Не удалось сохранить проект!\n\rВозможно нет прав для записи файла.")});
 }

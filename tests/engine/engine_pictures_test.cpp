@@ -133,8 +133,8 @@ TEST_F(PictureTest, MissingOrAbsentPicturesGiveTheirCodesWhenAsked)
         setlinks({server.url(QString::fromLatin1(c.page))});
         ASSERT_TRUE(runtoend());
         const QString shown = result();
-        EXPECT_EQ(shown, c.code == 0 ? out(QStringLiteral("article_1.htm"))
-                                     : QString::number(c.code));
+        EXPECT_EQ(shown,
+                  c.code == 0 ? out(QStringLiteral("article_1.htm")) : QString::number(c.code));
         // No error page or empty answer is ever left as a picture.
         for (const QFileInfo& f : QDir(out(QStringLiteral("images"))).entryInfoList(QDir::Files))
             EXPECT_EQ(f.size(), 2) << f.fileName().toStdString();
@@ -221,7 +221,8 @@ TEST_F(PictureTest, ReferenceForms)
                           c.option && qstrcmp(box, c.option) == 0);
         setlinks({server.url(QStringLiteral("/p"))});
         ASSERT_TRUE(runtoend());
-        EXPECT_EQ(document(), QStringLiteral("<img src=\"") + c.reference + QStringLiteral("\">\r\n"));
+        EXPECT_EQ(document(),
+                  QStringLiteral("<img src=\"") + c.reference + QStringLiteral("\">\r\n"));
     }
 }
 

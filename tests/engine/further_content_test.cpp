@@ -22,8 +22,9 @@ using engine::FurtherContentDocument;
 QString gm(const QString& url, const QString& start, const QString& end,
            const QString& params = QString(), const QString& startcount = QStringLiteral("0"))
 {
-    return QStringLiteral("<GETMORECONTENT><URL=\"%1\"><START=\"%2\"><STARTCOUNT=\"%3\"><END=\"%4\">"
-                          "<ENDCOUNT=\"0\"><PARAMS=\"%5\"></GETMORECONTENT>")
+    return QStringLiteral(
+               "<GETMORECONTENT><URL=\"%1\"><START=\"%2\"><STARTCOUNT=\"%3\"><END=\"%4\">"
+               "<ENDCOUNT=\"0\"><PARAMS=\"%5\"></GETMORECONTENT>")
         .arg(url, start, startcount, end, params);
 }
 
@@ -63,7 +64,10 @@ protected:
                                             engine::RunServices{&requests, &agents, &proxies});
         return *run;
     }
-    QString more(const QString& text) { return engine::expandgetmorecontentmacro(text, doc, makerun()); }
+    QString more(const QString& text)
+    {
+        return engine::expandgetmorecontentmacro(text, doc, makerun());
+    }
     QString cycle(const QString& text)
     {
         return engine::expandgetmorecyclecontentmacro(text, doc, makerun());
@@ -84,17 +88,19 @@ TEST_F(FurtherContentTest, SameAddressTwiceMakesOneRequestAndSelfMakesNone)
     };
     const Case cases[] = {
         {gm(a, "<b>", "</b>") + u'|' + gm(a, "<i>", "</i>"), QStringLiteral("A|I"), 1},
-        {gm(a, "<b>", "</b>") + gm(b, "<b>", "</b>") + gm(a, "<i>", "</i>"),
-         QStringLiteral("ABI"), 3},
+        {gm(a, "<b>", "</b>") + gm(b, "<b>", "</b>") + gm(a, "<i>", "</i>"), QStringLiteral("ABI"),
+         3},
         {gm(QStringLiteral("self"), "<b>", "</b>"), QStringLiteral("self piece"), 0},
         {gm(QStringLiteral("SELF"), "<h1>", "</h1>", QStringLiteral("withFirstGran")),
          QStringLiteral("<h1>Own"), 0},
         {gm(a, "<b>", "</b>", QStringLiteral("ANSI withGran")), QStringLiteral("<b>A</b>"), 1},
         {gm(a, "<i>", "</i>", QString(), QStringLiteral("x")), QStringLiteral("I"), 1},
         // No piece: the macro goes, with its "withfirstgran" start.
-        {u'[' + gm(a, "<u>", "</u>", QStringLiteral("withfirstgran")) + u']', QStringLiteral("[]"), 1},
+        {u'[' + gm(a, "<u>", "</u>", QStringLiteral("withfirstgran")) + u']', QStringLiteral("[]"),
+         1},
         // Without its closing text the macro stays as it is.
-        {QStringLiteral("<GETMORECONTENT><URL=\"self\">"), QStringLiteral("<GETMORECONTENT><URL=\"self\">"), 0},
+        {QStringLiteral("<GETMORECONTENT><URL=\"self\">"),
+         QStringLiteral("<GETMORECONTENT><URL=\"self\">"), 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
@@ -123,10 +129,10 @@ TEST_F(FurtherContentTest, ConvertedPiecesBringInNoLiveMacros)
     // The converter deletes the tag between an opener's characters: what it joins is page text.
     server.route("/joined", Route::text("<m><F<b>ILE=/etc/hostname></m>"));
     const QString literal = QStringLiteral("<FILE=/etc/hostname>");
-    for (const QString& text : {gm(url("/joined"), "<m>", "</m>", QStringLiteral("htmtotxt")),
-                                gmc(url("/joined"), QString(), QStringLiteral("<m>"),
-                                    QStringLiteral("</m>"), QString(), QString(), QString(),
-                                    QStringLiteral("htmtotxt"))}) {
+    for (const QString& text :
+         {gm(url("/joined"), "<m>", "</m>", QStringLiteral("htmtotxt")),
+          gmc(url("/joined"), QString(), QStringLiteral("<m>"), QStringLiteral("</m>"), QString(),
+              QString(), QString(), QStringLiteral("htmtotxt"))}) {
         SCOPED_TRACE(text.toStdString());
         const QString expanded = text.startsWith(u'<') ? more(text) : cycle(text);
         EXPECT_FALSE(expanded.contains(QStringLiteral("<FILE=")));

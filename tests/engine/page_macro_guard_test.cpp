@@ -62,8 +62,8 @@ TEST(PageMacroGuard, OnlyOpenersAConversionAddedAreDisarmed)
         {"IMAGESPATH_x", "IMAGESPATH_x <FILE=a>", false},
     };
     for (const Case& c : cases) {
-        const QString after = engine::disarmaddedpagemacros(QString::fromUtf8(c.before),
-                                                            QString::fromUtf8(c.after));
+        const QString after =
+            engine::disarmaddedpagemacros(QString::fromUtf8(c.before), QString::fromUtf8(c.after));
         EXPECT_EQ(after == QString::fromUtf8(c.after), c.armed) << c.before;
         EXPECT_EQ(engine::rearmpagemacros(after), QString::fromUtf8(c.after)) << c.before;
     }

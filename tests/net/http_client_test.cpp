@@ -74,7 +74,8 @@ TEST_F(HttpClient, UserAgentAndRefererCannotAddHeaderLines)
         const HttpResponse a = httprequest(r);
         const auto got = server.lastrequest();
         EXPECT_EQ(got.count("X-Injected"), 0) << a.body.toStdString();
-        EXPECT_FALSE(got.header("User-Agent").contains('\r') || got.header("User-Agent").contains('\n'));
+        EXPECT_FALSE(got.header("User-Agent").contains('\r') ||
+                     got.header("User-Agent").contains('\n'));
     }
 }
 
@@ -167,7 +168,8 @@ TEST_F(HttpClient, StoreSendsCookiesOnlyToTheirOwnHostAndPath)
     HttpRequest r = get(QStringLiteral("/echo"));
     r.cookies = &store;
     ASSERT_TRUE(httprequest(r).ok);
-    EXPECT_EQ(server.lastrequest().count("Cookie"), 0) << server.lastrequest().header("Cookie").toStdString();
+    EXPECT_EQ(server.lastrequest().count("Cookie"), 0)
+        << server.lastrequest().header("Cookie").toStdString();
     r.url = server.url(QStringLiteral("/private/echo"));
     ASSERT_TRUE(httprequest(r).ok);
     EXPECT_EQ(server.lastrequest().header("Cookie"), QByteArray("deep=1"));
@@ -330,7 +332,8 @@ TEST_F(HttpClient, PostsABodyAndFormLines)
     ASSERT_TRUE(httprequest(r).ok);
     EXPECT_EQ(server.lastrequest().header("Content-Type"),
               QByteArray("application/x-www-form-urlencoded"));
-    EXPECT_EQ(server.lastrequest().body, QByteArray("Tom+%26+Jerry&name=%D0%92%D0%B0%D1%81%D1%8F%3D1&"));
+    EXPECT_EQ(server.lastrequest().body,
+              QByteArray("Tom+%26+Jerry&name=%D0%92%D0%B0%D1%81%D1%8F%3D1&"));
 
     // A POST without fields, as the download macro sends it.
     r.formlines.clear();
@@ -378,7 +381,8 @@ TEST_F(HttpClient, StopFlagAbortsATransferAtOnce)
     HttpRequest r = get(QStringLiteral("/slow"));
     r.stop = &stop;
     std::thread stopper([&] {
-        while (server.requests().isEmpty()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        while (server.requests().isEmpty())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         stop = true;
     });
     const auto start = Clock::now();
@@ -482,7 +486,8 @@ TEST_F(HttpClient, TheTwoLibraryChoicesSendWhatTheyShould)
 
     s.use_cookie_manager = true;
     s.cookie_string = QStringLiteral("fixed=1");
-    const HttpResponse second = httprequest(alternativeclientrequest(server.url(QStringLiteral("/go")), s));
+    const HttpResponse second =
+        httprequest(alternativeclientrequest(server.url(QStringLiteral("/go")), s));
     ASSERT_TRUE(second.ok) << second.error.toStdString();
     got = server.lastrequest();
     EXPECT_EQ(got.target, QByteArray("/echo"));

@@ -43,9 +43,9 @@ TEST(ProxyRotation, KeepsOnlyUsableLinesAndRestartsOnRefill)
     ProxyRotation p;
     EXPECT_EQ(p.nextproxy(), QString());
     // Lines of at most six characters go, whatever they hold ("srv:1", "srv1:1").
-    p.loadproxylist({QStringLiteral("proxy:8080"), QStringLiteral("p:80"), QStringLiteral("abcdefg"),
-                     QString(), QStringLiteral("srv:1"), QStringLiteral("srv1:1"),
-                     QStringLiteral("srv12:1")});
+    p.loadproxylist({QStringLiteral("proxy:8080"), QStringLiteral("p:80"),
+                     QStringLiteral("abcdefg"), QString(), QStringLiteral("srv:1"),
+                     QStringLiteral("srv1:1"), QStringLiteral("srv12:1")});
     EXPECT_EQ(p.list(), (QStringList{QStringLiteral("proxy:8080"), QStringLiteral("srv12:1")}));
     EXPECT_EQ(p.nextproxy(), QStringLiteral("proxy:8080"));
     EXPECT_EQ(p.nextproxy(), QStringLiteral("srv12:1"));
@@ -105,7 +105,8 @@ TEST(Rotation, FiftyThreadsRotateWhileTheListsAreRefilled)
             for (int i = 0; i < 10000; ++i) {
                 const QString a = agents.getnewuseragent();
                 const QString p = proxies.nextproxy();
-                if (!a.startsWith(QStringLiteral("agent-")) || !p.startsWith(QStringLiteral("proxy")))
+                if (!a.startsWith(QStringLiteral("agent-")) ||
+                    !p.startsWith(QStringLiteral("proxy")))
                     ++bad;
             }
         });

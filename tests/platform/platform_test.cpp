@@ -21,7 +21,8 @@ TEST(ProgramFolder, HomeVariableWinsAndBecomesCurrent)
     QDir::setCurrent(before);
 
     EXPECT_EQ(mapwindowspath(QStringLiteral("c:\\content\\")), folder + QStringLiteral("content/"));
-    EXPECT_EQ(mapwindowspath(QStringLiteral("C:\\links.txt")), folder + QStringLiteral("links.txt"));
+    EXPECT_EQ(mapwindowspath(QStringLiteral("C:\\links.txt")),
+              folder + QStringLiteral("links.txt"));
     EXPECT_EQ(mapwindowspath(QStringLiteral("d:\\x\\y.txt")), QStringLiteral("d:/x/y.txt"));
     EXPECT_EQ(mapwindowspath(QStringLiteral("/home/u/a")), QStringLiteral("/home/u/a"));
 }
@@ -35,12 +36,14 @@ TEST(FakeMessages, RecordsQuestionsAndAnswersFromScript)
     EXPECT_TRUE(askyesno(QStringLiteral("Сохранить?")));
     EXPECT_FALSE(askyesno(QStringLiteral("Ещё раз?"))); // unscripted: No, never blocks
     showmessage(QStringLiteral("Готово"));
-    EXPECT_EQ(messages().getopenfilename(QStringLiteral("Открыть"), {}, {}), QStringLiteral("/tmp/p.hvp"));
+    EXPECT_EQ(messages().getopenfilename(QStringLiteral("Открыть"), {}, {}),
+              QStringLiteral("/tmp/p.hvp"));
     EXPECT_EQ(messages().getsavefilename(QStringLiteral("Сохранить"), {}, {}), QString());
     EXPECT_EQ(messages().askyesnocancel(QStringLiteral("?")), Answer::No);
     messages().beep();
     EXPECT_EQ(fake->texts(QStringLiteral("question")),
-              (QStringList{QStringLiteral("Сохранить?"), QStringLiteral("Ещё раз?"), QStringLiteral("?")}));
+              (QStringList{QStringLiteral("Сохранить?"), QStringLiteral("Ещё раз?"),
+                           QStringLiteral("?")}));
     EXPECT_EQ(fake->texts(QStringLiteral("message")), QStringList{QStringLiteral("Готово")});
     EXPECT_EQ(fake->beeps(), 1);
     setmessages(nullptr);

@@ -12,8 +12,14 @@ using namespace hv::project;
 
 namespace {
 
-QString slotof(const CatalogueEntry& e) { return QString::fromLatin1(e.slot); }
-QString windowof(const CatalogueEntry& e) { return slotof(e).section(QLatin1Char('.'), 0, 0); }
+QString slotof(const CatalogueEntry& e)
+{
+    return QString::fromLatin1(e.slot);
+}
+QString windowof(const CatalogueEntry& e)
+{
+    return slotof(e).section(QLatin1Char('.'), 0, 0);
+}
 
 const CatalogueEntry* bytag(const char* tag)
 {
@@ -39,7 +45,8 @@ TEST(Catalogue, SixHundredSixtySixTagsOnlyNo554RepeatsNo496)
     QStringList repeats;
     for (const CatalogueEntry& e : catalogue()) {
         const QString tag = QString::fromLatin1(e.tag);
-        for (QChar c : tag) EXPECT_TRUE((c >= u'A' && c <= u'Z') || c.isDigit() || c == u'_') << e.tag;
+        for (QChar c : tag)
+            EXPECT_TRUE((c >= u'A' && c <= u'Z') || c.isDigit() || c == u'_') << e.tag;
         if (first.contains(tag)) {
             repeats << QStringLiteral("%1=%2").arg(e.no).arg(first[tag]);
             const CatalogueEntry& earlier = catalogue()[first[tag] - 1];
@@ -61,7 +68,8 @@ TEST(Catalogue, KindCounts)
         {Kind::flag, 308}, {Kind::caption, 20}, {Kind::text, 233}, {Kind::lines, 54},
         {Kind::list, 3},   {Kind::number, 31},  {Kind::code, 10},  {Kind::pair, 6},
         {Kind::page, 1},   {Kind::path, 1}};
-    for (const auto& [kind, n] : expected) EXPECT_EQ(counts[kind], n) << kindname(kind).toStdString();
+    for (const auto& [kind, n] : expected)
+        EXPECT_EQ(counts[kind], n) << kindname(kind).toStdString();
 }
 
 TEST(Catalogue, OnlyTheTwoAddressFieldsAndTheTwentyEnableBoxesAreBoundTwice)
@@ -93,8 +101,10 @@ TEST(Catalogue, EntriesPerWindowAsTheCatalogueSectionsCountThem)
     QSet<QString> otherwindows;
     for (const CatalogueEntry& e : catalogue()) {
         const QString w = windowof(e);
-        if (w == u"TForm1") ++mainwindow;
-        else if (w == u"TForm57") ++boundaryoptions;
+        if (w == u"TForm1")
+            ++mainwindow;
+        else if (w == u"TForm57")
+            ++boundaryoptions;
         else if (w != u"current_project_path") {
             ++others;
             otherwindows << w;

@@ -32,16 +32,23 @@ void scramble(project::SettingsStore& store, quint32 seed, bool skipkept)
         const QString slot = QString::fromLatin1(e.slot);
         const bool longtext = rng.bounded(8) == 0;
         switch (e.kind) {
-        case Kind::flag: store.setflag(slot, !store.flag(slot)); break;
-        case Kind::caption: store.setcaption(slot, randomtext(rng, 1 + rng.bounded(30), false)); break;
+        case Kind::flag:
+            store.setflag(slot, !store.flag(slot));
+            break;
+        case Kind::caption:
+            store.setcaption(slot, randomtext(rng, 1 + rng.bounded(30), false));
+            break;
         case Kind::text:
             // Fields the handlers read as numbers hold numbers, as a user would type them.
-            if (project::findnumberbounds(slot) || slot == u"TForm48.Edit3" || slot == u"TForm48.Edit4")
+            if (project::findnumberbounds(slot) || slot == u"TForm48.Edit3" ||
+                slot == u"TForm48.Edit4")
                 store.settext(slot, QString::number(1 + rng.bounded(5000)));
             else
                 store.settext(slot, randomtext(rng, longtext ? 5000 : 1 + rng.bounded(40), false));
             break;
-        case Kind::lines: store.settext(slot, randomtext(rng, longtext ? 20000 : 1 + rng.bounded(200), true)); break;
+        case Kind::lines:
+            store.settext(slot, randomtext(rng, longtext ? 20000 : 1 + rng.bounded(200), true));
+            break;
         case Kind::list: {
             QStringList items;
             const int n = 1 + rng.bounded(longtext ? 3000 : 20);
@@ -61,8 +68,13 @@ void scramble(project::SettingsStore& store, quint32 seed, bool skipkept)
             store.setchoice(slot, (store.choice(slot) + 1 + rng.bounded(g->count - 1)) % g->count);
             break;
         }
-        case Kind::page: store.setchoice(slot, 1); break;
-        case Kind::path: store.settext(slot, QStringLiteral("/tmp/проект <") + randomtext(rng, 8, false) + QStringLiteral(">.hvp")); break;
+        case Kind::page:
+            store.setchoice(slot, 1);
+            break;
+        case Kind::path:
+            store.settext(slot, QStringLiteral("/tmp/проект <") + randomtext(rng, 8, false) +
+                                    QStringLiteral(">.hvp"));
+            break;
         }
     }
 }

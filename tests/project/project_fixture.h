@@ -40,7 +40,11 @@ inline QByteArray goldenproject()
 class FakeServices : public project::ProjectServices {
 public:
     explicit FakeServices(project::SettingsStore& store) : store_(store) {}
-    void setmaincaption(const QString& c) override { caption = c; log << QStringLiteral("caption"); }
+    void setmaincaption(const QString& c) override
+    {
+        caption = c;
+        log << QStringLiteral("caption");
+    }
     void setstatuspanel0(const QString& t) override { panel0 = t; }
     void focuslinklist() override { log << QStringLiteral("focus"); }
     void setlinklistenabled(bool on) override
@@ -97,10 +101,12 @@ struct ProjectBench {
 };
 
 // A project file of the given entries behind the usual header, as UTF-8 with its mark.
-inline QString projectfile(const TempDir& dir, const QString& entries, const QString& name = QStringLiteral("p.hvp"))
+inline QString projectfile(const TempDir& dir, const QString& entries,
+                           const QString& name = QStringLiteral("p.hvp"))
 {
-    return dir.write(name, QByteArray("\xEF\xBB\xBF") +
-                               (project::projectheader + QStringLiteral("\r\n") + entries).toUtf8());
+    return dir.write(name,
+                     QByteArray("\xEF\xBB\xBF") +
+                         (project::projectheader + QStringLiteral("\r\n") + entries).toUtf8());
 }
 
 // Gives every stored setting an arbitrary value other than its default, within what its

@@ -85,12 +85,14 @@ TEST(ProjectReader, EntriesAreLookedUpAndConvertedByTheirKind)
              EXPECT_EQ(s.number(u"TForm87.SpinEdit1"), -7);
              EXPECT_EQ(s.number(u"TForm57.SpinEdit3"), 0);
          }},
-        {"lines per file fallback and lower bound", entry("HV_PARSING_SE60_1", "") + entry("F76_SE_1", "9999999"),
+        {"lines per file fallback and lower bound",
+         entry("HV_PARSING_SE60_1", "") + entry("F76_SE_1", "9999999"),
          [](auto& s, auto&) {
              EXPECT_EQ(s.number(u"TForm60.SpinEdit1"), 1);
              EXPECT_EQ(s.number(u"TForm76.SpinEdit1"), 7777777);
          }},
-        {"template spin edits stored as text", entry("F46_SE_1", "x") + entry("F46_SE_2", "8000000"),
+        {"template spin edits stored as text",
+         entry("F46_SE_1", "x") + entry("F46_SE_2", "8000000"),
          [](auto& s, auto&) {
              EXPECT_EQ(s.text(u"TForm46.SpinEdit1"), QStringLiteral("0"));
              EXPECT_EQ(s.text(u"TForm46.SpinEdit2"), QStringLiteral("7777777"));
@@ -106,7 +108,8 @@ TEST(ProjectReader, EntriesAreLookedUpAndConvertedByTheirKind)
              EXPECT_EQ(s.number(u"TForm82.SpinEdit1"), 5000);
              EXPECT_EQ(hv::requestsettings().http_timeout_ms(), 5000);
          }},
-        {"unknown code keeps the reset's choice", entry("HV_PARSING_RB_5", "4") + entry("HV_PARSING_RN_8", "1"),
+        {"unknown code keeps the reset's choice",
+         entry("HV_PARSING_RB_5", "4") + entry("HV_PARSING_RN_8", "1"),
          [](auto& s, auto&) {
              EXPECT_TRUE(s.buttonchecked(u"TForm1.RadioButton7"));
              EXPECT_TRUE(s.buttonchecked(u"TForm1.RadioButton11"));
@@ -117,8 +120,9 @@ TEST(ProjectReader, EntriesAreLookedUpAndConvertedByTheirKind)
              EXPECT_TRUE(s.buttonchecked(u"TForm82.RadioButton2"));
              EXPECT_TRUE(hv::requestsettings().use_clever_http());
          }},
-        {"pairs", entry("F61_RB_01", "x") + entry("F67_RB_1", "1") + entry("HV_PARSING_RB60_1", "x") +
-                      entry("HV_PARSING_RB_F9_3", "1"),
+        {"pairs",
+         entry("F61_RB_01", "x") + entry("F67_RB_1", "1") + entry("HV_PARSING_RB60_1", "x") +
+             entry("HV_PARSING_RB_F9_3", "1"),
          [](auto& s, auto&) {
              EXPECT_TRUE(s.buttonchecked(u"TForm61.RadioButton2"));
              EXPECT_TRUE(s.buttonchecked(u"TForm67.RadioButton1"));
@@ -126,8 +130,10 @@ TEST(ProjectReader, EntriesAreLookedUpAndConvertedByTheirKind)
              EXPECT_TRUE(s.buttonchecked(u"TForm9.RadioButton4"));
          }},
         {"missing closing tags",
-         QStringLiteral("<HV_PARSING_CHECK_61_1>1\r\n<F87_SE_1>5\r\n<HV_PARSING_EDIT_35>4\r\n<HV_PARSING_RB_5>3\r\n"
-                        "<F61_RB_01>1\r\n<HV_PARSING_ACTIVEPG>1\r\n<HV_PARSING_LB_1>a\r\n<HV_PARSING_FORM_CA>x\r\n"),
+         QStringLiteral("<HV_PARSING_CHECK_61_1>1\r\n<F87_SE_1>5\r\n<HV_PARSING_EDIT_35>4\r\n<HV_"
+                        "PARSING_RB_5>3\r\n"
+                        "<F61_RB_01>1\r\n<HV_PARSING_ACTIVEPG>1\r\n<HV_PARSING_LB_1>a\r\n<HV_"
+                        "PARSING_FORM_CA>x\r\n"),
          [](auto& s, auto& f) {
              EXPECT_FALSE(s.flag(u"TForm61.CheckBox1"));
              EXPECT_EQ(s.number(u"TForm87.SpinEdit1"), 1);
@@ -142,16 +148,19 @@ TEST(ProjectReader, EntriesAreLookedUpAndConvertedByTheirKind)
         {"closing tag before the opening one",
          QStringLiteral("</HV_PARSING_EDIT_35>") + entry("HV_PARSING_EDIT_35", "4"),
          [](auto& s, auto&) { EXPECT_EQ(s.text(u"TForm1.Edit35"), QString()); }},
-        {"the first of two entries counts", entry("HV_PARSING_EDIT_35", "4") + entry("HV_PARSING_EDIT_35", "5"),
+        {"the first of two entries counts",
+         entry("HV_PARSING_EDIT_35", "4") + entry("HV_PARSING_EDIT_35", "5"),
          [](auto& s, auto&) { EXPECT_EQ(s.text(u"TForm1.Edit35"), QStringLiteral("4")); }},
-        {"unknown tags change nothing", entry("HV_PARSING_EDIT_99", "x") + entry("hv_parsing_edit_35", "3"),
+        {"unknown tags change nothing",
+         entry("HV_PARSING_EDIT_99", "x") + entry("hv_parsing_edit_35", "3"),
          [](auto& s, auto&) { EXPECT_EQ(s.text(u"TForm1.Edit35"), QStringLiteral("10")); }},
         {"caption holding a path", entry("HV_PARSING_FORM_CA", cappath),
          [cappath](auto& s, auto& f) {
              EXPECT_EQ(f.caption, QStringLiteral("Harvella II (C:\\p\\x.hvp)"));
              EXPECT_EQ(s.text(u"current_project_path"), cappath);
          }},
-        {"caption holding the whole caption", entry("HV_PARSING_FORM_CA", "Harvella II (" + cappath + ")"),
+        {"caption holding the whole caption",
+         entry("HV_PARSING_FORM_CA", "Harvella II (" + cappath + ")"),
          [cappath](auto& s, auto& f) {
              EXPECT_EQ(f.caption, QStringLiteral("Harvella II (C:\\p\\x.hvp)"));
              EXPECT_EQ(s.text(u"current_project_path"), cappath);
@@ -171,53 +180,67 @@ TEST(ProjectReader, EntriesAreLookedUpAndConvertedByTheirKind)
              EXPECT_EQ(s.choice(u"TForm1.PageControl1"), 0);
              EXPECT_EQ(f.pageatresize, 0);
          }},
-        {"the later of two entries of one field", entry("HV_PARSING_EDIT_F24_2", "b") + entry("HV_PARSING_EDIT_2", "a"),
+        {"the later of two entries of one field",
+         entry("HV_PARSING_EDIT_F24_2", "b") + entry("HV_PARSING_EDIT_2", "a"),
          [](auto& s, auto&) { EXPECT_EQ(s.text(u"TForm1.Edit2"), QStringLiteral("b")); }},
         {"lone LF in a memo", entry("F57_M_02", "a\nb\rc"),
-         [](auto& s, auto&) { EXPECT_EQ(s.text(u"TForm57.Memo2"), QStringLiteral("a\r\nb\r\nc")); }},
+         [](auto& s, auto&) {
+             EXPECT_EQ(s.text(u"TForm57.Memo2"), QStringLiteral("a\r\nb\r\nc"));
+         }},
         {"proxy time-out not a number", entry("HV_PARSING_E_54_1", "abc"),
          [](auto& s, auto&) {
              EXPECT_EQ(s.text(u"TForm54.Edit1"), QStringLiteral("abc"));
              EXPECT_EQ(hv::requestsettings().proxy_timeout_ms(), 20000);
          }},
-        {"cookies and header", entry("F40_M_2", "Cookie: a=1; b=2\r\n") + entry("F40_MEMO_5", " X-A: 1 "),
+        {"cookies and header",
+         entry("F40_M_2", "Cookie: a=1; b=2\r\n") + entry("F40_MEMO_5", " X-A: 1 "),
          [](auto& s, auto&) {
              EXPECT_EQ(s.text(u"TForm40.Memo2"), QStringLiteral(" a=1; b=2\r\n"));
              EXPECT_EQ(hv::requestsettings().cookie_string(), QStringLiteral("a=1; b=2"));
              EXPECT_EQ(hv::requestsettings().extra_header_string(), QStringLiteral("X-A: 1"));
          }},
         {"user agents", entry("HV_PARSING_EDIT_F40_2", "one\n\ntwo"),
-         [](auto&, auto&) { EXPECT_EQ(hv::useragentrotation().list(), QStringList({"one", "two"})); }},
+         [](auto&, auto&) {
+             EXPECT_EQ(hv::useragentrotation().list(), QStringList({"one", "two"}));
+         }},
         {"links that end in / : the last one set wins",
          entry("HV_PARSING_CHECK_F9_3", "1") + entry("HV_PARSING_CHECK_F9_5", "1"),
          [](auto& s, auto&) {
              EXPECT_FALSE(s.flag(u"TForm9.CheckBox3"));
              EXPECT_TRUE(s.flag(u"TForm9.CheckBox5"));
          }},
-        {"scanner depth fields that are numbers", entry("F48_E_4", "5") + entry("HV_PARSING_EDIT_F48_3", "2"),
+        {"scanner depth fields that are numbers",
+         entry("F48_E_4", "5") + entry("HV_PARSING_EDIT_F48_3", "2"),
          [](auto& s, auto&) {
              EXPECT_EQ(s.text(u"TForm48.Edit3"), QStringLiteral("2"));
              EXPECT_EQ(s.text(u"TForm48.Edit4"), QStringLiteral("5"));
          }},
-        {"scanner depth field that is not a number", entry("F48_E_4", "5") + entry("HV_PARSING_EDIT_F48_3", "x"),
+        {"scanner depth field that is not a number",
+         entry("F48_E_4", "5") + entry("HV_PARSING_EDIT_F48_3", "x"),
          [](auto& s, auto&) {
              EXPECT_EQ(s.text(u"TForm48.Edit3"), QStringLiteral("0"));
              EXPECT_EQ(s.text(u"TForm48.Edit4"), QStringLiteral("0"));
          }},
-        {"scanner queue with its switch on", entry("F48_CB_3", "1") + entry("F48_LB_2", "http://a.ru/\r\nhttp://A.ru/\r\nhttp://b.ru/\r\n"),
+        {"scanner queue with its switch on",
+         entry("F48_CB_3", "1") +
+             entry("F48_LB_2", "http://a.ru/\r\nhttp://A.ru/\r\nhttp://b.ru/\r\n"),
          [](auto& s, auto& f) {
              EXPECT_EQ(s.list(u"TForm48.ListBox2")->count(), 3);
              EXPECT_EQ(f.seen, QStringList({"http://a.ru/", "http://b.ru/"}));
              EXPECT_EQ(f.scannerstatus[0], QStringLiteral(" ссылок в очереди: 3"));
-             EXPECT_EQ(f.scannerstatus[1], QStringLiteral(" ссылок в очереди (вместе с обработанными): 2"));
-             EXPECT_EQ(f.log.indexOf(QStringLiteral("pause")) + 1, f.log.indexOf(QStringLiteral("clearqueue")));
-             EXPECT_EQ(f.log.indexOf(QStringLiteral("clearqueue")) + 1, f.log.indexOf(QStringLiteral("clearfound")));
+             EXPECT_EQ(f.scannerstatus[1],
+                       QStringLiteral(" ссылок в очереди (вместе с обработанными): 2"));
+             EXPECT_EQ(f.log.indexOf(QStringLiteral("pause")) + 1,
+                       f.log.indexOf(QStringLiteral("clearqueue")));
+             EXPECT_EQ(f.log.indexOf(QStringLiteral("clearqueue")) + 1,
+                       f.log.indexOf(QStringLiteral("clearfound")));
          }},
         {"scanner switch on, no queue", entry("F48_CB_3", "1"),
          [](auto& s, auto& f) {
              EXPECT_EQ(s.list(u"TForm48.ListBox2")->count(), 0);
              EXPECT_EQ(f.scannerstatus[0], QStringLiteral(" ссылок в очереди: 0"));
-             EXPECT_EQ(f.scannerstatus[1], QStringLiteral(" ссылок в очереди (вместе с обработанными): 0"));
+             EXPECT_EQ(f.scannerstatus[1],
+                       QStringLiteral(" ссылок в очереди (вместе с обработанными): 0"));
          }},
         {"scanner queue with its switch off", entry("F48_LB_2", "http://a.ru/\r\n"),
          [](auto& s, auto& f) {
@@ -275,7 +298,8 @@ TEST(ProjectReader, AnEmptyFileGivesTheDefaultsAndRunsTheClosingSteps)
     b.store.setchoice(u"TForm1.PageControl1", 1);
     hv::useragentrotation().loaduseragentstring(QStringLiteral("stale agent"));
     hv::requestsettings().set_proxy_timeout_ms(1);
-    ASSERT_TRUE(LOADPROJ(b.store, b.services, b.dir.write(QStringLiteral("empty.hvp"), QByteArray())));
+    ASSERT_TRUE(
+        LOADPROJ(b.store, b.services, b.dir.write(QStringLiteral("empty.hvp"), QByteArray())));
     EXPECT_EQ(b.store.choice(u"TForm1.PageControl1"), 1); // kept by the reset
     b.store.setchoice(u"TForm1.PageControl1", 0);
     EXPECT_EQ(projecttext(b.store), projecttext(SettingsStore()));
@@ -291,7 +315,8 @@ TEST(ProjectReader, EveryEncodingLoadsTheSameProject)
     source.store.settext(u"TForm1.Edit5", QStringLiteral("<div class=\"текст\">"));
     source.store.settext(u"TForm57.Memo1", QStringLiteral("строка 1\r\nстрока 2"));
     source.store.setcaption(u"TForm1.CheckBox3", QStringLiteral("цена ЁЖ"));
-    source.store.list(u"TForm1.ListBox1")->setitems({QStringLiteral("http://сайт.рф/а"), QStringLiteral("u2")});
+    source.store.list(u"TForm1.ListBox1")
+        ->setitems({QStringLiteral("http://сайт.рф/а"), QStringLiteral("u2")});
     source.store.setnumber(u"TForm57.SpinEdit4", 77);
     const QString text = projecttext(source.store);
 
@@ -318,7 +343,8 @@ TEST(ProjectReader, EveryEncodingLoadsTheSameProject)
     ProjectBench b;
     ASSERT_TRUE(LOADPROJ(b.store, b.services, b.dir.write(QStringLiteral("p.hvp"), text.toUtf8())));
     EXPECT_EQ(b.store.number(u"TForm57.SpinEdit4"), 77);
-    EXPECT_EQ(b.store.caption(u"TForm1.CheckBox3"), hv::decode1251(QStringLiteral("цена ЁЖ").toUtf8()));
+    EXPECT_EQ(b.store.caption(u"TForm1.CheckBox3"),
+              hv::decode1251(QStringLiteral("цена ЁЖ").toUtf8()));
 }
 
 TEST(PreviousGenerationReader, JoinsBeforeAndAfterTextsIntoOneTemplate)
@@ -329,11 +355,14 @@ TEST(PreviousGenerationReader, JoinsBeforeAndAfterTextsIntoOneTemplate)
         QString edit1; // repeating boundary 1's template
     };
     const Case cases[] = {
-        {"both", entry("HV_PARSING_EDIT_50_1", "A") + entry("HV_PARSING_EDIT_50_2", "B"), "A[VALUE]B"},
+        {"both", entry("HV_PARSING_EDIT_50_1", "A") + entry("HV_PARSING_EDIT_50_2", "B"),
+         "A[VALUE]B"},
         {"after text alone", entry("HV_PARSING_EDIT_50_2", "B"), "[VALUE][VALUE]B"},
         {"before text alone", entry("HV_PARSING_EDIT_50_1", "A"), "A"},
-        {"empty after text", entry("HV_PARSING_EDIT_50_1", "A") + entry("HV_PARSING_EDIT_50_2", ""), "A[VALUE]"},
-        {"after text unclosed", entry("HV_PARSING_EDIT_50_1", "A") + QStringLiteral("<HV_PARSING_EDIT_50_2>B\r\n"),
+        {"empty after text", entry("HV_PARSING_EDIT_50_1", "A") + entry("HV_PARSING_EDIT_50_2", ""),
+         "A[VALUE]"},
+        {"after text unclosed",
+         entry("HV_PARSING_EDIT_50_1", "A") + QStringLiteral("<HV_PARSING_EDIT_50_2>B\r\n"),
          "A[VALUE]"},
     };
     for (const Case& c : cases) {
@@ -345,10 +374,11 @@ TEST(PreviousGenerationReader, JoinsBeforeAndAfterTextsIntoOneTemplate)
 
     // Every row: boundaries 2 to 5, multi-line texts included.
     ProjectBench b;
-    const QString entries = entry("HV_PARSING_EDIT_50_3", "b2") + entry("HV_PARSING_EDIT_50_4", "a2") +
-                            entry("HV_PARSING_RICH_50_1", "<p>\r\n") + entry("HV_PARSING_RICH_50_2", "\r\n</p>") +
-                            entry("F50_RE_3", "b4") + entry("F50_RE_4", "a4") + entry("F50_RE_5", "b5") +
-                            entry("F50_RE_6", "a5");
+    const QString entries =
+        entry("HV_PARSING_EDIT_50_3", "b2") + entry("HV_PARSING_EDIT_50_4", "a2") +
+        entry("HV_PARSING_RICH_50_1", "<p>\r\n") + entry("HV_PARSING_RICH_50_2", "\r\n</p>") +
+        entry("F50_RE_3", "b4") + entry("F50_RE_4", "a4") + entry("F50_RE_5", "b5") +
+        entry("F50_RE_6", "a5");
     ASSERT_TRUE(LOADPROJ_old(b.store, b.services, hv::test::projectfile(b.dir, entries)));
     EXPECT_EQ(b.store.text(u"TForm50.Edit3"), QStringLiteral("b2[VALUE]a2"));
     EXPECT_EQ(b.store.text(u"TForm50.RichEdit1"), QStringLiteral("<p>\r\n[VALUE]\r\n</p>"));

@@ -64,11 +64,13 @@ TEST_F(ProjectWriter, DefaultsAreWrittenByteForByteAsTheFixture)
 {
     const QString path = dir.file(QStringLiteral("defaults.hvp"));
     ASSERT_TRUE(saveproj(store, path));
-    const QByteArray expected = readbytes(QStringLiteral(HV_TESTS_DIR "/data/project_defaults.hvp"));
+    const QByteArray expected =
+        readbytes(QStringLiteral(HV_TESTS_DIR "/data/project_defaults.hvp"));
     ASSERT_FALSE(expected.isEmpty());
     const QByteArray written = readbytes(path);
     EXPECT_EQ(written.size(), expected.size());
-    EXPECT_TRUE(written == expected) << "the default project differs from tests/data/project_defaults.hvp";
+    EXPECT_TRUE(written == expected)
+        << "the default project differs from tests/data/project_defaults.hvp";
     EXPECT_TRUE(fake->calls().empty());
 
     // Two saves of unchanged settings are identical.
@@ -125,12 +127,14 @@ TEST_F(ProjectWriter, TheFixtureHasTheShapeOfADefaultProject)
 
 TEST_F(ProjectWriter, TheScannerQueueIsStoredOnlyWhileItsSwitchIsOn)
 {
-    store.list(u"TForm48.ListBox2")->setitems({QStringLiteral("http://a.ru/"), QStringLiteral("http://b.ru/")});
+    store.list(u"TForm48.ListBox2")
+        ->setitems({QStringLiteral("http://a.ru/"), QStringLiteral("http://b.ru/")});
     EXPECT_FALSE(entry(projecttext(store), QStringLiteral("F48_LB_2")));
 
     store.setflag(u"TForm48.CheckBox3", true);
     const QString text = projecttext(store);
-    EXPECT_EQ(entry(text, QStringLiteral("F48_LB_2")), QStringLiteral("http://a.ru/\r\nhttp://b.ru/\r\n"));
+    EXPECT_EQ(entry(text, QStringLiteral("F48_LB_2")),
+              QStringLiteral("http://a.ru/\r\nhttp://b.ru/\r\n"));
     // Right after the switch, in the first block, before the empty line.
     const qsizetype queue = text.indexOf(QStringLiteral("<F48_LB_2>"));
     EXPECT_EQ(text.indexOf(QStringLiteral("</F48_CB_3>\r\n<F48_LB_2>")) + 13, queue);
@@ -141,8 +145,10 @@ TEST_F(ProjectWriter, ValuesAreWrittenRawByKind)
 {
     store.settext(u"TForm57.Memo1", QStringLiteral("a\nb"));
     store.settext(u"TForm1.Edit5", QStringLiteral("<div class=\"x\"></HV_PARSING_EDIT_5>"));
-    store.list(u"TForm1.ListBox1")->setitems({QStringLiteral("u1"), QStringLiteral("u2"), QStringLiteral("u3")});
-    store.list(u"TForm54.ListBox1")->setitems({QStringLiteral("1.2.3.4:80"), QStringLiteral("5.6.7.8:3128")});
+    store.list(u"TForm1.ListBox1")
+        ->setitems({QStringLiteral("u1"), QStringLiteral("u2"), QStringLiteral("u3")});
+    store.list(u"TForm54.ListBox1")
+        ->setitems({QStringLiteral("1.2.3.4:80"), QStringLiteral("5.6.7.8:3128")});
     store.setnumber(u"TForm87.SpinEdit2", -3);
     store.setcaption(u"TForm1.CheckBox3", QStringLiteral("цена"));
     store.setflag(u"TForm1.CheckBox3", true);
@@ -161,7 +167,8 @@ TEST_F(ProjectWriter, ValuesAreWrittenRawByKind)
         {"HV_PARSING_CHECK_GR_03", QStringLiteral("1")},
         {"HV_PARSING_FORM_CA", QStringLiteral("/home/u/p.hvp")},
     };
-    for (const auto& c : cases) EXPECT_EQ(entry(text, QLatin1StringView(c.tag).toString()), c.value) << c.tag;
+    for (const auto& c : cases)
+        EXPECT_EQ(entry(text, QLatin1StringView(c.tag).toString()), c.value) << c.tag;
     // A value holding its own closing tag is written unchanged.
     EXPECT_TRUE(text.contains(QStringLiteral(
         "<HV_PARSING_EDIT_5><div class=\"x\"></HV_PARSING_EDIT_5></HV_PARSING_EDIT_5>\r\n")));
@@ -190,8 +197,10 @@ TEST_F(ProjectWriter, RadioGroupsAndThePageWriteTheirCodes)
     };
     for (const auto& c : cases) {
         SettingsStore s;
-        if (c.check) s.checkbutton(c.check);
-        else s.setchoice(u"TForm1.PageControl1", c.page);
+        if (c.check)
+            s.checkbutton(c.check);
+        else
+            s.setchoice(u"TForm1.PageControl1", c.page);
         EXPECT_EQ(entry(projecttext(s), QLatin1StringView(c.tag).toString()), c.value) << c.tag;
     }
 
@@ -213,7 +222,8 @@ TEST_F(ProjectWriter, SavingIntoAMissingFolderFailsAndCreatesNothing)
     const QString blocker = dir.write(QStringLiteral("blocker"), QByteArray("keep\r\n"));
     EXPECT_FALSE(saveproj(store, blocker + QStringLiteral("/p.hvp")));
     EXPECT_EQ(readbytes(blocker), QByteArray("keep\r\n"));
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{QStringLiteral("blocker")});
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+              QStringList{QStringLiteral("blocker")});
 }
 
 TEST_F(ProjectWriter, AWriteThatFailsMidwayLeavesTheOldFileByteIdentical)
@@ -224,7 +234,8 @@ TEST_F(ProjectWriter, AWriteThatFailsMidwayLeavesTheOldFileByteIdentical)
     const QByteArray before = readbytes(path);
 
     // A file size limit makes the write fail part of the way through, even for root.
-    store.list(u"TForm1.ListBox1")->setitems(QStringList(500, QStringLiteral("http://new.ru/page")));
+    store.list(u"TForm1.ListBox1")
+        ->setitems(QStringList(500, QStringLiteral("http://new.ru/page")));
     rlimit old{};
     getrlimit(RLIMIT_FSIZE, &old);
     const auto oldhandler = std::signal(SIGXFSZ, SIG_IGN);
@@ -238,5 +249,6 @@ TEST_F(ProjectWriter, AWriteThatFailsMidwayLeavesTheOldFileByteIdentical)
     EXPECT_FALSE(saved);
     EXPECT_TRUE(readbytes(path) == before);
     EXPECT_EQ(fake->texts(QStringLiteral("message")), QStringList{failuremessage});
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{QStringLiteral("old.hvp")});
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+              QStringList{QStringLiteral("old.hvp")});
 }

@@ -12,8 +12,9 @@ using hv::test::ProjectBench;
 
 namespace {
 
-const QString defaultagent = QStringLiteral(
-    "Mozilla/5.0 (Windows; U; Windows NT 6.1; ru; rv:1.9.2.13) Gecko/20101203 Firefox/3.6.13 sputnik 2.1.0.18 YB/4.3.0");
+const QString defaultagent =
+    QStringLiteral("Mozilla/5.0 (Windows; U; Windows NT 6.1; ru; rv:1.9.2.13) Gecko/20101203 "
+                   "Firefox/3.6.13 sputnik 2.1.0.18 YB/4.3.0");
 
 } // namespace
 
@@ -46,15 +47,23 @@ TEST(Reset, KeepsTheEightSettingsThatBelongToTheUser)
         const QString slot = QString::fromLatin1(e.slot);
         kept << QString::fromLatin1(e.tag);
         switch (e.kind) {
-        case Kind::flag: expected.setflag(slot, b.store.flag(slot)); break;
-        case Kind::text: expected.settext(slot, b.store.text(slot)); break;
-        case Kind::list: expected.list(slot)->setitems(b.store.list(slot)->items()); break;
-        default: expected.setchoice(slot, b.store.choice(slot)); break;
+        case Kind::flag:
+            expected.setflag(slot, b.store.flag(slot));
+            break;
+        case Kind::text:
+            expected.settext(slot, b.store.text(slot));
+            break;
+        case Kind::list:
+            expected.list(slot)->setitems(b.store.list(slot)->items());
+            break;
+        default:
+            expected.setchoice(slot, b.store.choice(slot));
+            break;
         }
     }
-    EXPECT_EQ(kept, QStringList({"F48_LB_2", "HV_PARSING_ACTIVEPG", "F63_COMBOBOX_1", "F63_COMBOBOX_2",
-                                 "HV_PARSING_CHECK_6", "HV_PARSING_CHECK_F40_06", "HV_PARSING_RB_1",
-                                 "HV_PARSING_RB_9"}));
+    EXPECT_EQ(kept, QStringList({"F48_LB_2", "HV_PARSING_ACTIVEPG", "F63_COMBOBOX_1",
+                                 "F63_COMBOBOX_2", "HV_PARSING_CHECK_6", "HV_PARSING_CHECK_F40_06",
+                                 "HV_PARSING_RB_1", "HV_PARSING_RB_9"}));
     ASSERT_FALSE(b.store.list(u"TForm48.ListBox2")->items().isEmpty());
 
     N39Click(b.store, b.services);

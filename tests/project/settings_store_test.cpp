@@ -15,7 +15,8 @@ TEST(SettingsStore, HoldsEveryCatalogueControlAtItsDefault)
     SettingsStore store;
     for (const CatalogueEntry& e : catalogue())
         EXPECT_TRUE(store.contains(QString::fromLatin1(e.slot))) << e.tag;
-    for (const ExtraSlot& x : extraslots()) EXPECT_TRUE(store.contains(QString::fromLatin1(x.slot)));
+    for (const ExtraSlot& x : extraslots())
+        EXPECT_TRUE(store.contains(QString::fromLatin1(x.slot)));
 
     EXPECT_TRUE(store.flag(u"TForm1.CheckBox21"));
     EXPECT_FALSE(store.flag(u"TForm1.CheckBox11"));
@@ -42,8 +43,10 @@ TEST(SettingsStore, HoldsEveryCatalogueControlAtItsDefault)
 TEST(SettingsStore, WindowsDefaultPathsLandInTheProgramFolder)
 {
     SettingsStore store;
-    EXPECT_EQ(store.text(u"TForm1.Edit7"), hv::platform::programfolder() + QStringLiteral("content/"));
-    EXPECT_EQ(store.text(u"TForm1.Edit10"), hv::platform::programfolder() + QStringLiteral("links.txt"));
+    EXPECT_EQ(store.text(u"TForm1.Edit7"),
+              hv::platform::programfolder() + QStringLiteral("content/"));
+    EXPECT_EQ(store.text(u"TForm1.Edit10"),
+              hv::platform::programfolder() + QStringLiteral("links.txt"));
 }
 
 TEST(SettingsStore, NotifiesOnlyOnARealChange)
@@ -101,17 +104,23 @@ TEST(SettingsStore, NumbersStayWithinTheirSpinEditBounds)
         qint64 set;
         int kept;
     } cases[] = {
-        {u"TForm76.SpinEdit1", 7777777, 7777777}, {u"TForm76.SpinEdit1", 7777778, 7777777},
-        {u"TForm76.SpinEdit1", -1, 0},            {u"TForm57.SpinEdit1", 150000, 99000},
-        {u"TForm57.SpinEdit1", -5, 0},            {u"TForm50.SpinEdit5", 10001, 10000},
-        {u"TForm1.SpinEdit1", 77777777, 77777777}, {u"TForm82.SpinEdit1", 20000000, 10000000},
-        {u"TForm60.SpinEdit1", 0, 1},             {u"TForm60.SpinEdit1", 100001, 100000},
+        {u"TForm76.SpinEdit1", 7777777, 7777777},
+        {u"TForm76.SpinEdit1", 7777778, 7777777},
+        {u"TForm76.SpinEdit1", -1, 0},
+        {u"TForm57.SpinEdit1", 150000, 99000},
+        {u"TForm57.SpinEdit1", -5, 0},
+        {u"TForm50.SpinEdit5", 10001, 10000},
+        {u"TForm1.SpinEdit1", 77777777, 77777777},
+        {u"TForm82.SpinEdit1", 20000000, 10000000},
+        {u"TForm60.SpinEdit1", 0, 1},
+        {u"TForm60.SpinEdit1", 100001, 100000},
         {u"TForm87.SpinEdit1", -2147483648LL, -2147483647 - 1},
         {u"TForm87.SpinEdit2", 5000000000LL, 2147483647},
     };
     for (const auto& c : cases) {
         store.setnumber(c.key, c.set);
-        EXPECT_EQ(store.number(c.key), c.kept) << QString::fromUtf16(c.key).toStdString() << " " << c.set;
+        EXPECT_EQ(store.number(c.key), c.kept)
+            << QString::fromUtf16(c.key).toStdString() << " " << c.set;
     }
     EXPECT_EQ(store.minimum(u"TForm60.SpinEdit1"), 1);
     EXPECT_EQ(store.maximum(u"TForm76.SpinEdit1"), 7777777);

@@ -52,11 +52,16 @@ QByteArray gzipped(const QByteArray& data)
 
 QByteArray reason(int status)
 {
-    static const QMap<int, QByteArray> reasons = {
-        {200, "OK"},        {301, "Moved Permanently"}, {302, "Found"},
-        {303, "See Other"}, {307, "Temporary Redirect"}, {400, "Bad Request"},
-        {403, "Forbidden"}, {404, "Not Found"},          {500, "Internal Server Error"},
-        {503, "Service Unavailable"}};
+    static const QMap<int, QByteArray> reasons = {{200, "OK"},
+                                                  {301, "Moved Permanently"},
+                                                  {302, "Found"},
+                                                  {303, "See Other"},
+                                                  {307, "Temporary Redirect"},
+                                                  {400, "Bad Request"},
+                                                  {403, "Forbidden"},
+                                                  {404, "Not Found"},
+                                                  {500, "Internal Server Error"},
+                                                  {503, "Service Unavailable"}};
     return reasons.value(status, "Status");
 }
 
@@ -134,8 +139,8 @@ public:
         qsizetype done = 0;
         while (done < data.size()) {
             const int n = ssl_ ? SSL_write(ssl_, data.constData() + done, int(data.size() - done))
-                               : int(::send(fd_, data.constData() + done, size_t(data.size() - done),
-                                            MSG_NOSIGNAL));
+                               : int(::send(fd_, data.constData() + done,
+                                            size_t(data.size() - done), MSG_NOSIGNAL));
             if (n <= 0) return false;
             done += n;
         }
@@ -166,7 +171,8 @@ bool readrequest(Connection& c, ReceivedRequest& r)
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QByteArray line = lines[i].trimmed();
         const qsizetype colon = line.indexOf(':');
-        if (colon > 0) r.headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
+        if (colon > 0)
+            r.headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
     }
     r.body = data.mid(end + 4);
     const qsizetype length = findheader(r.headers, "Content-Length").toLongLong();
@@ -180,7 +186,10 @@ bool readrequest(Connection& c, ReceivedRequest& r)
 
 } // namespace
 
-QByteArray ReceivedRequest::header(const QByteArray& name) const { return findheader(headers, name); }
+QByteArray ReceivedRequest::header(const QByteArray& name) const
+{
+    return findheader(headers, name);
+}
 
 int ReceivedRequest::count(const QByteArray& name) const
 {
@@ -276,9 +285,9 @@ struct LoopbackServer::Impl {
         {
             std::lock_guard lock(mutex);
             received.append(request);
-            const QByteArray path = request.target.left(request.target.indexOf('?') < 0
-                                                            ? request.target.size()
-                                                            : request.target.indexOf('?'));
+            const QByteArray path =
+                request.target.left(request.target.indexOf('?') < 0 ? request.target.size()
+                                                                    : request.target.indexOf('?'));
             // A proxy may send the whole address; the route is its path.
             QByteArray key = path;
             if (key.startsWith("http://") || key.startsWith("https://")) {
@@ -306,15 +315,16 @@ struct LoopbackServer::Impl {
             for (const auto& h : request.headers) body += h.first + ": " + h.second + "\r\n";
             body += "\r\n" + request.body;
         }
-        QByteArray head = "HTTP/1.1 " + QByteArray::number(route.status) + ' ' +
-                          reason(route.status) + "\r\n";
+        QByteArray head =
+            "HTTP/1.1 " + QByteArray::number(route.status) + ' ' + reason(route.status) + "\r\n";
         if (!route.contenttype.isEmpty()) head += "Content-Type: " + route.contenttype + "\r\n";
         if (route.gzip) {
             body = gzipped(body);
             head += "Content-Encoding: gzip\r\n";
         }
         for (const auto& h : route.headers) head += h.first + ": " + h.second + "\r\n";
-        head += "Content-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n";
+        head +=
+            "Content-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n";
         const QByteArray answer = request.method == "HEAD" ? head : head + body;
         if (route.dripms <= 0) {
             c.write(answer);
@@ -341,7 +351,8 @@ LoopbackServer::LoopbackServer(Scheme scheme) : d_(std::make_unique<Impl>())
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     addr.sin_port = 0;
     socklen_t len = sizeof addr;
-    if (d_->listenfd < 0 || ::bind(d_->listenfd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+    if (d_->listenfd < 0 ||
+        ::bind(d_->listenfd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
         ::listen(d_->listenfd, 64) != 0 ||
         ::getsockname(d_->listenfd, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
         throw std::runtime_error("loopback server cannot listen");
@@ -376,7 +387,10 @@ void LoopbackServer::route(const QByteArray& path, const Route& route)
     d_->routes.insert(path, route);
 }
 
-quint16 LoopbackServer::port() const { return d_->port; }
+quint16 LoopbackServer::port() const
+{
+    return d_->port;
+}
 
 QString LoopbackServer::url(const QString& path) const
 {

@@ -8,7 +8,10 @@ namespace hv::test {
 
 TempDir::TempDir() : dir_(QDir::tempPath() + QStringLiteral("/hvtest-XXXXXX")) {}
 
-QString TempDir::path() const { return dir_.path() + QLatin1Char('/'); }
+QString TempDir::path() const
+{
+    return dir_.path() + QLatin1Char('/');
+}
 
 QString TempDir::write(const QString& name, const QByteArray& bytes) const
 {
@@ -25,6 +28,9 @@ QByteArray TempDir::read(const QString& name) const
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-bool TempDir::exists(const QString& name) const { return QFileInfo::exists(file(name)); }
+bool TempDir::exists(const QString& name) const
+{
+    return QFileInfo::exists(file(name));
+}
 
 } // namespace hv::test

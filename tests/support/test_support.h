@@ -14,11 +14,16 @@ inline void PrintTo(const QString& s, std::ostream* os)
 {
     QString shown;
     for (QChar c : s) {
-        if (c == u'\r') shown += QStringLiteral("\\r");
-        else if (c == u'\n') shown += QStringLiteral("\\n");
-        else if (c == u'\t') shown += QStringLiteral("\\t");
-        else if (c.unicode() < 0x20) shown += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
-        else shown += c;
+        if (c == u'\r')
+            shown += QStringLiteral("\\r");
+        else if (c == u'\n')
+            shown += QStringLiteral("\\n");
+        else if (c == u'\t')
+            shown += QStringLiteral("\\t");
+        else if (c.unicode() < 0x20)
+            shown += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+        else
+            shown += c;
     }
     *os << '"' << shown.toStdString() << '"';
 }
@@ -33,12 +38,18 @@ inline void PrintTo(const QStringList& l, std::ostream* os)
     *os << ']';
 }
 
-inline void PrintTo(const QByteArray& b, std::ostream* os) { *os << b.toHex(' ').toStdString(); }
+inline void PrintTo(const QByteArray& b, std::ostream* os)
+{
+    *os << b.toHex(' ').toStdString();
+}
 
 namespace hv::test {
 
 // A QString from a UTF-16 literal: keeps Cyrillic test texts exact, whatever the source charset.
-inline QString u(const char16_t* s) { return QString::fromUtf16(s); }
+inline QString u(const char16_t* s)
+{
+    return QString::fromUtf16(s);
+}
 
 // The shared third-party test data beside the project; tests skip when it is absent.
 inline QString testdata(const QString& relative)
@@ -49,7 +60,7 @@ inline QString testdata(const QString& relative)
 } // namespace hv::test
 
 // Skips the current test when a shared test-data file is missing.
-#define HV_REQUIRE_TESTDATA(path)                                                          \
-    do {                                                                                   \
-        if (!QFile::exists(path)) GTEST_SKIP() << "test data absent: " << (path).toStdString(); \
+#define HV_REQUIRE_TESTDATA(path)                                                                  \
+    do {                                                                                           \
+        if (!QFile::exists(path)) GTEST_SKIP() << "test data absent: " << (path).toStdString();    \
     } while (0)

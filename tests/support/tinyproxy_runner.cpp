@@ -59,8 +59,8 @@ QString TinyproxyRunner::program()
 {
     QString found = QStandardPaths::findExecutable(QStringLiteral("tinyproxy"));
     if (found.isEmpty())
-        found = QStandardPaths::findExecutable(QStringLiteral("tinyproxy"),
-                                               {QStringLiteral("/usr/sbin"), QStringLiteral("/usr/bin")});
+        found = QStandardPaths::findExecutable(
+            QStringLiteral("tinyproxy"), {QStringLiteral("/usr/sbin"), QStringLiteral("/usr/bin")});
     return found;
 }
 

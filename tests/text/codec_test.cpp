@@ -25,7 +25,8 @@ TEST(Codec1251, EveryByteRoundTrips)
 
 TEST(Codec1251, CyrillicRoundTripsAndOthersBecomeQuestionMarks)
 {
-    const QString russian = QString::fromUtf16(u"Съешь же ещё этих мягких французских булок, ёЁ «№»");
+    const QString russian =
+        QString::fromUtf16(u"Съешь же ещё этих мягких французских булок, ёЁ «№»");
     EXPECT_EQ(decode1251(encode1251(russian)), russian);
     EXPECT_EQ(encode1251(QString::fromUtf16(u"a\u4E2Db\u00E9")), QByteArray("a?b?"));
 }
@@ -64,7 +65,8 @@ TEST(TextFiles, ByteOrderMarkSelectsTheDecoding)
     };
     for (const Case& c : cases) {
         bool ok = false;
-        EXPECT_EQ(readtextfile(dir.write(QString::fromLatin1(c.name), c.bytes), &ok), text) << c.name;
+        EXPECT_EQ(readtextfile(dir.write(QString::fromLatin1(c.name), c.bytes), &ok), text)
+            << c.name;
         EXPECT_TRUE(ok);
     }
     // Without a mark, UTF-8 bytes are read as Windows-1251, as the program always has.

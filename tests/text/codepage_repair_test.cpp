@@ -15,10 +15,11 @@ const QString kLetters = u(u"АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧ�
 
 // Their bytes in the published KOI8-R table, in the same order.
 const unsigned char kKoi8r[66] = {
-    0xE1, 0xE2, 0xF7, 0xE7, 0xE4, 0xE5, 0xB3, 0xF6, 0xFA, 0xE9, 0xEA, 0xEB, 0xEC, 0xED, 0xEE, 0xEF, 0xF0,
-    0xF2, 0xF3, 0xF4, 0xF5, 0xE6, 0xE8, 0xE3, 0xFE, 0xFB, 0xFD, 0xFF, 0xF9, 0xF8, 0xFC, 0xE0, 0xF1,
-    0xC1, 0xC2, 0xD7, 0xC7, 0xC4, 0xC5, 0xA3, 0xD6, 0xDA, 0xC9, 0xCA, 0xCB, 0xCC, 0xCD, 0xCE, 0xCF, 0xD0,
-    0xD2, 0xD3, 0xD4, 0xD5, 0xC6, 0xC8, 0xC3, 0xDE, 0xDB, 0xDD, 0xDF, 0xD9, 0xD8, 0xDC, 0xC0, 0xD1,
+    0xE1, 0xE2, 0xF7, 0xE7, 0xE4, 0xE5, 0xB3, 0xF6, 0xFA, 0xE9, 0xEA, 0xEB, 0xEC, 0xED,
+    0xEE, 0xEF, 0xF0, 0xF2, 0xF3, 0xF4, 0xF5, 0xE6, 0xE8, 0xE3, 0xFE, 0xFB, 0xFD, 0xFF,
+    0xF9, 0xF8, 0xFC, 0xE0, 0xF1, 0xC1, 0xC2, 0xD7, 0xC7, 0xC4, 0xC5, 0xA3, 0xD6, 0xDA,
+    0xC9, 0xCA, 0xCB, 0xCC, 0xCD, 0xCE, 0xCF, 0xD0, 0xD2, 0xD3, 0xD4, 0xD5, 0xC6, 0xC8,
+    0xC3, 0xDE, 0xDB, 0xDD, 0xDF, 0xD9, 0xD8, 0xDC, 0xC0, 0xD1,
 };
 
 // Their bytes in the published ISO-8859-5 table.
@@ -53,8 +54,10 @@ TEST(CodePageRepair, EveryRussianLetterComesBack)
     EXPECT_EQ(koitowin(decode1251(koi)), kLetters);
     EXPECT_EQ(isotowin(decode1251(iso)), kLetters);
     for (int i = 0; i < 66; ++i) {
-        EXPECT_EQ(koitowin(QString(char1251(kKoi8r[i]))), QString(kLetters[i])) << "KOI8-R byte " << int(kKoi8r[i]);
-        EXPECT_EQ(isotowin(QString(char1251(uchar(iso[i])))), QString(kLetters[i])) << "ISO byte " << int(uchar(iso[i]));
+        EXPECT_EQ(koitowin(QString(char1251(kKoi8r[i]))), QString(kLetters[i]))
+            << "KOI8-R byte " << int(kKoi8r[i]);
+        EXPECT_EQ(isotowin(QString(char1251(uchar(iso[i])))), QString(kLetters[i]))
+            << "ISO byte " << int(uchar(iso[i]));
     }
 }
 
@@ -95,20 +98,22 @@ TEST(CodePageRepair, RealDocuments)
         {"koi8-r/_chromium_KOI8-R_with_no_encoding_specified.html",
          "windows-1251/_chromium_windows-1251_with_no_encoding_specified.html", koitowin, "KOI8-R"},
         {"iso-8859-5/_chromium_ISO-8859-5_with_no_encoding_specified.html",
-         "windows-1251/_chromium_windows-1251_with_no_encoding_specified.html", isotowin, "ISO-8859-5"},
+         "windows-1251/_chromium_windows-1251_with_no_encoding_specified.html", isotowin,
+         "ISO-8859-5"},
         {"iso-8859-5/newsru.com.xml", "windows-1251/newsru.com.xml", isotowin, "ISO-8859-5"},
         {"iso-8859-5/money.rin.ru.xml", "windows-1251/money.rin.ru.xml", isotowin, "ISO-8859-5"},
     };
     for (const Case& c : cases) {
-        const QString path = hv::test::testdata(QStringLiteral("cyrillic/") + QLatin1String(c.file));
+        const QString path =
+            hv::test::testdata(QStringLiteral("cyrillic/") + QLatin1String(c.file));
         HV_REQUIRE_TESTDATA(path);
         const QString misread = decode1251(readbytes(path));
         ASSERT_FALSE(misread.isEmpty()) << c.file;
         QString repaired = c.repair(misread);
         EXPECT_EQ(repaired.size(), misread.size());
         if (c.label) repaired.replace(QLatin1String(c.label), QLatin1String("windows-1251"));
-        const QString expected =
-            decode1251(readbytes(hv::test::testdata(QStringLiteral("cyrillic/") + QLatin1String(c.windows))));
+        const QString expected = decode1251(
+            readbytes(hv::test::testdata(QStringLiteral("cyrillic/") + QLatin1String(c.windows))));
         EXPECT_EQ(repaired, expected) << c.file;
     }
 }

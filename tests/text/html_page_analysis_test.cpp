@@ -6,14 +6,23 @@ using namespace hv;
 namespace {
 
 using hv::test::u;
-QString rep(char c, qsizetype n) { return QString(n, QLatin1Char(c)); }
+QString rep(char c, qsizetype n)
+{
+    return QString(n, QLatin1Char(c));
+}
 
 // A stretch with `score` characters of running text and enough markup after it that its length
 // passes the density test by itself.
-QString running(char c, qsizetype score) { return rep(c, score) + "<span " + rep('y', 240) + ">"; }
+QString running(char c, qsizetype score)
+{
+    return rep(c, score) + "<span " + rep('y', 240) + ">";
+}
 
 // An outermost div whose one scored segment is `segment`.
-QString divblock(const QString& segment) { return "<div>" + segment + "<div></div></div>"; }
+QString divblock(const QString& segment)
+{
+    return "<div>" + segment + "<div></div></div>";
+}
 
 } // namespace
 
@@ -115,8 +124,8 @@ TEST(ArticleDetection, OnlyTheBodyScriptsAndHeadingsLeftOut)
 
 TEST(ArticleDetection, MarkedDivByAttributes)
 {
-    const QString page = u(u"<div class=\"post\"><h2>T</h2><div>in</div>text</div>after") +
-                         divblock(rep('z', 500));
+    const QString page =
+        u(u"<div class=\"post\"><h2>T</h2><div>in</div>text</div>after") + divblock(rep('z', 500));
     EXPECT_EQ(detectarticletext(page, u(u"\r\n class=\"post\""), true), u(u"<div>in</div>text"));
     // Off, or a line found only in a span tag: the scoring path runs.
     EXPECT_EQ(detectarticletext(page, u(u" class=\"post\""), false), rep('z', 500));
@@ -133,8 +142,8 @@ TEST(ArticleDetection, FindSampleBlockCases)
         const char16_t* out;
     } cases[] = {
         {u"<div id=a><div>x</div>y</div>z", u"id=a", u"<div>x</div>y"},
-        {u"<div ID=a>x</div>", u"id=a", u""},      // letter case counts
-        {u"<div id=a>x", u"id=a", u""},             // no end
+        {u"<div ID=a>x</div>", u"id=a", u""}, // letter case counts
+        {u"<div id=a>x", u"id=a", u""},       // no end
         {u"<p id=b><div id=c>q</div>", u"id=b\r\nid=c", u"q"},
         {u"<div id=a>x</div>", u"", u""},
     };
@@ -145,7 +154,7 @@ TEST(ArticleDetection, FindSampleBlockCases)
 TEST(ArticleDetection, LeadingHeadingEndsBefore787)
 {
     EXPECT_EQ(dropleadingheading(rep('x', 780) + "</h1>rest"), u(u"rest")); // ">" at 785
-    const QString kept = rep('x', 781) + "</h1>rest";                        // ">" at 786
+    const QString kept = rep('x', 781) + "</h1>rest";                       // ">" at 786
     EXPECT_EQ(dropleadingheading(kept), kept);
     EXPECT_EQ(dropleadingheading(u(u"<h2>a</H2 >b<h1>c</h1>d")), u(u"b<h1>c</h1>d"));
     EXPECT_EQ(dropleadingheading(u(u"no heading")), u(u"no heading"));

@@ -53,8 +53,10 @@ TEST(RebaseImgSrcs, Cases)
         {u(u"<img src=c:\\pics\\a.jpg>"), u(u"/img/"), false, u(u"<img src=c:\\pics\\a.jpg>")},
         {"<img src=" + local + ">", u(u"/img/"), false, u(u"<img src=/img/a.jpg>")},
         {"<img src=" + backslashform(pic) + ">", u(u"/img"), false, u(u"<img src=/img/a.jpg>")},
-        {"<img src=" + local.toUpper() + ">", u(u"/img"), false, "<img src=" + local.toUpper() + ">"},
-        {u(u"<img src=file:///no/such.jpg>"), u(u"/img"), false, u(u"<img src=file:///no/such.jpg>")},
+        {"<img src=" + local.toUpper() + ">", u(u"/img"), false,
+         "<img src=" + local.toUpper() + ">"},
+        {u(u"<img src=file:///no/such.jpg>"), u(u"/img"), false,
+         u(u"<img src=file:///no/such.jpg>")},
         {u(u"<IMG alt=x SRC=\"a b/c.png\" />"), u(u"http:\\\\cdn\\"), true,
          u(u"<IMG alt=x SRC=\"http://cdn/c.png\" />")},
         {u(u"<img alt=x><a href=a.jpg>"), u(u"/img"), true, u(u"<img alt=x><a href=a.jpg>")},
@@ -78,7 +80,8 @@ TEST(CopyLocalImages, CopiesPicturesOnlyAndStaysInTheDocumentFolder)
         "<img src=images/a.jpg><IMG SRC='images\\b.JPG'><img src=\\images\\c.png>"
         "<img src=images/../d.gif><img src=../secret.jpg><img src=images/../../secret.jpg>"
         "<img src=notes.txt><img src=http://x.org/w.jpg><img src=missing.jpg>"
-        "<img src=file://" + abs + ">";
+        "<img src=file://" +
+        abs + ">";
     copylocalimages(html, dir.path() + "out", dir.file(QStringLiteral("docs/page.html")));
 
     EXPECT_EQ(dir.read(QStringLiteral("out/a.jpg")), "a");
@@ -123,7 +126,8 @@ TEST(DeleteMissingImgTags, KeepsOnlyTagsWhoseFileExists)
         {"<img src=FILE://" + abs + ">", "<img src=FILE://" + abs + ">"},
         {u(u"<img src=file:///no/such.jpg>"), QString()},
     };
-    for (const Case& c : cases) EXPECT_EQ(deletemissingimgtags(c.html, doc), c.out) << c.html.toStdString();
+    for (const Case& c : cases)
+        EXPECT_EQ(deletemissingimgtags(c.html, doc), c.out) << c.html.toStdString();
 }
 
 TEST(TagRewrites, Cases)
@@ -134,14 +138,16 @@ TEST(TagRewrites, Cases)
         {simplifyimgtags(u(u"<IMG SRC=a.jpg ALT=x WIDTH=10>")), u(u"<img src=\"a.jpg\">")},
         {simplifyimgtags(u(u"<img alt=x></img>")), u(u"<img alt=x></img>")},
         {simplifyimgtags(u(u"<img alt=\"a\" src='b c.jpg' />")), u(u"<img src=\"b c.jpg\">")},
-        {collapsetagwhitespace(u(u"<p\nclass=x   id=y >a\r\n\r\n<b\t>")), u(u"<p class=x id=y>a\r\n\r\n<b>")},
+        {collapsetagwhitespace(u(u"<p\nclass=x   id=y >a\r\n\r\n<b\t>")),
+         u(u"<p class=x id=y>a\r\n\r\n<b>")},
         {collapsetagwhitespace(u(u"<") + QString(40, u' ') + u(u"i>")), u(u"<i>")},
         {addtagattribute(u(u"<p>a</p><pre>b</pre>"), u(u"p"), u(u"align=left")),
          u(u"<p align=left>a</p><pre>b</pre>")},
         {addtagattribute(u(u"<br/><br>"), u(u"br"), u(u"x=1")), u(u"<br/><br x=1>")},
         {addtagattribute(u(u"<img src=x />"), u(u"IMG"), u(u" alt=y")), u(u"<img src=x / alt=y>")},
         {addtagattribute(u(u"<p class=a>"), u(u"p"), u(u"class=a")), u(u"<p class=a class=a>")},
-        {wrapparagraphs(u(u"a\r\n<h2>b</h2>\r\n\r\nc")), u(u"<p>a</p>\r\n<h2>b</h2>\r\n\r\n<p>c</p>\r\n")},
+        {wrapparagraphs(u(u"a\r\n<h2>b</h2>\r\n\r\nc")),
+         u(u"<p>a</p>\r\n<h2>b</h2>\r\n\r\n<p>c</p>\r\n")},
         {wrapparagraphs(u(u" \n<P>x</P>\nsee <hr>")), u(u"<p> </p>\r\n<P>x</P>\r\nsee <hr>\r\n")},
     };
     for (const Case& c : cases) EXPECT_EQ(c.got, c.want);
@@ -164,7 +170,8 @@ TEST(RemapHrefs, Cases)
         {u"<link href=a>", u"a|b", u"<link href=a>"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(remaphrefs(u(c.html), u(c.mapping), u(u"|")), u(c.out)) << u(c.html).toStdString();
+        EXPECT_EQ(remaphrefs(u(c.html), u(c.mapping), u(u"|")), u(c.out))
+            << u(c.html).toStdString();
 }
 
 TEST(InsertTextAtTag, Cases)
@@ -174,8 +181,10 @@ TEST(InsertTextAtTag, Cases)
     struct Case {
         QString got, want;
     } cases[] = {
-        {inserttextattag(two, u(u"<img>"), more, 2, false), u(u"a<img src=1>b<IMG src=2><!--more-->c")},
-        {inserttextattag(two, u(u"img"), more, 1, true), u(u"a<!--more--><img src=1>b<IMG src=2>c")},
+        {inserttextattag(two, u(u"<img>"), more, 2, false),
+         u(u"a<img src=1>b<IMG src=2><!--more-->c")},
+        {inserttextattag(two, u(u"img"), more, 1, true),
+         u(u"a<!--more--><img src=1>b<IMG src=2>c")},
         {inserttextattag(two, u(u"img"), more, 5, false), two},
         {inserttextattag(two, u(u"img"), more, 0, false), two},
         {inserttextattag(two, u(u"<>"), more, 1, false), two},

@@ -3,11 +3,11 @@
 
 #include "support/temp_dir.h"
 #include "support/test_support.h"
+#include "text/core/text_core.h"
 #include "text/html/html_page_analysis.h"
 #include "text/html/html_rewriting.h"
 #include "text/html/html_tag_extraction.h"
 #include "text/html/html_to_text.h"
-#include "text/core/text_core.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,26 +37,88 @@ std::pair<const char*, QString> hostilepage(int index)
 {
     const QString nul(QChar(0));
     const QStringList broken = {
-        "<div class=\"post\">", "</div>", "<div>", "<img src=a.jpg>", "<img src=\"\">",
-        "<IMG SRC='x\\y.png' data-src=z>", "<a href=/x>", "<a href=\"\">", "</a>", "text ",
-        "Текст статьи ", "&amp;", "&nbsp;", "&lt;b&gt;", "<script>", "</script>", "\"<script",
-        "<style>", "</style>", "<", ">", "<!--", "-->", nul, "\r\n", "\n", "\r", "<p></p>",
-        "<td>", "</td>", "<table>", "</table>", "<title>", "</title>", "<h1>", "</h2>", "<h2>",
-        "<br>", "<li>", "{cbr}", "<input>", "<option>", "<body>", "</body>", "'", "\"", "  ",
-        "\t", ";", ". ", "<!--noindex-->", "file:///tmp/x.jpg", "<img src=file:///no/such.jpg>",
-        "<img src=../../etc/passwd>", "<p\nclass=a   id=b>",
+        "<div class=\"post\">",
+        "</div>",
+        "<div>",
+        "<img src=a.jpg>",
+        "<img src=\"\">",
+        "<IMG SRC='x\\y.png' data-src=z>",
+        "<a href=/x>",
+        "<a href=\"\">",
+        "</a>",
+        "text ",
+        "Текст статьи ",
+        "&amp;",
+        "&nbsp;",
+        "&lt;b&gt;",
+        "<script>",
+        "</script>",
+        "\"<script",
+        "<style>",
+        "</style>",
+        "<",
+        ">",
+        "<!--",
+        "-->",
+        nul,
+        "\r\n",
+        "\n",
+        "\r",
+        "<p></p>",
+        "<td>",
+        "</td>",
+        "<table>",
+        "</table>",
+        "<title>",
+        "</title>",
+        "<h1>",
+        "</h2>",
+        "<h2>",
+        "<br>",
+        "<li>",
+        "{cbr}",
+        "<input>",
+        "<option>",
+        "<body>",
+        "</body>",
+        "'",
+        "\"",
+        "  ",
+        "\t",
+        ";",
+        ". ",
+        "<!--noindex-->",
+        "file:///tmp/x.jpg",
+        "<img src=file:///no/such.jpg>",
+        "<img src=../../etc/passwd>",
+        "<p\nclass=a   id=b>",
     };
     switch (index) {
-    case 0: return {"broken markup", soup(250000, broken, 1)};
-    case 1: return {"stray brackets", soup(150000, {"<", "<", "x", " ", "<<", ">"}, 2)};
-    case 2: return {"quoted script openings", soup(150000, {"\"<script", "x", "<SCRIPT", "</scrip"}, 3)};
-    case 3: return {"unclosed style openings", soup(150000, {"<style", "x", " ", "</styl"}, 4)};
+    case 0:
+        return {"broken markup", soup(250000, broken, 1)};
+    case 1:
+        return {"stray brackets", soup(150000, {"<", "<", "x", " ", "<<", ">"}, 2)};
+    case 2:
+        return {"quoted script openings",
+                soup(150000, {"\"<script", "x", "<SCRIPT", "</scrip"}, 3)};
+    case 3:
+        return {"unclosed style openings", soup(150000, {"<style", "x", " ", "</styl"}, 4)};
     case 4:
         return {"open tags near the scan limit",
-                soup(150000, {"<" + QString(1186, u'a'), "<" + QString(1300, u'b'), "<img src=" + QString(1100, u'c')}, 5)};
-    case 5: return {"deep divs", soup(150000, {"<div>", "<div><img src=p.jpg></div>", "x", "<div id=a>", "</div>", "<a "}, 6)};
-    case 6: return {"empty paragraphs", soup(150000, {"<p>", "</p>", "<P></P>", "\r\n"}, 7)};
-    default: return {"unclosed comment", "<html><body><!-- " + soup(150000, {"a", "<", "b", "<div>"}, 8)};
+                soup(150000,
+                     {"<" + QString(1186, u'a'), "<" + QString(1300, u'b'),
+                      "<img src=" + QString(1100, u'c')},
+                     5)};
+    case 5:
+        return {"deep divs",
+                soup(150000,
+                     {"<div>", "<div><img src=p.jpg></div>", "x", "<div id=a>", "</div>", "<a "},
+                     6)};
+    case 6:
+        return {"empty paragraphs", soup(150000, {"<p>", "</p>", "<P></P>", "\r\n"}, 7)};
+    default:
+        return {"unclosed comment",
+                "<html><body><!-- " + soup(150000, {"a", "<", "b", "<div>"}, 8)};
     }
 }
 
@@ -169,8 +231,10 @@ TEST(HtmlRobustness, WorkersShareNothing)
     // get alone, and its picture flag speaks of its own page only.
     QStringList pages;
     for (int k = 0; k < 4; ++k)
-        pages.append(soup(20000, {"<div class=x>", "</div>", "<img src=a.jpg>",
-                                  "text &amp; more ", "<br>", "<li>", "<b>"}, 10 + k) +
+        pages.append(soup(20000,
+                          {"<div class=x>", "</div>", "<img src=a.jpg>", "text &amp; more ", "<br>",
+                           "<li>", "<b>"},
+                          10 + k) +
                      (k % 2 ? QStringLiteral("<img src=\"\">") : QString()));
     struct Result {
         QString text, srcs;

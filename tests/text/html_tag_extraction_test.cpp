@@ -60,7 +60,8 @@ TEST(ExtractHrefs, Cases)
         {u"<link href=s.css>", u""},
         {u"<a href=1><a href=2>", u"1\r\n2\r\n"},
     };
-    for (const Case& c : cases) EXPECT_EQ(extracthrefs(u(c.html)), u(c.list)) << u(c.html).toStdString();
+    for (const Case& c : cases)
+        EXPECT_EQ(extracthrefs(u(c.html)), u(c.list)) << u(c.html).toStdString();
 }
 
 TEST(DeleteTags, Cases)
@@ -76,7 +77,8 @@ TEST(DeleteTags, Cases)
         {u"<div title=\"p\">a</div>", u"p", u"<div title=\"p\">a</div>"},
         {u"a < b <i>c</i>", u"i", u"a < b c"},
     };
-    for (const Case& c : cases) EXPECT_EQ(deletetags(u(c.html), u(c.name)), u(c.out)) << u(c.html).toStdString();
+    for (const Case& c : cases)
+        EXPECT_EQ(deletetags(u(c.html), u(c.name)), u(c.out)) << u(c.html).toStdString();
 }
 
 TEST(LineBreaksToHtml, Options)
@@ -103,7 +105,8 @@ TEST(LineBreaksToHtml, Options)
         {u"a\r\n \r\nb", u"<p>", u"", false, true, u"<p>a</p><p> </p><p>b</p>"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(linebreakstohtml(u(c.text), u(c.br), u(c.semi), c.replacesemi, c.dropempty), u(c.out))
+        EXPECT_EQ(linebreakstohtml(u(c.text), u(c.br), u(c.semi), c.replacesemi, c.dropempty),
+                  u(c.out))
             << u(c.text).toStdString() << " / " << u(c.br).toStdString();
 }
 
@@ -121,15 +124,12 @@ TEST(CutToSentenceEnd, Cases)
         int start;
         const char16_t* out;
     } cases[] = {
-        {u"One. Two. Three", 3, u"One."},
-        {u"One. Two. Three", 5, u"One. Two."},
-        {u"No stop", 1, u"No stop"},
-        {u"End.", 1, u"End."},
-        {u"A.\r\nB", 1, u"A."},
-        {u"A.<br>B", 0, u"A."},
-        {u"A.b. c", 1, u"A.b."},
-        {u"One. Two", 99, u"One. Two"},
+        {u"One. Two. Three", 3, u"One."}, {u"One. Two. Three", 5, u"One. Two."},
+        {u"No stop", 1, u"No stop"},      {u"End.", 1, u"End."},
+        {u"A.\r\nB", 1, u"A."},           {u"A.<br>B", 0, u"A."},
+        {u"A.b. c", 1, u"A.b."},          {u"One. Two", 99, u"One. Two"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(cuttosentenceend(u(c.text), c.start), u(c.out)) << u(c.text).toStdString() << c.start;
+        EXPECT_EQ(cuttosentenceend(u(c.text), c.start), u(c.out))
+            << u(c.text).toStdString() << c.start;
 }

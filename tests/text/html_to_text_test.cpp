@@ -74,14 +74,18 @@ TEST(ScriptBlocks, RemovedUpTo55001CharactersAfterTheirStart)
 {
     // "<script>" plus filler puts "</script>" at 55001 characters after "<script" (removed)
     // or 55002 (kept).
-    const QString near = QStringLiteral("a<script>") + QString(55001 - 8, u'x') + QStringLiteral("</script>b");
+    const QString near =
+        QStringLiteral("a<script>") + QString(55001 - 8, u'x') + QStringLiteral("</script>b");
     EXPECT_EQ(deletescriptblocks(near), u(u"ab"));
-    const QString far = QStringLiteral("a<script>") + QString(55002 - 8, u'x') + QStringLiteral("</script>b");
+    const QString far =
+        QStringLiteral("a<script>") + QString(55002 - 8, u'x') + QStringLiteral("</script>b");
     EXPECT_EQ(deletescriptblocks(far), far);
 
-    const QString stylenear = QStringLiteral("a<style>") + QString(27001 - 7, u'x') + QStringLiteral("</style>b");
+    const QString stylenear =
+        QStringLiteral("a<style>") + QString(27001 - 7, u'x') + QStringLiteral("</style>b");
     EXPECT_EQ(deletestyleblocks(stylenear), u(u"ab"));
-    const QString stylefar = QStringLiteral("a<style>") + QString(27002 - 7, u'x') + QStringLiteral("</style>b");
+    const QString stylefar =
+        QStringLiteral("a<style>") + QString(27002 - 7, u'x') + QStringLiteral("</style>b");
     EXPECT_EQ(deletestyleblocks(stylefar), stylefar);
 }
 
@@ -105,7 +109,8 @@ TEST(ScriptBlocks, Cases)
         {u"<style>p{}</style><styles>q</style>r", nullptr, u"r"},
     };
     for (const Case& c : cases) {
-        if (c.scripts) EXPECT_EQ(deletescriptblocks(u(c.in)), u(c.scripts)) << u(c.in).toStdString();
+        if (c.scripts)
+            EXPECT_EQ(deletescriptblocks(u(c.in)), u(c.scripts)) << u(c.in).toStdString();
         if (c.styles) EXPECT_EQ(deletestyleblocks(u(c.in)), u(c.styles)) << u(c.in).toStdString();
     }
 }
@@ -173,11 +178,24 @@ TEST(HtmlToText, EntityTableAsStored)
         const char16_t* in;
         const char16_t* out;
     } cases[] = {
-        {u"&Dagger;", u"‡"},       {u"&dagger;", u"†"},  {u"&DAGGER;", u"†"},   {u"&NBSP;", u" "},
-        {u"&eacute;", u" "},       {u"&pound;", u"f"},   {u"&#65279;", u"e"},   {u"&times;", u"-"},
-        {u"&rarr;", u"-"},         {u"&iexcl;", u"?"},   {u"&lsquo;", u"‘"},    {u"&#8216;", u"'"},
-        {u"&frac34;", u"3/4"},     {u"a&#8203;b", u"ab"}, {u"&#322;", u"1"},    {u"&quot;&laquo;&raquo;", u"\"«»"},
-        {u"&hellip;&euro;&deg;", u"…€°"}, {u"&unknown; &#169;", u"&unknown; &#169;"},
+        {u"&Dagger;", u"‡"},
+        {u"&dagger;", u"†"},
+        {u"&DAGGER;", u"†"},
+        {u"&NBSP;", u" "},
+        {u"&eacute;", u" "},
+        {u"&pound;", u"f"},
+        {u"&#65279;", u"e"},
+        {u"&times;", u"-"},
+        {u"&rarr;", u"-"},
+        {u"&iexcl;", u"?"},
+        {u"&lsquo;", u"‘"},
+        {u"&#8216;", u"'"},
+        {u"&frac34;", u"3/4"},
+        {u"a&#8203;b", u"ab"},
+        {u"&#322;", u"1"},
+        {u"&quot;&laquo;&raquo;", u"\"«»"},
+        {u"&hellip;&euro;&deg;", u"…€°"},
+        {u"&unknown; &#169;", u"&unknown; &#169;"},
         {u"&amp;amp;", u"&amp;"}, // each row is one pass that never rescans what it wrote
     };
     for (const Case& c : cases) EXPECT_EQ(convert(u(c.in)), u(c.out)) << u(c.in).toStdString();

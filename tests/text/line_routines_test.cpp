@@ -115,7 +115,7 @@ TEST(LineRoutines, ContainsTextCountsClosingUpOccurrences)
         QString part, text;
         int count;
     } cases[] = {
-        {u(u"ab"), u(u"aabb"), 2}, {u(u"aa"), u(u"aaa"), 1}, {u(u""), u(u"abc"), 0},
+        {u(u"ab"), u(u"aabb"), 2}, {u(u"aa"), u(u"aaa"), 1},    {u(u""), u(u"abc"), 0},
         {u(u"A"), u(u"a"), 0},     {u(u"ab"), u(u"aaabbb"), 3}, {u(u"x"), u(u"xyxyx"), 3},
         {u(u"abc"), u(u"ab"), 0},
     };
@@ -142,9 +142,10 @@ TEST(LineRoutines, CharacterClasses)
         char16_t c;
         bool letter, digit;
     } cases[] = {
-        {u'A', true, false},   {u'z', true, false},    {0x0401, false, false}, {0x0451, true, false},
-        {0x0404, true, false}, {0x0490, false, false}, {0x0491, false, false}, {u'_', false, false},
-        {0x00E9, false, false}, {u'5', false, true},   {0x0663, false, false}, {0x044F, true, false},
+        {u'A', true, false},    {u'z', true, false},    {0x0401, false, false},
+        {0x0451, true, false},  {0x0404, true, false},  {0x0490, false, false},
+        {0x0491, false, false}, {u'_', false, false},   {0x00E9, false, false},
+        {u'5', false, true},    {0x0663, false, false}, {0x044F, true, false},
     };
     for (const Case& c : cases) {
         const QString s(QChar(c.c));

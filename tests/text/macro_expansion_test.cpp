@@ -1,8 +1,8 @@
 #include "support/temp_dir.h"
 #include "support/test_support.h"
+#include "text/core/text_core.h"
 #include "text/macros/macro_expansion.h"
 #include "text/rules/regex_dialect.h"
-#include "text/core/text_core.h"
 
 #include <future>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "support/test_support.h"
-#include "text/macros/macro_random.h"
 #include "text/core/text_core.h"
+#include "text/macros/macro_random.h"
 
 #include <QSet>
 

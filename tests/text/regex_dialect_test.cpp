@@ -64,8 +64,10 @@ TEST(RegexDialect, SubstitutionTemplate)
 TEST(RegexDialect, LoneSurrogateInTheTextIsKept)
 {
     const QString text = QString(QChar(0xD800)) + u(u"ab") + QChar(0xDC00);
-    EXPECT_EQ(regexreplaceall(text, u(u"b"), u(u"$0$0")), QString(QChar(0xD800)) + u(u"abb") + QChar(0xDC00));
-    EXPECT_EQ(regexreplaceall(text, u(u"(.)a"), u(u"[$1]")), u(u"[") + QChar(0xD800) + u(u"]b") + QChar(0xDC00));
+    EXPECT_EQ(regexreplaceall(text, u(u"b"), u(u"$0$0")),
+              QString(QChar(0xD800)) + u(u"abb") + QChar(0xDC00));
+    EXPECT_EQ(regexreplaceall(text, u(u"(.)a"), u(u"[$1]")),
+              u(u"[") + QChar(0xD800) + u(u"]b") + QChar(0xDC00));
 }
 
 TEST(RegexDialect, PatternThatDoesNotCompile)

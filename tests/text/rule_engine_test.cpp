@@ -21,8 +21,8 @@ void expectrules(const std::vector<RuleCase>& cases)
 {
     for (const RuleCase& c : cases)
         EXPECT_EQ(searchreplace(u(c.text), u(c.rules), c.ignorecase), u(c.out))
-            << "rules " << ::testing::PrintToString(u(c.rules)) << " on " << ::testing::PrintToString(u(c.text))
-            << (c.ignorecase ? " ignoring case" : "");
+            << "rules " << ::testing::PrintToString(u(c.rules)) << " on "
+            << ::testing::PrintToString(u(c.text)) << (c.ignorecase ? " ignoring case" : "");
 }
 
 } // namespace

@@ -20,7 +20,8 @@ TEST(SplitLines, OneRuleForEveryBreak)
         {u(u"a\r\n\r\n"), {u(u"a"), u(u"")}},
         {QStringLiteral("x\ny") + QChar(0) + QStringLiteral("\nz"), {u(u"x"), u(u"y")}},
     };
-    for (const Case& c : cases) EXPECT_EQ(splitlines(c.in), c.lines) << ::testing::PrintToString(c.in);
+    for (const Case& c : cases)
+        EXPECT_EQ(splitlines(c.in), c.lines) << ::testing::PrintToString(c.in);
     EXPECT_EQ(joinlines({u(u"a"), u(u"")}), u(u"a\r\n\r\n"));
     EXPECT_EQ(joinlines({}), u(u""));
 }
@@ -49,10 +50,8 @@ TEST(ReplaceAll, OnePassNeverRescansInsertedText)
     struct Case {
         QString text, what, with, out;
     } cases[] = {
-        {u(u"aaa"), u(u"a"), u(u"aa"), u(u"aaaaaa")},
-        {u(u"abab"), u(u"ab"), u(u"b"), u(u"bb")},
-        {u(u"aaaa"), u(u"aa"), u(u"a"), u(u"aa")},
-        {u(u"abc"), u(u""), u(u"x"), u(u"abc")},
+        {u(u"aaa"), u(u"a"), u(u"aa"), u(u"aaaaaa")}, {u(u"abab"), u(u"ab"), u(u"b"), u(u"bb")},
+        {u(u"aaaa"), u(u"aa"), u(u"a"), u(u"aa")},    {u(u"abc"), u(u""), u(u"x"), u(u"abc")},
         {u(u"xAx"), u(u"a"), u(u"b"), u(u"xAx")},
     };
     for (const Case& c : cases) EXPECT_EQ(replaceall(c.text, c.what, c.with), c.out);

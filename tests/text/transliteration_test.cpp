@@ -17,13 +17,15 @@ TEST(Transliteration, ThreeSchemesOverAllRussianLetters)
     EXPECT_EQ(translitsimple(kLetters),
               u(u"ABVGDEEJZIIKLMNOPRSTUFHCChShShIEYuYaabvgdeejziiklmnoprstufhcchshshieyuya"));
     // main scheme, lower-cased by translit itself
-    EXPECT_EQ(translit(kLetters), u(u"abvgdejozhzijklmnoprstufhtschshshiejujaabvgdejozhzijklmnoprstufhtschshshiejuja"));
+    EXPECT_EQ(translit(kLetters),
+              u(u"abvgdejozhzijklmnoprstufhtschshshiejujaabvgdejozhzijklmnoprstufhtschshshiejuja"));
     // main scheme with its capitals, as names keep them
     EXPECT_EQ(translitfilename(kLetters, u(u""), u(u""), true, false),
               u(u"ABVGDEJoZhZIJKLMNOPRSTUFHTsChShShIEJuJaabvgdejozhzijklmnoprstufhtschshshiejuja"));
     // the kh scheme differs only in х and Х
-    EXPECT_EQ(safefilename(kLetters, true, false, false),
-              u(u"ABVGDEJoZhZIJKLMNOPRSTUFKhTsChShShIEJuJaabvgdejozhzijklmnoprstufkhtschshshiejuja"));
+    EXPECT_EQ(
+        safefilename(kLetters, true, false, false),
+        u(u"ABVGDEJoZhZIJKLMNOPRSTUFKhTsChShShIEJuJaabvgdejozhzijklmnoprstufkhtschshshiejuja"));
 }
 
 TEST(Transliteration, Examples)
@@ -91,9 +93,11 @@ TEST(FileNames, TranslitFileName)
         {u"..\\..\\x", u"", u"", true, true, u"x"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(translitfilename(u(c.title), u(c.dash), u(c.blank), c.translit, c.lower), u(c.out))
+        EXPECT_EQ(translitfilename(u(c.title), u(c.dash), u(c.blank), c.translit, c.lower),
+                  u(c.out))
             << ::testing::PrintToString(u(c.title));
-    EXPECT_EQ(translitfilename(QString(200, u'b'), u(u""), u(u""), false, false), QString(107, u'b'));
+    EXPECT_EQ(translitfilename(QString(200, u'b'), u(u""), u(u""), false, false),
+              QString(107, u'b'));
 }
 
 TEST(FileNames, NoBuilderEmitsAPathSeparator)
@@ -101,7 +105,8 @@ TEST(FileNames, NoBuilderEmitsAPathSeparator)
     const QString hostile = u(u"..\\..//Заголовок\\/ \\x/..");
     for (bool a : {false, true})
         for (bool b : {false, true}) {
-            for (const QString& name : {safefilename(hostile, a, b, a), translitfilename(hostile, u(u"\\"), u(u"/"), a, b),
+            for (const QString& name : {safefilename(hostile, a, b, a),
+                                        translitfilename(hostile, u(u"\\"), u(u"/"), a, b),
                                         translitfilename(hostile, u(u""), u(u""), a, b)}) {
                 EXPECT_FALSE(name.contains(u'/')) << ::testing::PrintToString(name);
                 EXPECT_FALSE(name.contains(u'\\')) << ::testing::PrintToString(name);

@@ -1,6 +1,6 @@
 #include "support/test_support.h"
-#include "text/files/text_files.h"
 #include "text/core/text_core.h"
+#include "text/files/text_files.h"
 #include "text/url/url_encoding.h"
 
 #include <QFile>
@@ -65,7 +65,8 @@ TEST(Punycode, Rfc3492SampleStrings)
         ASSERT_GE(cols.size(), 3);
         // The samples use code points beyond U+FFFF nowhere; one UTF-16 unit is one code point.
         qsizetype length = 0;
-        ASSERT_EQ(punycodeencode(cols[0], length, nullptr), punycode_success) << cols[2].toStdString();
+        ASSERT_EQ(punycodeencode(cols[0], length, nullptr), punycode_success)
+            << cols[2].toStdString();
         QByteArray out(length, '\0');
         ASSERT_EQ(punycodeencode(cols[0], length, out.data()), punycode_success);
         // The RFC prints row I with case annotation; we write no case flags.

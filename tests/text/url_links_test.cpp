@@ -15,17 +15,19 @@ const QString page = S + QStringLiteral("/a/b/page.html");
 
 TEST(MakeImageUrlsAbsolute, AutomaticModePairsEachAddressWithItsReference)
 {
-    const QStringList refs = {u(u"img/1.jpg"),   u(u"/img/2.png"),     u(u"../3.gif"),
-                              u(u"../../4.jpg"), u(u"./5.jpg"),        u(u"img/1.jpg"),
-                              u(u"mailto:x"),    u(u"img/6.jpg?v=2"),  u(u"img/7.php?id=3"),
-                              u(u"www.") + H + u(u"/8.jpg"),           u(u"img/10.JPEG")};
+    const QStringList refs = {u(u"img/1.jpg"),      u(u"/img/2.png"),
+                              u(u"../3.gif"),       u(u"../../4.jpg"),
+                              u(u"./5.jpg"),        u(u"img/1.jpg"),
+                              u(u"mailto:x"),       u(u"img/6.jpg?v=2"),
+                              u(u"img/7.php?id=3"), u(u"www.") + H + u(u"/8.jpg"),
+                              u(u"img/10.JPEG")};
     const ImageUrls r = makeimageurlsabsolute(refs, page, u(u"http://"), true, false);
     EXPECT_EQ(r.urls, (QStringList{S + u(u"/a/b/img/1.jpg"), S + u(u"/img/2.png"),
                                    S + u(u"/a/3.gif"), S + u(u"/4.jpg"), S + u(u"/5.jpg"),
                                    S + u(u"/a/b/img/6.jpg"), S + u(u"/a/b/img/10.JPEG")}));
-    EXPECT_EQ(r.sources, (QStringList{u(u"img/1.jpg"), u(u"/img/2.png"), u(u"../3.gif"),
-                                      u(u"../../4.jpg"), u(u"./5.jpg"), u(u"img/6.jpg?v=2"),
-                                      u(u"img/10.JPEG")}));
+    EXPECT_EQ(r.sources,
+              (QStringList{u(u"img/1.jpg"), u(u"/img/2.png"), u(u"../3.gif"), u(u"../../4.jpg"),
+                           u(u"./5.jpg"), u(u"img/6.jpg?v=2"), u(u"img/10.JPEG")}));
     EXPECT_TRUE(r.dropped);
     ASSERT_EQ(r.urls.size(), r.sources.size());
 
@@ -44,10 +46,15 @@ TEST(MakeImageUrlsAbsolute, Cases)
     } cases[] = {
         {{u(u"img/7.php?id=3")}, true, {S + u(u"/a/b/img/7.php?id=3")}, false},
         {{u(u"x.jpg"), u(u"x.jpg"), u(u"x.jpg")}, false, {S + u(u"/a/b/x.jpg")}, false},
-        {{u(u"HTTP://other.example/p.jpg")}, false,
-         {S + u(u"/a/b/HTTP://other.example/p.jpg")}, false},
+        {{u(u"HTTP://other.example/p.jpg")},
+         false,
+         {S + u(u"/a/b/HTTP://other.example/p.jpg")},
+         false},
         {{u(u"../../../11.jpg")}, false, {S + u(u"/../11.jpg")}, false},
-        {{u(u"https://cdn.example/z.gif"), u(u"")}, false, {u(u"https://cdn.example/z.gif")}, false},
+        {{u(u"https://cdn.example/z.gif"), u(u"")},
+         false,
+         {u(u"https://cdn.example/z.gif")},
+         false},
         // A reference naming a host without a scheme stays as it is and is left out.
         {{u(u"cdn.ru/p.jpg")}, false, {}, false},
         {{u(u"p.txt")}, false, {}, true},
@@ -78,7 +85,9 @@ TEST(ExtractPageLinks, Cases)
         {page, {}, u(u"./h.html"), {S + u(u"/h.html")}},
         {page, {}, u(u"q.php?x=1&amp;y=2"), {S + u(u"/a/b/q.php?x=1&y=2")}},
         {page, {}, u(u"http://"), {}},
-        {u(u"https://") + H + u(u"/a/b/page.html"), {}, u(u"../d.html"),
+        {u(u"https://") + H + u(u"/a/b/page.html"),
+         {},
+         u(u"../d.html"),
          {u(u"https://") + H + u(u"/a/d.html")}},
         {u(u"http:\\\\") + H + u(u"\\a\\p.html"), {}, u(u"x.html"), {S + u(u"/a/x.html")}},
         {page, u(u"http://p.example"), u(u"a.html"), {u(u"http://p.example/a.html")}},
@@ -101,7 +110,8 @@ TEST(ResolveDownloadUrl, Cases)
         {page, u(u"get.php?f=x.ru"), u(u"get.php?f=x.ru")},
         {page, u(u"get.php?f=x.RU"), u(u"get.php?f=x.RU")},
         {page, u(u"files\\y.zip?a=1&amp;b=2"), S + u(u"/a/b/files/y.zip?a=1&b=2")},
-        {u(u"HTTP://WWW.") + H + u(u"/a/p.html"), u(u"/x.zip"), u(u"http://www.") + H + u(u"/x.zip")},
+        {u(u"HTTP://WWW.") + H + u(u"/a/p.html"), u(u"/x.zip"),
+         u(u"http://www.") + H + u(u"/x.zip")},
         {S, u(u"f.zip"), S + u(u"/f.zip")},
         {page, u(u"HTTPS://cdn.example/f.zip"), u(u"HTTPS://cdn.example/f.zip")},
     };
@@ -118,9 +128,10 @@ TEST(AbsoluteLinks, AgreeWithRfc3986WhereTheirRulesDo)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QStringList pagelinkrows = {u(u"g"), u(u"g/"), u(u"/g"), u(u"g?y"), u(u";x"), u(u"g;x")};
-    const QStringList downloadrows = pagelinkrows + QStringList{
-        u(u"g#s"), u(u"g?y#s"), u(u"g;x?y#s"), u(u"g."), u(u".g"), u(u"g.."), u(u"..g"),
-        u(u"g?y/./x"), u(u"g?y/../x"), u(u"g#s/./x"), u(u"g#s/../x")};
+    const QStringList downloadrows =
+        pagelinkrows + QStringList{u(u"g#s"),      u(u"g?y#s"),   u(u"g;x?y#s"), u(u"g."),
+                                   u(u".g"),       u(u"g.."),     u(u"..g"),     u(u"g?y/./x"),
+                                   u(u"g?y/../x"), u(u"g#s/./x"), u(u"g#s/../x")};
     int checked = 0;
     for (const QString& line : splitlines(QString::fromUtf8(f.readAll())).mid(1)) {
         const QStringList c = line.split(u'\t');
@@ -143,10 +154,11 @@ TEST(LinkListEntries, LocalPathsAndEntryAddresses)
         QString text;
         bool absolute;
     } paths[] = {
-        {u(u"C:\\x.html"), true}, {u(u"c:/x.html"), true},     {u(u"/home/u/x.html"), true},
+        {u(u"C:\\x.html"), true}, {u(u"c:/x.html"), true},      {u(u"/home/u/x.html"), true},
         {S + u(u"/x"), false},    {u(u"\\\\server\\x"), false}, {u(u""), false},
     };
-    for (const Case& c : paths) EXPECT_EQ(isabsolutepath(c.text), c.absolute) << c.text.toStdString();
+    for (const Case& c : paths)
+        EXPECT_EQ(isabsolutepath(c.text), c.absolute) << c.text.toStdString();
 
     EXPECT_EQ(getentryurl(S + u(u"/x[PARAM]:red")), S + u(u"/x"));
     EXPECT_EQ(getentryurl(S + u(u"/x[PARAM]:a[PARAM]:b")), S + u(u"/x"));
@@ -160,16 +172,17 @@ TEST(MatchMask, Cases)
         QString text, mask;
         bool match;
     } cases[] = {
-        {u(u"a/news/b"), u(u"news"), true},  {u(u"a/news/b"), u(u"*news*"), true},
-        {u(u"abc"), u(u"a*c"), true},        {u(u"cba"), u(u"a*c"), false},
-        {u(u"abc"), u(u"*"), false},         {u(u"abc"), u(u""), false},
-        {u(u"a/NEWS"), u(u"news"), false},   {u(u"xaybzc"), u(u"a*b*c"), true},
-        {u(u"abc"), u(u"ab*bc"), false},     {u(u"abbc"), u(u"ab*bc"), true},
-        {u(u"xab"), u(u"a*b*"), true},       {u(u"xa"), u(u"a*b*"), false},
-        {u(u"ab"), u(u"a**b"), true},        {u(u"abc"), u(u"**"), false},
+        {u(u"a/news/b"), u(u"news"), true}, {u(u"a/news/b"), u(u"*news*"), true},
+        {u(u"abc"), u(u"a*c"), true},       {u(u"cba"), u(u"a*c"), false},
+        {u(u"abc"), u(u"*"), false},        {u(u"abc"), u(u""), false},
+        {u(u"a/NEWS"), u(u"news"), false},  {u(u"xaybzc"), u(u"a*b*c"), true},
+        {u(u"abc"), u(u"ab*bc"), false},    {u(u"abbc"), u(u"ab*bc"), true},
+        {u(u"xab"), u(u"a*b*"), true},      {u(u"xa"), u(u"a*b*"), false},
+        {u(u"ab"), u(u"a**b"), true},       {u(u"abc"), u(u"**"), false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(matchmask(c.text, c.mask), c.match) << c.text.toStdString() << " / " << c.mask.toStdString();
+        EXPECT_EQ(matchmask(c.text, c.mask), c.match)
+            << c.text.toStdString() << " / " << c.mask.toStdString();
 }
 
 TEST(DeleteUrlParams, Cases)

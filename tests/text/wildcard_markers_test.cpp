@@ -29,7 +29,8 @@ TEST(ResolveSkipMarkers, ConcreteTexts)
         {u"A", u"<{skip}>", u"A<b>", 0, 5, u"{SEP}"},
         {u"A{skip}C", u"<{skip}>", u"A1C<b", 0, 0, u"A1C{SEP}"},
         // the end search starts after the start marker, never on it
-        {u"<div class=\"a\">", u"<div{skip}>", u"<div class=\"a\">x<div id=\"b\">", 0, 0, u"{SEP}<div id=\"b\">"},
+        {u"<div class=\"a\">", u"<div{skip}>", u"<div class=\"a\">x<div id=\"b\">", 0, 0,
+         u"{SEP}<div id=\"b\">"},
         {u"<p{skip}>", u"<p{skip}>", u"<p a><p b>", 0, 0, u"<p a>{SEP}<p b>"},
         {u"a{skip}c", u"X", u"A1C", 0, 0, u"{SEP}"},
         {u"A{skip}C", u"X", u"A1CA2C", -4, 0, u"A1C{SEP}"},
@@ -38,13 +39,15 @@ TEST(ResolveSkipMarkers, ConcreteTexts)
         {u"", u"X", u"abc", 0, 0, u"{SEP}"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(resolveskipmarkers(u(c.start), u(c.end), u(c.page), c.startocc, c.endocc), u(c.out))
-            << ::testing::PrintToString(u(c.start)) << " / " << ::testing::PrintToString(u(c.end)) << " in "
-            << ::testing::PrintToString(u(c.page));
+        EXPECT_EQ(resolveskipmarkers(u(c.start), u(c.end), u(c.page), c.startocc, c.endocc),
+                  u(c.out))
+            << ::testing::PrintToString(u(c.start)) << " / " << ::testing::PrintToString(u(c.end))
+            << " in " << ::testing::PrintToString(u(c.page));
 }
 
 TEST(ResolveSkipMarkers, ManyOccurrencesInALongPageStayLinear)
 {
     const QString page = u(u"<a>1</a>").repeated(100000);
-    EXPECT_EQ(resolveskipmarkers(u(u"<a>{skip}</a>"), u(u"<{skip}>"), page, 99998, 1), u(u"<a>1</a>{SEP}</a>"));
+    EXPECT_EQ(resolveskipmarkers(u(u"<a>{skip}</a>"), u(u"<{skip}>"), page, 99998, 1),
+              u(u"<a>1</a>{SEP}</a>"));
 }

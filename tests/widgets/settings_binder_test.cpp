@@ -21,8 +21,7 @@ using hv::widgets::SettingsBinder;
 
 namespace {
 
-template <typename T>
-T* add(QWidget* window, const char* name)
+template <typename T> T* add(QWidget* window, const char* name)
 {
     auto* w = new T(window);
     w->setObjectName(QLatin1StringView(name).toString());
@@ -130,7 +129,8 @@ TEST(SettingsBinder, ListViewShowsTheListSlot)
 {
     SettingsStore store;
     MainWindowPart w(store);
-    store.list(u"TForm1.ListBox1")->setitems({QStringLiteral("http://a.ru/"), QStringLiteral("http://b.ru/")});
+    store.list(u"TForm1.ListBox1")
+        ->setitems({QStringLiteral("http://a.ru/"), QStringLiteral("http://b.ru/")});
     ASSERT_EQ(w.links->model()->rowCount(), 2);
     EXPECT_EQ(w.links->model()->index(1, 0).data().toString(), QStringLiteral("http://b.ru/"));
 }

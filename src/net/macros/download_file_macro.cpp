@@ -3,13 +3,13 @@
 #include "net/http_client.h"
 #include "net/request_settings.h"
 #include "net/rotation.h"
-#include "text/files/file_helpers.h"
 #include "text/core/letter_case.h"
 #include "text/core/line_routines.h"
+#include "text/core/text_core.h"
+#include "text/files/file_helpers.h"
 #include "text/macros/macro_scanner.h"
 #include "text/macros/macro_text_blocks.h"
 #include "text/rules/rule_engine.h"
-#include "text/core/text_core.h"
 #include "text/url/url_links.h"
 
 #include <QDir>

@@ -2,11 +2,11 @@
 
 #include "net/http_client.h"
 #include "net/request_settings.h"
-#include "text/files/file_helpers.h"
 #include "text/core/line_routines.h"
-#include "text/macros/macro_scanner.h"
 #include "text/core/text_core.h"
+#include "text/files/file_helpers.h"
 #include "text/files/text_files.h"
+#include "text/macros/macro_scanner.h"
 #include "text/url/url_encoding.h"
 
 #include <QStringList>

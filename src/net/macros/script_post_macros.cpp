@@ -4,11 +4,11 @@
 #include "net/request_settings.h"
 #include "net/rotation.h"
 #include "text/core/line_routines.h"
+#include "text/core/text_core.h"
+#include "text/files/text_files.h"
 #include "text/macros/macro_scanner.h"
 #include "text/macros/macro_text_blocks.h"
 #include "text/rules/rule_engine.h"
-#include "text/core/text_core.h"
-#include "text/files/text_files.h"
 
 #include <vector>
 

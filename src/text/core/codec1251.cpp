@@ -50,7 +50,8 @@ QString decode1251(const QByteArray& bytes)
 {
     QString out(bytes.size(), Qt::Uninitialized);
     QChar* p = out.data();
-    for (qsizetype i = 0; i < bytes.size(); ++i) p[i] = char1251(static_cast<unsigned char>(bytes[i]));
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        p[i] = char1251(static_cast<unsigned char>(bytes[i]));
     return out;
 }
 

@@ -42,8 +42,14 @@ QString upperfirstletter(const QString& text)
     return out;
 }
 
-QString capitalizefirst(const QString& text) { return upperfirstletter(text); }
+QString capitalizefirst(const QString& text)
+{
+    return upperfirstletter(text);
+}
 
-QString lowerandcapitalize(const QString& text) { return upperfirstletter(lowercasetext(text)); }
+QString lowerandcapitalize(const QString& text)
+{
+    return upperfirstletter(lowercasetext(text));
+}
 
 } // namespace hv

@@ -172,14 +172,23 @@ bool isletter(QChar c)
 {
     const char16_t u = c.unicode();
     return (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || (u >= 0x0410 && u <= 0x044F) ||
-           u == 0x0451 || u == 0x0456 || u == 0x0457 || u == 0x0454 || u == 0x0406 ||
-           u == 0x0407 || u == 0x0404;
+           u == 0x0451 || u == 0x0456 || u == 0x0457 || u == 0x0454 || u == 0x0406 || u == 0x0407 ||
+           u == 0x0404;
 }
 
-bool isdigitchar(QChar c) { return c.unicode() >= u'0' && c.unicode() <= u'9'; }
+bool isdigitchar(QChar c)
+{
+    return c.unicode() >= u'0' && c.unicode() <= u'9';
+}
 
-bool isletter(const QString& ch) { return !ch.isEmpty() && isletter(ch[0]); }
-bool isdigitchar(const QString& ch) { return !ch.isEmpty() && isdigitchar(ch[0]); }
+bool isletter(const QString& ch)
+{
+    return !ch.isEmpty() && isletter(ch[0]);
+}
+bool isdigitchar(const QString& ch)
+{
+    return !ch.isEmpty() && isdigitchar(ch[0]);
+}
 
 QString getnthword(const QString& text, int index)
 {

@@ -23,7 +23,10 @@ QString joinlines(const QStringList& lines);
 QString uptonul(const QString& text);
 
 // Blank characters of the line routines: space and tab (CR and LF cannot occur inside a line).
-inline bool isblankchar(QChar c) { return c == u' ' || c == u'\t' || c == CR || c == LF; }
+inline bool isblankchar(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == CR || c == LF;
+}
 bool isblankline(const QString& line);
 
 // 1-based position of needle in hay, searching from position `from` (1-based); 0 when not

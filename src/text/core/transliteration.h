@@ -24,8 +24,8 @@ QString safefilename(const QString& text, bool transliterate, bool blankstodash,
 // A file or folder name from a title: its first 107 characters, trimmed, transliterated by the
 // main scheme on request, with `dashreplacement` put for "-" and `blankreplacement` for " "
 // when they are not empty, runs of dashes collapsed, and no character a path cannot hold.
-QString translitfilename(const QString& title, const QString& dashreplacement, const QString& blankreplacement,
-                         bool transliterate, bool lowercase);
+QString translitfilename(const QString& title, const QString& dashreplacement,
+                         const QString& blankreplacement, bool transliterate, bool lowercase);
 
 // A category slug by the main scheme; "category" when nothing is left.
 QString makecategoryslug(const QString& text);

@@ -1,10 +1,10 @@
 #include "text/files/output_writers.h"
 
 #include "text/core/codec1251.h"
-#include "text/files/file_helpers.h"
-#include "text/run_context.h"
 #include "text/core/text_core.h"
+#include "text/files/file_helpers.h"
 #include "text/files/text_files.h"
+#include "text/run_context.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -46,13 +46,14 @@ bool replacefile(const QString& path, const QByteArray& bytes)
     if (!f.open()) return false;
     f.setAutoRemove(true);
     if (f.write(bytes) != bytes.size() || !f.flush()) return false;
-    const QFileDevice::Permissions keep =
-        target.exists() ? QFile::permissions(path)
-                        : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                              QFileDevice::ReadOther;
+    const QFileDevice::Permissions keep = target.exists()
+                                              ? QFile::permissions(path)
+                                              : QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                    QFileDevice::ReadGroup | QFileDevice::ReadOther;
     f.setPermissions(keep);
     f.close();
-    if (::rename(QFile::encodeName(f.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
+    if (::rename(QFile::encodeName(f.fileName()).constData(),
+                 QFile::encodeName(path).constData()) != 0)
         return false;
     f.setAutoRemove(false);
     return true;

@@ -1,10 +1,10 @@
 #include "text/html/html_page_analysis.h"
 
-#include "text/html/html_tag_extraction.h"
-#include "text/html/html_to_text.h"
 #include "text/core/letter_case.h"
 #include "text/core/line_routines.h"
 #include "text/core/text_core.h"
+#include "text/html/html_tag_extraction.h"
+#include "text/html/html_to_text.h"
 
 namespace hv {
 
@@ -26,7 +26,10 @@ std::optional<QString> elementtext(const QString& html, const QString& l, qsizet
     return html.mid(start, last - start + 1);
 }
 
-bool isclosingtag(QStringView tagtext) { return tagtext.startsWith(u'/'); }
+bool isclosingtag(QStringView tagtext)
+{
+    return tagtext.startsWith(u'/');
+}
 
 } // namespace
 
@@ -91,7 +94,8 @@ QString protectimageblocks(const QString& html)
         const qsizetype length = lt - opengt - 1;
         if (length < 450) {
             const QString c = lowercasetext(html.mid(opengt + 1, length));
-            const bool picture = c.contains(QLatin1String("img")) && c.contains(QLatin1String("src"));
+            const bool picture =
+                c.contains(QLatin1String("img")) && c.contains(QLatin1String("src"));
             const bool flash = c.contains(QLatin1String("flash player")) && length < 317;
             if (picture || flash) {
                 mask(openlt, opengt);
@@ -150,7 +154,8 @@ std::optional<ArticleBlock> bestblockoftag(const QString& html, const QString& n
     // shorter than the needle, which made a one- or two-character segment "dense".
     auto dense = [&](QStringView seg) {
         const qsizetype links = 1 + seg.count(QStringView(u"<a "));
-        const qsizetype fields = seg.count(QStringView(u"<option")) + seg.count(QStringView(u"<input"));
+        const qsizetype fields =
+            seg.count(QStringView(u"<option")) + seg.count(QStringView(u"<input"));
         if (td && (seg.contains(QLatin1String("<table")) || seg.contains(QLatin1String("</table"))))
             return false;
         return double(seg.size()) / double(links) > 230.0 && fields < 2;
@@ -169,9 +174,11 @@ std::optional<ArticleBlock> bestblockoftag(const QString& html, const QString& n
                 if (istagnamed(t, name)) {
                     if (!inside) {
                         inside = true;
-                    } else if (count > bestscore && dense(QStringView(l).mid(segstart, i - segstart))) {
+                    } else if (count > bestscore &&
+                               dense(QStringView(l).mid(segstart, i - segstart))) {
                         bestscore = count;
-                        best = ArticleBlock{count, segstart + 1, i + 1, html.mid(segstart, i - segstart)};
+                        best = ArticleBlock{count, segstart + 1, i + 1,
+                                            html.mid(segstart, i - segstart)};
                     }
                     depth += isclosingtag(t) ? -1 : 1;
                     if (depth == 0) inside = false;
@@ -196,7 +203,8 @@ QString detectarticletext(const QString& html, const QString& attributeList, boo
         const qsizetype b = l.indexOf(QLatin1String("<body"));
         const qsizetype e = l.lastIndexOf(QLatin1String("</body"));
         // Compared as 1-based positions with 0 for "none".
-        if (b + 1 < e + 1) page = page.mid(std::max<qsizetype>(b, 0), e - std::max<qsizetype>(b, 0));
+        if (b + 1 < e + 1)
+            page = page.mid(std::max<qsizetype>(b, 0), e - std::max<qsizetype>(b, 0));
     }
     page = deletestyleblocks(deletescriptblocks(page));
     page = replaceallci(page, QStringLiteral("<!--noindex-->"), QString());

@@ -1,10 +1,10 @@
 #include "text/html/html_rewriting.h"
 
-#include "text/html/html_tag_extraction.h"
-#include "text/html/html_to_text.h"
 #include "text/core/letter_case.h"
 #include "text/core/line_routines.h"
 #include "text/core/text_core.h"
+#include "text/html/html_tag_extraction.h"
+#include "text/html/html_to_text.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,7 +19,10 @@ namespace {
 const QString img = QStringLiteral("img");
 constexpr QLatin1StringView src_key("src=");
 
-QString forwardslashes(QString path) { return path.replace(QLatin1Char('\\'), QLatin1Char('/')); }
+QString forwardslashes(QString path)
+{
+    return path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+}
 
 // The folder of a document path, up to and including its last "/" or "\", written with "/".
 QString documentfolder(const QString& documentPath)
@@ -44,7 +47,10 @@ QString filenamepart(const QString& src)
     return w.mid(w.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
-bool isfile(const QString& path) { return QFileInfo(path).isFile(); }
+bool isfile(const QString& path)
+{
+    return QFileInfo(path).isFile();
+}
 
 QString tidytagtext(QString t)
 {
@@ -79,8 +85,7 @@ bool leavesfolder(const QString& src)
 
 // Calls f(tagtext, value) for each img tag with a src value; f writes the tag's replacement and
 // returns true, or returns false to leave the tag as it is.
-template <class F>
-QString rewriteimgtags(const QString& html, F&& f)
+template <class F> QString rewriteimgtags(const QString& html, F&& f)
 {
     return rewritetags(html, [&](QStringView t, QString& out) {
         if (!istagnamed(t, img)) return false;
@@ -95,7 +100,8 @@ QString rewriteimgtags(const QString& html, F&& f)
 std::optional<QString> localpicturepath(const QString& src, bool ignoreCase)
 {
     const QString w = forwardslashes(src);
-    if (!w.startsWith(QLatin1String("file:///"), ignoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive))
+    if (!w.startsWith(QLatin1String("file:///"),
+                      ignoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive))
         return std::nullopt;
     const QString rest = w.mid(8);
     const bool drive = rest.size() >= 2 && rest[1] == u':' && rest[0].isLetter();
@@ -215,7 +221,8 @@ QString remaphrefs(const QString& html, const QString& mapping, const QString& s
         const int at = pos1(separator, line);
         if (at <= 1) continue;
         const QString from = line.left(at - 1);
-        if (!newaddress.contains(from)) newaddress.insert(from, line.mid(at - 1 + separator.size()));
+        if (!newaddress.contains(from))
+            newaddress.insert(from, line.mid(at - 1 + separator.size()));
     }
     if (newaddress.isEmpty()) return html;
     return rewritetags(html, [&](QStringView t, QString& out) {

@@ -1,9 +1,9 @@
 #include "text/html/html_tag_extraction.h"
 
-#include "text/html/html_to_text.h"
 #include "text/core/letter_case.h"
 #include "text/core/line_routines.h"
 #include "text/core/text_core.h"
+#include "text/html/html_to_text.h"
 
 namespace hv {
 
@@ -125,7 +125,8 @@ QString linebreakstohtml(const QString& text, const QString& breakText,
     if (replaceSemicolons) t = replaceall(t, QStringLiteral(";"), semicolonText);
     QString br = breakText;
     if (lowercasetext(br) == QLatin1String("<p>")) {
-        if (t.contains(CR) || t.contains(LF)) t = QStringLiteral("<p>") + t + QStringLiteral("</p>");
+        if (t.contains(CR) || t.contains(LF))
+            t = QStringLiteral("<p>") + t + QStringLiteral("</p>");
         br = QStringLiteral("</p><p>");
     }
     t = replacelinebreaks(t, br);

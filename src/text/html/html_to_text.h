@@ -53,8 +53,7 @@ QString htmltotextwithoptions(const QString& html, const HtmlToTextOptionsSource
 
 // Calls `ontag(tagtext, open, close)` for each tag of the scan, with the 0-based indexes of its
 // "<" and ">"; the scan goes on after the tag.
-template <class OnTag>
-void foreachtag(QStringView html, OnTag&& ontag)
+template <class OnTag> void foreachtag(QStringView html, OnTag&& ontag)
 {
     qsizetype i = 0;
     while ((i = html.indexOf(QLatin1Char('<'), i)) >= 0) {
@@ -72,8 +71,7 @@ void foreachtag(QStringView html, OnTag&& ontag)
 // each tag; when it returns false the tag is copied unchanged. The scan goes on after each tag,
 // which is where every routine that deletes, rewrites or inserts beside a tag goes on too,
 // since nothing it writes can open a tag before the scan point.
-template <class OnTag>
-QString rewritetags(const QString& html, OnTag&& ontag)
+template <class OnTag> QString rewritetags(const QString& html, OnTag&& ontag)
 {
     QString out;
     out.reserve(html.size());

@@ -1,10 +1,10 @@
 #include "text/macros/macro_expansion.h"
 
+#include "text/core/text_core.h"
 #include "text/macros/macro_file_lines.h"
 #include "text/macros/macro_short_text.h"
 #include "text/macros/macro_text_blocks.h"
 #include "text/macros/macro_values.h"
-#include "text/core/text_core.h"
 
 #include <mutex>
 #include <utility>
@@ -195,8 +195,8 @@ namespace {
 // entities decoded between them.
 bool stripstags(std::string_view name)
 {
-    return name == "[ONELINE:" || name == "[DELTAGS:" || name == "[HTMTOTXT:" ||
-           name == "<SHORT" || name == "<IMORE";
+    return name == "[ONELINE:" || name == "[DELTAGS:" || name == "[HTMTOTXT:" || name == "<SHORT" ||
+           name == "<IMORE";
 }
 
 } // namespace

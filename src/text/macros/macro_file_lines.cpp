@@ -1,10 +1,10 @@
 #include "text/macros/macro_file_lines.h"
 
 #include "platform/program_folder.h"
-#include "text/macros/macro_scanner.h"
-#include "text/rules/rule_engine.h"
 #include "text/core/text_core.h"
 #include "text/files/text_files.h"
+#include "text/macros/macro_scanner.h"
+#include "text/rules/rule_engine.h"
 
 #include <QHash>
 

@@ -1,7 +1,7 @@
 #include "text/macros/macro_random.h"
 
-#include "text/macros/macro_scanner.h"
 #include "text/core/text_core.h"
+#include "text/macros/macro_scanner.h"
 
 #include <QDateTime>
 
@@ -147,8 +147,7 @@ QString expandrandomalternatives(const QString& text, RandomSource& random)
         }
         content.append(QStringView(text).mid(from, group.close - from));
         const QStringList alternatives = splitlines(content.replace(u'|', CRLF));
-        if (!alternatives.isEmpty())
-            group.result = alternatives[random.below(alternatives.size())];
+        if (!alternatives.isEmpty()) group.result = alternatives[random.below(alternatives.size())];
     }
 
     // The outermost chosen groups give way to their choice; a group that stays keeps its

@@ -2,9 +2,9 @@
 
 #include "text/core/letter_case.h"
 #include "text/core/line_routines.h"
+#include "text/core/text_core.h"
 #include "text/macros/macro_scanner.h"
 #include "text/macros/macro_text_blocks.h"
-#include "text/core/text_core.h"
 
 #include <optional>
 #include <vector>

@@ -1,12 +1,12 @@
 #include "text/macros/macro_text_blocks.h"
 
+#include "text/core/line_routines.h"
+#include "text/core/text_core.h"
 #include "text/html/html_tag_extraction.h"
 #include "text/html/html_to_text.h"
-#include "text/core/line_routines.h"
 #include "text/macros/macro_scanner.h"
 #include "text/rules/rule_engine.h"
 #include "text/tools/synonymizer.h"
-#include "text/core/text_core.h"
 
 namespace hv {
 

@@ -2,8 +2,8 @@
 
 #include "text/core/letter_case.h"
 #include "text/core/line_routines.h"
-#include "text/macros/macro_scanner.h"
 #include "text/core/text_core.h"
+#include "text/macros/macro_scanner.h"
 
 #include <QSet>
 

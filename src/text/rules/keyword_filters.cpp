@@ -16,8 +16,11 @@ QString wordlist(const QString& lowered, const QString& wordchars)
 {
     QSet<char16_t> extra;
     for (const QString& line : splitlines(wordchars))
-        if (line.size() == 1) extra.insert(line[0].unicode()); // a longer line never equals one character
-    auto isword = [&](QChar c) { return isletter(c) || isdigitchar(c) || extra.contains(c.unicode()); };
+        if (line.size() == 1)
+            extra.insert(line[0].unicode()); // a longer line never equals one character
+    auto isword = [&](QChar c) {
+        return isletter(c) || isdigitchar(c) || extra.contains(c.unicode());
+    };
 
     QString out;
     out.reserve(lowered.size() + 2 * (lowered.size() / 2 + 1));
@@ -66,7 +69,8 @@ bool matchwords(const QString& lowered, const QString& keywords, const QString& 
 
 } // namespace
 
-bool matchkeywords(const QString& text, const QString& keywords, const QString& wordchars, int matchtype)
+bool matchkeywords(const QString& text, const QString& keywords, const QString& wordchars,
+                   int matchtype)
 {
     if (text.isEmpty()) return false;
     const QString lowkeys = lowercasetext(keywords);

@@ -17,7 +17,10 @@ RegexError::RegexError(const QString& pattern, const QString& reason, qsizetype 
 
 namespace {
 
-bool isdigit16(QChar c) { return c.unicode() >= u'0' && c.unicode() <= u'9'; }
+bool isdigit16(QChar c)
+{
+    return c.unicode() >= u'0' && c.unicode() <= u'9';
+}
 
 // Rewrites the dialect's defaults into PCRE2 syntax: "$" outside a class becomes "\z" (PCRE2's
 // "$" would also match before a final line break) unless an inline "(?m)" is in force, and the
@@ -90,8 +93,10 @@ QString adaptpattern(const QString& p)
                 qsizetype j = i + 2;
                 bool on = true, changed = false, state = inner;
                 while (j < n && (p[j].isLetter() || p[j] == u'-')) {
-                    if (p[j] == u'-') on = false;
-                    else if (p[j] == u'm') state = on, changed = true;
+                    if (p[j] == u'-')
+                        on = false;
+                    else if (p[j] == u'm')
+                        state = on, changed = true;
                     ++j;
                 }
                 if (j < n && j > i + 2 && p[j] == u')') {
@@ -194,7 +199,8 @@ QString expandtemplate(const QString& templ, const QRegularExpressionMatch& m, c
 
 QString regexreplaceall(const QString& text, const QString& pattern, const QString& replacement)
 {
-    const QRegularExpression re(adaptpattern(pattern), QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpression re(adaptpattern(pattern),
+                                QRegularExpression::DotMatchesEverythingOption);
     if (!re.isValid()) throw RegexError(pattern, re.errorString(), re.patternErrorOffset());
 
     const QString subject = matchablecopy(text);

@@ -36,7 +36,10 @@ MarkedWhat stripmarkers(const QString& what, const QString& marker)
 // The text the wildcard and capture steps search in: lower-cased by the program's own table
 // when letters are compared without regard to case. The table maps one unit to one unit, so
 // positions found here cut the unchanged text.
-QString searchable(const QString& s, bool ignorecase) { return ignorecase ? lowercasetext(s) : s; }
+QString searchable(const QString& s, bool ignorecase)
+{
+    return ignorecase ? lowercasetext(s) : s;
+}
 
 // The pieces of a what part between its markers, ready to search for.
 QStringList piecesof(const QString& rest, const QString& marker, bool ignorecase)
@@ -50,7 +53,8 @@ QStringList piecesof(const QString& rest, const QString& marker, bool ignorecase
 // Finds the pieces one after another from `from` (0-based), each after the end of the one
 // before; false when one is missing. An empty piece (two markers side by side) is never found,
 // so a match always spans at least one character.
-bool matchpieces(const QString& hay, const QStringList& pieces, qsizetype from, std::vector<qsizetype>& starts)
+bool matchpieces(const QString& hay, const QStringList& pieces, qsizetype from,
+                 std::vector<qsizetype>& starts)
 {
     starts.clear();
     for (const QString& piece : pieces) {
@@ -83,7 +87,8 @@ QString resolvepartmarkers(const QString& part)
 {
     QString s = replaceallci(part, QStringLiteral("{sep}"), QStringLiteral("|"));
     // Only a lower-case "{br}" switches the part's line breaks on; then every spelling counts.
-    if (s.contains(QStringLiteral("{br}"), Qt::CaseSensitive)) s = replaceallci(s, QStringLiteral("{br}"), CRLF);
+    if (s.contains(QStringLiteral("{br}"), Qt::CaseSensitive))
+        s = replaceallci(s, QStringLiteral("{br}"), CRLF);
     return s;
 }
 
@@ -108,7 +113,8 @@ void applyrule(QString& text, const QString& line, bool ignorecase)
 
 } // namespace
 
-QString replacewithget(const QString& text, const QString& what, const QString& with, bool ignorecase)
+QString replacewithget(const QString& text, const QString& what, const QString& with,
+                       bool ignorecase)
 {
     if (what == kGet) return replaceall(with, kGet, text);
 
@@ -135,7 +141,8 @@ QString replacewithget(const QString& text, const QString& what, const QString& 
     return replaceall(with, kGet, capture);
 }
 
-QString replacewithskip(const QString& text, const QString& what, const QString& with, bool ignorecase)
+QString replacewithskip(const QString& text, const QString& what, const QString& with,
+                        bool ignorecase)
 {
     const MarkedWhat m = stripmarkers(what, kSkip);
     const QString hay = searchable(text, ignorecase);
@@ -174,7 +181,8 @@ QString replacewithskip(const QString& text, const QString& what, const QString&
 
 QString searchreplace(const QString& text, const QString& rules, bool ignorecase)
 {
-    const QString list = replaceallci(joinlines(splitlines(rules)), QStringLiteral("{break}"), CRLF);
+    const QString list =
+        replaceallci(joinlines(splitlines(rules)), QStringLiteral("{break}"), CRLF);
     QString result = text;
     for (const QString& line : splitlines(list)) applyrule(result, line, ignorecase);
     return result;

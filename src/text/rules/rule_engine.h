@@ -21,10 +21,12 @@ QString searchreplace(const QString& text, const QString& rules, bool ignorecase
 
 // The capture step: the with part with every "{get}" replaced by the captured text; the empty
 // text when the what part's pieces are not found.
-QString replacewithget(const QString& text, const QString& what, const QString& with, bool ignorecase);
+QString replacewithget(const QString& text, const QString& what, const QString& with,
+                       bool ignorecase);
 
 // The wildcard step: the text with the span(s) the what part matches replaced by the with part,
 // whose "{skip}" stands for the skipped text; unchanged when nothing matches.
-QString replacewithskip(const QString& text, const QString& what, const QString& with, bool ignorecase);
+QString replacewithskip(const QString& text, const QString& what, const QString& with,
+                        bool ignorecase);
 
 } // namespace hv

@@ -26,8 +26,8 @@ enum class Scan { Found, Missing, TailMissing };
 // Scans `page` from `from` for the occurrence number `wanted` (0 = first) of the marker.
 // On Found, `concrete` is the matched text of a wildcard marker (empty for a plain one) and
 // `after` the position right after the matched text.
-Scan findoccurrence(const SplitMarker& m, const QString& page, qsizetype from, int wanted, QString& concrete,
-                    qsizetype& after)
+Scan findoccurrence(const SplitMarker& m, const QString& page, qsizetype from, int wanted,
+                    QString& concrete, qsizetype& after)
 {
     if (m.head.isEmpty()) return Scan::Missing;
     int passed = 0;
@@ -57,8 +57,8 @@ bool hasouterskip(const QString& marker)
 
 } // namespace
 
-QString resolveskipmarkers(const QString& startmarker, const QString& endmarker, const QString& page,
-                           int startoccurrence, int endoccurrence)
+QString resolveskipmarkers(const QString& startmarker, const QString& endmarker,
+                           const QString& page, int startoccurrence, int endoccurrence)
 {
     if (hasouterskip(startmarker) || hasouterskip(endmarker)) return QString();
     const SplitMarker start = splitmarker(startmarker);
@@ -67,9 +67,12 @@ QString resolveskipmarkers(const QString& startmarker, const QString& endmarker,
     QString starttext;
     qsizetype after = 0;
     switch (findoccurrence(start, page, 0, qMax(startoccurrence, 0), starttext, after)) {
-    case Scan::TailMissing: return QString();
-    case Scan::Missing: return kSep;
-    case Scan::Found: break;
+    case Scan::TailMissing:
+        return QString();
+    case Scan::Missing:
+        return kSep;
+    case Scan::Found:
+        break;
     }
 
     QString endtext;

@@ -10,7 +10,7 @@ namespace hv {
 // holds no "{skip}" or the wanted occurrence is not in the page; the whole result is empty when
 // a marker begins or ends with "{skip}" or the start marker's tail is missing. Occurrences count
 // from 0; a negative one counts as 0. Letter case counts.
-QString resolveskipmarkers(const QString& startmarker, const QString& endmarker, const QString& page,
-                           int startoccurrence, int endoccurrence);
+QString resolveskipmarkers(const QString& startmarker, const QString& endmarker,
+                           const QString& page, int startoccurrence, int endoccurrence);
 
 } // namespace hv

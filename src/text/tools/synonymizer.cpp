@@ -2,10 +2,10 @@
 
 #include "platform/messages.h"
 #include "text/core/codec1251.h"
-#include "text/files/file_helpers.h"
 #include "text/core/letter_case.h"
-#include "text/files/output_writers.h"
 #include "text/core/text_core.h"
+#include "text/files/file_helpers.h"
+#include "text/files/output_writers.h"
 #include "text/files/text_files.h"
 
 #include <QFile>

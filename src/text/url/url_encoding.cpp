@@ -32,7 +32,10 @@ constexpr uint32_t base = 36, tmin = 1, tmax = 26, skew = 38, damp = 700;
 constexpr uint32_t initial_bias = 72, initial_n = 0x80;
 constexpr uint32_t maxint = std::numeric_limits<uint32_t>::max();
 
-char encodedigit(uint32_t d) { return char(d < 26 ? 'a' + d : '0' + (d - 26)); }
+char encodedigit(uint32_t d)
+{
+    return char(d < 26 ? 'a' + d : '0' + (d - 26));
+}
 
 uint32_t adapt(uint32_t delta, uint32_t numpoints, bool firsttime)
 {
@@ -158,9 +161,12 @@ QString encodeurl(const QString& address)
     QString out;
     out.reserve(ascii.size());
     for (const QChar c : ascii) {
-        if (isrussianletter(c.unicode())) appendpercentutf8(out, c);
-        else if (c == u' ') out += QStringLiteral("%20");
-        else out += c;
+        if (isrussianletter(c.unicode()))
+            appendpercentutf8(out, c);
+        else if (c == u' ')
+            out += QStringLiteral("%20");
+        else
+            out += c;
     }
     return out;
 }
@@ -171,12 +177,14 @@ QString percentencodecyrillic(const QString& text)
     out.reserve(text.size() * 3);
     for (const QChar c : text) {
         const char16_t u = c.unicode();
-        const bool punctuation = u >= 0x21 && u <= 0x7E && u != u'%' &&
-                                 !(u >= u'0' && u <= u'9') && !(u >= u'A' && u <= u'Z') &&
-                                 !(u >= u'a' && u <= u'z');
-        if (isrussianletter(u) || punctuation) appendpercentutf8(out, c);
-        else if (u == u' ') out += u'+';
-        else out += c;
+        const bool punctuation = u >= 0x21 && u <= 0x7E && u != u'%' && !(u >= u'0' && u <= u'9') &&
+                                 !(u >= u'A' && u <= u'Z') && !(u >= u'a' && u <= u'z');
+        if (isrussianletter(u) || punctuation)
+            appendpercentutf8(out, c);
+        else if (u == u' ')
+            out += u'+';
+        else
+            out += c;
     }
     return out;
 }

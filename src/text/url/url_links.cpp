@@ -41,10 +41,10 @@ bool holdsany(const QString& s, const QStringList& parts, Qt::CaseSensitivity cs
 
 const QStringList& hostendings()
 {
-    static const QStringList e = {QStringLiteral(".ru"),   QStringLiteral(".com"),
-                                  QStringLiteral(".de"),   QStringLiteral(".info"),
-                                  QStringLiteral(".su"),   QStringLiteral(".au"),
-                                  QStringLiteral(".org"),  QStringLiteral(".net")};
+    static const QStringList e = {QStringLiteral(".ru"),  QStringLiteral(".com"),
+                                  QStringLiteral(".de"),  QStringLiteral(".info"),
+                                  QStringLiteral(".su"),  QStringLiteral(".au"),
+                                  QStringLiteral(".org"), QStringLiteral(".net")};
     return e;
 }
 
@@ -101,7 +101,8 @@ ImageUrls makeimageurlsabsolute(const QStringList& references, const QString& pa
         if (islinktonowhere(line)) continue;
         if (!line.startsWith(http) && !line.startsWith(https) &&
             !line.startsWith(QStringLiteral("www"))) {
-            if (line.startsWith(u'/')) line = automatic ? QString(root + line) : QString(base + u'/' + line);
+            if (line.startsWith(u'/'))
+                line = automatic ? QString(root + line) : QString(base + u'/' + line);
             else if (!holdsany(line, hostendings(), Qt::CaseSensitive))
                 line = (automatic ? folder : base) + u'/' + line;
         }
@@ -151,11 +152,11 @@ QStringList extractpagelinks(const QStringList& references, const QString& pagea
         if (line.startsWith(u'.')) line = line.mid(1);
     }
 
-    static const QStringList pageendings = {
-        QStringLiteral(".htm"),  QStringLiteral(".html"), QStringLiteral(".shtm"),
-        QStringLiteral(".shtml"), QStringLiteral(".xml"), QStringLiteral(".php"),
-        QStringLiteral(".asp"),  QStringLiteral(".phtml"), QStringLiteral(".mhtml"),
-        QStringLiteral(".cfm")};
+    static const QStringList pageendings = {QStringLiteral(".htm"),   QStringLiteral(".html"),
+                                            QStringLiteral(".shtm"),  QStringLiteral(".shtml"),
+                                            QStringLiteral(".xml"),   QStringLiteral(".php"),
+                                            QStringLiteral(".asp"),   QStringLiteral(".phtml"),
+                                            QStringLiteral(".mhtml"), QStringLiteral(".cfm")};
     QStringList out;
     for (QString line : lines) {
         if (islinktonowhere(line)) continue;
@@ -265,9 +266,12 @@ QString deleteurlparams(const QString& address, const QString& names)
         const bool ampform = amp != 0 && (question == 0 || amp > question);
         const int start = ampform ? amp : question;
         const int next = pos1(QStringLiteral("&"), addr, start + 1);
-        if (next == 0 || next == addr.size()) delete1(addr, start, int(addr.size()));
-        else if (ampform) delete1(addr, start, next - start);
-        else delete1(addr, start + 1, next - start);
+        if (next == 0 || next == addr.size())
+            delete1(addr, start, int(addr.size()));
+        else if (ampform)
+            delete1(addr, start, next - start);
+        else
+            delete1(addr, start + 1, next - start);
     }
     return addr;
 }

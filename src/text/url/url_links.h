@@ -9,8 +9,8 @@
 namespace hv {
 
 struct ImageUrls {
-    QStringList urls;    // absolute picture addresses
-    QStringList sources; // found_image_sources: each address's reference as it stood in the page
+    QStringList urls;     // absolute picture addresses
+    QStringList sources;  // found_image_sources: each address's reference as it stood in the page
     bool dropped = false; // image_dropped: a reference was left out for lack of a picture ending
 };
 
