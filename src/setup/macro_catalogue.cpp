@@ -1,5 +1,9 @@
 #include "setup/macro_catalogue.h"
 
+#include "text/core/text_core.h"
+
+#include <algorithm>
+
 namespace hv::setup {
 
 namespace {
@@ -355,6 +359,61 @@ QString insertionmethod(MacroKind kind)
 {
     return kind == MacroKind::wrap ? QStringLiteral("вставляется вокруг выделенного текста")
                                    : QStringLiteral("вставляется вместо выделенного текста");
+}
+
+QString macrotext(const MacroEntry& macro, const QString& inner)
+{
+    const QString opening = QString::fromUtf16(macro.opening);
+    const QString closing = QString::fromUtf16(macro.closing);
+    return closing.isEmpty() ? opening : opening + inner + closing;
+}
+
+CsvColumnInsertion csvcolumninsertion(const QString& header, const QString& body, int caret,
+                                      InsertVia via, const QString& caption, const QString& macro)
+{
+    const QChar sep = u';';
+    const QString& T = body;
+    QString H = header;
+    // 1.
+    int a = via == InsertVia::drop ? std::clamp(caret, 0, int(T.size())) : int(T.size());
+    // 2. Out of a boundary macro the caret stands in.
+    const int s = int(T.lastIndexOf(QStringLiteral("<HV_"), std::max(a - 1, 0))) + 1;
+    if (s > 0 && s <= a) {
+        const int p = pos1(QStringLiteral(">"), T, s + 4);
+        if (p > 0 && a < p) a = std::min(p + 1, int(T.size()));
+    }
+    // 3.
+    int i = 0;
+    for (int k = 1; k <= a; ++k)
+        if (T[k - 1] == sep) ++i;
+    // 4.
+    QString P, Q;
+    if (a == 0 || T[a - 1] != sep) {
+        P = sep;
+        ++i;
+    } else {
+        Q = sep;
+    }
+    // 5.
+    if (a == T.size()) Q = sep;
+    // 6. The header grows to i separators and takes the name behind the i-th.
+    if (a > 0) {
+        if (H.isEmpty()) H = sep;
+        int j = 0;
+        for (int k = 0; k < H.size(); ++k) {
+            if (H[k] == sep && ++j == i) {
+                H.insert(k + 1, caption + sep);
+                break;
+            }
+            if (k == H.size() - 1) H += sep;
+        }
+    } else {
+        H = caption + sep + H;
+        P.clear();
+        Q = sep;
+    }
+    // 7.
+    return {H, a, P + macro + Q};
 }
 
 QList<MacroTreeNode> macrotree()

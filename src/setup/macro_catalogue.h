@@ -46,6 +46,23 @@ struct MacroTreeNode {
 // The tree in depth-first order, so that a node's place in the list is its absolute index.
 QList<MacroTreeNode> macrotree();
 
+// The text a macro puts in place of the selection: a macro with a closing text keeps `inner`
+// (the selected text, or the chosen file for code 102) between its two parts; any other
+// macro replaces the selection with its opening text.
+QString macrotext(const MacroEntry& macro, const QString& inner);
+
+// CSV column mode: inserting boundary macro `macro` also makes a column named `caption` in the
+// header line. `caret` counts the characters before the template's caret; a drop has already
+// put it at the drop point, any other insertion starts from the end of the template.
+enum class InsertVia { command, drop };
+struct CsvColumnInsertion {
+    QString header; // the new header line
+    int caret = 0;  // where the text goes: the caret never stays inside a macro
+    QString text;   // the macro with the separators it needs around it
+};
+CsvColumnInsertion csvcolumninsertion(const QString& header, const QString& body, int caret,
+                                      InsertVia via, const QString& caption, const QString& macro);
+
 // `CheckBox5` "создавать колонку CSV" is offered for these codes only.
 inline bool offerscsvcolumn(int code)
 {

@@ -2,6 +2,7 @@
 // that insertion and the information panel rely on.
 
 #include "setup/macro_catalogue.h"
+#include "setup/template_builders.h"
 #include "support/test_support.h"
 
 #include <QSet>
@@ -158,6 +159,68 @@ TEST(MacroCatalogue, OptionsLinksBelongToTheirMacros)
     EXPECT_TRUE(offerscsvcolumn(25));
     EXPECT_FALSE(offerscsvcolumn(27));
     EXPECT_FALSE(offerscsvcolumn(-1));
+}
+
+} // namespace hv::test
+
+namespace hv::test {
+
+TEST(MacroInsertion, TextsAroundTheSelection)
+{
+    using namespace hv::setup;
+    EXPECT_EQ(macrotext(*findmacro(31), QString()), u(u"<NIMG></NIMG>"));
+    EXPECT_EQ(macrotext(*findmacro(31), u(u"abc")), u(u"<NIMG>abc</NIMG>"));
+    EXPECT_EQ(macrotext(*findmacro(32), u(u"a.jpg")), u(u"<img src=\"a.jpg\">"));
+    EXPECT_EQ(macrotext(*findmacro(78), u(u"x")), u(u"{x|}"));
+    EXPECT_EQ(macrotext(*findmacro(2002), u(u"v")), u(u"[IFNIL]v[ELSE][/IFNIL]"));
+    // A replacing macro drops the selection.
+    EXPECT_EQ(macrotext(*findmacro(87), u(u"abc")), u(u"[COUNT]"));
+    EXPECT_EQ(macrotext(*findmacro(5), u(u"abc")), u(u"<HV_GRAN_5!>"));
+    EXPECT_EQ(macrotext(*findmacro(102), u(u"/home/u/keys.txt")), u(u"<FILE=/home/u/keys.txt>"));
+    EXPECT_EQ(macrotext(*findmacro(34), u(u"abc")), QString());
+}
+
+TEST(MacroInsertion, CsvColumnMode)
+{
+    using namespace hv::setup;
+    struct Case {
+        const char* what;
+        const char16_t* header;
+        const char16_t* body;
+        int caret;
+        InsertVia via;
+        const char16_t* caption;
+        int n;
+        const char16_t* expectedheader;
+        int expectedcaret;
+        const char16_t* expectedtext;
+    };
+    const auto command = InsertVia::command;
+    const auto drop = InsertVia::drop;
+    const Case cases[] = {
+        {"empty template and header", u"", u"", 0, command, u"Title", 1, u"Title;", 0,
+         u"<HV_GRAN_1!>;"},
+        {"a second column", u"A;", u"<HV_GRAN_1!>;", 0, command, u"B", 2, u"A;B;", 13,
+         u"<HV_GRAN_2!>;"},
+        {"a command goes to the end whatever the caret", u"A;", u"<HV_GRAN_1!>;", 3, command, u"B",
+         2, u"A;B;", 13, u"<HV_GRAN_2!>;"},
+        {"a drop inside a macro moves behind it", u"A;C;", u"<HV_GRAN_1!>;<HV_GRAN_3!>;", 5, drop,
+         u"B", 2, u"A;B;C;", 13, u"<HV_GRAN_2!>;"},
+        {"a drop at the start makes the first column", u"A;", u"<HV_GRAN_1!>;", 0, drop, u"Z", 7,
+         u"Z;A;", 0, u"<HV_GRAN_7!>;"},
+        {"no separator behind the last macro", u"A", u"<HV_GRAN_1!>", 0, command, u"B", 2, u"A;B;",
+         12, u";<HV_GRAN_2!>;"},
+        {"the header grows to the template's columns", u"", u"x;y;z", 0, command, u"N", 4, u";;;N;",
+         5, u";<HV_GRAN_4!>;"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CsvColumnInsertion r = csvcolumninsertion(u(c.header), u(c.body), c.caret, c.via,
+                                                        u(c.caption), granmacro(c.n));
+        EXPECT_EQ(r.header, u(c.expectedheader));
+        EXPECT_EQ(r.caret, c.expectedcaret);
+        EXPECT_EQ(r.text, u(c.expectedtext));
+    }
 }
 
 } // namespace hv::test
