@@ -149,6 +149,7 @@ void applyscannerqueue(SettingsStore& store, ProjectServices& services, const QS
     if (!store.flag(QLatin1StringView(scannerqueueswitch).toString())) return;
     services.pressscannerpause();
     services.pressscannerclearqueue();
+    store.list(QLatin1StringView(scannerqueueslot).toString())->clear();
     services.pressscannerclearfound();
     qsizetype seen = 0;
     if (const auto value = projectentry(text, QLatin1StringView("F48_LB_2"))) {
@@ -387,7 +388,7 @@ bool loadprojectfile(SettingsStore& store, ProjectServices& services, const QStr
     const QStringList wrongkinds = wrongkindentries(text, survey, generation);
     const QByteArray leftopen = survey.leftopen();
 
-    N39Click(store, services);
+    resetproject(store, services);
     bool ok = true;
     try {
         firststage(store, services, text, generation);
