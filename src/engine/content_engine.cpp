@@ -156,7 +156,7 @@ bool ContentEngine::websnew(const RunStart& start)
     auto snapshot =
         std::make_shared<const RunSnapshot>(takesnapshot(store_, start.preview, methods_));
     const QString scripts = store_.text(QStringLiteral("TForm40.Memo3"));
-    if (!scripts.isEmpty()) doscripts(scripts, *services_.requests, *services_.useragents);
+    if (!scripts.isEmpty()) doscripts(scripts, services_);
     // libcurl's set-up happens here, in the main thread, not in the first request of a worker.
     curlglobalinit();
     services_.proxies->loadproxylist(store_.list(QStringLiteral("TForm54.ListBox1"))->items());
@@ -192,7 +192,7 @@ void ContentEngine::workersended(Run* run)
     const bool stopped = keep->context.run_stop_flag.load();
     const QString scripts = store_.text(QStringLiteral("TForm40.Memo4"));
     const auto afterscripts = [&] {
-        if (!scripts.isEmpty()) doscripts(scripts, *services_.requests, *services_.useragents);
+        if (!scripts.isEmpty()) doscripts(scripts, services_);
     };
     if (o.preview_flag) {
         afterscripts();

@@ -115,7 +115,7 @@ TemplateHooks maketemplatehooks(ItemContext& c)
         d.text = replaceall(d.text, QStringLiteral("[INT_ID]"), QString::number(value));
         if (run.opt().opt_int_id_increment) run.post([&host = run.host] { host.incrementintid(); });
     };
-    installnetworkmacros(hooks, run.context);
+    installnetworkmacros(hooks, run.context, run.services);
     hooks.keep_page_text_inert = disarmaddedpagemacros;
     // Both further-content macros of a document draw on one budget of expansions.
     auto further = std::make_shared<FurtherContentDocument>(
