@@ -183,7 +183,7 @@ StageEnd finishdocument(ItemContext& c)
             o.opt_title_open_tag + it.titletext + o.opt_title_close_tag + CRLF + it.pagetext;
     // The title now only names files; page text in it is plain text again.
     it.titletext = rearmpagemacros(it.titletext);
-    if (o.opt_synonymize) it.pagetext = synonymize(it.pagetext);
+    if (o.opt_synonymize) it.pagetext = synonymize(it.pagetext, *c.run.context.synonyms);
     return StageEnd::next;
 }
 

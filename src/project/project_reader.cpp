@@ -222,7 +222,7 @@ bool loadprojectfile(SettingsStore& store, ProjectServices& services, const QStr
             ok = file.error() == QFileDevice::NoError;
         }
         if (!ok) {
-            platform::showmessage(failedmessage);
+            services.messages().showmessage(failedmessage);
             return false;
         }
     }
@@ -241,7 +241,7 @@ bool loadprojectfile(SettingsStore& store, ProjectServices& services, const QStr
             services.resizetabs();
         }
     } catch (const std::exception&) {
-        platform::showmessage(failedmessage);
+        services.messages().showmessage(failedmessage);
         ok = false;
     }
 

@@ -1,4 +1,4 @@
-#include "platform/messages.h"
+#include "support/fake_messages.h"
 #include "support/test_support.h"
 #include "text/tools/list_search.h"
 
@@ -27,12 +27,7 @@ const QString question = QStringLiteral(
 
 class ListSearch : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        hv::platform::setmessages(fake);
-        hv::list_search_position = 0;
-    }
-    void TearDown() override { hv::platform::setmessages(nullptr); }
+    void SetUp() override { hv::list_search_position = 0; }
     int questions() const { return int(fake->texts(QStringLiteral("question")).size()); }
 
     std::shared_ptr<hv::platform::FakeMessages> fake =
@@ -59,7 +54,7 @@ TEST_F(ListSearch, FindsTheNextItemIgnoringLetterCase)
         RecordingList list(items);
         hv::list_search_position = 7;
         const bool found =
-            hv::findnextlistitem(QString::fromUtf16(c.text), list, c.partial, c.start);
+            hv::findnextlistitem(QString::fromUtf16(c.text), list, c.partial, c.start, *fake);
         if (c.hit >= 0) {
             EXPECT_TRUE(found);
             EXPECT_EQ(hv::list_search_position, c.hit + 1);
@@ -79,13 +74,13 @@ TEST_F(ListSearch, PastTheEndAsksWhetherToStartAgain)
     RecordingList list({QStringLiteral("a.ru"), QStringLiteral("b.ru"), QStringLiteral("A.RU/x")});
     // Start past the last item: the question comes first; No ends quietly as a success.
     hv::list_search_position = 3;
-    EXPECT_TRUE(hv::findnextlistitem(QStringLiteral("a.ru"), list, true, 3));
+    EXPECT_TRUE(hv::findnextlistitem(QStringLiteral("a.ru"), list, true, 3, *fake));
     EXPECT_EQ(fake->texts(QStringLiteral("question")), QStringList{question});
     EXPECT_EQ(hv::list_search_position, 3);
     EXPECT_EQ(list.top, -1);
     // Yes searches from the top.
     fake->answeryes();
-    EXPECT_TRUE(hv::findnextlistitem(QStringLiteral("a.ru"), list, true, 3));
+    EXPECT_TRUE(hv::findnextlistitem(QStringLiteral("a.ru"), list, true, 3, *fake));
     EXPECT_EQ(hv::list_search_position, 1);
     EXPECT_EQ(list.top, 0);
     EXPECT_EQ(questions(), 2);
@@ -96,17 +91,17 @@ TEST_F(ListSearch, AMissAsksAgainUntilNo)
     RecordingList list({QStringLiteral("a.ru"), QStringLiteral("b.ru"), QStringLiteral("c.ru")});
     // From 2 the end comes without a hit: two Yes answers search everything twice more.
     fake->answeryes(2);
-    EXPECT_FALSE(hv::findnextlistitem(QStringLiteral("zzz"), list, true, 2));
+    EXPECT_FALSE(hv::findnextlistitem(QStringLiteral("zzz"), list, true, 2, *fake));
     EXPECT_EQ(questions(), 3);
     EXPECT_EQ(hv::list_search_position, 0);
 
     // From 0 a miss asks nothing.
-    EXPECT_FALSE(hv::findnextlistitem(QStringLiteral("zzz"), list, true, 0));
+    EXPECT_FALSE(hv::findnextlistitem(QStringLiteral("zzz"), list, true, 0, *fake));
     EXPECT_EQ(questions(), 3);
 
     // A wrap-around hit: "a.ru" lies before the start.
     fake->answeryes();
-    EXPECT_TRUE(hv::findnextlistitem(QStringLiteral("A.RU"), list, false, 1));
+    EXPECT_TRUE(hv::findnextlistitem(QStringLiteral("A.RU"), list, false, 1, *fake));
     EXPECT_EQ(hv::list_search_position, 1);
     EXPECT_EQ(questions(), 4);
 }
@@ -115,7 +110,7 @@ TEST_F(ListSearch, AnEmptyListAsksAtOnce)
 {
     RecordingList list({});
     fake->answeryes();
-    EXPECT_FALSE(hv::findnextlistitem(QStringLiteral("a"), list, true, 0));
+    EXPECT_FALSE(hv::findnextlistitem(QStringLiteral("a"), list, true, 0, *fake));
     EXPECT_EQ(questions(), 1);
     EXPECT_EQ(hv::list_search_position, 0);
 }

@@ -9,15 +9,16 @@ int list_search_position = 0;
 
 namespace {
 
-bool askfromstart()
+bool askfromstart(platform::Messages& messages)
 {
-    return platform::askyesno(QStringLiteral(
+    return messages.askyesno(QStringLiteral(
         "Повторный поиск не дал результата, хотите повторить поиск от начала документа?"));
 }
 
 } // namespace
 
-bool findnextlistitem(const QString& text, ListView& list, bool partial, int start)
+bool findnextlistitem(const QString& text, ListView& list, bool partial, int start,
+                      platform::Messages& messages)
 {
     // The platform's full case mapping, not the program's Russian and Latin table: a search
     // box should fold every letter the user may type.
@@ -27,7 +28,7 @@ bool findnextlistitem(const QString& text, ListView& list, bool partial, int sta
 
     if (start >= items.size()) {
         // The caller shows no "not found" after a No here.
-        if (!askfromstart()) return true;
+        if (!askfromstart(messages)) return true;
         start = 0;
     }
     const bool askagain = start > 0;
@@ -41,7 +42,7 @@ bool findnextlistitem(const QString& text, ListView& list, bool partial, int sta
             list.settopitem(i);
             return true;
         }
-        if (!askagain || !askfromstart()) {
+        if (!askagain || !askfromstart(messages)) {
             list_search_position = 0;
             return false;
         }

@@ -5,6 +5,10 @@
 #include <QString>
 #include <QStringList>
 
+namespace hv::platform {
+class Messages;
+}
+
 namespace hv {
 
 // The list box as the search sees it; windows adapt their list widgets to it.
@@ -24,9 +28,10 @@ extern int list_search_position;
 
 // Searches from start (letter case ignored by the platform's full case mapping) for an item
 // that contains the text (partial) or equals it; selects the hit, makes it the top item and
-// returns true. Past the end it asks whether to search again from the top; a No at the first
-// question returns true (nothing to report), a miss otherwise returns false.
-bool findnextlistitem(const QString& text, ListView& list, bool partial, int start);
+// returns true. Past the end it asks (through messages) whether to search again from the top; a
+// No at the first question returns true (nothing to report), a miss otherwise returns false.
+bool findnextlistitem(const QString& text, ListView& list, bool partial, int start,
+                      platform::Messages& messages);
 
 // The interface language: always "RU".
 QString getlanguagecode();
