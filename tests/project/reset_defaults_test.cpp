@@ -124,6 +124,7 @@ TEST(Reset, ClosesTheOpenProjectInTheWindows)
     b.store.checkbutton(u"TForm9.RadioButton4");
     b.store.settext(u"TForm1.Edit35", QStringLiteral("3"));
     b.store.setcaption(u"TForm1.CheckBox44", QStringLiteral("границы парсинга  11"));
+    b.store.settext(u"TForm49.Memo1", QStringLiteral("x\r\n"));
 
     resetproject(b.store, b.services);
     EXPECT_EQ(b.services.stops, 1);
@@ -136,6 +137,9 @@ TEST(Reset, ClosesTheOpenProjectInTheWindows)
     EXPECT_TRUE(b.store.buttonchecked(u"TForm9.RadioButton3"));
     EXPECT_EQ(b.store.text(u"TForm1.Edit35"), QStringLiteral("10"));
     EXPECT_EQ(b.store.caption(u"TForm1.CheckBox44"), QStringLiteral("границы парсинга 11"));
+    // The article attributes are three memo lines with no break after the last.
+    EXPECT_EQ(b.store.text(u"TForm49.Memo1"),
+              QStringLiteral(" class=\"entry\"\r\n id=\"news-id-\r\n id=\"article-text\""));
     const QString tmpl = b.store.text(u"TForm46.SynEdit1");
     EXPECT_EQ(tmpl.count(QStringLiteral("\r\n")), 24);
     EXPECT_TRUE(tmpl.endsWith(QStringLiteral("<HV_CYCLE_GRAN_3!>\r\n")));
