@@ -3,6 +3,7 @@
 #include "net/rotation.h"
 #include "support/fake_messages.h"
 #include "support/test_support.h"
+#include "text/tools/list_search.h"
 
 #include <QListWidget>
 
@@ -29,8 +30,7 @@ TEST(ListWidgetSearch, SelectsTheHitAndScrollsItToTheTop)
     list.show();
     list.item(3)->setSelected(true);
 
-    hv::app::ListWidgetView view(list);
-    ASSERT_TRUE(hv::findnextlistitem(QStringLiteral("SITE150."), view, true, 0, *fake));
+    ASSERT_TRUE(hv::app::searchlistwidget(list, QStringLiteral("SITE150."), true, 0, *fake));
     EXPECT_EQ(hv::list_search_position, 151);
     const QList<QListWidgetItem*> selected = list.selectedItems();
     ASSERT_EQ(selected.size(), 1);
@@ -39,8 +39,8 @@ TEST(ListWidgetSearch, SelectsTheHitAndScrollsItToTheTop)
 
     // Full match from the position after the hit: past the end, so the question comes.
     fake->answerno();
-    EXPECT_FALSE(hv::findnextlistitem(QStringLiteral("http://site150.ru/"), view, false,
-                                      hv::list_search_position, *fake));
+    EXPECT_FALSE(hv::app::searchlistwidget(list, QStringLiteral("http://site150.ru/"), false,
+                                           hv::list_search_position, *fake));
     EXPECT_EQ(fake->texts(QStringLiteral("question")).size(), 1);
     EXPECT_EQ(hv::list_search_position, 0);
 }

@@ -17,18 +17,18 @@ bool askfromstart(platform::Messages& messages)
 
 } // namespace
 
-bool findnextlistitem(const QString& text, ListView& list, bool partial, int start,
-                      platform::Messages& messages)
+ListSearchResult findnextlistitem(const QString& text, const QStringList& listitems, bool partial,
+                                  int start, platform::Messages& messages)
 {
     // The platform's full case mapping, not the program's Russian and Latin table: a search
     // box should fold every letter the user may type.
-    QStringList items = list.items();
+    QStringList items = listitems;
     for (QString& item : items) item = item.toLower();
     const QString wanted = text.toLower();
 
     if (start >= items.size()) {
         // The caller shows no "not found" after a No here.
-        if (!askfromstart(messages)) return true;
+        if (!askfromstart(messages)) return {-1, true};
         start = 0;
     }
     const bool askagain = start > 0;
@@ -37,14 +37,11 @@ bool findnextlistitem(const QString& text, ListView& list, bool partial, int sta
             const bool hit = partial ? pos1(wanted, items[i]) > 0 : items[i] == wanted;
             if (!hit) continue;
             list_search_position = i + 1;
-            list.clearselection();
-            list.selectitem(i);
-            list.settopitem(i);
-            return true;
+            return {i, true};
         }
         if (!askagain || !askfromstart(messages)) {
             list_search_position = 0;
-            return false;
+            return {-1, false};
         }
         start = 0;
     }
