@@ -3,9 +3,9 @@
 
 #include "app/main_window.h"
 #include "app/session.h"
-#include "platform/messages.h"
 #include "project/project_writer.h"
 #include "project/settings_store.h"
+#include "support/fake_messages.h"
 #include "support/temp_dir.h"
 #include "support/test_support.h"
 
@@ -64,7 +64,6 @@ protected:
     void SetUp() override
     {
         fake = std::make_shared<WanderingMessages>();
-        hv::platform::setmessages(fake);
         startfolder = QDir::currentPath();
         session = std::make_unique<hv::app::Session>(home.path(), fake);
         form = std::make_unique<TForm1>(*session);
@@ -88,7 +87,7 @@ protected:
         s.list(u"TForm1.ListBox1")->setitems(links);
         s.settext(u"TForm1.Edit35", edit35);
         const QString path = dir.file(name);
-        EXPECT_TRUE(hv::project::saveproj(s, path));
+        EXPECT_TRUE(hv::project::saveproj(s, path, *fake));
         return path;
     }
 
@@ -328,7 +327,7 @@ TEST_F(ProjectCommands, TheAutoProjectIsReadAtTheFirstShow)
     hv::project::SettingsStore s;
     s.settext(u"TForm1.Edit35", QStringLiteral("4"));
     s.list(u"TForm1.ListBox1")->setitems({QStringLiteral("u1")});
-    ASSERT_TRUE(hv::project::saveproj(s, elsewhere.file(QStringLiteral("new_options.ini"))));
+    ASSERT_TRUE(hv::project::saveproj(s, elsewhere.file(QStringLiteral("new_options.ini")), *fake));
     {
         Program program4(fake);
         TForm1& window = program4.window;
