@@ -3,6 +3,7 @@
 #include "platform/program_folder.h"
 #include "platform/qt_messages.h"
 #include "platform/termination.h"
+#include "widgets/standard_texts.h"
 
 #include <QApplication>
 
@@ -10,6 +11,7 @@ int main(int argc, char* argv[])
 {
     hv::platform::catchinterruptions();
     QApplication app(argc, argv);
+    hv::widgets::loadrussianstandardtexts(app);
     QApplication::setApplicationName(QStringLiteral("Harvella II"));
     QApplication::setOrganizationName(QStringLiteral("Harvella"));
 

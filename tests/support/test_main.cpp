@@ -1,5 +1,7 @@
 // The one main of every test executable: a headless application object, then GoogleTest.
 
+#include "widgets/standard_texts.h"
+
 #include <QApplication>
 
 #include <gtest/gtest.h>
@@ -13,5 +15,6 @@ int main(int argc, char** argv)
     setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
+    hv::widgets::loadrussianstandardtexts(app);
     return RUN_ALL_TESTS();
 }
