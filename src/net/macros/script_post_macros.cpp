@@ -8,6 +8,7 @@
 #include "text/files/text_files.h"
 #include "text/macros/macro_scanner.h"
 #include "text/macros/macro_text_blocks.h"
+#include "text/macros/user_marks.h"
 #include "text/rules/rule_engine.h"
 
 #include <vector>
@@ -49,9 +50,12 @@ QStringList formlines(QString body, const ScriptForm& form, const QString& lineb
 QString postscript(const QString& address, const QStringList& lines, RunContext& run)
 {
     RequestSettings& settings = requestsettings();
-    HttpRequest request = defaultclientrequest(address, settings.values(), &settings.cookies());
+    // The marks are the program's own; the script sees the text as the user wrote it.
+    HttpRequest request =
+        defaultclientrequest(withoutmarks(address), settings.values(), &settings.cookies());
     request.method = HttpRequest::Method::FormPost;
     request.formlines = lines;
+    for (QString& line : request.formlines) removemarks(line);
     request.useragent = useragentrotation().getnewuseragent();
     request.stop = &run.run_stop_flag;
     const HttpResponse response = httprequest(request);
@@ -59,7 +63,8 @@ QString postscript(const QString& address, const QStringList& lines, RunContext&
     if (!response.ok) return QString();
 
     const RunOptions& opt = *run.opt;
-    QString answer = joinlines(splitlines(decodebybom(response.body)));
+    // The answer is text from outside: it can carry no user mark, nor end early at a NUL.
+    QString answer = joinlines(splitlines(inerttext(decodebybom(response.body))));
     if (opt.opt_replace_enabled && opt.opt_replace_everywhere)
         answer = searchreplace(answer, opt.opt_replace_rules, opt.opt_replace_ignore_case);
     return trimtext(answer);
