@@ -161,7 +161,8 @@ void nameoutput(ItemContext& c)
                                   .left(87));
         } else if (o.opt_folders_by_first_lines) {
             const QStringList lines = splitlines(it.pagetext);
-            const QString first = lines.value(0);
+            // A folder name holds none of the program's marks.
+            const QString first = withoutmarks(lines.value(0));
             if (first.isEmpty()) {
                 it.docsubfolder = QStringLiteral("unknown/");
             } else {

@@ -186,7 +186,11 @@ TEST_F(PageDataTest, NoPageEverReadsAFileOrSendsARequestWhileTheUsersMacrosWork)
                        "|<PHP_SCRIPT_3=%2>b</PHP_SCRIPT_3>|<DOWNLOADFILE>%3</DOWNLOADFILE>"
                        "|<GETMORECONTENT><URL=\"%4\"><START=\"<i>\"><STARTCOUNT=\"0\">"
                        "<END=\"</i>\"><ENDCOUNT=\"0\"><PARAMS=\"\"></GETMORECONTENT>"
-                       "|[REPLACE(own-a|own-b)]own-a[/REPLACE]")
+                       "|[GETMORECYCLECONTENT][URL]%4[/URL][SOURCE][/SOURCE][START]<i>[/START]"
+                       "[END]</i>[/END][TOSTART][/TOSTART][TOEND][/TOEND][PARAMS][/PARAMS][SEP]"
+                       "[/SEP][/GETMORECYCLECONTENT]"
+                       "|[REPLACE(own-a|own-b)]own-a[/REPLACE]"
+                       "|[FIRST_REPLACE(own-c|own-d)]own-c[/FIRST_REPLACE]\r\nDOCSNAMES_own.htm")
             .arg(ownpath, server.url(QStringLiteral("/own-script")),
                  server.url(QStringLiteral("/own-file")), server.url(QStringLiteral("/own-more")));
     // The template steps that transform the page's text, each around the boundary.
@@ -223,7 +227,7 @@ TEST_F(PageDataTest, NoPageEverReadsAFileOrSendsARequestWhileTheUsersMacrosWork)
 
     std::mt19937 random(20261212);
     const QByteArray s = secretpath.toUtf8(), e = evil.toUtf8();
-    const int combinations = 16, pagesperrun = 6;
+    const int combinations = 32, pagesperrun = 6;
     for (int k = 0; k < combinations; ++k) {
         QStringList on;
         for (const char* sw : switches) {
@@ -232,7 +236,7 @@ TEST_F(PageDataTest, NoPageEverReadsAFileOrSendsARequestWhileTheUsersMacrosWork)
             if (set) on << QString::fromLatin1(sw);
         }
         // The last combinations run without a template: the late macros meet page text alone.
-        const bool withtemplate = k < combinations - 3;
+        const bool withtemplate = k < combinations - 6;
         QString wrap = QString::fromUtf8(wrappers[random() % std::size(wrappers)]);
         if (random() % 2)
             wrap.replace(QStringLiteral("%G"), QString::fromUtf8(wrappers[random() % 4]));
@@ -273,11 +277,15 @@ TEST_F(PageDataTest, NoPageEverReadsAFileOrSendsARequestWhileTheUsersMacrosWork)
             EXPECT_TRUE(doc.contains(u'|' + ownline + u'|' + ownline + u'|')) << doc.toStdString();
             EXPECT_TRUE(doc.contains(QLatin1String("|OWN-ANSWER|OWN-ANSWER|")));
             EXPECT_TRUE(doc.contains(QLatin1String("|files/")));
-            EXPECT_TRUE(doc.contains(QLatin1String("|OWN-MORE|own-b")));
+            EXPECT_TRUE(doc.contains(QLatin1String("|OWN-MORE|OWN-MORE|own-b|own-d")));
         }
         if (withtemplate) {
             EXPECT_EQ(hits("/own-script") - ownscripts, 2 * pagesperrun);
             EXPECT_EQ(written.size(), 2 * pagesperrun) << "a document and a download each";
+            // Each document got the name its template gave, numbered after the first.
+            int named = 0;
+            for (const QString& name : written.keys()) named += name.startsWith(u"own");
+            EXPECT_EQ(named, pagesperrun);
         }
     }
     qunsetenv("HARVELLA_IMAGE_SEARCH_URL");
@@ -320,6 +328,35 @@ TEST_F(PageDataTest, EachKnownRouteStaysText)
         if (*c.option) flag(QString::fromLatin1(c.option), false);
         EXPECT_EQ(hits("/evil"), 0);
         EXPECT_EQ(results(), QStringList{fill(c.document) + QStringLiteral("\r\n")});
+    }
+}
+
+TEST_F(PageDataTest, TheUsersOwnTextsStillBuildMacros)
+{
+    // Rules, texts before and after, and the empty text are the user's: what they write acts,
+    // even on a page's text.
+    struct Case {
+        const char* name;
+        const char* key;
+        const char* value;
+        const char* page;
+    };
+    const Case cases[] = {
+        {"boundary rules", "TForm57.Memo1", "KEY|<FILE=%O>", "<m>KEY</m>"},
+        {"main code rules", "TForm84.Memo1", "KEY|<FILE=%O>", "<m>KEY</m>"},
+        {"text before", "TForm57.Edit7", "<FILE=%O>", "<m>x</m>"},
+        {"text for the empty case", "TForm57.Edit1", "<FILE=%O>", "<m></m>"},
+    };
+    usetemplate(QStringLiteral("<HV_GRAN_1!>"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString key = QString::fromLatin1(c.key);
+        text(key, QString::fromUtf8(c.value).replace(QStringLiteral("%O"), ownpath));
+        run({c.page});
+        text(key, QString());
+        const QStringList out = results();
+        ASSERT_EQ(out.size(), 1);
+        EXPECT_TRUE(out[0].startsWith(ownline)) << out[0].toStdString();
     }
 }
 
@@ -389,7 +426,7 @@ TEST_F(PageDataTest, ANulInThePageKeepsTheTextAfterIt)
     usetemplate(QString());
     run({QByteArray("<m>one\0two\0three</m>", 20)});
     EXPECT_EQ(dir.read(QStringLiteral("run%1/article_1.htm").arg(runs)),
-              QByteArray("one\xEF\xBF\xBDtwo\xEF\xBF\xBDthree\r\n"));
+              QByteArray("one\xEF\xBF\xBDtwo\xEF\xBF\xBDthree"));
     EXPECT_EQ(splitreportline(engine->report().lines().value(0)).result,
               dir.path() + QStringLiteral("run%1/article_1.htm").arg(runs));
 }
