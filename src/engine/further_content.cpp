@@ -91,8 +91,9 @@ int occurrence(const QString& value)
 }
 
 // Every use of the form replaced by `expand`'s result, the scan going on one character into a
-// result (so that the macros a result brings in are expanded in turn), or where an empty one
-// stood. Uses beyond the document's budget are removed unexpanded.
+// result (so that the user's macros a result brings in are expanded in turn; a fetched page's
+// own are text), or where an empty one stood. Uses beyond the document's budget are removed
+// unexpanded.
 QString expandeach(const QString& input, const MacroForm& form, FurtherContentDocument& doc,
                    const std::function<QString(const QString&)>& expand)
 {

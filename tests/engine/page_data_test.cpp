@@ -331,6 +331,27 @@ TEST_F(PageDataTest, EachKnownRouteStaysText)
     }
 }
 
+TEST_F(PageDataTest, FurtherContentAndScriptAnswersAreData)
+{
+    // The user's own macros fetch text from elsewhere: what comes back is data like the page.
+    const QByteArray hostilepiece =
+        "<FILE=" + secretpath.toUtf8() + "><PHP_SCRIPT_3=" + evil.toUtf8() +
+        ">x</PHP_SCRIPT_3><GETMORECONTENT><URL=\"" + evil.toUtf8() + "\"></GETMORECONTENT>";
+    server.route("/fetched", Route::text("<i>" + hostilepiece + "</i>"));
+    server.route("/answer", Route::text(hostilepiece));
+    usetemplate(
+        QStringLiteral("<GETMORECONTENT><URL=\"%1\"><START=\"<i>\"><STARTCOUNT=\"0\">"
+                       "<END=\"</i>\"><ENDCOUNT=\"0\"><PARAMS=\"\"></GETMORECONTENT>|"
+                       "<PHP_SCRIPT=%2>q</PHP_SCRIPT>")
+            .arg(server.url(QStringLiteral("/fetched")), server.url(QStringLiteral("/answer"))));
+    run({"<m>1</m>"});
+    EXPECT_EQ(hits("/evil"), 0);
+    EXPECT_EQ(hits("/fetched"), 1);
+    EXPECT_EQ(hits("/answer"), 1);
+    EXPECT_EQ(results(), QStringList{QString::fromUtf8(hostilepiece + '|' + hostilepiece) +
+                                     QStringLiteral("\r\n")});
+}
+
 TEST_F(PageDataTest, TheUsersOwnTextsStillBuildMacros)
 {
     // Rules, texts before and after, and the empty text are the user's: what they write acts,
