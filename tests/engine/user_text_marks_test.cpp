@@ -8,6 +8,7 @@
 #include "text/core/transliteration.h"
 #include "text/html/html_tag_extraction.h"
 #include "text/macros/macro_file_lines.h"
+#include "text/macros/macro_random.h"
 #include "text/macros/macro_text_blocks.h"
 #include "text/macros/user_marks.h"
 
@@ -109,6 +110,22 @@ TEST(UserMarks, ConvertedPageTextNeverTriggersAMacro)
     const QString pagerule = QStringLiteral("[REPLACE(a|b)]a[/REPLACE]");
     EXPECT_EQ(expandreplacemacro(pagerule), pagerule);
     EXPECT_EQ(expandreplacemacro(markuseropeners(pagerule)), QStringLiteral("b"));
+}
+
+TEST(UserMarks, AShakeThatSplitsAnOpenerMovesNoMarkOntoPageText)
+{
+    // The user's own "<SHAKE(" with "=" as separator parts their script opener from its mark;
+    // the mark must not land after the page's opener text.
+    const QString text =
+        markuseropeners(QStringLiteral("<SHAKE(=)>")) + QStringLiteral("a<PHP_SCRIPT_4=b") +
+        markuseropeners(QStringLiteral("<PHP_SCRIPT_3=")) + QStringLiteral("c</SHAKE>");
+    const MarkedOpeners useronly(true);
+    for (std::uint64_t seed = 1; seed <= 24; ++seed) {
+        RandomSource random(seed);
+        const QString shaken = expandshakemacro(text, random);
+        EXPECT_FALSE(shaken.contains(user_mark)) << shaken.toStdString();
+        EXPECT_EQ(shaken.size(), QStringLiteral("a<PHP_SCRIPT_4=b<PHP_SCRIPT_3=c").size());
+    }
 }
 
 TEST(UserMarks, LowerCasedUserTextLosesItsMarksOnWriting)
