@@ -35,6 +35,9 @@ public:
     virtual void beep() = 0;
     // Opens a file or a web address with the desktop's default program.
     virtual bool shellopen(const QString& target) = 0;
+    // Shows a file in its folder: the desktop's file manager with the file selected where it
+    // offers that, else the folder opened.
+    virtual bool showinfolder(const QString& file) = 0;
 };
 
 // The implementation in use; the program installs the Qt one at start, tests a fake.
@@ -56,8 +59,8 @@ inline bool askyesno(const QString& text, const QString& caption = QString())
 class FakeMessages : public Messages {
 public:
     struct Call {
-        QString
-            kind; // "message", "error", "question", "text", "open", "save", "folder", "shellopen"
+        QString kind; // "message", "error", "question", "text", "open", "save", "folder",
+                      // "shellopen", "showinfolder"
         QString text;
         QString caption;
     };
@@ -76,6 +79,7 @@ public:
     QString getexistingfolder(const QString& caption, const QString& folder) override;
     void beep() override;
     bool shellopen(const QString& target) override;
+    bool showinfolder(const QString& file) override;
 
     void answeryes(int times = 1);
     void answerno(int times = 1);
