@@ -1,8 +1,8 @@
 #include "app/main_window.h"
-#include "platform/messages.h"
+#include "app/session.h"
 #include "platform/program_folder.h"
-#include "platform/qt_messages.h"
 #include "platform/termination.h"
+#include "widgets/qt_messages.h"
 
 #include <QApplication>
 
@@ -13,10 +13,11 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Harvella II"));
     QApplication::setOrganizationName(QStringLiteral("Harvella"));
 
-    hv::platform::setmessages(std::make_shared<hv::platform::QtMessages>());
     hv::platform::enterprogramfolder();
+    hv::app::Session session(hv::platform::programfolder(),
+                             std::make_shared<hv::widgets::QtMessages>());
 
-    hv::app::TForm1 form1;
+    hv::app::TForm1 form1(session);
     form1.show();
     hv::platform::oninterruption([&form1] { form1.close(); });
     return app.exec();

@@ -308,7 +308,7 @@ QString fetchpage(Run& run, QString address, const QString& referrer, const QStr
     HttpResponse answer = httprequest(get);
     if (!answer.ok && !run.context.run_stop_flag.load()) {
         get.url = retryaddress(address);
-        answer = httprequest(get);
+        if (!get.url.isEmpty()) answer = httprequest(get);
     }
     if (!answer.ok) return QString();
     InputEncoding encoding = InputEncoding::Auto;

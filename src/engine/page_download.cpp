@@ -96,7 +96,7 @@ bool attempt(Run& run, ItemRecord& it, bool first)
     HttpResponse answer = httprequest(get);
     if (!answer.ok) {
         client.url = retryaddress(it.requestaddress);
-        answer = httprequest(client);
+        if (!client.url.isEmpty()) answer = httprequest(client);
     }
     if (!answer.ok) return false;
     it.pagebytes = answer.body;
@@ -105,16 +105,45 @@ bool attempt(Run& run, ItemRecord& it, bool first)
 
 } // namespace
 
-// Scheme dropped, "http://www." put in front of a host that lacks "www.".
+namespace {
+
+// A host that "www." cannot name: an IPv4 or IPv6 address, or the machine itself.
+bool iswwwlesshost(QStringView host)
+{
+    if (host.startsWith(u'[')) return true; // an IPv6 address
+    if (const qsizetype colon = host.indexOf(u':'); colon >= 0) host = host.left(colon);
+    if (host.endsWith(u'.')) host.chop(1);
+    if (host.compare(u"localhost", Qt::CaseInsensitive) == 0) return true;
+    if (host.isEmpty()) return false;
+    for (QChar c : host)
+        if (c != u'.' && (c < u'0' || c > u'9')) return false;
+    return true;
+}
+
+} // namespace
+
 QString retryaddress(const QString& address)
 {
-    QString a = address;
-    if (a.startsWith(QStringLiteral("http://")))
-        a.remove(0, 7);
-    else if (a.startsWith(QStringLiteral("https://")))
-        a.remove(0, 8);
-    if (!a.startsWith(QStringLiteral("www."))) a.prepend(QStringLiteral("http://www."));
-    return a;
+    // The scheme as written ("http://" when there is none), never another one.
+    QString scheme = QStringLiteral("http://");
+    QString rest = address;
+    for (const QLatin1StringView s :
+         {QLatin1StringView("http://"), QLatin1StringView("https://")}) {
+        if (address.startsWith(s, Qt::CaseInsensitive)) {
+            scheme = address.left(s.size());
+            rest = address.mid(s.size());
+            break;
+        }
+    }
+    qsizetype authority = 0;
+    while (authority < rest.size() && rest[authority] != u'/' && rest[authority] != u'?' &&
+           rest[authority] != u'#')
+        ++authority;
+    const qsizetype host = QStringView(rest).left(authority).lastIndexOf(u'@') + 1;
+    if (iswwwlesshost(QStringView(rest).mid(host, authority - host))) return QString();
+    if (!QStringView(rest).mid(host).startsWith(QLatin1StringView("www."), Qt::CaseInsensitive))
+        rest.insert(host, QLatin1StringView("www."));
+    return scheme + rest;
 }
 
 StageEnd downloadpage(ItemContext& c)

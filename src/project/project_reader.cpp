@@ -107,6 +107,7 @@ void applyscannerqueue(SettingsStore& store, ProjectServices& services, const QS
     if (!store.flag(QLatin1StringView(scannerqueueswitch).toString())) return;
     services.pressscannerpause();
     services.pressscannerclearqueue();
+    store.list(QLatin1StringView(scannerqueueslot).toString())->clear();
     services.pressscannerclearfound();
     qsizetype seen = 0;
     if (const auto value = projectentry(text, QLatin1StringView("F48_LB_2"))) {
@@ -226,7 +227,7 @@ bool loadprojectfile(SettingsStore& store, ProjectServices& services, const QStr
         }
     }
 
-    N39Click(store, services);
+    resetproject(store, services);
     const QString text = projecttextfrombytes(bytes);
     bool ok = true;
     try {

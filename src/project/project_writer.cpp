@@ -10,6 +10,8 @@ namespace hv::project {
 
 namespace {
 
+const QString templateeditorslot = QStringLiteral("TForm46.SynEdit1");
+
 void addentry(QString& out, const char* tag, const QString& value)
 {
     const QLatin1StringView name(tag);
@@ -41,9 +43,15 @@ void addcatalogueentry(QString& out, const CatalogueEntry& e, const SettingsStor
         addentry(out, e.tag, store.caption(slot));
         break;
     case Kind::text:
-    case Kind::lines:
         addentry(out, e.tag, store.text(slot));
         break;
+    case Kind::lines: {
+        QString text = store.text(slot);
+        // The template editor's text has a CR LF after every line, the last one included.
+        if (slot == templateeditorslot && !text.isEmpty() && !text.endsWith(CRLF)) text += CRLF;
+        addentry(out, e.tag, text);
+        break;
+    }
     case Kind::list:
         addentry(out, e.tag, store.list(slot)->text());
         break;

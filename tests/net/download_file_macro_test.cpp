@@ -217,6 +217,27 @@ TEST_F(DownloadFile, AFailedDownloadLeavesNoFileAndAnEmptyReference)
     }
 }
 
+// After each use the scan goes on one position further than where the use began: a use
+// that gave nothing passes over the character after it, so a use right behind it stays.
+TEST_F(DownloadFile, TheScanGoesOnOnePositionFurtherAlsoAfterAFailedUse)
+{
+    server.route("/a.pdf", file("A", "application/pdf"));
+    const QString failed = macro(server.url("/missing.pdf"));
+    const QString good = macro(server.url("/a.pdf"));
+    const struct {
+        QString text;
+        QString expected;
+    } cases[] = {
+        {failed + good, good},
+        {failed + u' ' + good, QStringLiteral(" files/file.pdf")},
+        {good + failed, QStringLiteral("files/file.pdf")},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(download(c.text, options()), c.expected) << c.text.toStdString();
+        for (const QString& name : entries(dir.path())) QFile::remove(dir.file(name));
+    }
+}
+
 TEST_F(DownloadFile, TheFileGetsItsNameOnlyUnderTheRunLock)
 {
     server.route("/a.pdf", file("A", "application/pdf"));

@@ -37,9 +37,20 @@ inline QByteArray goldenproject()
 
 // Records what the reset and the readers do outside the store. The scanner's clear-queue
 // button empties the stored queue, as the scanner window's does.
-class FakeServices : public project::ProjectServices {
+class FakeServices : public project::ProjectServices,
+                     public project::MainWindowServices,
+                     public project::ReportServices,
+                     public project::PreviewServices,
+                     public project::ScannerServices {
 public:
-    explicit FakeServices(project::SettingsStore& store) : store_(store) {}
+    explicit FakeServices(project::SettingsStore& store) : store_(store)
+    {
+        mainwindow = this;
+        report = this;
+        preview = this;
+        scanner = this;
+        runstop = [this] { ++stops; };
+    }
     void setmaincaption(const QString& c) override
     {
         caption = c;
@@ -59,7 +70,6 @@ public:
         pageatresize = store_.choice(u"TForm1.PageControl1");
     }
     void clearsavedialogname() override { log << QStringLiteral("savename"); }
-    void stopruns() override { ++stops; }
     void clearrunreport() override { log << QStringLiteral("report"); }
     void scrollpreviewtostart() override { log << QStringLiteral("preview"); }
     void pressscannerpause() override { log << QStringLiteral("pause"); }

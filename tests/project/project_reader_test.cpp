@@ -37,7 +37,7 @@ TEST(ProjectReader, RoundTripOfArbitraryValuesGivesTheSameBytes)
         ASSERT_TRUE(saveproj(a.store, first));
 
         ProjectBench b;
-        N39Click(b.store, b.services);
+        resetproject(b.store, b.services);
         ASSERT_TRUE(LOADPROJ(b.store, b.services, first));
         const QString second = b.dir.file(QStringLiteral("second.hvp"));
         ASSERT_TRUE(saveproj(b.store, second));

@@ -175,6 +175,33 @@ TEST_F(ProjectWriter, ValuesAreWrittenRawByKind)
     EXPECT_TRUE(text.contains(QStringLiteral("<F57_M_01>a\r\nb</F57_M_01>\r\n")));
 }
 
+// The template editor's text is written with a CR LF after every line, the last one included,
+// however it was typed; every other memo is written as it is.
+TEST_F(ProjectWriter, TheTemplateEndsWithALineBreak)
+{
+    const struct {
+        const char* typed;
+        const char* synedit; // HV_PARSING_SYN_F46_1
+        const char* memo;    // F57_M_01, the same text in an ordinary memo
+    } cases[] = {
+        {"a", "a\r\n", "a"},
+        {"a\r\nb", "a\r\nb\r\n", "a\r\nb"},
+        {"a\nb", "a\r\nb\r\n", "a\r\nb"},
+        {"a\r\n", "a\r\n", "a\r\n"},
+        {"a\r\n\r\n", "a\r\n\r\n", "a\r\n\r\n"},
+        {"\r\n", "\r\n", "\r\n"},
+        {"", "", ""},
+    };
+    for (const auto& c : cases) {
+        store.settext(u"TForm46.SynEdit1", QString::fromUtf8(c.typed));
+        store.settext(u"TForm57.Memo1", QString::fromUtf8(c.typed));
+        const QString text = projecttext(store);
+        EXPECT_EQ(entry(text, QStringLiteral("HV_PARSING_SYN_F46_1")), QString::fromUtf8(c.synedit))
+            << c.typed;
+        EXPECT_EQ(entry(text, QStringLiteral("F57_M_01")), QString::fromUtf8(c.memo)) << c.typed;
+    }
+}
+
 TEST_F(ProjectWriter, RadioGroupsAndThePageWriteTheirCodes)
 {
     const struct {

@@ -99,7 +99,9 @@ TEST(TextBlockMacros, IfNilTakesTheFirstAlternativeThatIsNotEmpty)
         {"[IFNIL]\rb[/IFNIL]", "b"},  // a lone CR separates like [ELSE]
         {"[IFNIL]a\nb[/IFNIL]", "a"}, // so does a lone LF
         {"[IFNIL][ELSE]x[/IFNIL][IFNIL]y[/IFNIL]", "xy"},
-        {"[IFNIL][/IFNIL][IFNIL]y[/IFNIL]", "y"}, // after an empty result the next use too
+        // after an empty result the scan passes over the next character
+        {"[IFNIL][/IFNIL][IFNIL]y[/IFNIL]", "[IFNIL]y[/IFNIL]"},
+        {"[IFNIL][/IFNIL] [IFNIL]y[/IFNIL]", " y"},
         {"[IFNIL]a[ELSE]b", "[IFNIL]a[ELSE]b"},
     };
     for (const auto& c : cases) EXPECT_EQ(hv::expandifnilmacro(q(c.text)), q(c.expected)) << c.text;

@@ -285,7 +285,8 @@ QString expanddownloadfilemacro(const QString& document, const DownloadFileOptio
             before = replaceall(before, raw, replacement);
             after = replaceall(after, raw, replacement);
         }
-        from = before.size() + std::min<qsizetype>(1, replacement.size());
+        // One position further than where the use began, also when it gave nothing.
+        from = before.size() + 1;
         doc = before + replacement + after;
     }
     return doc;

@@ -50,16 +50,23 @@ QStringList piecesof(const QString& rest, const QString& marker, bool ignorecase
     return pieces;
 }
 
+// The first occurrence of a piece at or after `from` (0-based), or -1. An empty piece (two
+// markers side by side, or nothing after a trailing marker) matches right where the search
+// stands, as a piece is found at the lowest position from there at which it matches.
+qsizetype firstoccurrence(const QString& hay, const QString& piece, qsizetype from)
+{
+    if (piece.isEmpty()) return from <= hay.size() ? from : -1;
+    return hay.indexOf(piece, from, Qt::CaseSensitive);
+}
+
 // Finds the pieces one after another from `from` (0-based), each after the end of the one
-// before; false when one is missing. An empty piece (two markers side by side) is never found,
-// so a match always spans at least one character.
+// before; false when one is missing.
 bool matchpieces(const QString& hay, const QStringList& pieces, qsizetype from,
                  std::vector<qsizetype>& starts)
 {
     starts.clear();
     for (const QString& piece : pieces) {
-        if (piece.isEmpty()) return false;
-        const qsizetype at = hay.indexOf(piece, from, Qt::CaseSensitive);
+        const qsizetype at = firstoccurrence(hay, piece, from);
         if (at < 0) return false;
         starts.push_back(at);
         from = at + piece.size();
@@ -67,10 +74,11 @@ bool matchpieces(const QString& hay, const QStringList& pieces, qsizetype from,
     return !starts.empty();
 }
 
-// The last occurrence of a non-empty piece, or -1.
+// The last occurrence of a piece, or -1; an empty piece is found at the end of the text.
 qsizetype lastoccurrence(const QString& hay, const QString& piece)
 {
-    if (piece.isEmpty() || piece.size() > hay.size()) return -1;
+    if (piece.isEmpty()) return hay.size();
+    if (piece.size() > hay.size()) return -1;
     return hay.lastIndexOf(piece, hay.size() - piece.size(), Qt::CaseSensitive);
 }
 

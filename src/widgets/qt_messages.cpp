@@ -1,4 +1,4 @@
-#include "platform/qt_messages.h"
+#include "widgets/qt_messages.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -9,7 +9,9 @@
 #include <QProcess>
 #include <QUrl>
 
-namespace hv::platform {
+namespace hv::widgets {
+
+using platform::Answer;
 
 namespace {
 QWidget* parent()
@@ -114,4 +116,4 @@ bool QtMessages::showinfolder(const QString& file)
     return QDesktopServices::openUrl(QUrl::fromLocalFile(info.absolutePath()));
 }
 
-} // namespace hv::platform
+} // namespace hv::widgets
