@@ -3,6 +3,7 @@
 // report holds them, with the shell and clipboard commands on them and the report options.
 
 #include "app/side_files.h"
+#include "project/project_services.h"
 
 #include <QAbstractTableModel>
 #include <QStyledItemDelegate>
@@ -70,7 +71,7 @@ protected:
 };
 
 // " Отчет парсинга контента": follows the engine's report through its queued signals.
-class TForm70 : public QWidget {
+class TForm70 : public QWidget, public project::ReportServices {
     Q_OBJECT
 public:
     TForm70(engine::RunReport& report, project::SettingsStore& store, platform::Messages& messages,
@@ -78,7 +79,7 @@ public:
     ~TForm70() override;
 
     // The project reset's part: empties the report (the reset has asked "не очищать отчет").
-    void clearrunreport();
+    void clearrunreport() override;
     // Status panel 0 (" сохранено: 0 из 0" at a run's start).
     void setstatus(const QString& text);
     QString statustext() const;
