@@ -543,3 +543,28 @@ TEST_F(MainWindowTest, CloseDuringARunWaitsForTheWorkers)
     start();
     EXPECT_EQ(links().items(), left);
 }
+
+TEST_F(MainWindowTest, SynonymBaseAtStart)
+{
+    // None: the synonymizer starts empty, without a message.
+    start();
+    EXPECT_TRUE(fake->calls().empty());
+    EXPECT_EQ(session->synonyms()->synonym_count(), 0);
+    stop();
+
+    // Out of order: one question; No leaves the file as it is, and the base is loaded.
+    const QByteArray unsorted = "zebra|a\r\napple|b\r\n";
+    home.write(QStringLiteral("data.txt"), unsorted);
+    start();
+    EXPECT_EQ(fake->texts(QStringLiteral("question")).size(), 1);
+    EXPECT_EQ(session->synonyms()->synonym_count(), 2);
+    EXPECT_EQ(home.read(QStringLiteral("data.txt")), unsorted);
+    stop();
+
+    // There but unreadable: reported.
+    fake->clear();
+    QFile::remove(home.file(QStringLiteral("data.txt")));
+    ASSERT_TRUE(QDir(home.path()).mkdir(QStringLiteral("data.txt")));
+    start();
+    EXPECT_EQ(fake->texts(QStringLiteral("error")).size(), 1);
+}
