@@ -285,8 +285,8 @@ void TForm1::setupcommands()
     key("Action8", QKeySequence(Qt::CTRL | Qt::Key_S), &TForm1::Action8Execute);
     key("Action9", QKeySequence(Qt::CTRL | Qt::Key_O), &TForm1::N47Click);
     key("Action2", QKeySequence(Qt::Key_F5), [this] {
-        // F5 is the start button: it does nothing while the button is off.
-        if (ui->ToolButton2->isEnabled()) ToolButton2Click();
+        // F5 is the start command: beside a run it says so, like a start from anywhere else.
+        if (shown_) ToolButton2Click();
     });
     key("GoToMainTab", QKeySequence(Qt::Key_Escape), [this] {
         ui->PageControl1->setCurrentIndex(0);

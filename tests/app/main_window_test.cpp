@@ -262,6 +262,10 @@ TEST_F(MainWindowTest, F5RunsTheContentTabAndShowsProgress)
     EXPECT_TRUE(child<QWidget>("Panel3")->isVisible());
     EXPECT_EQ(child<QLabel>("Label6")->text(), u(u"загружено элементов: 0 из 20"));
     EXPECT_TRUE(form->Timer9.isActive());
+    // F5 again while the run goes on: the busy message, nothing else.
+    f5();
+    EXPECT_EQ(messages(), QStringList{u(u"Пожалуйста, дождитесь завершения предыдущей операции.")});
+    fake->clear();
 
     // The label and the tray tip rise with the items done.
     ASSERT_TRUE(waituntil(
@@ -290,6 +294,7 @@ TEST_F(MainWindowTest, F5RunsTheContentTabAndShowsProgress)
             << line.toStdString();
     EXPECT_EQ(form->report().statustext(), u(u" сохранено: 20"));
     EXPECT_TRUE(messages().isEmpty());
+    EXPECT_EQ(server.requests().size(), 20);
 }
 
 TEST_F(MainWindowTest, F5ByPage)
