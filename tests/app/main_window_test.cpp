@@ -542,9 +542,8 @@ TEST_F(MainWindowTest, CloseDuringARunWaitsForTheWorkers)
         if (line.contains(QStringLiteral("{1}") + home.path())) ++savedlines;
     EXPECT_EQ(savedlines, saved.size());
     EXPECT_FALSE(left.isEmpty());
-    project::SettingsStore reread;
-    session.reset();
     form.reset();
+    session.reset();
     start();
     EXPECT_EQ(links().items(), left);
 }
