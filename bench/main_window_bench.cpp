@@ -1,8 +1,8 @@
 // The main window following a content run: 100,000 local-file entries (HV_GUI_BENCH_ENTRIES to
 // change) with 50 threads, once with the engine alone and once with the main window and the run
-// report window shown (offscreen). Each row gives the run's total time and, for the window, the
-// longest stretch in which the GUI thread was busy without returning to its event loop, which
-// is what a user sees as the window freezing.
+// report window shown (offscreen). Each row gives the run's total time and the longest stretch
+// in which the GUI thread was busy without returning to its event loop, which is what a user
+// sees as the window freezing.
 
 #include "app/main_window.h"
 #include "app/report_window.h"
@@ -13,13 +13,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <cstdlib>
 #include <memory>
@@ -32,27 +32,29 @@ int entries()
     return n > 0 ? n : 100000;
 }
 
-// The longest time the GUI thread spent between waking up and blocking again.
+// The longest time the GUI thread was away from its event loop: a precise 1 ms timer ticks
+// in the GUI thread, and the widest gap between two ticks (less the millisecond) is the longest
+// stretch in which nothing else could run there.
 class BusyMeter {
 public:
     BusyMeter()
     {
-        QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance();
-        QObject::connect(d, &QAbstractEventDispatcher::awake, &context_, [this] {
-            if (!awake_) clock_.start();
-            awake_ = true;
+        timer_.setTimerType(Qt::PreciseTimer);
+        timer_.setInterval(1);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            const qint64 now = clock_.nsecsElapsed();
+            longest_ = std::max(longest_, now - last_);
+            last_ = now;
         });
-        QObject::connect(d, &QAbstractEventDispatcher::aboutToBlock, &context_, [this] {
-            if (awake_) longest_ = std::max(longest_, clock_.nsecsElapsed());
-            awake_ = false;
-        });
+        clock_.start();
+        timer_.start();
     }
-    double longestms() const { return double(longest_) / 1e6; }
+    double longestms() const { return std::max(0.0, double(longest_) / 1e6 - 1.0); }
 
 private:
-    QObject context_;
+    QTimer timer_;
     QElapsedTimer clock_;
-    bool awake_ = false;
+    qint64 last_ = 0;
     qint64 longest_ = 0;
 };
 
@@ -100,12 +102,14 @@ void BM_EngineAlone(benchmark::State& state)
         hv::app::Session session(site.dir.path() + u'/',
                                  std::make_shared<hv::platform::FakeMessages>());
         prepare(session, site, site.dir.path() + QStringLiteral("/out"));
+        BusyMeter meter;
         QElapsedTimer clock;
         clock.start();
         session.engine().websnew();
         waitforend(session);
         state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
         state.counters["items"] = double(session.engine().report().lines().size());
+        state.counters["gui_busy_max_ms"] = meter.longestms();
     }
 }
 
