@@ -1,10 +1,13 @@
 #include "app/main_window.h"
 
+#include "app/authorization_window.h"
 #include "app/link_run.h"
 #include "app/macro_settings_windows.h"
 #include "app/report_window.h"
+#include "app/request_settings_windows.h"
 #include "app/session.h"
 #include "app/side_files.h"
+#include "app/update_centre.h"
 #include "engine/output_files.h"
 #include "platform/messages.h"
 #include "project/project_reader.h"
@@ -16,6 +19,7 @@
 #include "text/files/output_writers.h"
 #include "text/rules/rule_engine.h"
 #include "text/tools/synonymizer.h"
+#include "ui_authorization_window.h"
 #include "ui_main_window.h"
 #include "widgets/settings_binder.h"
 
@@ -133,6 +137,38 @@ TForm1::~TForm1()
     session_.setmainwindowservices(nullptr);
 }
 
+TForm43& TForm1::updatecentre()
+{
+    if (!updatecentre_) {
+        updatecentre_ = std::make_unique<TForm43>(downloads_, session_.messages(),
+                                                  session_.programfolder(), this);
+        connect(updatecentre_.get(), &TForm43::closeprogram, this, [this] {
+            updatecentre_->close();
+            close();
+        });
+    }
+    return *updatecentre_;
+}
+
+TForm34& TForm1::authorizationwindow()
+{
+    if (!authorizationwindow_) authorizationwindow_ = std::make_unique<TForm34>(session_, this);
+    return *authorizationwindow_;
+}
+
+void TForm1::Button21Click()
+{
+    TForm34& window = authorizationwindow();
+    QAbstractItemModel* links = ui->ListBox1->model();
+    if (links && links->rowCount() > 0) {
+        if (!ui->ListBox1->currentIndex().isValid())
+            ui->ListBox1->setCurrentIndex(links->index(0, 0));
+        window.ui->Edit2->setText(ui->ListBox1->currentIndex().data().toString());
+    }
+    window.setWindowState(window.windowState() | Qt::WindowMaximized);
+    window.exec();
+}
+
 project::SettingsStore& TForm1::store()
 {
     return session_.store();
@@ -211,12 +247,11 @@ void TForm1::setupcommands()
          {ui->ToolButton1,  ui->ToolButton27, ui->ToolButton10, ui->ToolButton14, ui->ToolButton16,
           ui->ToolButton20, ui->ToolButton22, ui->ToolButton33, ui->ToolButton35, ui->ToolButton31,
           ui->ToolButton29, ui->ToolButton30, ui->N68,          ui->N30,          ui->N31,
-          ui->N32,          ui->N33,          ui->N34,          ui->N40,          ui->N50,
-          ui->N62,          ui->N83})
+          ui->N32,          ui->N33,          ui->N50,          ui->N62,          ui->N83})
         a->setEnabled(false);
     for (QWidget* w : std::initializer_list<QWidget*>{
              ui->Image2, ui->Image3, ui->Image4, ui->Image5, ui->Image6, ui->Image7, ui->Image9,
-             ui->Button12, ui->Button15, ui->Button21, ui->Button27, ui->Button28})
+             ui->Button12, ui->Button15, ui->Button27})
         w->setEnabled(false);
     // The maker's pages: their addresses come with the build configuration.
     for (QAction* a : {ui->N27, ui->N51, ui->N55, ui->N58, ui->N60, ui->N63, ui->N64, ui->N70,
@@ -245,8 +280,14 @@ void TForm1::setupcommands()
     });
 
     // The macro settings windows, made on first use.
-    const auto macro = [this](QAction* item, auto make) {
-        connect(item, &QAction::triggered, this, [this, make] {
+    const auto macro = [this](auto* item, auto make) {
+        const auto signal = [] {
+            if constexpr (std::is_same_v<decltype(item), QAction*>)
+                return &QAction::triggered;
+            else
+                return &QAbstractButton::clicked;
+        }();
+        connect(item, signal, this, [this, make] {
             const QString name = QString::fromUtf8(typeid(make).name());
             for (const auto& w : macrowindows_)
                 if (w->property("hvmaker").toString() == name) {
@@ -267,7 +308,12 @@ void TForm1::setupcommands()
     macro(ui->N24, [this] { return std::make_unique<TForm76>(store(), this); });
     macro(ui->N25, [this] { return std::make_unique<TForm87>(store(), this); });
     macro(ui->N26, [this] { return std::make_unique<TForm81>(store(), this); });
+    // The request settings windows, made the same way.
+    macro(ui->Button28, [this] { return std::make_unique<TForm40>(store(), this); });
+    macro(ui->N34, [this] { return std::make_unique<TForm82>(store(), this); });
 
+    connect(ui->N40, &QAction::triggered, this, [this] { updatecentre().exec(); });
+    connect(ui->Button21, &QPushButton::clicked, this, &TForm1::Button21Click);
     connect(ui->N41, &QAction::triggered, this, &TForm1::showreport);
     ui->Panel3->installEventFilter(this);
     ui->Label6->installEventFilter(this);

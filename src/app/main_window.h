@@ -28,6 +28,8 @@ namespace hv::app {
 
 class LinkRun;
 class Session;
+class TForm34;
+class TForm43;
 class TForm70;
 
 // "Harvella II": the hub from which every window is reached. The program's state lives in the
@@ -44,6 +46,13 @@ public:
     project::SettingsStore& store();
     // The run report window, made with this window and living as long.
     TForm70& report() { return *report_; }
+    // The update centre, made on first use and living as long as this window.
+    TForm43& updatecentre();
+    // Site authorization, made on first use and living as long as this window.
+    TForm34& authorizationwindow();
+    // "авторизация/cookies": the selected link (the first when none is) into the window's
+    // address bar, then the window maximised and modal.
+    void Button21Click();
     // The link run of page 1, once the link tools provide it.
     void setlinkrun(LinkRun* run) { linkrun_ = run; }
 
@@ -181,6 +190,8 @@ private:
     bool closing_ = false;
     bool closed_ = false;
     std::vector<std::unique_ptr<QWidget>> macrowindows_;
+    std::unique_ptr<TForm43> updatecentre_;
+    std::unique_ptr<TForm34> authorizationwindow_;
 };
 
 } // namespace hv::app
