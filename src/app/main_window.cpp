@@ -345,8 +345,7 @@ void TForm1::FormCreate()
     // be read is reported.
     const QString base = sidefile("data.txt");
     if (QFileInfo::exists(base)) {
-        loadsynonymbaseatstart(base);
-        session_.setsynonyms(synonymbase());
+        session_.setsynonyms(loadsynonymbaseatstart(session_.messages(), base));
     }
 }
 
@@ -451,7 +450,7 @@ bool TForm1::FormClose()
 
     writesidefile(sidefile(linklistfile), store().list(u"TForm1.ListBox1")->text());
     writesidefile(sidefile(linkfilterfile), store().text(u"TForm9.RichEdit2"));
-    project::saveproj(store(), sidefile(autoprojectfile));
+    project::saveproj(store(), sidefile(autoprojectfile), session_.messages());
     writeprogramoptions(sidefile(programoptionsfile), report_->options());
     deletefolder(sidefile(previewfolder));
     report_->close();
@@ -882,7 +881,7 @@ void TForm1::N35Click()
     savedialogname_ = p;
     last_project_folder_ = folderof(p);
     // The writer has shown its message; the window stays on the project it named.
-    if (!project::saveproj(store(), p)) return;
+    if (!project::saveproj(store(), p, session_.messages())) return;
     setmaincaption(project::projectcaption(p));
     store().settext(u"current_project_path", p);
 }
@@ -894,7 +893,7 @@ void TForm1::Action8Execute()
         N35Click();
         return;
     }
-    if (!project::saveproj(store(), path)) return;
+    if (!project::saveproj(store(), path, session_.messages())) return;
     setmaincaption(project::projectcaption(path));
     session_.messages().showmessage(QStringLiteral("сохранено: ") + path);
 }
