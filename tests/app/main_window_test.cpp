@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -619,4 +620,39 @@ TEST(MainWindowQuestions, YesNoButtonsReadDaAndNet)
     // "Нет": the project stays as it was.
     EXPECT_EQ(session.store().text(u"TForm1.Edit35"), QStringLiteral("3"));
     form.close();
+}
+
+TEST_F(MainWindowTest, DownloadsShowInPanelOneAndTheCloseAbortsThem)
+{
+    test::LoopbackServer server;
+    test::Route dripped = test::Route::text(QByteArray(100, 'x'));
+    dripped.dripms = 2;
+    server.route("/page", dripped);
+    test::Route slow = test::Route::text("late");
+    slow.delayms = 20000;
+    server.route("/slow", slow);
+    start();
+    QStringList seen;
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (seen.isEmpty() || seen.last() != panel(1)) seen << panel(1);
+    });
+    watch.start();
+    HttpRequest request;
+    request.url = server.url(QStringLiteral("/page"));
+    const HttpResponse r = form->download(request, app::DownloadStyle::first);
+    EXPECT_TRUE(r.ok);
+    EXPECT_TRUE(seen.size() >= 3) << seen.join(u'|').toStdString();
+    EXPECT_TRUE(seen.contains(u(u" загрузка документа 50%")) || seen.size() > 5);
+    EXPECT_EQ(panel(1), QString());
+
+    // Closing the program while a download waits ends the wait at once.
+    QTimer::singleShot(100, [this] { form->close(); });
+    request.url = server.url(QStringLiteral("/slow"));
+    QElapsedTimer clock;
+    clock.start();
+    const HttpResponse aborted = form->download(request, app::DownloadStyle::second);
+    EXPECT_TRUE(aborted.stopped);
+    EXPECT_LT(clock.elapsed(), 5000);
 }
