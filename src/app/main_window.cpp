@@ -406,7 +406,6 @@ void TForm1::FormShow()
     readprogramoptions(sidefile(programoptionsfile), options);
     report_->setoptions(options);
     checkprivilegies();
-    FormResize();
     showitemcount();
     Ic(3, 0, producttitle);
     ui->ToolButton2->setEnabled(true);
@@ -421,18 +420,6 @@ void TForm1::checkprivilegies()
                        "программы (") +
         session_.programfolder() +
         QStringLiteral(") или укажите другую папку в переменной окружения HARVELLA_HOME."));
-}
-
-void TForm1::resizeEvent(QResizeEvent* event)
-{
-    QMainWindow::resizeEvent(event);
-    FormResize();
-}
-
-void TForm1::FormResize()
-{
-    // The progress bar and the "X" buttons follow their panels through the layouts.
-    ui->ProgressBar1->setMaximumWidth(std::max(0, ui->Panel3->width() - 17));
 }
 
 void TForm1::closeEvent(QCloseEvent* event)
@@ -779,7 +766,6 @@ void TForm1::runstarted(const engine::RunStarted& started)
     ui->Label6->setText(started.preview ? QStringLiteral("загрузка файлов для предпросмотра")
                                         : QStringLiteral("загружено элементов: 0 из ") +
                                               QString::number(started.total));
-    FormResize();
     if (!started.preview) StartTimer9();
 }
 
