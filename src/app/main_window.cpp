@@ -275,19 +275,12 @@ void TForm1::setupcommands()
     });
 
     // The macro settings windows, made on first use.
+    // Each menu item keeps its window once made.
     const auto macro = [this](QAction* item, auto make) {
-        connect(item, &QAction::triggered, this, [this, make] {
-            const QString name = QString::fromUtf8(typeid(make).name());
-            for (const auto& w : macrowindows_)
-                if (w->property("hvmaker").toString() == name) {
-                    static_cast<QDialog*>(w.get())->exec();
-                    return;
-                }
-            std::unique_ptr<QDialog> w = make();
-            w->setProperty("hvmaker", name);
-            QDialog* d = w.get();
-            macrowindows_.push_back(std::move(w));
-            d->exec();
+        connect(item, &QAction::triggered, this, [this, item, make] {
+            std::unique_ptr<QDialog>& window = macrowindows_[item->objectName()];
+            if (!window) window = make();
+            window->exec();
         });
     };
     macro(ui->N20, [this] { return std::make_unique<TForm60>(store(), this); });
