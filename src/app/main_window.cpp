@@ -5,6 +5,7 @@
 #include "project/project_reader.h"
 #include "project/project_writer.h"
 #include "text/core/letter_case.h"
+#include "text/files/file_helpers.h"
 #include "text/rules/rule_engine.h"
 
 #include <QAction>
@@ -29,13 +30,6 @@ const QString autoproject = QStringLiteral("new_options.ini");
 bool istitled(const QString& path)
 {
     return !path.isEmpty() && path != project::untitledproject;
-}
-
-// A path up to and including its last separator; stored values may use either.
-QString folderof(const QString& path)
-{
-    const qsizetype sep = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
-    return path.left(sep + 1);
 }
 
 // Puts the current folder back when a command ends, however a dialog moved it.
@@ -183,7 +177,7 @@ void TForm1::openproject(ProjectLoader load)
         session_.messages().getopenfilename(QString(), last_project_folder_, projectfilter);
     if (p.isEmpty()) return;
     try {
-        last_project_folder_ = folderof(p);
+        last_project_folder_ = folderpart(p);
         // A file that did not load leaves the window on the project it showed, so that the
         // next Ctrl+S cannot write these settings over the file the user tried to open.
         if (!(session_.*load)(p)) return;
@@ -226,7 +220,7 @@ void TForm1::N35Click()
     if (p.isEmpty()) return;
     if (QFileInfo(p).suffix().isEmpty()) p += QStringLiteral(".hvp");
     savedialogname_ = p;
-    last_project_folder_ = folderof(p);
+    last_project_folder_ = folderpart(p);
     // The writer has shown its message; the window stays on the project it named.
     if (!project::saveproj(store(), p, session_.messages())) return;
     setmaincaption(project::projectcaption(p));

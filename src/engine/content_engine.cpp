@@ -8,6 +8,7 @@
 #include "platform/messages.h"
 #include "platform/program_folder.h"
 #include "project/settings_store.h"
+#include "project/store_listeners.h"
 #include "text/core/letter_case.h"
 #include "text/core/line_routines.h"
 #include "text/core/text_core.h"
@@ -42,9 +43,8 @@ ContentEngine::ContentEngine(project::SettingsStore& store, RunHost& host, RunSe
     // The pause field keeps a running run's pause current.
     pauselistener_ = store_.listen(QStringLiteral("TForm1.Edit13"), [this] {
         if (!run_ || !running_) return;
-        bool ok = false;
-        const int ms = trimtext(store_.text(QStringLiteral("TForm1.Edit13"))).toInt(&ok);
-        run_->request_pause_ms = ok ? ms : 0;
+        run_->request_pause_ms =
+            project::requestpausems(store_.text(QStringLiteral("TForm1.Edit13")));
     });
 }
 
@@ -95,9 +95,9 @@ QStringList ContentEngine::filterloadedlinks(const QStringList& items, const QSt
 int ContentEngine::threadcount()
 {
     const QString key = QStringLiteral("TForm1.Edit35");
-    bool ok = false;
-    const int n = store_.text(key).toInt(&ok);
-    if (!ok) {
+    const std::optional<int> field = project::integerfield(store_.text(key));
+    const int n = field.value_or(0);
+    if (!field) {
         store_.settext(key, QStringLiteral("10"));
         return 10;
     }

@@ -2,6 +2,7 @@
 
 #include "platform/program_folder.h"
 #include "project/settings_store.h"
+#include "project/store_listeners.h"
 #include "text/core/letter_case.h"
 #include "text/core/line_routines.h"
 #include "text/core/text_core.h"
@@ -127,12 +128,6 @@ public:
     {
         return store_.buttonchecked(key(window, control));
     }
-    // An edit field's integer value, or nullopt-like ok = false.
-    int integer(const char* window, const char* control, bool* ok) const
-    {
-        return text(window, control).toInt(ok);
-    }
-
     static QString key(const char* window, const char* control)
     {
         return QLatin1String(window) + u'.' + QLatin1String(control);
@@ -145,11 +140,10 @@ private:
 // Both occurrence numbers, or both 0 when either field is no integer.
 void occurrences(const QString& starttext, const QString& endtext, int& start, int& end)
 {
-    bool okstart = false, okend = false;
-    const int s = starttext.toInt(&okstart);
-    const int e = endtext.toInt(&okend);
-    start = okstart && okend ? s : 0;
-    end = okstart && okend ? e : 0;
+    const std::optional<int> s = project::integerfield(starttext);
+    const std::optional<int> e = project::integerfield(endtext);
+    start = s && e ? *s : 0;
+    end = s && e ? *e : 0;
 }
 
 // Every ";" carried as "{tandz}" so that it survives the one-line ";" replacement.
@@ -165,9 +159,7 @@ QString separator(const QString& text)
 
 int integerorzero(const QString& text)
 {
-    bool ok = false;
-    const int value = text.toInt(&ok);
-    return ok ? value : 0;
+    return project::integerfield(text).value_or(0);
 }
 
 void takeboundaries(const Reader& r, RunSnapshot& s)
@@ -230,9 +222,10 @@ void takeboundaries(const Reader& r, RunSnapshot& s)
     bool allsources = true;
     std::array<int, 5> sources{};
     for (int k = 0; k < 5; ++k) {
-        bool ok = false;
-        sources[size_t(k)] = r.text("TForm1", cyclecontrols[k].sourcebox).toInt(&ok);
-        allsources = allsources && ok;
+        const std::optional<int> source =
+            project::integerfield(r.text("TForm1", cyclecontrols[k].sourcebox));
+        sources[size_t(k)] = source.value_or(0);
+        allsources = allsources && source;
     }
     for (int k = 0; k < 5; ++k) {
         const CycleControls& c = cyclecontrols[k];
@@ -376,7 +369,7 @@ RunSnapshot takesnapshot(project::SettingsStore& store, bool preview, FilterMeth
     s.opt_php_image_extension = r.text("TForm24", "Edit2");
 
     // Requests and run control.
-    s.request_pause_ms = integerorzero(trimtext(r.text("TForm1", "Edit13")));
+    s.request_pause_ms = project::requestpausems(r.text("TForm1", "Edit13"));
     s.opt_use_proxies = r.flag("TForm54", "CheckBox1");
     s.opt_ban_pause = r.flag("TForm1", "CheckBox94");
 

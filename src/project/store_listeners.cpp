@@ -68,6 +68,16 @@ constexpr const char16_t* requestvalueslots[] = {u"cookie_string", u"extra_heade
                                                  u"http_timeout_ms", u"use_clever_http",
                                                  u"proxy_timeout_ms"};
 
+std::optional<int> integerfield(const QString& text)
+{
+    return readint32(trimtext(text));
+}
+
+int requestpausems(const QString& fieldtext)
+{
+    return integerfield(fieldtext).value_or(0);
+}
+
 void syncrequestsettings(SettingsStore& store)
 {
     for (const char16_t* key : requestvalueslots) store.runlisteners(QStringView(key));
@@ -105,10 +115,7 @@ void installstorelisteners(SettingsStore& store, RequestTargets targets)
         {u"TForm82.SpinEdit1",
          [s] { s->setnumber(u"http_timeout_ms", s->number(u"TForm82.SpinEdit1")); }},
         {u"TForm1.Edit13",
-         [s] {
-             s->setnumber(u"request_pause_ms",
-                          readint32(trimtext(s->text(u"TForm1.Edit13"))).value_or(0));
-         }},
+         [s] { s->setnumber(u"request_pause_ms", requestpausems(s->text(u"TForm1.Edit13"))); }},
         {u"TForm40.edit2", [s, agents] { agents->loaduseragentstring(s->text(u"TForm40.edit2")); }},
     };
     for (const auto& [key, fn] : feeders) store.listen(QStringView(key), fn);
