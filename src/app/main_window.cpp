@@ -56,7 +56,7 @@ TForm1::TForm1(Session& session, QWidget* parent) : QMainWindow(parent), session
     ListBox1->setObjectName(QStringLiteral("ListBox1"));
     ListBox1->setSelectionMode(QAbstractItemView::ExtendedSelection);
     ListBox1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    ListBox1->setModel(store().list(u"TForm1.ListBox1"));
+    ListBox1->setModel(store().list(project::keys::link_list));
     setCentralWidget(ListBox1);
 
     auto* bar = new QStatusBar(this);
@@ -111,7 +111,7 @@ project::SettingsStore& TForm1::store()
 
 QString TForm1::current_project_path() const
 {
-    return session_.store().text(u"current_project_path");
+    return session_.store().text(project::keys::current_project_path);
 }
 
 void TForm1::showEvent(QShowEvent* event)
@@ -138,7 +138,7 @@ void TForm1::closeEvent(QCloseEvent* event)
 void TForm1::showitemcount()
 {
     setstatuspanel0(QStringLiteral(" элементов к обработке ") +
-                    QString::number(store().list(u"TForm1.ListBox1")->count()));
+                    QString::number(store().list(project::keys::link_list)->count()));
 }
 
 void TForm1::N39Click()
@@ -181,10 +181,10 @@ void TForm1::openproject(ProjectLoader load)
         // A file that did not load leaves the window on the project it showed, so that the
         // next Ctrl+S cannot write these settings over the file the user tried to open.
         if (!(session_.*load)(p)) return;
-        store().settext(u"link_list_undo_text", QString());
+        store().settext(project::keys::link_list_undo_text, QString());
         showitemcount();
         setmaincaption(project::projectcaption(p));
-        store().settext(u"current_project_path", p);
+        store().settext(project::keys::current_project_path, p);
     } catch (const std::exception&) {
         session_.messages().showmessage(QStringLiteral("не удалось загрузить файл"));
     }
@@ -224,7 +224,7 @@ void TForm1::N35Click()
     // The writer has shown its message; the window stays on the project it named.
     if (!project::saveproj(store(), p, session_.messages())) return;
     setmaincaption(project::projectcaption(p));
-    store().settext(u"current_project_path", p);
+    store().settext(project::keys::current_project_path, p);
 }
 
 void TForm1::Action8Execute()
