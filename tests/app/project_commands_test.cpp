@@ -183,7 +183,8 @@ TEST_F(ProjectCommands, AFailedOrCancelledOpenLeavesTheProjectAsItWas)
 
     fake->answerfile(dir.file(QStringLiteral("missing.hvp")));
     trigger("N47");
-    EXPECT_EQ(fake->texts(QStringLiteral("message")), QStringList{failedopen});
+    EXPECT_EQ(fake->texts(QStringLiteral("message")),
+              QStringList{failedopen + u'\n' + dir.file(QStringLiteral("missing.hvp"))});
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Harvella II (") + p + u')');
     EXPECT_EQ(form->current_project_path(), p);
     EXPECT_EQ(hv::project::projecttext(store()), before);
@@ -290,10 +291,11 @@ TEST_F(ProjectCommands, CtrlSSaysSavedOnlyWhenTheWriteSucceeded)
 
 TEST_F(ProjectCommands, ThePreviousGenerationOpenJoinsTheTemplates)
 {
-    const QString p = dir.write(QStringLiteral("old.hvp"),
-                                "header\r\n<HV_PARSING_EDIT_50_1>A</HV_PARSING_EDIT_50_1>\r\n"
-                                "<HV_PARSING_EDIT_50_2>B</HV_PARSING_EDIT_50_2>\r\n"
-                                "<HV_PARSING_LB_1>u1\r\n</HV_PARSING_LB_1>\r\n");
+    const QString p =
+        dir.write(QStringLiteral("old.hvp"), "Harvella project file 2.0 (parsing)\r\n"
+                                             "<HV_PARSING_EDIT_50_1>A</HV_PARSING_EDIT_50_1>\r\n"
+                                             "<HV_PARSING_EDIT_50_2>B</HV_PARSING_EDIT_50_2>\r\n"
+                                             "<HV_PARSING_LB_1>u1\r\n</HV_PARSING_LB_1>\r\n");
     store().settext(u"link_list_undo_text", QStringLiteral("undo"));
     fake->answerfile(p);
     trigger("Harvella1");
@@ -346,7 +348,8 @@ TEST_F(ProjectCommands, TheAutoProjectIsReadAtTheFirstShow)
     Program program5(fake);
     TForm1& window = program5.window;
     window.show();
-    EXPECT_EQ(fake->texts(QStringLiteral("message")), QStringList{failedopen});
+    EXPECT_EQ(fake->texts(QStringLiteral("message")),
+              QStringList{failedopen + u'\n' + dir.file(QStringLiteral("new_options.ini"))});
 }
 
 TEST_F(ProjectCommands, ClosingTheWindowWritesTheAutoProject)
