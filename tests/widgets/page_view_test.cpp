@@ -395,3 +395,25 @@ TEST_F(PageViewTest, HolderMakesItsViewAtTheFirstShow)
     EXPECT_EQ(holder->view(), view);
     EXPECT_EQ(created.size(), 1);
 }
+
+TEST(PageViewAddress, TextsBecomeTheAddressesANavigationOpens)
+{
+    const struct {
+        const char* text;
+        const char* url;
+    } cases[] = {
+        {"about:blank", "about:blank"},
+        {"ABOUT:BLANK", "about:blank"},
+        {"/tmp/a b/../page.htm", "file:///tmp/page.htm"},
+        {"http://site.ru/a?b=1", "http://site.ru/a?b=1"},
+        {"https://site.ru/", "https://site.ru/"},
+        {"www.site.ru/a", "http://www.site.ru/a"},
+        {"site.ru:8080/p", "http://site.ru:8080/p"},
+        {"127.0.0.1:8080/p", "http://127.0.0.1:8080/p"},
+        {"file:///tmp/x.htm", "file:///tmp/x.htm"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PageView::addressurl(QString::fromUtf8(c.text)).toString(),
+                  QString::fromUtf8(c.url))
+            << c.text;
+}
