@@ -362,7 +362,7 @@ bool loadprojectfile(SettingsStore& store, ProjectServices& services, const QStr
 {
     const QString named = QFileInfo(path).absoluteFilePath();
     const auto refuse = [&](const QString& why) {
-        platform::showmessage(failedmessage + u'\n' + why + named);
+        services.messages().showmessage(failedmessage + u'\n' + why + named);
         return false;
     };
 
@@ -401,7 +401,7 @@ bool loadprojectfile(SettingsStore& store, ProjectServices& services, const QStr
             services.resizetabs();
         }
     } catch (const std::exception&) {
-        platform::showmessage(failedmessage + u'\n' + named);
+        services.messages().showmessage(failedmessage + u'\n' + named);
         ok = false;
     }
 
@@ -417,7 +417,7 @@ bool loadprojectfile(SettingsStore& store, ProjectServices& services, const QStr
     if (!wrongkinds.isEmpty())
         notes << QStringLiteral("Пропущены значения неверного вида: ") +
                      wrongkinds.join(QStringLiteral(", ")) + u'.';
-    if (!notes.isEmpty()) platform::showmessage(named + u'\n' + notes.join(u'\n'));
+    if (!notes.isEmpty()) services.messages().showmessage(named + u'\n' + notes.join(u'\n'));
     return ok;
 }
 

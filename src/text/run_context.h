@@ -25,12 +25,17 @@
 
 namespace hv {
 
+class SynonymBase;
+
 // The settings copies the text routines and macros read, as taken at run start.
 struct RunOptions {
     // The run is a one-item preview.
     bool preview_flag = false;
     // The output extension, lower-cased, is ".csv": macro results get the CSV line treatment.
     bool output_is_csv = false;
+    // The user's texts of this run carry the user mark after their macro openers, and the
+    // run's workers take only marked openers (text/macros/user_marks.h).
+    bool user_openers_marked = false;
 
     // Output template and search-replace.
     bool opt_use_template = false;
@@ -103,6 +108,9 @@ public:
 
     // The settings of this run; immutable for its whole life.
     const std::shared_ptr<const RunOptions> opt;
+    // The synonym base of the run ("[SYN]", the synonymize option): an empty base unless the
+    // engine gives the program's before the workers start.
+    std::shared_ptr<const SynonymBase> synonyms;
 
     // True asks every worker (and every wait) of this run to end after its current item.
     std::atomic<bool> run_stop_flag{false};

@@ -36,13 +36,13 @@ TEST(ProjectReader, RoundTripOfArbitraryValuesGivesTheSameBytes)
         ProjectBench a;
         hv::test::scramble(a.store, seed);
         const QString first = a.dir.file(QStringLiteral("first.hvp"));
-        ASSERT_TRUE(saveproj(a.store, first));
+        ASSERT_TRUE(saveproj(a.store, first, *a.messages));
 
         ProjectBench b;
         resetproject(b.store, b.services);
         ASSERT_TRUE(LOADPROJ(b.store, b.services, first));
         const QString second = b.dir.file(QStringLiteral("second.hvp"));
-        ASSERT_TRUE(saveproj(b.store, second));
+        ASSERT_TRUE(saveproj(b.store, second, *b.messages));
         const QByteArray x = hv::test::readbytes(first), y = hv::test::readbytes(second);
         EXPECT_EQ(x.size(), y.size()) << "seed " << seed;
         EXPECT_TRUE(x == y) << "seed " << seed;
@@ -95,15 +95,15 @@ TEST(ProjectReader, EntriesAreLookedUpAndConvertedByTheirKind)
              EXPECT_EQ(s.text(u"TForm46.SpinEdit2"), QStringLiteral("7777777"));
          }},
         {"time-out empty", entry("F82_SE_1", ""),
-         [](auto& s, auto&) {
+         [](auto& s, auto& f) {
              EXPECT_EQ(s.number(u"TForm82.SpinEdit1"), 30000);
              EXPECT_EQ(s.number(u"http_timeout_ms"), 30000);
-             EXPECT_EQ(hv::requestsettings().http_timeout_ms(), 30000);
+             EXPECT_EQ(f.requests->http_timeout_ms(), 30000);
          }},
         {"time-out 5000", entry("F82_SE_1", "5000"),
-         [](auto& s, auto&) {
+         [](auto& s, auto& f) {
              EXPECT_EQ(s.number(u"TForm82.SpinEdit1"), 5000);
-             EXPECT_EQ(hv::requestsettings().http_timeout_ms(), 5000);
+             EXPECT_EQ(f.requests->http_timeout_ms(), 5000);
          }},
         {"unknown code keeps the reset's choice",
          entry("HV_PARSING_RB_5", "4") + entry("HV_PARSING_RN_8", "1"),
@@ -112,10 +112,10 @@ TEST(ProjectReader, EntriesAreLookedUpAndConvertedByTheirKind)
              EXPECT_TRUE(s.buttonchecked(u"TForm1.RadioButton11"));
          }},
         {"code 7 and the HTTP library", entry("HV_PARSING_RB_5", "7") + entry("F82_RB_1", "2"),
-         [](auto& s, auto&) {
+         [](auto& s, auto& f) {
              EXPECT_TRUE(s.buttonchecked(u"TForm1.RadioButton14"));
              EXPECT_TRUE(s.buttonchecked(u"TForm82.RadioButton2"));
-             EXPECT_TRUE(hv::requestsettings().use_clever_http());
+             EXPECT_TRUE(f.requests->use_clever_http());
          }},
         {"pairs",
          entry("F61_RB_01", "2") + entry("F67_RB_1", "1") + entry("HV_PARSING_RB60_1", "2") +
@@ -187,20 +187,20 @@ TEST(ProjectReader, EntriesAreLookedUpAndConvertedByTheirKind)
              EXPECT_EQ(s.text(u"TForm57.Memo2"), QStringLiteral("a\r\nb\r\nc"));
          }},
         {"proxy time-out not a number", entry("HV_PARSING_E_54_1", "abc"),
-         [](auto& s, auto&) {
+         [](auto& s, auto& f) {
              EXPECT_EQ(s.text(u"TForm54.Edit1"), QStringLiteral("abc"));
-             EXPECT_EQ(hv::requestsettings().proxy_timeout_ms(), 20000);
+             EXPECT_EQ(f.requests->proxy_timeout_ms(), 20000);
          }},
         {"cookies and header",
          entry("F40_M_2", "Cookie: a=1; b=2\r\n") + entry("F40_MEMO_5", " X-A: 1 "),
-         [](auto& s, auto&) {
+         [](auto& s, auto& f) {
              EXPECT_EQ(s.text(u"TForm40.Memo2"), QStringLiteral(" a=1; b=2\r\n"));
-             EXPECT_EQ(hv::requestsettings().cookie_string(), QStringLiteral("a=1; b=2"));
-             EXPECT_EQ(hv::requestsettings().extra_header_string(), QStringLiteral("X-A: 1"));
+             EXPECT_EQ(f.requests->cookie_string(), QStringLiteral("a=1; b=2"));
+             EXPECT_EQ(f.requests->extra_header_string(), QStringLiteral("X-A: 1"));
          }},
         {"user agents", entry("HV_PARSING_EDIT_F40_2", "one\n\ntwo"),
-         [](auto&, auto&) {
-             EXPECT_EQ(hv::useragentrotation().list(), QStringList({"one", "two"}));
+         [](auto&, auto& f) {
+             EXPECT_EQ(f.agents->list(), QStringList({"one", "two"}));
          }},
         {"links that end in / : the last one set wins",
          entry("HV_PARSING_CHECK_F9_3", "1") + entry("HV_PARSING_CHECK_F9_5", "1"),
@@ -567,14 +567,14 @@ TEST(PreviousGenerationReader, ReadsACurrentFileExceptWhatItsGenerationLacked)
     source.store.settext(u"TForm40.Memo5", QStringLiteral("X-A: 1"));
     source.store.setnumber(u"TForm50.SpinEdit3", 12);
     const QString path = source.dir.file(QStringLiteral("p.hvp"));
-    ASSERT_TRUE(saveproj(source.store, path));
+    ASSERT_TRUE(saveproj(source.store, path, *source.messages));
 
     ProjectBench b;
     ASSERT_TRUE(LOADPROJ_old(b.store, b.services, path));
     EXPECT_TRUE(b.store.buttonchecked(u"TForm82.RadioButton1"));
-    EXPECT_FALSE(hv::requestsettings().use_clever_http());
+    EXPECT_FALSE(b.requests.use_clever_http());
     EXPECT_EQ(b.store.text(u"TForm40.Memo5"), QString());
-    EXPECT_EQ(hv::requestsettings().extra_header_string(), QString());
+    EXPECT_EQ(b.requests.extra_header_string(), QString());
     for (const char16_t* slot : {u"TForm50.SpinEdit1", u"TForm50.SpinEdit2", u"TForm50.SpinEdit3",
                                  u"TForm50.SpinEdit4", u"TForm50.SpinEdit5"})
         EXPECT_EQ(b.store.number(slot), 0);

@@ -1,8 +1,7 @@
-// The one main of every test executable: a headless application object, then GoogleTest.
+// The main of every test executable of a headless area: a core application object (an event
+// loop for queued signals, no display), then GoogleTest.
 
-#include "widgets/standard_texts.h"
-
-#include <QApplication>
+#include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
@@ -10,14 +9,8 @@
 
 int main(int argc, char** argv)
 {
-    // Both must be set before the application object exists.
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
-    // No GPU offscreen; the flags are the engine's own, kept when the caller gave some.
-    setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --no-sandbox", 0);
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     ::testing::InitGoogleTest(&argc, argv);
-    QApplication app(argc, argv);
-    hv::widgets::loadrussianstandardtexts(app);
+    QCoreApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -2,13 +2,13 @@
 
 #include "net/http_client.h"
 #include "net/request_settings.h"
-#include "net/rotation.h"
 #include "text/core/letter_case.h"
 #include "text/core/line_routines.h"
 #include "text/core/text_core.h"
 #include "text/files/file_helpers.h"
 #include "text/macros/macro_scanner.h"
 #include "text/macros/macro_text_blocks.h"
+#include "text/macros/user_marks.h"
 #include "text/rules/rule_engine.h"
 #include "text/url/url_links.h"
 
@@ -81,6 +81,7 @@ QString cleanaddress(QString address)
         address = expandbeforeimgreplacemacro(address);
         address = expandreplacemacro(address);
     }
+    removemarks(address);
     address = QUrl::fromPercentEncoding(address.toUtf8());
     address.remove(CRLF);
     address.replace(u'\\', u'/');
@@ -163,6 +164,7 @@ private:
 struct Call {
     const DownloadFileOptions& options;
     RunContext& run;
+    const RequestServices& services;
     Target target;
     QString folderpath; // save folder + folder, with "/" at the end
     bool skipped;
@@ -174,15 +176,13 @@ struct Call {
 QString fetchandsave(Call& call, const QString& address)
 {
     const DownloadFileOptions& o = call.options;
-    RequestSettings& settings = requestsettings();
-    HttpRequest request = defaultclientrequest(resolvedownloadurl(address, o.page_address),
-                                               settings.values(), &settings.cookies());
-    request.cookies = &settings.cookies();
-    request.useragent = useragentrotation().getnewuseragent();
+    HttpRequest request = call.services.newrequest(resolvedownloadurl(address, o.page_address),
+                                                   &call.run.run_stop_flag);
+    // Files keep their cookies whether or not the cookie manager is on.
+    request.cookies = &call.services.requests->cookies();
     request.referer = o.page_address;
     request.followredirects = true;
     request.method = o.post ? HttpRequest::Method::FormPost : HttpRequest::Method::Get;
-    request.stop = &call.run.run_stop_flag;
 
     const bool hadfolder = QFileInfo(call.folderpath).isDir();
     ensurefolder(call.folderpath);
@@ -251,10 +251,11 @@ DownloadFileOptions downloadfileoptions(const RunOptions& opt, const QString& sa
 }
 
 QString expanddownloadfilemacro(const QString& document, const DownloadFileOptions& options,
-                                RunContext& run)
+                                RunContext& run, const RequestServices& services)
 {
-    Call call{options, run, maketarget(options), QString(),
-              options.preview && !options.download_in_preview};
+    Call call{options,   run,
+              services,  maketarget(options),
+              QString(), options.preview && !options.download_in_preview};
     call.folderpath = withslash(options.save_folder) + call.target.folder + u'/';
 
     QString doc = document;
@@ -269,6 +270,8 @@ QString expanddownloadfilemacro(const QString& document, const DownloadFileOptio
         const QString address = cleanaddress(raw);
         QString name;
         if (!address.isEmpty() && !onefile) name = fetchandsave(call, address);
+        // The name may come from the server's answer: it goes into the document as text.
+        makeinert(name);
         if (!name.isEmpty())
             reference =
                 (options.path_prefix.isEmpty() ? call.target.folder + u'/' : options.path_prefix) +

@@ -7,6 +7,7 @@
 #include "text/files/file_helpers.h"
 #include "text/files/text_files.h"
 #include "text/macros/macro_scanner.h"
+#include "text/macros/user_marks.h"
 #include "text/url/url_encoding.h"
 
 #include <QStringList>
@@ -43,8 +44,8 @@ QString sizefilter(int sizecode)
 QString answertext(const HttpResponse& answer)
 {
     if (answer.contenttype.contains(QStringLiteral("charset=utf-8"), Qt::CaseInsensitive))
-        return QString::fromUtf8(answer.body);
-    return decodebybom(answer.body);
+        return inerttext(QString::fromUtf8(answer.body));
+    return inerttext(decodebybom(answer.body));
 }
 
 // Letters, digits and "()-.," stay; everything else separates words by one space.
@@ -69,8 +70,8 @@ QString imagesearchaddress()
     return address.isEmpty() ? QString::fromLatin1(image_search_service_url) : address;
 }
 
-QString searchimages(const QString& words, int sizecode, int page, int pausems,
-                     const std::atomic<bool>* stop)
+QString searchimages(const QString& words, int sizecode, int page, const RequestServices& services,
+                     int pausems, const std::atomic<bool>* stop)
 {
     static const std::atomic<bool> never{false};
     const QString query =
@@ -82,7 +83,7 @@ QString searchimages(const QString& words, int sizecode, int page, int pausems,
 
     HttpRequest request;
     request.url = imagesearchaddress() + query;
-    const int timeout = requestsettings().http_timeout_ms();
+    const int timeout = services.requests->http_timeout_ms();
     if (timeout > 0) request.connecttimeoutms = request.readtimeoutms = timeout;
     request.stop = stop;
     const HttpResponse answer = httprequest(request);
@@ -101,8 +102,8 @@ QString searchimages(const QString& words, int sizecode, int page, int pausems,
     return found;
 }
 
-QString expandgetgoogleimagemacro(const QString& document, int pausems,
-                                  const std::atomic<bool>* stop)
+QString expandgetgoogleimagemacro(const QString& document, const RequestServices& services,
+                                  int pausems, const std::atomic<bool>* stop)
 {
     static const MacroForm form{QStringLiteral("<GETGOOGLEIMAGE"),
                                 QStringLiteral("</GETGOOGLEIMAGE>"), MacroArgument::inside,
@@ -127,7 +128,7 @@ QString expandgetgoogleimagemacro(const QString& document, int pausems,
         }
         if (words != previous) {
             if (!words.isEmpty())
-                results = splitlines(searchimages(words, sizecode, page, pausems, stop));
+                results = splitlines(searchimages(words, sizecode, page, services, pausems, stop));
             for (QString& r : results) {
                 r.replace(u'\'', QStringLiteral("%27"));
                 r.replace(QStringLiteral("%25"), QStringLiteral("%"));

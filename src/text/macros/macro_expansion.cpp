@@ -5,6 +5,7 @@
 #include "text/macros/macro_short_text.h"
 #include "text/macros/macro_text_blocks.h"
 #include "text/macros/macro_values.h"
+#include "text/tools/synonymizer.h"
 
 #include <mutex>
 #include <utility>
@@ -107,8 +108,8 @@ std::vector<TemplateStep> buildsteps()
               [](Doc& d, const X&) { d.text = expandstrtointidmacro(d.text); }),
         hook("image_search", u"<GETGOOGLEIMAGE", tmpl, &TemplateHooks::image_search, always),
         macro(
-            "[SYN]", u"[SYN]", tmpl, [](Doc& d, const X&) { d.text = expandsynmacro(d.text); },
-            always),
+            "[SYN]", u"[SYN]", tmpl,
+            [](Doc& d, const X& x) { d.text = expandsynmacro(d.text, *x.run.synonyms); }, always),
         macro(
             "[ONELINE:", u"[ONELINE:", tmpl,
             [](Doc& d, const X&) { d.text = expandonelinemacro(d.text); }, always),
@@ -189,18 +190,6 @@ TemplateExpansion::TemplateExpansion(RunContext& run, TemplateHooks hooks)
 {
 }
 
-namespace {
-
-// The steps whose result can hold characters that stood apart in the page: tags deleted or
-// entities decoded between them.
-bool stripstags(std::string_view name)
-{
-    return name == "[ONELINE:" || name == "[DELTAGS:" || name == "[HTMTOTXT:" || name == "<SHORT" ||
-           name == "<IMORE";
-}
-
-} // namespace
-
 void TemplateExpansion::expand(TemplateDocument& doc) const
 {
     expand(doc, {}, {});
@@ -224,15 +213,10 @@ void TemplateExpansion::expand(TemplateDocument& doc, std::string_view first,
         const bool locked = step.locked && step.locked(o);
         if (locked && !lock.owns_lock()) lock.lock();
         if (!locked && lock.owns_lock()) lock.unlock();
-        if (slot) {
+        if (slot)
             (*slot)(doc);
-        } else if (hooks.keep_page_text_inert && stripstags(step.name)) {
-            const QString before = doc.text;
+        else
             step.expand(doc, *this);
-            doc.text = hooks.keep_page_text_inert(before, doc.text);
-        } else {
-            step.expand(doc, *this);
-        }
         if (doc.end_code != 0) break;
     }
 }
