@@ -17,6 +17,7 @@
 #include "text/rules/rule_engine.h"
 #include "text/tools/synonymizer.h"
 #include "ui_main_window.h"
+#include "widgets/maker_addresses.h"
 #include "widgets/settings_binder.h"
 
 #include <QAction>
@@ -218,10 +219,39 @@ void TForm1::setupcommands()
              ui->Image2, ui->Image3, ui->Image4, ui->Image5, ui->Image6, ui->Image7, ui->Image9,
              ui->Button12, ui->Button15, ui->Button21, ui->Button27, ui->Button28})
         w->setEnabled(false);
-    // The maker's pages: their addresses come with the build configuration.
-    for (QAction* a : {ui->N27, ui->N51, ui->N55, ui->N58, ui->N60, ui->N63, ui->N64, ui->N70,
-                       ui->N71, ui->N72, ui->N73, ui->N80, ui->N81, ui->N82})
-        a->setEnabled(false);
+    // The maker's pages, from the build configuration's address table; a command without its
+    // address is hidden, and so is a menu left with nothing to show.
+    using widgets::MakerAddress;
+    const struct {
+        QAction* item;
+        MakerAddress address;
+    } pages[] = {
+        {ui->N27, MakerAddress::HelpMacros},
+        {ui->N51, MakerAddress::SynonymBaseOrder},
+        {ui->N55, MakerAddress::ForumReadyProjects},
+        {ui->N58, MakerAddress::ForumOrderProject},
+        {ui->N60, MakerAddress::Order},
+        {ui->N63, MakerAddress::ProxifierDownload},
+        {ui->N64, MakerAddress::ProxifierDocumentation},
+        {ui->N70, MakerAddress::Site},
+        {ui->N71, MakerAddress::Forum},
+        {ui->N72, MakerAddress::ErrorReport},
+        {ui->N73, MakerAddress::Wishes},
+        {ui->N80, MakerAddress::Help},
+        {ui->N81, MakerAddress::HelpVideo},
+        {ui->N82, MakerAddress::HelpFunctionOrder},
+    };
+    for (const auto& p : pages) {
+        widgets::showwhenaddressset(p.item, p.address);
+        connect(p.item, &QAction::triggered, this,
+                [this, a = p.address] { session_.messages().shellopen(widgets::makeraddress(a)); });
+    }
+    for (QMenu* menu : {ui->Proxifier1, ui->Extra1, ui->Order1, ui->Web1}) {
+        bool any = false;
+        for (QAction* a : menu->actions())
+            if (!a->isSeparator() && a->isVisible()) any = true;
+        menu->menuAction()->setVisible(any);
+    }
 
     // File menu.
     connect(ui->N67, &QAction::triggered, this, &TForm1::N67Click);
@@ -292,7 +322,10 @@ void TForm1::setupcommands()
         ui->PageControl1->setCurrentIndex(0);
         resizetabs();
     });
-    key("Action1", QKeySequence(Qt::Key_F1), [] {})->setEnabled(false);
+    QAction* help = key("Action1", QKeySequence(Qt::Key_F1), [this] {
+        session_.messages().shellopen(widgets::makeraddress(widgets::MakerAddress::Help));
+    });
+    help->setEnabled(!widgets::makeraddress(widgets::MakerAddress::Help).isEmpty());
 
     // Exit handlers run on what the user does: leaving the field or pressing Return.
     for (QLineEdit* edit : {ui->Edit35, ui->Edit13, ui->Edit7}) {
@@ -373,7 +406,6 @@ void TForm1::FormShow()
     readprogramoptions(sidefile(programoptionsfile), options);
     report_->setoptions(options);
     checkprivilegies();
-    FormResize();
     showitemcount();
     Ic(3, 0, producttitle);
     ui->ToolButton2->setEnabled(true);
@@ -388,18 +420,6 @@ void TForm1::checkprivilegies()
                        "программы (") +
         session_.programfolder() +
         QStringLiteral(") или укажите другую папку в переменной окружения HARVELLA_HOME."));
-}
-
-void TForm1::resizeEvent(QResizeEvent* event)
-{
-    QMainWindow::resizeEvent(event);
-    FormResize();
-}
-
-void TForm1::FormResize()
-{
-    // The progress bar and the "X" buttons follow their panels through the layouts.
-    ui->ProgressBar1->setMaximumWidth(std::max(0, ui->Panel3->width() - 17));
 }
 
 void TForm1::closeEvent(QCloseEvent* event)
@@ -746,7 +766,6 @@ void TForm1::runstarted(const engine::RunStarted& started)
     ui->Label6->setText(started.preview ? QStringLiteral("загрузка файлов для предпросмотра")
                                         : QStringLiteral("загружено элементов: 0 из ") +
                                               QString::number(started.total));
-    FormResize();
     if (!started.preview) StartTimer9();
 }
 
