@@ -9,6 +9,9 @@
 #include <QDir>
 #include <QFileSystemModel>
 #include <QMenu>
+#include <QScrollBar>
+#include <QTimer>
+#include <QTreeView>
 
 namespace hv::app {
 
@@ -22,6 +25,30 @@ QString withoutseparator(QString path)
 }
 
 } // namespace
+
+FolderScroller::FolderScroller(QTreeView* view, QFileSystemModel* model)
+    : QObject(model), view_(view)
+{
+    const auto later = [this] { QTimer::singleShot(0, this, &FolderScroller::scroll); };
+    connect(model, &QAbstractItemModel::rowsInserted, this, later);
+    connect(model, &QAbstractItemModel::layoutChanged, this, later);
+    connect(model, &QFileSystemModel::directoryLoaded, this, later);
+    connect(view, &QAbstractItemView::pressed, this, [this] { following_ = false; });
+    connect(view->verticalScrollBar(), &QAbstractSlider::actionTriggered, this,
+            [this] { following_ = false; });
+}
+
+void FolderScroller::follow()
+{
+    following_ = true;
+    scroll();
+}
+
+void FolderScroller::scroll()
+{
+    if (following_ && view_->currentIndex().isValid())
+        view_->scrollTo(view_->currentIndex(), QAbstractItemView::PositionAtCenter);
+}
 
 TForm11::TForm11(platform::Messages& messages, QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::TForm11>()), messages_(messages)
@@ -103,6 +130,7 @@ void TForm10::makemodel()
     model_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
     model_->setRootPath(QDir::rootPath());
     ui->ShellTreeView1->setModel(model_);
+    scroller_ = new FolderScroller(ui->ShellTreeView1, model_);
     for (int c = 1; c < model_->columnCount(); ++c) ui->ShellTreeView1->hideColumn(c);
     delete old;
 }
@@ -119,7 +147,7 @@ bool TForm10::selectfolder(const QString& path)
     const QModelIndex i = model_->index(QDir::cleanPath(path));
     if (!i.isValid()) return false;
     ui->ShellTreeView1->setCurrentIndex(i);
-    ui->ShellTreeView1->scrollTo(i);
+    scroller_->follow();
     return true;
 }
 
@@ -128,6 +156,7 @@ void TForm10::showEvent(QShowEvent* event)
     // The folder chosen last, else the home folder; a folder gone since is no error.
     if (!selectfolder(lastfolder_)) selectfolder(QDir::homePath());
     QDialog::showEvent(event);
+    scroller_->follow();
 }
 
 void TForm10::Button1Click()
@@ -160,7 +189,7 @@ void TForm10::promptclosed()
         return;
     }
     ui->ShellTreeView1->setCurrentIndex(created);
-    ui->ShellTreeView1->scrollTo(created);
+    scroller_->follow();
 }
 
 void TForm10::N1Click()

@@ -7,6 +7,7 @@
 
 class QAction;
 class QFileSystemModel;
+class QTreeView;
 
 namespace Ui {
 class TForm10;
@@ -21,6 +22,22 @@ class SettingsStore;
 }
 
 namespace hv::app {
+
+// Keeps the current folder of a folder tree in view: the model reads the folders above it in
+// the background, so the rows that push it down come after it was selected. Following ends at
+// the user's first click or scroll.
+class FolderScroller : public QObject {
+    Q_OBJECT
+public:
+    FolderScroller(QTreeView* view, QFileSystemModel* model);
+    // Scrolls to the current folder now and as rows come in.
+    void follow();
+
+private:
+    void scroll();
+    QTreeView* view_;
+    bool following_ = false;
+};
 
 // " Введите имя папки": asks for a new folder's name and creates nothing itself; the caller
 // opens it, then on `finished` reads Edit1 and folder_prompt_confirmed.
@@ -84,6 +101,7 @@ private:
     project::SettingsStore& store_;
     platform::Messages& messages_;
     QFileSystemModel* model_ = nullptr;
+    FolderScroller* scroller_ = nullptr;
     TForm11* prompt_ = nullptr;
     QString lastfolder_;
 };

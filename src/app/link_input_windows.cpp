@@ -1,5 +1,6 @@
 #include "app/link_input_windows.h"
 
+#include "app/folder_windows.h"
 #include "project/settings_store.h"
 #include "text/core/text_core.h"
 #include "ui_disk_files_window.h"
@@ -10,6 +11,7 @@
 #include <QFileSystemModel>
 #include <QKeyEvent>
 #include <QTextBlock>
+#include <QTimer>
 
 namespace hv::app {
 
@@ -90,6 +92,7 @@ TForm71::TForm71(project::SettingsStore& store, QWidget* parent)
     model_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
     model_->setRootPath(QDir::rootPath());
     ui->stw->setModel(model_);
+    scroller_ = new FolderScroller(ui->stw, model_);
     for (int c = 1; c < model_->columnCount(); ++c) ui->stw->hideColumn(c);
     ui->stw->setHeaderHidden(true);
     connect(ui->stw, &QTreeView::clicked, this, &TForm71::listfiles);
@@ -127,7 +130,7 @@ bool TForm71::selectfolder(const QString& path)
     const QModelIndex i = model_->index(QDir::cleanPath(path));
     if (!i.isValid()) return false;
     ui->stw->setCurrentIndex(i);
-    ui->stw->scrollTo(i);
+    scroller_->follow();
     listfiles();
     return true;
 }
@@ -149,6 +152,7 @@ void TForm71::showEvent(QShowEvent* event)
 {
     listfiles();
     QDialog::showEvent(event);
+    scroller_->follow();
 }
 
 void TForm71::Button1Click()

@@ -22,6 +22,8 @@ class SettingsList;
 
 namespace hv::app {
 
+class FolderScroller;
+
 // The files of a folder, each as folder + "/" + name, sorted by name; with a filter only those
 // whose extension (the text after the last "." of the name, the whole name without one) equals
 // it exactly. Sub-folders are skipped; a folder that cannot be read lists nothing.
@@ -80,6 +82,7 @@ protected:
 private:
     project::SettingsList& links_;
     QFileSystemModel* model_ = nullptr;
+    FolderScroller* scroller_ = nullptr;
 };
 
 } // namespace hv::app

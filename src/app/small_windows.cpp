@@ -108,7 +108,11 @@ TForm36::TForm36(QWidget* parent) : QDialog(parent, Qt::Tool), ui(std::make_uniq
     QPalette p = palette();
     p.setColor(QPalette::Window, Qt::white);
     setPalette(p);
-    ui->Image1->setPixmap(QApplication::windowIcon().pixmap(64, 64));
+    const QIcon icon = QApplication::windowIcon();
+    if (icon.isNull())
+        ui->Image1->hide();
+    else
+        ui->Image1->setPixmap(icon.pixmap(64, 64));
     QFont big = ui->Label1->font();
     big.setBold(true);
     big.setPointSizeF(big.pointSizeF() * 1.6);
