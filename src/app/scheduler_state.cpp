@@ -1,5 +1,7 @@
 #include "app/scheduler_state.h"
 
+#include <QLocale>
+
 namespace hv::app {
 
 QString schedulertext::countdown(int seconds)
@@ -27,6 +29,19 @@ QString SchedulerState::caption() const
         return schedulertext::countdown(shown_);
     }
     return {};
+}
+
+QString SchedulerState::clocktext() const
+{
+    const QDateTime now = clock_();
+    const QLocale locale;
+    return QStringLiteral("текущее время: ") + locale.toString(now.date(), QLocale::ShortFormat) +
+           u' ' + locale.toString(now.time(), QLocale::LongFormat);
+}
+
+bool SchedulerState::skipsjob(const SchedulerHost::Loaded& loaded, JobKind kind)
+{
+    return !loaded.loaded || (!loaded.haslinks && kind == JobKind::tabrun);
 }
 
 bool SchedulerState::pickersenabled() const
@@ -120,9 +135,8 @@ void SchedulerState::loadnextproject()
         }
         const SchedulerHost::Loaded loaded = host_.loadproject(jobs_.at(jobindex_));
         if (phase_ != Phase::running) return;
-        // A project that cannot be read is not run with whatever settings are left over; a
-        // content job without links has nothing to run. Scanner jobs find their own links.
-        if (loaded.loaded && (loaded.haslinks || jobkind_ == JobKind::scanner)) break;
+        // A project that cannot be read is not run with whatever settings are left over.
+        if (!skipsjob(loaded, jobkind_)) break;
         states_[size_t(jobindex_)] = JobState::skipped;
         host_.jobschanged();
         ++jobindex_;

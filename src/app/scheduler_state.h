@@ -64,6 +64,13 @@ public:
     // The main window's Timer4 blink: on while the scheduler is not idle.
     bool busy() const { return phase_ != Phase::idle; }
 
+    // Label1 on each Timer1 tick: the clock's date and time as the system writes them.
+    QString clocktext() const;
+
+    // The skip rule of a pass: a job is not run when its project could not be read, or when
+    // it is a content job whose project has no links (a scanner job finds its own).
+    static bool skipsjob(const SchedulerHost::Loaded& loaded, JobKind kind);
+
     const QStringList& jobs() const { return jobs_; }
     JobState jobstate(int index) const;
     int jobindex() const { return jobindex_; }

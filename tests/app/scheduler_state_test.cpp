@@ -241,6 +241,32 @@ TEST_F(Scheduler, APassLoadsEachJobMarksItAndSkipsProjectsWithoutLinksOrUnreadab
     EXPECT_EQ(host.log, (QStringList{"load one.hvp", "run"}));
 }
 
+TEST(SchedulerSkipRule, SkipsUnreadableProjectsAndContentJobsWithoutLinks)
+{
+    const struct {
+        bool loaded, haslinks;
+        JobKind kind;
+        bool skipped;
+    } rows[] = {
+        {true, true, JobKind::tabrun, false},  {true, false, JobKind::tabrun, true},
+        {false, true, JobKind::tabrun, true},  {false, false, JobKind::tabrun, true},
+        {true, true, JobKind::scanner, false}, {true, false, JobKind::scanner, false},
+        {false, true, JobKind::scanner, true}, {false, false, JobKind::scanner, true},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(SchedulerState::skipsjob({r.loaded, r.haslinks}, r.kind), r.skipped)
+            << r.loaded << r.haslinks << int(r.kind);
+}
+
+TEST_F(Scheduler, TheClockLabelReadsTheInjectedClock)
+{
+    const QString shown = state.clocktext();
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("текущее время: "))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("12:00:00"))) << shown.toStdString();
+    now = t0.addSecs(61);
+    EXPECT_TRUE(state.clocktext().contains(QStringLiteral("12:01:01")));
+}
+
 TEST_F(Scheduler, ARunRefusedAtItsStartMovesStraightToTheNextJob)
 {
     addprojects({{"one.hvp", true}, {"two.hvp", true}});
