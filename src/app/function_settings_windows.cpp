@@ -1,6 +1,7 @@
 #include "app/function_settings_windows.h"
 
 #include "app/interface_localisation.h"
+#include "platform/messages.h"
 #include "project/settings_store.h"
 #include "setup/boundary_slots.h"
 #include "ui_article_detection_window.h"
@@ -12,6 +13,7 @@
 #include "ui_title_file_names_window.h"
 #include "ui_translator_window.h"
 #include "ui_word_characters_window.h"
+#include "widgets/maker_addresses.h"
 
 #include <QAction>
 #include <QMenu>
@@ -70,7 +72,7 @@ void TForm24::showEvent(QShowEvent* event)
     MacroSettingsWindow::showEvent(event);
 }
 
-TForm61::TForm61(project::SettingsStore& store, QWidget* parent)
+TForm61::TForm61(project::SettingsStore& store, platform::Messages& messages, QWidget* parent)
     : MacroSettingsWindow(parent), ui(std::make_unique<Ui::TForm61>()), store_(store)
 {
     ui->setupUi(this);
@@ -85,9 +87,17 @@ TForm61::TForm61(project::SettingsStore& store, QWidget* parent)
             [this] { insertintorules(QStringLiteral("{sep}")); });
     connect(ui->RadioButton1, &QRadioButton::toggled, this, &TForm61::cbcheckenable);
     connect(ui->RadioButton2, &QRadioButton::toggled, this, &TForm61::cbcheckenable);
-    // The help pages have no address here: their labels stay hidden.
-    ui->Label2->hide();
-    ui->Label5->hide();
+    // The help pages, where the build gives their addresses.
+    const struct {
+        QToolButton* label;
+        widgets::MakerAddress page;
+    } help[] = {{ui->Label2, widgets::MakerAddress::HelpRegularExpressions},
+                {ui->Label5, widgets::MakerAddress::HelpSkipMacro}};
+    for (const auto& h : help) {
+        widgets::showwhenaddressset(h.label, h.page);
+        connect(h.label, &QToolButton::clicked, this,
+                [&messages, page = h.page] { messages.shellopen(widgets::makeraddress(page)); });
+    }
     connect(this, &QDialog::finished, this, &TForm61::closed);
     finishsetup(store, ui->Button1);
     cbcheckenable();

@@ -23,6 +23,10 @@ class TForm67;
 class TForm92;
 } // namespace Ui
 
+namespace hv::platform {
+class Messages;
+}
+
 namespace hv::app {
 
 class InterfaceLocalisation;
@@ -80,7 +84,7 @@ private:
 class TForm61 : public MacroSettingsWindow {
     Q_OBJECT
 public:
-    TForm61(project::SettingsStore& store, QWidget* parent = nullptr);
+    TForm61(project::SettingsStore& store, platform::Messages& messages, QWidget* parent = nullptr);
     ~TForm61() override;
 
     // The 20 boundary boxes are enabled only while "применять только в" is chosen.

@@ -80,7 +80,7 @@ QDialog& FunctionWindows::tform63()
 
 TForm61& FunctionWindows::tform61()
 {
-    return make(tform61_, session_.store(), owner_);
+    return make(tform61_, session_.store(), session_.messages(), owner_);
 }
 
 TForm67& FunctionWindows::tform67()

@@ -1,11 +1,13 @@
 #include "app/small_windows.h"
 
 #include "app/session.h"
+#include "platform/messages.h"
 #include "project/settings_store.h"
 #include "ui_about_window.h"
 #include "ui_ban_notice_window.h"
 #include "ui_progress_window.h"
 #include "ui_synonymizer_info_window.h"
+#include "widgets/maker_addresses.h"
 
 #include <QApplication>
 #include <QStyle>
@@ -89,12 +91,15 @@ void TForm72::closed()
 TForm6::TForm6(platform::Messages& messages, QWidget* parent)
     : QDialog(parent, Qt::Tool), ui(std::make_unique<Ui::TForm6>())
 {
-    Q_UNUSED(messages);
     ui->setupUi(this);
     ui->Image1->setIcon(style()->standardIcon(QStyle::SP_FileDialogInfoView));
-    // The maker's page about the synonymizer has no address here.
-    ui->Image1->hide();
-    ui->Label4->hide();
+    // The synonymizer is described on the maker's site, where the build gives its address.
+    for (QToolButton* link : {ui->Image1, ui->Label4}) {
+        widgets::showwhenaddressset(link, widgets::MakerAddress::Site);
+        connect(link, &QToolButton::clicked, this, [&messages] {
+            messages.shellopen(widgets::makeraddress(widgets::MakerAddress::Site));
+        });
+    }
     connect(ui->Button1, &QPushButton::clicked, this, &QDialog::close);
     adjustSize();
 }

@@ -10,10 +10,12 @@
 #include "app/small_windows.h"
 #include "platform/messages.h"
 #include "project/project_writer.h"
+#include "support/fake_messages.h"
 #include "support/loopback_server.h"
 #include "support/temp_dir.h"
 #include "support/test_support.h"
 #include "text/tools/list_search.h"
+#include "widgets/maker_addresses.h"
 
 #include "ui_ban_notice_window.h"
 #include "ui_disk_files_window.h"
@@ -35,6 +37,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
+#include <QToolButton>
 
 #include <functional>
 
@@ -203,7 +206,7 @@ TEST(FunctionSettingsWindows, ControlsComeBackFromASavedProject)
         seen.push_back({control, before});
     }
     const QString project = f.home.file(QStringLiteral("p.hvp"));
-    ASSERT_TRUE(project::saveproj(f.store, project));
+    ASSERT_TRUE(project::saveproj(f.store, project, *f.messages));
     f.session.resetproject();
     for (size_t i = 0; i < seen.size(); ++i) {
         SCOPED_TRACE(std::string(cases[i].window) + "." + cases[i].control);
@@ -741,4 +744,47 @@ TEST(SmallWindows, InformationAndAboutBoxesAndAnEmptyLanguageTable)
     EXPECT_EQ(info.windowTitle(), QStringLiteral(" Информация о встроенном синонимайзере"));
     QTest::mouseClick(info.findChild<QPushButton*>(QStringLiteral("Button1")), Qt::LeftButton);
     EXPECT_FALSE(info.isVisible());
+}
+
+// The help labels of the search-and-replace window and the synonymizer note's link show only
+// where the build gives the maker's address, and open it.
+TEST(SmallWindows, MakerPagesShowOnlyWithTheirAddresses)
+{
+    for (const bool configured : {false, true}) {
+        SCOPED_TRACE(configured ? "addresses set" : "addresses empty");
+        widgets::resetmakeraddresses();
+        if (configured) {
+            widgets::setmakeraddress(widgets::MakerAddress::HelpRegularExpressions,
+                                     QStringLiteral("https://maker.example/re"));
+            widgets::setmakeraddress(widgets::MakerAddress::HelpSkipMacro,
+                                     QStringLiteral("https://maker.example/skip"));
+            widgets::setmakeraddress(widgets::MakerAddress::Site,
+                                     QStringLiteral("https://maker.example/"));
+        } else {
+            for (auto a : {widgets::MakerAddress::HelpRegularExpressions,
+                           widgets::MakerAddress::HelpSkipMacro, widgets::MakerAddress::Site})
+                widgets::setmakeraddress(a, QString());
+        }
+        Fixture f;
+        app::TForm61& rules = f.windows.tform61();
+        showwindow(rules);
+        auto* re = rules.findChild<QToolButton*>(QStringLiteral("Label2"));
+        auto* skip = rules.findChild<QToolButton*>(QStringLiteral("Label5"));
+        app::TForm6& info = f.windows.tform6();
+        showwindow(info);
+        auto* site = info.findChild<QToolButton*>(QStringLiteral("Label4"));
+        EXPECT_EQ(re->isVisible(), configured);
+        EXPECT_EQ(skip->isVisible(), configured);
+        EXPECT_EQ(site->isVisible(), configured);
+        if (configured) {
+            QTest::mouseClick(re, Qt::LeftButton);
+            QTest::mouseClick(skip, Qt::LeftButton);
+            QTest::mouseClick(site, Qt::LeftButton);
+            EXPECT_EQ(f.messages->texts(QStringLiteral("shellopen")),
+                      QStringList({QStringLiteral("https://maker.example/re"),
+                                   QStringLiteral("https://maker.example/skip"),
+                                   QStringLiteral("https://maker.example/")}));
+        }
+    }
+    widgets::resetmakeraddresses();
 }
