@@ -137,7 +137,7 @@ void TForm1::closeEvent(QCloseEvent* event)
     // The last state of work, for the next start. A failed write has shown the writer's
     // message; the close goes on.
     session_.engine().stop();
-    project::saveproj(store(), autoproject);
+    project::saveproj(store(), autoproject, session_.messages());
     QMainWindow::closeEvent(event);
 }
 
@@ -228,7 +228,7 @@ void TForm1::N35Click()
     savedialogname_ = p;
     last_project_folder_ = folderof(p);
     // The writer has shown its message; the window stays on the project it named.
-    if (!project::saveproj(store(), p)) return;
+    if (!project::saveproj(store(), p, session_.messages())) return;
     setmaincaption(project::projectcaption(p));
     store().settext(u"current_project_path", p);
 }
@@ -240,7 +240,7 @@ void TForm1::Action8Execute()
         N35Click();
         return;
     }
-    if (!project::saveproj(store(), path)) return;
+    if (!project::saveproj(store(), path, session_.messages())) return;
     setmaincaption(project::projectcaption(path));
     session_.messages().showmessage(QStringLiteral("сохранено: ") + path);
 }

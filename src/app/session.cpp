@@ -39,14 +39,13 @@ Session::Session(const QString& programfolder, std::shared_ptr<platform::Message
     : QObject(parent), programfolder_(programfolder), messages_(std::move(messages)),
       synonyms_(std::make_shared<const SynonymBase>())
 {
-    Q_ASSERT(messages_);
-    // Still read by the layers that have not been given the service yet.
-    platform::setmessages(messages_);
-    setsynonymbase(synonyms_);
+    if (!messages_) qFatal("Session: no message service given");
     project::installstorelisteners(store_, project::RequestTargets{&requests_, &useragents_});
     engine_ = std::make_unique<engine::ContentEngine>(
-        store_, host_, engine::RunServices{&requests_, &useragents_, &proxies_}, this);
+        store_, host_, engine::RunServices{&requests_, &useragents_, &proxies_}, *messages_, this);
+    engine_->setsynonyms(synonyms_);
     projectservices_.runstop = [this] { engine_->stop(); };
+    projectservices_.usermessages = messages_.get();
     quietmessages_ = std::make_shared<SilentMessages>();
     proxychecker_ = std::make_unique<ProxyChecker>();
     // A check rebuilds the proxy list from the servers that pass, window or not.
@@ -73,7 +72,7 @@ void Session::setsynonyms(std::shared_ptr<const SynonymBase> base)
         std::lock_guard lock(synonymsmutex_);
         synonyms_ = base;
     }
-    setsynonymbase(std::move(base));
+    engine_->setsynonyms(std::move(base));
 }
 
 bool Session::canstartrun() const
@@ -98,12 +97,14 @@ bool Session::stopproxycheck(int timeoutms)
 
 Session::QuietMessages::QuietMessages(Session& session) : session_(session)
 {
-    if (session_.quietdepth_++ == 0) platform::setmessages(session_.quietmessages_);
+    if (session_.quietdepth_++ == 0)
+        session_.projectservices_.usermessages = session_.quietmessages_.get();
 }
 
 Session::QuietMessages::~QuietMessages()
 {
-    if (--session_.quietdepth_ == 0) platform::setmessages(session_.messages_);
+    if (--session_.quietdepth_ == 0)
+        session_.projectservices_.usermessages = session_.messages_.get();
 }
 
 void Session::setmainwindowservices(project::MainWindowServices* services)

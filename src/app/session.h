@@ -68,9 +68,9 @@ public:
     bool loadproject(const QString& path);
     bool loadoldproject(const QString& path);
 
-    // While one lives, what the headless layers would show in a message box (the project
-    // reader's failure among them) is shown nowhere and every question answers No: a chain that
-    // runs unattended must never stop at a modal box. The windows' own service is unchanged.
+    // While one lives, the project reader and reset are given a message service that shows
+    // nothing and answers every question No: a chain that runs unattended must never stop at
+    // a modal box. The windows' own service (messages()) is unchanged.
     class QuietMessages {
     public:
         explicit QuietMessages(Session& session);

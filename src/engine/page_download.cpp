@@ -60,7 +60,7 @@ void repairaddress(Run& run, ItemRecord& it)
 // is not host, ":" and a port number leaves the attempt without a proxy.
 void rotate(Run& run, ItemRecord& it, HttpRequest& client)
 {
-    it.useragent = run.services.useragents->getnewuseragent();
+    it.useragent = client.useragent;
     it.proxy.clear();
     if (run.opt().opt_use_proxies) {
         QString host;
@@ -78,13 +78,10 @@ void rotate(Run& run, ItemRecord& it, HttpRequest& client)
 // run's pacing gate, right before it is sent.
 bool attempt(Run& run, ItemRecord& it, bool first)
 {
-    const RequestSettingsValues settings = run.services.requests->values();
-    HttpRequest client =
-        defaultclientrequest(QString(), settings, &run.services.requests->cookies());
+    RequestSettingsValues settings;
+    HttpRequest client = run.services.newrequest(QString(), &run.context.run_stop_flag, &settings);
     client.followredirects = true;
-    client.stop = &run.context.run_stop_flag;
     rotate(run, it, client);
-    client.useragent = it.useragent;
     if (!client.proxyhost.isEmpty()) client.readtimeoutms = settings.proxy_timeout_ms;
 
     repairaddress(run, it);
@@ -153,8 +150,9 @@ StageEnd downloadpage(ItemContext& c)
     const RunSnapshot& o = run.opt();
 
     if (isabsolutepath(it.requestaddress)) {
-        // A file on disk: the whole line is its path; no request is made.
-        HttpRequest unused;
+        // A file on disk: the whole line is its path; no request is made, but the attempt takes
+        // its turn of the rotations all the same.
+        HttpRequest unused = run.services.newrequest(QString(), nullptr);
         rotate(run, it, unused);
         if (readlocalfile(it.requestaddress, it.pagebytes)) return StageEnd::next;
         it.pagebytes.clear();

@@ -9,6 +9,10 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/messages.h"
+
+#include <QtGlobal>
+
 #include <functional>
 
 namespace hv::project {
@@ -59,8 +63,8 @@ public:
 };
 
 // The bundle the reset and the readers are given: the services of the windows that are there
-// (a null one is skipped) and the stop of the content run (run_stop_flag := true, without
-// waiting for the workers).
+// (a null one is skipped), the stop of the content run (run_stop_flag := true, without waiting
+// for the workers) and the message service that tells the user of a file that did not load.
 class ProjectServices {
 public:
     MainWindowServices* mainwindow = nullptr;
@@ -68,6 +72,14 @@ public:
     PreviewServices* preview = nullptr;
     ScannerServices* scanner = nullptr;
     std::function<void()> runstop;
+    platform::Messages* usermessages = nullptr;
+
+    // A reader with no one to tell is a wiring fault, never a silent "nothing happened".
+    platform::Messages& messages() const
+    {
+        if (!usermessages) qFatal("ProjectServices: no message service given");
+        return *usermessages;
+    }
 
     void setmaincaption(const QString& caption)
     {

@@ -96,7 +96,7 @@ QString projecttext(const SettingsStore& store)
     return out;
 }
 
-bool saveproj(const SettingsStore& store, const QString& path)
+bool saveproj(const SettingsStore& store, const QString& path, platform::Messages& messages)
 {
     QSaveFile file(path);
     bool ok = file.open(QIODevice::WriteOnly);
@@ -106,7 +106,7 @@ bool saveproj(const SettingsStore& store, const QString& path)
     }
     if (!ok) {
         file.cancelWriting();
-        platform::showmessage(
+        messages.showmessage(
             QStringLiteral("Не удалось сохранить проект!\n\rВозможно нет прав для записи файла."));
     }
     return ok;

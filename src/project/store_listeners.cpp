@@ -83,11 +83,6 @@ void loadproxytimeout(SettingsStore& store)
     store.runlisteners(u"TForm54.Edit1");
 }
 
-void installstorelisteners(SettingsStore& store)
-{
-    installstorelisteners(store, RequestTargets{&requestsettings(), &useragentrotation()});
-}
-
 void installstorelisteners(SettingsStore& store, RequestTargets targets)
 {
     Q_ASSERT(targets.requests && targets.useragents);

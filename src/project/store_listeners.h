@@ -1,5 +1,5 @@
 #pragma once
-// The change handlers that keep program-wide state in step with the controls that feed it:
+// The change handlers that keep derived state in step with the controls that feed it:
 // the cookie string, the custom header, the time-outs, the HTTP library choice, the request
 // pause and the user-agent rotation, and the few rules that tie one control to another. They
 // listen to the settings store, so they run on a user's edit, during a project load and during
@@ -30,8 +30,6 @@ struct RequestTargets {
 // Installs the handlers on store (once per store) and brings the derived state in step with
 // the store as it is now.
 void installstorelisteners(SettingsStore& store, RequestTargets targets);
-// The same over the program-wide request settings and rotation.
-void installstorelisteners(SettingsStore& store);
 
 // Copies the request values the store holds into the installed request settings.
 void syncrequestsettings(SettingsStore& store);

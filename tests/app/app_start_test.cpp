@@ -1,6 +1,6 @@
 #include "app/main_window.h"
 #include "app/session.h"
-#include "platform/messages.h"
+#include "support/fake_messages.h"
 #include "support/temp_dir.h"
 #include "support/test_support.h"
 

@@ -3,9 +3,9 @@
 
 #include "app/main_window.h"
 #include "app/session.h"
-#include "platform/messages.h"
 #include "project/project_writer.h"
 #include "project/settings_store.h"
+#include "support/fake_messages.h"
 #include "support/temp_dir.h"
 #include "support/test_support.h"
 
@@ -64,7 +64,6 @@ protected:
     void SetUp() override
     {
         fake = std::make_shared<WanderingMessages>();
-        hv::platform::setmessages(fake);
         startfolder = QDir::currentPath();
         session = std::make_unique<hv::app::Session>(home.path(), fake);
         form = std::make_unique<TForm1>(*session);
@@ -88,7 +87,7 @@ protected:
         s.list(u"TForm1.ListBox1")->setitems(links);
         s.settext(u"TForm1.Edit35", edit35);
         const QString path = dir.file(name);
-        EXPECT_TRUE(hv::project::saveproj(s, path));
+        EXPECT_TRUE(hv::project::saveproj(s, path, *fake));
         return path;
     }
 
@@ -184,7 +183,8 @@ TEST_F(ProjectCommands, AFailedOrCancelledOpenLeavesTheProjectAsItWas)
 
     fake->answerfile(dir.file(QStringLiteral("missing.hvp")));
     trigger("N47");
-    EXPECT_EQ(fake->texts(QStringLiteral("message")), QStringList{failedopen});
+    EXPECT_EQ(fake->texts(QStringLiteral("message")),
+              QStringList{failedopen + u'\n' + dir.file(QStringLiteral("missing.hvp"))});
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Harvella II (") + p + u')');
     EXPECT_EQ(form->current_project_path(), p);
     EXPECT_EQ(hv::project::projecttext(store()), before);
@@ -291,10 +291,11 @@ TEST_F(ProjectCommands, CtrlSSaysSavedOnlyWhenTheWriteSucceeded)
 
 TEST_F(ProjectCommands, ThePreviousGenerationOpenJoinsTheTemplates)
 {
-    const QString p = dir.write(QStringLiteral("old.hvp"),
-                                "header\r\n<HV_PARSING_EDIT_50_1>A</HV_PARSING_EDIT_50_1>\r\n"
-                                "<HV_PARSING_EDIT_50_2>B</HV_PARSING_EDIT_50_2>\r\n"
-                                "<HV_PARSING_LB_1>u1\r\n</HV_PARSING_LB_1>\r\n");
+    const QString p =
+        dir.write(QStringLiteral("old.hvp"), "Harvella project file 2.0 (parsing)\r\n"
+                                             "<HV_PARSING_EDIT_50_1>A</HV_PARSING_EDIT_50_1>\r\n"
+                                             "<HV_PARSING_EDIT_50_2>B</HV_PARSING_EDIT_50_2>\r\n"
+                                             "<HV_PARSING_LB_1>u1\r\n</HV_PARSING_LB_1>\r\n");
     store().settext(u"link_list_undo_text", QStringLiteral("undo"));
     fake->answerfile(p);
     trigger("Harvella1");
@@ -326,7 +327,7 @@ TEST_F(ProjectCommands, TheAutoProjectIsReadAtTheFirstShow)
     hv::project::SettingsStore s;
     s.settext(u"TForm1.Edit35", QStringLiteral("4"));
     s.list(u"TForm1.ListBox1")->setitems({QStringLiteral("u1")});
-    ASSERT_TRUE(hv::project::saveproj(s, elsewhere.file(QStringLiteral("new_options.ini"))));
+    ASSERT_TRUE(hv::project::saveproj(s, elsewhere.file(QStringLiteral("new_options.ini")), *fake));
     {
         Program program4(fake);
         TForm1& window = program4.window;
@@ -347,7 +348,8 @@ TEST_F(ProjectCommands, TheAutoProjectIsReadAtTheFirstShow)
     Program program5(fake);
     TForm1& window = program5.window;
     window.show();
-    EXPECT_EQ(fake->texts(QStringLiteral("message")), QStringList{failedopen});
+    EXPECT_EQ(fake->texts(QStringLiteral("message")),
+              QStringList{failedopen + u'\n' + dir.file(QStringLiteral("new_options.ini"))});
 }
 
 TEST_F(ProjectCommands, ClosingTheWindowWritesTheAutoProject)

@@ -4,8 +4,8 @@
 
 #include "app/proxy_window.h"
 #include "app/session.h"
-#include "platform/messages.h"
 #include "project/settings_list.h"
+#include "support/fake_messages.h"
 #include "support/loopback_server.h"
 #include "support/temp_dir.h"
 #include "support/test_support.h"

@@ -4,9 +4,9 @@
 
 #include "app/scheduler_window.h"
 #include "app/session.h"
-#include "platform/messages.h"
 #include "project/project_writer.h"
 #include "project/settings_list.h"
+#include "support/fake_messages.h"
 #include "support/loopback_server.h"
 #include "support/temp_dir.h"
 #include "support/test_support.h"
@@ -113,7 +113,7 @@ protected:
         for (const QString& page : pages) links << server.url(page);
         store.list(u"TForm1.ListBox1")->setitems(links);
         const QString path = home.path() + name + QStringLiteral(".hvp");
-        EXPECT_TRUE(hv::project::saveproj(store, path));
+        EXPECT_TRUE(hv::project::saveproj(store, path, *messages));
         session.resetproject();
         return path;
     }
@@ -213,7 +213,7 @@ TEST_F(SchedulerWindow, APassRunsEachProjectIntoItsOwnFolderAndSkipsTheOneItCann
         }
         // No box was shown, and the windows' message service is the one in use again.
         EXPECT_TRUE(messages->texts(QStringLiteral("message")).isEmpty());
-        EXPECT_EQ(&hv::platform::messages(), messages.get());
+        EXPECT_EQ(session.projectservices().usermessages, messages.get());
     }
     EXPECT_EQ(server.requests().size(), 6);
 }

@@ -2,7 +2,7 @@
 // signals, and the project commands over the services windows register.
 
 #include "app/session.h"
-#include "platform/messages.h"
+#include "support/fake_messages.h"
 #include "support/loopback_server.h"
 #include "support/temp_dir.h"
 #include "support/test_support.h"

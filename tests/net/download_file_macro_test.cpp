@@ -57,7 +57,7 @@ protected:
     }
     QString download(const QString& text, const DownloadFileOptions& o)
     {
-        return expanddownloadfilemacro(text, o, run());
+        return expanddownloadfilemacro(text, o, run(), services);
     }
 
     hv::test::TempDir dir;
@@ -244,7 +244,7 @@ TEST_F(DownloadFile, TheFileGetsItsNameOnlyUnderTheRunLock)
     RunContext& r = run();
     std::unique_lock<std::mutex> lock(r.thread_lock);
     auto worker = std::async(std::launch::async, [&] {
-        return expanddownloadfilemacro(macro(server.url("/a.pdf")), options(), r);
+        return expanddownloadfilemacro(macro(server.url("/a.pdf")), options(), r, services);
     });
     // The download itself does not wait for the lock.
     for (int i = 0; i < 500 && server.requests().isEmpty(); ++i)
@@ -268,7 +268,7 @@ TEST_F(DownloadFile, TheTemplateStageTakesTheRunsFileSettings)
     setup.download_target = [&](const TemplateDocument&) {
         return DownloadFileTarget{dir.path() + QStringLiteral("out"), QString()};
     };
-    installnetworkmacros(hooks, r, setup);
+    installnetworkmacros(hooks, r, services, setup);
     TemplateDocument doc;
     doc.text = macro(QStringLiteral("/a"));
     doc.page_url = server.url("/page");

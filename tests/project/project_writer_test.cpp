@@ -1,10 +1,10 @@
 // The project file writer: the exact bytes of a default project, the entries that depend on
 // control state, and saves that fail.
 
-#include "platform/messages.h"
 #include "platform/program_folder.h"
 #include "project/project_writer.h"
 #include "project/settings_store.h"
+#include "support/fake_messages.h"
 #include "support/temp_dir.h"
 #include "support/test_support.h"
 
@@ -51,7 +51,6 @@ protected:
     {
         ASSERT_EQ(hv::platform::programfolder(), QStringLiteral("/tmp/harvella-project-tests/"));
         fake = std::make_shared<hv::platform::FakeMessages>();
-        hv::platform::setmessages(fake);
     }
     std::shared_ptr<hv::platform::FakeMessages> fake;
     hv::test::TempDir dir;
@@ -63,7 +62,7 @@ protected:
 TEST_F(ProjectWriter, DefaultsAreWrittenByteForByteAsTheFixture)
 {
     const QString path = dir.file(QStringLiteral("defaults.hvp"));
-    ASSERT_TRUE(saveproj(store, path));
+    ASSERT_TRUE(saveproj(store, path, *fake));
     const QByteArray expected =
         readbytes(QStringLiteral(HV_TESTS_DIR "/data/project_defaults.hvp"));
     ASSERT_FALSE(expected.isEmpty());
@@ -75,7 +74,7 @@ TEST_F(ProjectWriter, DefaultsAreWrittenByteForByteAsTheFixture)
 
     // Two saves of unchanged settings are identical.
     const QString again = dir.file(QStringLiteral("again.hvp"));
-    ASSERT_TRUE(saveproj(store, again));
+    ASSERT_TRUE(saveproj(store, again, *fake));
     EXPECT_TRUE(readbytes(again) == written);
 }
 
@@ -241,13 +240,13 @@ TEST_F(ProjectWriter, RadioGroupsAndThePageWriteTheirCodes)
 TEST_F(ProjectWriter, SavingIntoAMissingFolderFailsAndCreatesNothing)
 {
     const QString path = dir.file(QStringLiteral("missing/p.hvp"));
-    EXPECT_FALSE(saveproj(store, path));
+    EXPECT_FALSE(saveproj(store, path, *fake));
     EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("missing"))));
     EXPECT_EQ(fake->texts(QStringLiteral("message")), QStringList{failuremessage});
 
     // A parent that is a regular file: the file stays as it was.
     const QString blocker = dir.write(QStringLiteral("blocker"), QByteArray("keep\r\n"));
-    EXPECT_FALSE(saveproj(store, blocker + QStringLiteral("/p.hvp")));
+    EXPECT_FALSE(saveproj(store, blocker + QStringLiteral("/p.hvp"), *fake));
     EXPECT_EQ(readbytes(blocker), QByteArray("keep\r\n"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
               QStringList{QStringLiteral("blocker")});
@@ -257,7 +256,7 @@ TEST_F(ProjectWriter, AWriteThatFailsMidwayLeavesTheOldFileByteIdentical)
 {
     const QString path = dir.file(QStringLiteral("old.hvp"));
     store.list(u"TForm1.ListBox1")->setitems({QStringLiteral("http://old.ru/")});
-    ASSERT_TRUE(saveproj(store, path));
+    ASSERT_TRUE(saveproj(store, path, *fake));
     const QByteArray before = readbytes(path);
 
     // A file size limit makes the write fail part of the way through, even for root.
@@ -269,7 +268,7 @@ TEST_F(ProjectWriter, AWriteThatFailsMidwayLeavesTheOldFileByteIdentical)
     rlimit small = old;
     small.rlim_cur = 4096;
     setrlimit(RLIMIT_FSIZE, &small);
-    const bool saved = saveproj(store, path);
+    const bool saved = saveproj(store, path, *fake);
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldhandler);
 

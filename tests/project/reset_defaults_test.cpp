@@ -27,7 +27,7 @@ TEST(Reset, ThenWriteGivesTheDefaultProjectByteForByte)
 
     resetproject(b.store, b.services);
     const QString path = b.dir.file(QStringLiteral("reset.hvp"));
-    ASSERT_TRUE(saveproj(b.store, path));
+    ASSERT_TRUE(saveproj(b.store, path, *b.messages));
     EXPECT_TRUE(hv::test::readbytes(path) == hv::test::goldenproject());
 
     // Twice is the same as once.
@@ -88,17 +88,17 @@ TEST(Reset, LeavesTheRequestStateOfADefaultProject)
     b.store.setnumber(u"opened_cycle_window", 4);
     b.store.settext(u"link_list_undo_text", QStringLiteral("old list"));
     b.store.settext(u"current_project_path", QStringLiteral("/p/x.hvp"));
-    const hv::RequestSettingsValues before = hv::requestsettings().values();
+    const hv::RequestSettingsValues before = b.requests.values();
     EXPECT_TRUE(before.use_clever_http);
     EXPECT_EQ(before.http_timeout_ms, 1234);
     EXPECT_EQ(before.cookie_string, QStringLiteral("a=1"));
     EXPECT_EQ(before.extra_header_string, QStringLiteral("X-Test: 1"));
     EXPECT_EQ(before.proxy_timeout_ms, 777);
     EXPECT_EQ(b.store.number(u"request_pause_ms"), 250);
-    EXPECT_EQ(hv::useragentrotation().defaultuseragent(), QStringLiteral("agent one"));
+    EXPECT_EQ(b.agents.defaultuseragent(), QStringLiteral("agent one"));
 
     resetproject(b.store, b.services);
-    const hv::RequestSettingsValues after = hv::requestsettings().values();
+    const hv::RequestSettingsValues after = b.requests.values();
     EXPECT_FALSE(after.use_clever_http);
     EXPECT_TRUE(b.store.buttonchecked(u"TForm82.RadioButton1"));
     EXPECT_EQ(after.http_timeout_ms, 30000);
@@ -107,8 +107,8 @@ TEST(Reset, LeavesTheRequestStateOfADefaultProject)
     EXPECT_EQ(after.extra_header_string, QString());
     EXPECT_EQ(after.proxy_timeout_ms, 20000);
     EXPECT_EQ(b.store.number(u"request_pause_ms"), 0);
-    EXPECT_EQ(hv::useragentrotation().list(), QStringList{defaultagent});
-    EXPECT_EQ(hv::useragentrotation().getnewuseragent(), defaultagent);
+    EXPECT_EQ(b.agents.list(), QStringList{defaultagent});
+    EXPECT_EQ(b.agents.getnewuseragent(), defaultagent);
     EXPECT_EQ(b.store.number(u"opened_cycle_window"), 1);
     EXPECT_EQ(b.store.text(u"link_list_undo_text"), QString());
     EXPECT_EQ(b.store.text(u"current_project_path"), QString());

@@ -144,10 +144,7 @@ TEST(MacroScanner, ResultsThatWriteTheirMacroAgainEnd)
     // A synonym that writes the macro around itself again would be expanded for ever.
     auto base = std::make_shared<hv::SynonymBase>();
     base->loadtext(QStringLiteral("кот,[SYN]кот[/SYN]\r\n"));
-    const auto saved = hv::synonymbase();
-    hv::setsynonymbase(base);
-    EXPECT_EQ(hv::expandsynmacro("[SYN]кот[/SYN]!"), "[SYN]кот[/SYN]!");
-    hv::setsynonymbase(saved);
+    EXPECT_EQ(hv::expandsynmacro("[SYN]кот[/SYN]!", *base), "[SYN]кот[/SYN]!");
 
     // Uses written inside each other whose rules double the text at every level: the growth
     // stops being scanned again long before it exhausts memory.

@@ -1,6 +1,7 @@
 #include "support/test_support.h"
 #include "text/macros/macro_text_blocks.h"
 #include "text/rules/regex_dialect.h"
+#include "text/tools/synonymizer.h"
 
 namespace {
 
@@ -176,9 +177,10 @@ TEST(TextBlockMacros, TextWithoutMacrosPassesUnchanged)
     const hv::RunOptions csv = csvoptions(true);
     for (Expander e :
          {hv::expandfirstreplacemacro, hv::expandbeforeimgreplacemacro, hv::expandreplacemacro,
-          hv::expandsynmacro, hv::expandonelinemacro, hv::expanddelnilstringsmacro,
-          hv::expanddelemptystringsmacro, hv::expandallspacesclearmacro, hv::expandregupfirstmacro,
-          hv::expandregupallmacro, hv::expandifnilmacro})
+          +[](const QString& t) { return hv::expandsynmacro(t, hv::SynonymBase()); },
+          hv::expandonelinemacro, hv::expanddelnilstringsmacro, hv::expanddelemptystringsmacro,
+          hv::expandallspacesclearmacro, hv::expandregupfirstmacro, hv::expandregupallmacro,
+          hv::expandifnilmacro})
         EXPECT_EQ(e(text), text);
     EXPECT_EQ(hv::expanddeltagsmacro(text, csv), text);
     EXPECT_EQ(hv::expandhtmtotxtmacro(text, csv), text);
