@@ -3,13 +3,21 @@
 #include "platform/program_folder.h"
 #include "platform/termination.h"
 #include "widgets/qt_messages.h"
+#include "widgets/standard_texts.h"
 
 #include <QApplication>
+
+#include <cstdlib>
+#include <unistd.h>
 
 int main(int argc, char* argv[])
 {
     hv::platform::catchinterruptions();
+    // The browser engine refuses to start as root inside its sandbox; only then is it switched off.
+    if (geteuid() == 0) setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts); // web views need it before the app
     QApplication app(argc, argv);
+    hv::widgets::loadrussianstandardtexts(app);
     QApplication::setApplicationName(QStringLiteral("Harvella II"));
     QApplication::setOrganizationName(QStringLiteral("Harvella"));
 

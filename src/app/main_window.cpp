@@ -1,22 +1,39 @@
 #include "app/main_window.h"
 
+#include "app/link_run.h"
+#include "app/macro_settings_windows.h"
+#include "app/report_window.h"
 #include "app/session.h"
+#include "app/side_files.h"
+#include "engine/output_files.h"
 #include "platform/messages.h"
 #include "project/project_reader.h"
 #include "project/project_writer.h"
+#include "project/settings_store.h"
 #include "text/core/letter_case.h"
+#include "text/core/text_core.h"
+#include "text/files/file_helpers.h"
+#include "text/files/output_writers.h"
 #include "text/rules/rule_engine.h"
+#include "text/tools/synonymizer.h"
+#include "ui_main_window.h"
+#include "widgets/settings_binder.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
-#include <QListView>
-#include <QMenuBar>
+#include <QLineEdit>
+#include <QMenu>
 #include <QStatusBar>
+#include <QStyle>
+#include <QSystemTrayIcon>
+#include <QThread>
 
+#include <cmath>
 #include <exception>
 
 namespace hv::app {
@@ -24,7 +41,13 @@ namespace hv::app {
 namespace {
 
 const QString projectfilter = QStringLiteral("Harvella project (*.hvp)");
-const QString autoproject = QStringLiteral("new_options.ini");
+const QString producttitle = QStringLiteral("Harvella II");
+const QString busytext = QStringLiteral("Пожалуйста, дождитесь завершения предыдущей операции.");
+const QString itemcounttext = QStringLiteral(" элементов к обработке ");
+// How long the close waits for the workers of a run to finish their items. Every transfer is
+// aborted by the stop, so they end long before; the bound only keeps a stuck disk from holding
+// the close for ever.
+constexpr int closewaitms = 60000;
 
 bool istitled(const QString& path)
 {
@@ -36,6 +59,11 @@ QString folderof(const QString& path)
 {
     const qsizetype sep = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
     return path.left(sep + 1);
+}
+
+int roundhalfeven(double value)
+{
+    return int(std::nearbyint(value));
 }
 
 // Puts the current folder back when a command ends, however a dialog moved it.
@@ -52,61 +80,56 @@ private:
 
 } // namespace
 
-TForm1::TForm1(Session& session, QWidget* parent) : QMainWindow(parent), session_(session)
+TForm1::TForm1(Session& session, QWidget* parent)
+    : QMainWindow(parent), ui(std::make_unique<Ui::TForm1>()), session_(session)
 {
+    ui->setupUi(this);
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QStringLiteral("Harvella II"));
-    resize(1000, 700);
+    new widgets::SettingsBinder(store(), this, QStringLiteral("TForm1"));
 
-    ListBox1 = new QListView(this);
-    ListBox1->setObjectName(QStringLiteral("ListBox1"));
-    ListBox1->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    ListBox1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    ListBox1->setModel(store().list(u"TForm1.ListBox1"));
-    setCentralWidget(ListBox1);
+    for (int i = 0; i < 3; ++i) {
+        statuspanels_[i] = new QLabel(ui->StatusBar1);
+        statuspanels_[i]->setObjectName(QStringLiteral("StatusBar1Panel%1").arg(i));
+    }
+    statuspanels_[0]->setMinimumWidth(200);
+    statuspanels_[1]->setMinimumWidth(260);
+    ui->StatusBar1->addWidget(statuspanels_[0]);
+    ui->StatusBar1->addWidget(statuspanels_[1]);
+    ui->StatusBar1->addWidget(statuspanels_[2], 1);
 
-    auto* bar = new QStatusBar(this);
-    bar->setObjectName(QStringLiteral("StatusBar1"));
-    statuspanel0_ = new QLabel(bar);
-    statuspanel0_->setObjectName(QStringLiteral("StatusBar1Panel0"));
-    bar->addWidget(statuspanel0_);
-    setStatusBar(bar);
-    showitemcount();
-
-    filemenu_ = menuBar()->addMenu(QStringLiteral("&Файл"));
-    filemenu_->setObjectName(QStringLiteral("File1"));
-    const auto item = [this](const char* name, const QString& text, void (TForm1::*handler)()) {
-        QAction* a = filemenu_->addAction(text);
-        a->setObjectName(QString::fromLatin1(name));
-        connect(a, &QAction::triggered, this, handler);
-        return a;
-    };
-    item("N67", QStringLiteral("создать новый проект (ctrl+n)"), &TForm1::N67Click);
-    item("N47", QStringLiteral("загрузить проект (ctrl+o)"), &TForm1::N47Click);
-    item("N35", QStringLiteral("сохранить проект (ctrl+s)"), &TForm1::N35Click);
-    item("Harvella1",
-         QStringLiteral("Загрузить проект от старой версии программы (созданный до Harvella II)"),
-         &TForm1::Harvella1Click);
-    N39 = item("N39", QStringLiteral("закрыть проект"), &TForm1::N39Click);
-    N39->setVisible(false);
-
-    // The keyboard commands; the menu items only name their keys.
-    const auto key = [this](const char* name, const QKeySequence& keys, void (TForm1::*handler)()) {
-        auto* a = new QAction(this);
-        a->setObjectName(QString::fromLatin1(name));
-        a->setShortcut(keys);
-        connect(a, &QAction::triggered, this, handler);
-        addAction(a);
-    };
-    key("Action10", QKeySequence(Qt::CTRL | Qt::Key_N), &TForm1::Action10Execute);
-    key("Action8", QKeySequence(Qt::CTRL | Qt::Key_S), &TForm1::Action8Execute);
-    key("ActionOpen", QKeySequence(Qt::CTRL | Qt::Key_O), &TForm1::N47Click);
-
+    report_ =
+        std::make_unique<TForm70>(session_.engine().report(), store(), session_.messages(), this);
     session_.setmainwindowservices(this);
+    session_.setreportservices(report_.get());
+
+    Timer3.setObjectName(QStringLiteral("Timer3"));
+    Timer3.setInterval(33300);
+    Timer4.setObjectName(QStringLiteral("Timer4"));
+    Timer4.setInterval(777);
+    Timer9.setObjectName(QStringLiteral("Timer9"));
+    Timer9.setInterval(1000);
+    connect(&Timer3, &QTimer::timeout, this, &TForm1::Timer3Timer);
+    connect(&Timer4, &QTimer::timeout, this, &TForm1::Timer4Timer);
+    connect(&Timer9, &QTimer::timeout, this, &TForm1::Timer9Timer);
+
+    connect(&session_, &Session::runstarted, this, &TForm1::runstarted);
+    connect(&session_, &Session::progress, this, &TForm1::runprogress);
+    connect(&session_, &Session::linkcount, this,
+            [this](int count) { setstatuspanel0(itemcounttext + QString::number(count)); });
+    connect(&session_, &Session::previewstep, this,
+            [this](const QString& step, bool) { previewstep(step); });
+    connect(&session_, &Session::runfinished, this, &TForm1::runfinished);
+    connect(&session_, &Session::previewfinished, this, &TForm1::previewfinished);
+
+    tray_ = new QSystemTrayIcon(this);
+    tray_->setObjectName(QStringLiteral("TrayIcon1"));
+    setupcommands();
+    FormCreate();
 }
 
 TForm1::~TForm1()
 {
+    session_.setreportservices(nullptr);
     session_.setmainwindowservices(nullptr);
 }
 
@@ -115,9 +138,215 @@ project::SettingsStore& TForm1::store()
     return session_.store();
 }
 
+QString TForm1::sidefile(const char* name) const
+{
+    return session_.programfolder() + QString::fromLatin1(name);
+}
+
 QString TForm1::current_project_path() const
 {
     return session_.store().text(u"current_project_path");
+}
+
+void TForm1::setupcommands()
+{
+    QStyle* s = style();
+    const struct {
+        QAction* action;
+        QStyle::StandardPixmap icon;
+    } icons[] = {
+        {ui->ToolButton1, QStyle::SP_FileDialogNewFolder},
+        {ui->ToolButton3, QStyle::SP_FileDialogDetailedView},
+        {ui->ToolButton27, QStyle::SP_BrowserReload},
+        {ui->ToolButton10, QStyle::SP_DriveHDIcon},
+        {ui->ToolButton2, QStyle::SP_MediaPlay},
+        {ui->ToolButton5, QStyle::SP_MediaPause},
+        {ui->ToolButton7, QStyle::SP_FileDialogContentsView},
+        {ui->ToolButton14, QStyle::SP_ArrowDown},
+        {ui->ToolButton16, QStyle::SP_DirLinkIcon},
+        {ui->ToolButton20, QStyle::SP_ComputerIcon},
+        {ui->ToolButton22, QStyle::SP_FileIcon},
+        {ui->ToolButton33, QStyle::SP_FileDialogListView},
+        {ui->ToolButton36, QStyle::SP_ArrowRight},
+        {ui->ToolButton35, QStyle::SP_FileDialogInfoView},
+        {ui->ToolButton31, QStyle::SP_DialogResetButton},
+        {ui->ToolButton29, QStyle::SP_FileDialogStart},
+        {ui->ToolButton30, QStyle::SP_FileDialogEnd},
+    };
+    for (const auto& i : icons) i.action->setIcon(s->standardIcon(i.icon));
+    for (QToolButton* image : {ui->Image2, ui->Image3, ui->Image4, ui->Image5, ui->Image6,
+                               ui->Image7, ui->Image8, ui->Image9})
+        image->setIcon(s->standardIcon(image == ui->Image8 ? QStyle::SP_ArrowRight
+                                                           : QStyle::SP_FileDialogDetailedView));
+    setWindowIcon(s->standardIcon(QStyle::SP_ComputerIcon));
+
+    // The start and pause buttons are off until the window has shown the last state of work.
+    ui->ToolButton2->setEnabled(false);
+    ui->ToolButton5->setEnabled(false);
+    connect(ui->ToolButton2, &QAction::triggered, this, &TForm1::ToolButton2Click);
+    connect(ui->ToolButton5, &QAction::triggered, this, &TForm1::ToolButton5Click);
+    connect(ui->ToolButton7, &QAction::triggered, this, &TForm1::ToolButton7Click);
+    connect(ui->ToolButton3, &QAction::triggered, this,
+            [this] { ui->Panel2->setVisible(!ui->Panel2->isVisible()); });
+    connect(ui->ToolButton36, &QAction::triggered, this, [this] {
+        store().checkbutton(u"TForm1.RadioButton1");
+        Image8Click();
+    });
+    connect(ui->Button5, &QPushButton::clicked, ui->Panel2, &QWidget::hide);
+    connect(ui->Button3, &QPushButton::clicked, ui->Panel1, &QWidget::hide);
+    connect(ui->Button26, &QPushButton::clicked, ui->Panel4, &QWidget::hide);
+    connect(ui->Button30, &QPushButton::clicked, ui->Panel5, &QWidget::hide);
+    connect(ui->Image8, &QToolButton::clicked, this, &TForm1::Image8Click);
+    connect(ui->Button17, &QPushButton::clicked, this, &TForm1::Button17Click);
+    connect(ui->Button9, &QPushButton::clicked, this, &TForm1::Button9Click);
+    connect(ui->Button50, &QPushButton::clicked, this, &TForm1::Button50Click);
+    connect(ui->PageControl1, &QTabWidget::currentChanged, this, [this] { resizetabs(); });
+    connect(ui->ListBox1, &QAbstractItemView::doubleClicked, this, &TForm1::ListBox1DblClick);
+    ui->ListBox1->setModel(store().list(u"TForm1.ListBox1"));
+    // The "X" of the settings panel sits at the right end of its tab row.
+    ui->PageControl1->setCornerWidget(ui->Button5, Qt::TopRightCorner);
+
+    // Commands whose windows come with other parts of the program stay off until then.
+    for (QAction* a :
+         {ui->ToolButton1,  ui->ToolButton27, ui->ToolButton10, ui->ToolButton14, ui->ToolButton16,
+          ui->ToolButton20, ui->ToolButton22, ui->ToolButton33, ui->ToolButton35, ui->ToolButton31,
+          ui->ToolButton29, ui->ToolButton30, ui->N68,          ui->N30,          ui->N31,
+          ui->N32,          ui->N33,          ui->N34,          ui->N40,          ui->N50,
+          ui->N62,          ui->N83})
+        a->setEnabled(false);
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             ui->Image2, ui->Image3, ui->Image4, ui->Image5, ui->Image6, ui->Image7, ui->Image9,
+             ui->Button12, ui->Button15, ui->Button21, ui->Button27, ui->Button28})
+        w->setEnabled(false);
+    // The maker's pages: their addresses come with the build configuration.
+    for (QAction* a : {ui->N27, ui->N51, ui->N55, ui->N58, ui->N60, ui->N63, ui->N64, ui->N70,
+                       ui->N71, ui->N72, ui->N73, ui->N80, ui->N81, ui->N82})
+        a->setEnabled(false);
+
+    // File menu.
+    connect(ui->N67, &QAction::triggered, this, &TForm1::N67Click);
+    connect(ui->N47, &QAction::triggered, this, &TForm1::N47Click);
+    connect(ui->N35, &QAction::triggered, this, &TForm1::N35Click);
+    connect(ui->Harvella1, &QAction::triggered, this, &TForm1::Harvella1Click);
+    connect(ui->N39, &QAction::triggered, this, &TForm1::N39Click);
+    ui->N39->setVisible(false);
+    connect(ui->N36, &QAction::triggered, this, &TForm1::N36Click);
+    connect(ui->N2, &QAction::triggered, this, &QWidget::close);
+    const struct {
+        QAction* item;
+        int percent;
+    } zooms[] = {{ui->N100, 100}, {ui->N125, 125}, {ui->N150, 150}, {ui->N165, 165}};
+    for (const auto& z : zooms) {
+        z.item->setCheckable(true);
+        connect(z.item, &QAction::triggered, this, [this, p = z.percent] { setpanelzoom(p); });
+    }
+    connect(ui->File1, &QMenu::aboutToShow, this, [this, zooms] {
+        for (const auto& z : zooms) z.item->setChecked(z.percent == panel_zoom_percent_);
+    });
+
+    // The macro settings windows, made on first use.
+    const auto macro = [this](QAction* item, auto make) {
+        connect(item, &QAction::triggered, this, [this, make] {
+            const QString name = QString::fromUtf8(typeid(make).name());
+            for (const auto& w : macrowindows_)
+                if (w->property("hvmaker").toString() == name) {
+                    static_cast<QDialog*>(w.get())->exec();
+                    return;
+                }
+            std::unique_ptr<QDialog> w = make();
+            w->setProperty("hvmaker", name);
+            QDialog* d = w.get();
+            macrowindows_.push_back(std::move(w));
+            d->exec();
+        });
+    };
+    macro(ui->N20, [this] { return std::make_unique<TForm60>(store(), this); });
+    macro(ui->N21, [this] { return std::make_unique<TForm62>(store(), this); });
+    macro(ui->N22, [this] { return std::make_unique<TForm69>(store(), this); });
+    macro(ui->N23, [this] { return std::make_unique<TForm68>(store(), this); });
+    macro(ui->N24, [this] { return std::make_unique<TForm76>(store(), this); });
+    macro(ui->N25, [this] { return std::make_unique<TForm87>(store(), this); });
+    macro(ui->N26, [this] { return std::make_unique<TForm81>(store(), this); });
+
+    connect(ui->N41, &QAction::triggered, this, &TForm1::showreport);
+    ui->Panel3->installEventFilter(this);
+    ui->Label6->installEventFilter(this);
+
+    // Keyboard commands; the menu items only name their keys.
+    const auto key = [this](const char* name, const QKeySequence& keys, auto handler) {
+        auto* a = new QAction(this);
+        a->setObjectName(QString::fromLatin1(name));
+        a->setShortcut(keys);
+        connect(a, &QAction::triggered, this, handler);
+        addAction(a);
+        return a;
+    };
+    key("Action10", QKeySequence(Qt::CTRL | Qt::Key_N), &TForm1::Action10Execute);
+    key("Action8", QKeySequence(Qt::CTRL | Qt::Key_S), &TForm1::Action8Execute);
+    key("Action9", QKeySequence(Qt::CTRL | Qt::Key_O), &TForm1::N47Click);
+    key("Action2", QKeySequence(Qt::Key_F5), [this] {
+        // F5 is the start command: beside a run it says so, like a start from anywhere else.
+        if (shown_) ToolButton2Click();
+    });
+    key("GoToMainTab", QKeySequence(Qt::Key_Escape), [this] {
+        ui->PageControl1->setCurrentIndex(0);
+        resizetabs();
+    });
+    key("Action1", QKeySequence(Qt::Key_F1), [] {})->setEnabled(false);
+
+    // Exit handlers run on what the user does: leaving the field or pressing Return.
+    for (QLineEdit* edit : {ui->Edit35, ui->Edit13, ui->Edit7}) {
+        edit->installEventFilter(this);
+        connect(edit, &QLineEdit::returnPressed, this, [this, edit] {
+            if (edit == ui->Edit35) Edit35Exit();
+            if (edit == ui->Edit13) Edit13Exit();
+            if (edit == ui->Edit7) Edit7Exit();
+        });
+    }
+    const auto edit7hint = [this] {
+        ui->Edit7->setToolTip(QStringLiteral("путь сохранения - ") + ui->Edit7->text());
+    };
+    connect(ui->Edit7, &QLineEdit::textChanged, this, edit7hint);
+    edit7hint();
+
+    ui->Panel1->hide();
+    ui->Panel3->hide();
+    ui->Panel4->hide();
+    ui->Panel5->hide();
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusOut) {
+        // A focus that leaves the window altogether is no exit from the field.
+        const auto* focus = static_cast<QFocusEvent*>(event);
+        if (focus->reason() != Qt::ActiveWindowFocusReason &&
+            focus->reason() != Qt::PopupFocusReason) {
+            if (watched == ui->Edit35) Edit35Exit();
+            if (watched == ui->Edit13) Edit13Exit();
+            if (watched == ui->Edit7) Edit7Exit();
+        }
+    }
+    if (event->type() == QEvent::MouseButtonRelease &&
+        (watched == ui->Panel3 || watched == ui->Label6))
+        showreport();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// Creation (FormCreate): what is read before the window is shown.
+void TForm1::FormCreate()
+{
+    panel_zoom_percent_ = readzoom(sidefile(zoomfile));
+    bool ok = false;
+    const QString exclusions = readsidefile(sidefile(scannerexclusionsfile), &ok);
+    store().settext(u"TForm1.Memo1", ok ? exclusions : QString());
+    store().settext(u"TForm1.Memo3", QString());
+    // A missing base is no error: the synonymizer starts empty. A base that is there but cannot
+    // be read is reported.
+    const QString base = sidefile("data.txt");
+    if (QFileInfo::exists(base)) {
+        session_.setsynonyms(loadsynonymbaseatstart(session_.messages(), base));
+    }
 }
 
 void TForm1::showEvent(QShowEvent* event)
@@ -125,27 +354,451 @@ void TForm1::showEvent(QShowEvent* event)
     QMainWindow::showEvent(event);
     if (shown_) return;
     shown_ = true;
-    // The last state of work, kept in the program folder. Before the first close there is
-    // none yet, and the defaults stay as they are.
-    if (!QFileInfo::exists(autoproject)) return;
-    session_.loadproject(autoproject);
+    FormShow();
+}
+
+// First showing (FormShow): the state of the last use comes back.
+void TForm1::FormShow()
+{
+    store().settext(u"TForm9.RichEdit1", QString());
+    Ic(1, 0, QStringLiteral("Harvella II (идет загрузка списка ссылок)"));
+    bool ok = false;
+    const QString filters = readsidefile(sidefile(linkfilterfile), &ok);
+    store().settext(u"TForm9.RichEdit2", ok ? filters : QString());
+    // Before the first close there is no auto-project yet, and the defaults stay as they are.
+    if (QFileInfo::exists(sidefile(autoprojectfile)))
+        session_.loadproject(sidefile(autoprojectfile));
+    resizetabs();
+    ReportOptions options = report_->options();
+    readprogramoptions(sidefile(programoptionsfile), options);
+    report_->setoptions(options);
+    checkprivilegies();
+    FormResize();
     showitemcount();
+    Ic(3, 0, producttitle);
+    ui->ToolButton2->setEnabled(true);
+}
+
+void TForm1::checkprivilegies()
+{
+    if (replacefile(sidefile(writetestfile), QByteArray())) return;
+    session_.messages().showmessage(
+        QStringLiteral("У программы нет прав на запись/создание файлов, из-за этого могут быть "
+                       "сбои (или зависания) в работе программы!!!\n\nРазрешите запись в папку "
+                       "программы (") +
+        session_.programfolder() +
+        QStringLiteral(") или укажите другую папку в переменной окружения HARVELLA_HOME."));
+}
+
+void TForm1::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    FormResize();
+}
+
+void TForm1::FormResize()
+{
+    // The progress bar and the "X" buttons follow their panels through the layouts.
+    ui->ProgressBar1->setMaximumWidth(std::max(0, ui->Panel3->width() - 17));
 }
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
-    // The last state of work, for the next start. A failed write has shown the writer's
-    // message; the close goes on.
-    session_.engine().stop();
-    project::saveproj(store(), autoproject, session_.messages());
+    if (closed_) {
+        QMainWindow::closeEvent(event);
+        return;
+    }
+    // A second close while the first waits for the workers changes nothing.
+    if (closing_) {
+        event->ignore();
+        return;
+    }
+    if (!FormClose()) {
+        event->ignore();
+        return;
+    }
+    closed_ = true;
     QMainWindow::closeEvent(event);
+}
+
+// Closing (FormClose). The workers of a run are stopped and waited for before the link list,
+// the auto-project and the preview folder are written or removed, so that what is saved is what
+// they left and nothing writes into a folder being removed.
+bool TForm1::FormClose()
+{
+    closing_ = true;
+    writesidelines(sidefile(zoomfile), {QString::number(panel_zoom_percent_)});
+    if (!writesidefile(sidefile(scannerexclusionsfile), store().text(u"TForm1.Memo1")))
+        session_.messages().showmessage(
+            QStringLiteral("Программе не удалось сохранить файл настроек! Проверьте права на "
+                           "запись в папку программы."));
+    Ic(2, 0, QString());
+
+    session_.engine().stop();
+    if (linkrun_) linkrun_->stop();
+    downloads_.abortall();
+    if (!session_.canstartrun()) {
+        setstatuspanel(1, QStringLiteral(" завершение потоков…"));
+        QDeadlineTimer deadline(closewaitms);
+        while (!session_.canstartrun() && !deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(2);
+        }
+        // The run's end comes through the event loop once the last worker has gone.
+        QCoreApplication::processEvents();
+    }
+
+    writesidefile(sidefile(linklistfile), store().list(u"TForm1.ListBox1")->text());
+    writesidefile(sidefile(linkfilterfile), store().text(u"TForm9.RichEdit2"));
+    project::saveproj(store(), sidefile(autoprojectfile), session_.messages());
+    writeprogramoptions(sidefile(programoptionsfile), report_->options());
+    deletefolder(sidefile(previewfolder));
+    report_->close();
+    closing_ = false;
+    return true;
+}
+
+void TForm1::Ic(int n, int, const QString& hint)
+{
+    // The tip holds at most 127 characters.
+    const QString tip = hint.left(127);
+    switch (n) {
+    case 1:
+        traytip_ = tip;
+        tray_->setIcon(windowIcon());
+        tray_->setToolTip(tip);
+        tray_->show();
+        trayshown_ = true;
+        break;
+    case 2:
+        tray_->hide();
+        trayshown_ = false;
+        break;
+    case 3:
+        traytip_ = tip;
+        tray_->setToolTip(tip);
+        break;
+    default:
+        break;
+    }
+}
+
+void TForm1::resizetabs()
+{
+    static const int pageheights[] = {274, 186, 572};
+    const int page = std::clamp(ui->PageControl1->currentIndex(), 0, 2);
+    ui->Panel2->setFixedHeight(roundhalfeven(panel_zoom_percent_ * pageheights[page] / 100.0));
+    ui->Panel1->setFixedHeight(roundhalfeven(panel_zoom_percent_ * 104 / 100.0));
+}
+
+void TForm1::setpanelzoom(int percent)
+{
+    panel_zoom_percent_ = percent;
+    resizetabs();
+    if (percent == 125) ui->Panel1->setFixedHeight(130);
+    if (percent == 150) ui->Panel1->setFixedHeight(156);
+    if (percent == 165) ui->Panel1->setFixedHeight(172);
+}
+
+void TForm1::Image8Click()
+{
+    ui->PageControl1->setCurrentIndex(2);
+    resizetabs();
+    ui->Panel1->setFixedHeight(0);
+}
+
+void TForm1::showreport()
+{
+    report_->show();
+    report_->raise();
+}
+
+QString TForm1::statuspanel(int panel) const
+{
+    return panel >= 0 && panel < 3 ? statuspanels_[panel]->text() : QString();
+}
+
+void TForm1::setstatuspanel(int panel, const QString& text)
+{
+    if (panel >= 0 && panel < 3) statuspanels_[panel]->setText(text);
+}
+
+HttpResponse TForm1::download(const HttpRequest& request, DownloadStyle style)
+{
+    return downloads_.download(request, style,
+                               [this](const QString& text) { setstatuspanel(1, text); });
 }
 
 void TForm1::showitemcount()
 {
-    setstatuspanel0(QStringLiteral(" элементов к обработке ") +
-                    QString::number(store().list(u"TForm1.ListBox1")->count()));
+    setstatuspanel0(itemcounttext + QString::number(store().list(u"TForm1.ListBox1")->count()));
 }
+
+bool TForm1::linkspage() const
+{
+    return ui->PageControl1->currentIndex() == 1;
+}
+
+void TForm1::busy()
+{
+    session_.messages().showmessage(busytext);
+}
+
+// ---- Run commands ----
+
+void TForm1::ToolButton2Click()
+{
+    // A start beside a run or its last workers changes nothing at all.
+    if (!session_.canstartrun()) {
+        busy();
+        return;
+    }
+    project::SettingsList* list = store().list(u"TForm1.ListBox1");
+    if (list->count() > 0) ui->ListBox1->setCurrentIndex(list->index(0));
+    if (session_.scheduleractive() && list->count() == 0) {
+        emit session_.loadnextproject();
+        return;
+    }
+    if (list->count() == 0) {
+        session_.messages().showmessage(
+            QStringLiteral("Нет ни одной ссылки для парсинга!\n\rДобавьте хотя бы одну в список "
+                           "ссылок для парсинга."));
+        return;
+    }
+    if (!store().flag(u"TForm70.CheckBox2")) report_->clearrunreport();
+    report_->setstatus(QStringLiteral(" сохранено: 0 из 0"));
+    if (linkspage()) {
+        content_run_flag_ = false;
+        if (linkrun_) linkrun_->links();
+        return;
+    }
+    session_.engine().websnew(engine::RunStart{});
+}
+
+void TForm1::ToolButton5Click()
+{
+    session_.engine().stop();
+    if (linkrun_) linkrun_->stop();
+    stopzaplanirovanniyparsing();
+    ui->ToolButton5->setEnabled(false);
+    setstatuspanel(1, QStringLiteral(" докачка элементов и завершение потоков"));
+    Timer3.start();
+}
+
+void TForm1::Timer3Timer()
+{
+    ui->ToolButton2->setEnabled(true);
+    Timer3.stop();
+}
+
+void TForm1::N36Click()
+{
+    ui->ToolButton2->setEnabled(true);
+}
+
+void TForm1::ToolButton7Click()
+{
+    ui->ToolButton7->setEnabled(false);
+    ListBox1DblClick();
+    ui->ToolButton7->setEnabled(true);
+}
+
+void TForm1::ListBox1DblClick()
+{
+    if (linkspage()) {
+        content_run_flag_ = false;
+        if (linkrun_) linkrun_->linkspreview();
+        return;
+    }
+    webpreview();
+}
+
+void TForm1::webpreview()
+{
+    const QModelIndexList selected = ui->ListBox1->selectionModel()->selectedIndexes();
+    const QModelIndex current = ui->ListBox1->currentIndex();
+    const bool hasselection = !selected.isEmpty() && current.isValid() &&
+                              ui->ListBox1->selectionModel()->isSelected(current);
+    if (!hasselection) {
+        session_.messages().showmessage(
+            QStringLiteral("Сперва выделите нужную ссылку для предпросмотра."));
+        return;
+    }
+    preview_link_index_ = current.row();
+    engine::RunStart start;
+    start.preview = true;
+    start.preview_entry = current.data().toString();
+    session_.engine().websnew(start);
+}
+
+void TForm1::StartTimer9()
+{
+    clock_.start();
+    Timer9.start();
+}
+
+void TForm1::StopTimer9()
+{
+    Timer9.stop();
+    setstatuspanel(2, QString());
+}
+
+void TForm1::Timer9Timer()
+{
+    qint64 done = 0, total = 0;
+    if (content_run_flag_) {
+        if (const auto run = session_.engine().currentrun()) {
+            done = run->run_done_count.load();
+            total = run->run_total.load();
+        }
+    } else if (linkrun_) {
+        done = linkrun_->link_run_position();
+        total = linkrun_->link_run_total();
+    }
+    setstatuspanel(2, clock_.tick(done, total));
+}
+
+void TForm1::Timer4Timer()
+{
+    schedulerblink_ = !schedulerblink_;
+    ui->ToolButton27->setIcon(
+        style()->standardIcon(schedulerblink_ ? QStyle::SP_BrowserStop : QStyle::SP_BrowserReload));
+}
+
+void TForm1::stopzaplanirovanniyparsing()
+{
+    session_.setscheduleractive(false);
+    Timer4.stop();
+    schedulerblink_ = false;
+    ui->ToolButton27->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+}
+
+void TForm1::Edit35Exit()
+{
+    QLineEdit* edit = ui->Edit35;
+    bool ok = false;
+    const int n = edit->text().toInt(&ok);
+    if (!ok) {
+        edit->setText(QStringLiteral("10"));
+        return;
+    }
+    QString message, value;
+    if (n <= 0) {
+        message = QStringLiteral("Количество потоков должно быть больше 0.");
+        value = QStringLiteral("1");
+    } else if (n > 50) {
+        message = QStringLiteral("Нельзя использовать больше 50 потоков.");
+        value = QStringLiteral("50");
+    } else {
+        return;
+    }
+    session_.messages().showmessage(message);
+    edit->setText(value);
+    // The focus goes back once the focus change that left the field is over.
+    QTimer::singleShot(0, edit, [edit] { edit->setFocus(Qt::OtherFocusReason); });
+}
+
+void TForm1::Edit13Exit()
+{
+    if (ui->Edit13->text().isEmpty()) ui->Edit13->setText(QStringLiteral("0"));
+}
+
+void TForm1::Edit7Exit()
+{
+    // An empty field stays empty: the run then saves into the program's "content" folder.
+    const QString text = ui->Edit7->text();
+    if (text.isEmpty() || text.endsWith(u'/') || text.endsWith(u'\\')) return;
+    ui->Edit7->setText(text + u'/');
+}
+
+void TForm1::Button17Click()
+{
+    // The folder the run would save into, created when missing.
+    const QString folder = engine::validatesavefolder(ui->Edit7->text());
+    if (!QFileInfo(folder).isDir()) ensurefolder(folder);
+    session_.messages().shellopen(folder);
+}
+
+void TForm1::Button9Click()
+{
+    engine::validatesavefolder(ui->Edit7->text());
+}
+
+void TForm1::Button50Click()
+{
+    const QString path = session_.messages().getopenfilename(QString(), QString(), QString());
+    if (!path.isEmpty()) ui->Edit95->setText(path);
+}
+
+// ---- The run as the Session reports it ----
+
+void TForm1::runstarted(const engine::RunStarted& started)
+{
+    content_run_flag_ = true;
+    previewrunning_ = started.preview;
+    ui->ToolButton5->setEnabled(true);
+    ui->ToolButton2->setEnabled(false);
+    Timer3.stop();
+    setstatuspanel0(itemcounttext + QString::number(started.total));
+    ui->ProgressBar1->setValue(0);
+    ui->Panel3->show();
+    setstatuspanel(1, QStringLiteral(" парсинг контента"));
+    ui->Label6->setText(started.preview ? QStringLiteral("загрузка файлов для предпросмотра")
+                                        : QStringLiteral("загружено элементов: 0 из ") +
+                                              QString::number(started.total));
+    FormResize();
+    if (!started.preview) StartTimer9();
+}
+
+void TForm1::runprogress(qint64 done, qint64 total)
+{
+    ui->ProgressBar1->setMaximum(int(std::min<qint64>(total, std::numeric_limits<int>::max())));
+    ui->ProgressBar1->setValue(int(std::min<qint64>(done, std::numeric_limits<int>::max())));
+    if (previewrunning_) {
+        ui->Label6->setText(QStringLiteral("загрузка файлов для предпросмотра"));
+        return;
+    }
+    const int percent = total > 0 ? roundhalfeven(double(done) / double(total) * 100.0) : 0;
+    Ic(3, 0,
+       producttitle + QStringLiteral("\nпарсинг контента: ") + QString::number(done) + u'/' +
+           QString::number(total) + QStringLiteral(" (") + QString::number(percent) +
+           QStringLiteral("%)"));
+    ui->Label6->setText(QStringLiteral("загружено элементов: ") + QString::number(done) +
+                        QStringLiteral(" из ") + QString::number(total));
+}
+
+void TForm1::previewstep(const QString& step)
+{
+    ui->Label6->setText(QStringLiteral("загрузка файлов для предпросмотра: ") + step);
+}
+
+void TForm1::idlewindow(int remaining)
+{
+    ui->ToolButton5->setEnabled(false);
+    ui->ToolButton2->setEnabled(true);
+    setstatuspanel0(itemcounttext + QString::number(remaining));
+    ui->ProgressBar1->setValue(0);
+    ui->Panel3->hide();
+    StopTimer9();
+    setstatuspanel(1, QString());
+    Ic(3, 0, producttitle);
+}
+
+void TForm1::runfinished(const engine::RunEnded& ended)
+{
+    idlewindow(ended.remaining);
+    if (!ended.preview) session_.messages().beep();
+}
+
+void TForm1::previewfinished(int code, const QString& file, const QStringList& files, bool stopped)
+{
+    idlewindow(store().list(u"TForm1.ListBox1")->count());
+    lastpreview_ = {code, file, files, stopped};
+    previewrunning_ = false;
+    if (!stopped) emit previewready();
+}
+
+// ---- File menu ----
 
 void TForm1::N39Click()
 {
@@ -198,7 +851,7 @@ void TForm1::openproject(ProjectLoader load)
 
 QString TForm1::proposedprojectname() const
 {
-    const QModelIndex current = ListBox1->currentIndex();
+    const QModelIndex current = ui->ListBox1->currentIndex();
     if (!current.isValid()) return QString();
     QString name = current.data().toString();
     try {
@@ -245,10 +898,7 @@ void TForm1::Action8Execute()
     session_.messages().showmessage(QStringLiteral("сохранено: ") + path);
 }
 
-void TForm1::stopzaplanirovanniyparsing()
-{
-    // Scheduled parsing arrives with the scheduler; until then there is nothing to switch off.
-}
+// ---- project::MainWindowServices ----
 
 void TForm1::setmaincaption(const QString& caption)
 {
@@ -257,27 +907,22 @@ void TForm1::setmaincaption(const QString& caption)
 
 void TForm1::setstatuspanel0(const QString& text)
 {
-    statuspanel0_->setText(text);
+    setstatuspanel(0, text);
 }
 
 void TForm1::focuslinklist()
 {
-    ListBox1->setFocus();
+    ui->ListBox1->setFocus();
 }
 
 void TForm1::setlinklistenabled(bool enabled)
 {
-    ListBox1->setEnabled(enabled);
+    ui->ListBox1->setEnabled(enabled);
 }
 
 void TForm1::processevents()
 {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-}
-
-void TForm1::resizetabs()
-{
-    // The settings panels come with the main tabs; until then nothing depends on the page.
 }
 
 void TForm1::clearsavedialogname()

@@ -1,23 +1,38 @@
 #pragma once
-// The main window: the link list, the run commands and most project settings live here.
+// The main window: the link list, the content settings, the run commands and their progress.
 
+#include "app/main_thread_download.h"
+#include "app/progress_text.h"
 #include "project/project_services.h"
-#include "project/settings_store.h"
 
 #include <QMainWindow>
+#include <QTimer>
 
-class QAction;
+#include <memory>
+
 class QLabel;
-class QListView;
-class QMenu;
+class QSystemTrayIcon;
+
+namespace Ui {
+class TForm1;
+}
+namespace hv::engine {
+struct RunStarted;
+struct RunEnded;
+} // namespace hv::engine
+namespace hv::project {
+class SettingsStore;
+}
 
 namespace hv::app {
 
+class LinkRun;
 class Session;
+class TForm70;
 
-// "Harvella II": the main window, with the link list and the project commands of its File menu.
-// The program's state lives in the Session; the window registers what a project reset or read
-// does to it.
+// "Harvella II": the hub from which every window is reached. The program's state lives in the
+// Session; this window shows it, starts and stops its runs and registers what a project reset
+// or read does to it.
 class TForm1 : public QMainWindow, public project::MainWindowServices {
     Q_OBJECT
 public:
@@ -27,6 +42,10 @@ public:
     Session& session() { return session_; }
     // The settings of the open project (the Session's); the other windows bind to it.
     project::SettingsStore& store();
+    // The run report window, made with this window and living as long.
+    TForm70& report() { return *report_; }
+    // The link run of page 1, once the link tools provide it.
+    void setlinkrun(LinkRun* run) { linkrun_ = run; }
 
     // File menu. New project: asks, then resets.
     void N67Click();
@@ -42,8 +61,60 @@ public:
     // Ctrl+S: straight to the open project's file, or save-as for an untitled project.
     void Action8Execute();
 
-    // Switches scheduled parsing off before the project dialogs.
+    // Run commands.
+    void ToolButton2Click(); // start (F5)
+    void ToolButton5Click(); // pause
+    void ToolButton7Click(); // preview
+    void ListBox1DblClick();
+    void webpreview();
+    void Timer3Timer(); // the start button again, some time after a pause
+    void N36Click();    // "сброс кнопок управления"
+    void StartTimer9();
+    void StopTimer9();
+    void Timer9Timer();
+    void Timer4Timer(); // the scheduler button blinks
+    // Switches scheduled parsing off (pause, project dialogs).
     void stopzaplanirovanniyparsing();
+    // Field handlers, run when the user leaves the field (focus out or Return).
+    void Edit35Exit();
+    void Edit13Exit();
+    void Edit7Exit();
+    void Button17Click(); // the save folder in the file manager
+    void Button9Click();  // create the save folder
+    void Button50Click(); // choose the loaded-links file
+    // Page 2 and the panels for it.
+    void Image8Click();
+    // The report window.
+    void showreport();
+
+    // Tray icon: n = 1 add, 2 delete, 3 modify the tip (cut to 127 characters); ioi has no effect.
+    void Ic(int n, int ioi, const QString& hint);
+    QString traytip() const { return traytip_; }
+    bool trayshown() const { return trayshown_; }
+
+    int panel_zoom_percent() const { return panel_zoom_percent_; }
+    // The panel-height menu items.
+    void setpanelzoom(int percent);
+    // The write-access test: "testp" in the program folder.
+    void checkprivilegies();
+    // The bar and the "X" buttons kept at their places.
+    void FormResize();
+
+    QString statuspanel(int panel) const;
+    void setstatuspanel(int panel, const QString& text);
+    // Downloads a command waits for, with progress in status panel 1.
+    HttpResponse download(const HttpRequest& request, DownloadStyle style);
+    MainThreadDownloads& downloads() { return downloads_; }
+
+    // What the last preview ended with, for the preview window.
+    struct PreviewResult {
+        int code = 0;
+        QString file;
+        QStringList files;
+        bool stopped = false;
+    };
+    const PreviewResult& lastpreview() const { return lastpreview_; }
+    int preview_link_index() const { return preview_link_index_; }
 
     QString current_project_path() const;
     QString last_project_folder() const { return last_project_folder_; }
@@ -57,24 +128,59 @@ public:
     void resizetabs() override;
     void clearsavedialogname() override;
 
+    std::unique_ptr<Ui::TForm1> ui;
+    QTimer Timer3, Timer4, Timer9;
+
+signals:
+    // A preview ended with a result to show (the preview window opens on it).
+    void previewready();
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void FormCreate();
+    void FormShow();
+    bool FormClose();
+    void setupcommands();
+    void runstarted(const engine::RunStarted& started);
+    void runprogress(qint64 done, qint64 total);
+    void runfinished(const engine::RunEnded& ended);
+    void previewfinished(int code, const QString& file, const QStringList& files, bool stopped);
+    void previewstep(const QString& step);
+    void idlewindow(int remaining);
+    bool linkspage() const;
     using ProjectLoader = bool (Session::*)(const QString&);
     void openproject(ProjectLoader load);
     QString proposedprojectname() const;
     void showitemcount();
+    QString sidefile(const char* name) const;
+    void busy();
 
     Session& session_;
-    QListView* ListBox1 = nullptr;
-    QLabel* statuspanel0_ = nullptr;
-    QMenu* filemenu_ = nullptr;
-    QAction* N39 = nullptr;
+    std::unique_ptr<TForm70> report_;
+    LinkRun* linkrun_ = nullptr;
+    QLabel* statuspanels_[3] = {};
+    QSystemTrayIcon* tray_ = nullptr;
+    QString traytip_;
+    bool trayshown_ = false;
+    int panel_zoom_percent_ = 100;
+    ProgressClock clock_;
+    bool content_run_flag_ = true;
+    bool previewrunning_ = false;
+    bool schedulerblink_ = false;
+    int preview_link_index_ = -1;
+    PreviewResult lastpreview_;
+    MainThreadDownloads downloads_;
     QString last_project_folder_;
     QString savedialogname_; // TForm1.SaveDialog2's file name, kept between uses
     bool shown_ = false;
+    bool closing_ = false;
+    bool closed_ = false;
+    std::vector<std::unique_ptr<QWidget>> macrowindows_;
 };
 
 } // namespace hv::app

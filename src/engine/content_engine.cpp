@@ -2,6 +2,7 @@
 
 #include "engine/output_files.h"
 #include "engine/parsing_scripts.h"
+#include "engine/user_text_marks.h"
 #include "net/curl_global.h"
 #include "net/request_settings.h"
 #include "net/rotation.h"
@@ -147,8 +148,10 @@ bool ContentEngine::websnew(const RunStart& start)
     host_.runstarted(RunStarted{start.preview, int(items.size())});
     const int threads = threadcount();
 
-    auto snapshot =
-        std::make_shared<const RunSnapshot>(takesnapshot(store_, start.preview, methods_));
+    RunSnapshot taken = takesnapshot(store_, start.preview, methods_);
+    // Only the user's own texts may hold working macros; page text never can.
+    markusertexts(taken);
+    auto snapshot = std::make_shared<const RunSnapshot>(std::move(taken));
     const QString scripts = store_.text(QStringLiteral("TForm40.Memo3"));
     if (!scripts.isEmpty()) doscripts(scripts, services_);
     // libcurl's set-up happens here, in the main thread, not in the first request of a worker.

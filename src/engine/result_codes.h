@@ -30,11 +30,14 @@ inline constexpr int writefailed = 30;
 QString resultmessage(int code);
 
 // request address "{1}" code-or-path "{2}" user agent "{3}" proxy: the output path for code 0,
-// the code in decimal otherwise.
+// the code in decimal otherwise. Each field is escaped so that it cannot hold a separator: its
+// every "{" is written "{0}" (a link or a user agent may hold "{2}"); a field without "{"
+// stays as it is.
 QString reportline(const QString& requestaddress, int resultcode, const QString& outputpath,
                    const QString& useragent, const QString& proxy);
 
-// The parts of a report line, as the report window reads them back.
+// The parts of a report line, as the report window reads them back: the fields as they were
+// before the escaping.
 struct ReportLineParts {
     QString address, result, useragent, proxy;
 };

@@ -12,14 +12,27 @@ void RunReport::clear()
     emit cleared();
 }
 
+void RunReport::setmaximumlines(qint64 maximum)
+{
+    std::lock_guard lock(mutex_);
+    maximum_ = maximum;
+}
+
 void RunReport::append(const QString& line, qint64 savedcount)
 {
+    // Lines come in under the run's lock, one at a time, so the signals keep their order.
+    bool emptied = false;
     {
         std::lock_guard lock(mutex_);
         lines_.append(line);
         saved_ = savedcount;
+        if (maximum_ > 0 && lines_.size() > maximum_) {
+            lines_.clear();
+            emptied = true;
+        }
     }
     emit lineadded(line, savedcount);
+    if (emptied) emit cleared();
 }
 
 QStringList RunReport::lines() const

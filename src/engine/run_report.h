@@ -2,6 +2,9 @@
 // The run report: one line per processed address, and the saved count of the run that added
 // the last line. Workers add lines from any thread; the report window follows through the
 // queued `lineadded` signal. Lines of earlier runs stay unless the run start clears them.
+// A line's fields are escaped (result_codes.h): read them with splitreportline.
+// With a maximum set, a line that makes the report longer than it empties the report, here as
+// in the window that shows it, so the two never part.
 
 #include <QObject>
 #include <QStringList>
@@ -16,13 +19,16 @@ public:
     using QObject::QObject;
 
     void clear();
+    // The report window's maximum line count; 0 for no maximum.
+    void setmaximumlines(qint64 maximum);
     // A line and the run's saved count with it.
     void append(const QString& line, qint64 savedcount);
     QStringList lines() const;
     qint64 savedcount() const;
 
 signals:
-    // From the thread that added the line; connect with a queued connection.
+    // From the thread that added the line; connect with a queued connection. A line that
+    // passes the maximum is followed by `cleared`.
     void lineadded(const QString& line, qint64 savedcount);
     void cleared();
 
@@ -30,6 +36,7 @@ private:
     mutable std::mutex mutex_;
     QStringList lines_;
     qint64 saved_ = 0;
+    qint64 maximum_ = 0;
 };
 
 } // namespace hv::engine

@@ -15,6 +15,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 struct Transfer {
+    CURL* handle = nullptr;
     HttpResponse* response = nullptr;
     QByteArray statusline;
     const HttpRequest* request = nullptr;
@@ -36,11 +37,18 @@ size_t onbody(char* data, size_t size, size_t count, void* user)
     }
     t->received += qint64(n);
     if (t->request->bodysink) {
-        if (t->request->bodysink(QByteArrayView(data, qsizetype(n)))) return n;
-        t->sinkfailed = true;
-        return 0;
+        if (!t->request->bodysink(QByteArrayView(data, qsizetype(n)))) {
+            t->sinkfailed = true;
+            return 0;
+        }
+    } else {
+        t->response->body.append(data, qsizetype(n));
     }
-    t->response->body.append(data, qsizetype(n));
+    if (t->request->progress) {
+        curl_off_t announced = -1;
+        curl_easy_getinfo(t->handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+        t->request->progress(t->received, announced > 0 ? qint64(announced) : 0);
+    }
     return n;
 }
 
@@ -204,6 +212,7 @@ HttpResponse httprequest(const HttpRequest& request)
         response.error = QStringLiteral("HTTP client could not be created");
         return response;
     }
+    transfer.handle = h;
     char errorbuffer[CURL_ERROR_SIZE] = {};
     const QByteArray url = requesturl(request.url);
     const QByteArray useragent = headervalue(request.useragent);
@@ -256,7 +265,9 @@ HttpResponse httprequest(const HttpRequest& request)
     appendheaderlines(headers, request.extraheader);
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
 
-    if (request.method != HttpRequest::Method::Get) {
+    if (request.method == HttpRequest::Method::Head) {
+        curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
+    } else if (request.method != HttpRequest::Method::Get) {
         curl_easy_setopt(h, CURLOPT_POST, 1L);
         curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
         curl_easy_setopt(h, CURLOPT_POSTFIELDS, body.constData());

@@ -26,7 +26,7 @@ inline constexpr int default_total_timeout_ms = 30 * 60 * 1000; // 64 MiB at 36 
 inline constexpr qint64 max_response_bytes = qint64(64) * 1024 * 1024;
 
 struct HttpRequest {
-    enum class Method { Get, Post, FormPost };
+    enum class Method { Get, Post, FormPost, Head };
 
     QString url; // sent as given: requesters pass it through encodeurl first
     Method method = Method::Get;
@@ -50,6 +50,9 @@ struct HttpRequest {
     // When set, the body goes here piece by piece as it arrives (a file being written) and
     // HttpResponse::body stays empty; a false return fails the request.
     std::function<bool(QByteArrayView)> bodysink;
+    // Called in the requesting thread after every piece of the body: the bytes received so
+    // far and the size the answer announces (0 when it announces none).
+    std::function<void(qint64 received, qint64 announced)> progress;
 };
 
 struct HttpResponse {

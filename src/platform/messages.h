@@ -34,6 +34,9 @@ public:
     virtual void beep() = 0;
     // Opens a file or a web address with the desktop's default program.
     virtual bool shellopen(const QString& target) = 0;
+    // Shows a file in its folder: the desktop's file manager with the file selected where it
+    // offers that, else the folder opened.
+    virtual bool showinfolder(const QString& file) = 0;
 };
 
 } // namespace hv::platform

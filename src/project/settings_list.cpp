@@ -6,6 +6,8 @@
 #include <QThread>
 #include <QWriteLocker>
 
+#include <algorithm>
+
 namespace hv::project {
 
 SettingsList::SettingsList(QObject* parent) : QAbstractListModel(parent) {}
@@ -36,16 +38,60 @@ QString SettingsList::text() const
 bool SettingsList::setitems(const QStringList& items)
 {
     Q_ASSERT(QThread::currentThread() == thread());
+    QStringList old;
     {
         QReadLocker l(&lock_);
         if (items_ == items) return false;
+        old = items_;
     }
-    beginResetModel();
-    {
-        QWriteLocker l(&lock_);
-        items_ = items;
+    // A run takes lines from the front and puts failed ones back at the end: views follow
+    // such a change by rows instead of being rebuilt whole.
+    const qsizetype oldcount = old.size();
+    qsizetype dropped = -1;
+    if (items.isEmpty()) {
+        dropped = oldcount;
+    } else {
+        qsizetype from = 0;
+        for (int tries = 0; tries < 4; ++tries) {
+            const qsizetype k = old.indexOf(items.first(), from);
+            if (k < 0) break;
+            const qsizetype kept = oldcount - k;
+            if (kept <= items.size() &&
+                std::equal(old.cbegin() + k, old.cend(), items.cbegin(), items.cbegin() + kept)) {
+                dropped = k;
+                break;
+            }
+            from = k + 1;
+        }
+        if (dropped < 0 && oldcount == 0) dropped = 0;
     }
-    endResetModel();
+    if (dropped < 0) {
+        beginResetModel();
+        {
+            QWriteLocker l(&lock_);
+            items_ = items;
+        }
+        endResetModel();
+        emit listchanged();
+        return true;
+    }
+    if (dropped > 0) {
+        beginRemoveRows(QModelIndex(), 0, int(dropped) - 1);
+        {
+            QWriteLocker l(&lock_);
+            items_.remove(0, dropped);
+        }
+        endRemoveRows();
+    }
+    const qsizetype kept = oldcount - dropped;
+    if (items.size() > kept) {
+        beginInsertRows(QModelIndex(), int(kept), int(items.size()) - 1);
+        {
+            QWriteLocker l(&lock_);
+            items_.append(items.mid(kept));
+        }
+        endInsertRows();
+    }
     emit listchanged();
     return true;
 }

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QProcess>
 #include <QUrl>
 
 namespace hv::widgets {
@@ -88,6 +89,31 @@ bool QtMessages::shellopen(const QString& target)
     const QUrl url =
         QFileInfo::exists(target) ? QUrl::fromLocalFile(target) : QUrl::fromUserInput(target);
     return QDesktopServices::openUrl(url);
+}
+
+bool QtMessages::showinfolder(const QString& file)
+{
+    const QFileInfo info(file);
+    // File managers that follow the freedesktop interface select the file; the call gives up
+    // quickly when none answers.
+    QProcess ask;
+    ask.start(QStringLiteral("dbus-send"),
+              {QStringLiteral("--session"), QStringLiteral("--print-reply"),
+               QStringLiteral("--reply-timeout=2000"),
+               QStringLiteral("--dest=org.freedesktop.FileManager1"),
+               QStringLiteral("/org/freedesktop/FileManager1"),
+               QStringLiteral("org.freedesktop.FileManager1.ShowItems"),
+               QStringLiteral("array:string:") +
+                   QUrl::fromLocalFile(info.absoluteFilePath()).toString(QUrl::FullyEncoded),
+               QStringLiteral("string:")});
+    if (ask.waitForFinished(3000) && ask.exitStatus() == QProcess::NormalExit &&
+        ask.exitCode() == 0)
+        return true;
+    if (ask.state() != QProcess::NotRunning) {
+        ask.kill();
+        ask.waitForFinished(1000);
+    }
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(info.absolutePath()));
 }
 
 } // namespace hv::widgets

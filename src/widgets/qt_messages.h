@@ -21,6 +21,7 @@ public:
     QString getexistingfolder(const QString& caption, const QString& folder) override;
     void beep() override;
     bool shellopen(const QString& target) override;
+    bool showinfolder(const QString& file) override;
 };
 
 } // namespace hv::widgets

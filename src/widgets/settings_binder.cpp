@@ -40,10 +40,11 @@ QString memotext(const QTextDocument* document)
 
 } // namespace
 
-SettingsBinder::SettingsBinder(project::SettingsStore& store, QWidget* window)
+SettingsBinder::SettingsBinder(project::SettingsStore& store, QWidget* window,
+                               const QString& windowname)
     : QObject(window), store_(store)
 {
-    const QString prefix = window->objectName() + u'.';
+    const QString prefix = (windowname.isEmpty() ? window->objectName() : windowname) + u'.';
     for (QWidget* w : window->findChildren<QWidget*>()) {
         if (w->objectName().isEmpty()) continue;
         const QString key = prefix + w->objectName();

@@ -26,7 +26,10 @@ public:
     // boxes (made editable: they hold free text), plain and rich text edits (lines), spin boxes
     // (number slots, with the slot's bounds), list views (list slots, as their model) and tab
     // widgets (the page slot). The binder lives as a child of window; the store must outlive it.
-    SettingsBinder(project::SettingsStore& store, QWidget* window);
+    // The slots are looked up under `windowname` ("TForm1") when given, else under the
+    // window's object name.
+    SettingsBinder(project::SettingsStore& store, QWidget* window,
+                   const QString& windowname = QString());
 
     // Slot keys of the bound controls.
     QStringList boundkeys() const;

@@ -48,10 +48,12 @@ const QString failedopen = QStringLiteral("Не удалось открыть ф
 const QString newquestion =
     QStringLiteral("Вы уверены, что хотите сбросить все настройки и создать новый проект?");
 
-// A program of its own: a Session over a fresh program folder and its main window.
+// A program of its own: a Session over a program folder (a fresh one unless given) and its
+// main window.
 struct Program {
-    explicit Program(std::shared_ptr<hv::platform::Messages> messages)
-        : session(home.path(), std::move(messages)), window(session)
+    explicit Program(std::shared_ptr<hv::platform::Messages> messages,
+                     const QString& folder = QString())
+        : session(folder.isEmpty() ? home.path() : folder, std::move(messages)), window(session)
     {
     }
     hv::test::TempDir home;
@@ -109,12 +111,17 @@ TEST_F(ProjectCommands, TheFileMenuHoldsTheCommands)
     EXPECT_EQ(file->title(), QStringLiteral("&Файл"));
     QStringList visible;
     for (QAction* a : file->actions())
-        if (a->isVisible()) visible << a->text();
-    EXPECT_EQ(
-        visible,
-        QStringList({"создать новый проект (ctrl+n)", "загрузить проект (ctrl+o)",
-                     "сохранить проект (ctrl+s)",
-                     "Загрузить проект от старой версии программы (созданный до Harvella II)"}));
+        if (a->isVisible() && !a->isSeparator()) visible << a->text();
+    EXPECT_EQ(visible,
+              QStringList({"загрузить проект (ctrl+o)", "сохранить проект (ctrl+s)",
+                           "создать новый проект (ctrl+n)",
+                           "Загрузить проект от старой версии программы (созданный до Harvella II)",
+                           "создать новый проект с базовыми настройками для CSV",
+                           "сброс кнопок управления",
+                           "высота панелей для систем со 100% увеличением шрифта",
+                           "высота панелей для систем со 125% увеличением шрифта",
+                           "высота панелей для систем со 150% увеличением шрифта",
+                           "высота панелей для систем со 165% увеличением шрифта", "выход"}));
     EXPECT_FALSE(form->findChild<QAction*>(QStringLiteral("N39"))->isVisible());
     EXPECT_EQ(form->findChild<QAction*>(QStringLiteral("Action8"))->shortcut(),
               QKeySequence(QStringLiteral("Ctrl+S")));
@@ -314,9 +321,8 @@ TEST_F(ProjectCommands, ThePreviousGenerationOpenJoinsTheTemplates)
 TEST_F(ProjectCommands, TheAutoProjectIsReadAtTheFirstShow)
 {
     // None yet: no message, the defaults stay.
-    QDir::setCurrent(elsewhere.path());
     {
-        Program program3(fake);
+        Program program3(fake, elsewhere.path());
         TForm1& window = program3.window;
         window.show();
         EXPECT_TRUE(fake->calls().empty());
@@ -329,7 +335,7 @@ TEST_F(ProjectCommands, TheAutoProjectIsReadAtTheFirstShow)
     s.list(u"TForm1.ListBox1")->setitems({QStringLiteral("u1")});
     ASSERT_TRUE(hv::project::saveproj(s, elsewhere.file(QStringLiteral("new_options.ini")), *fake));
     {
-        Program program4(fake);
+        Program program4(fake, elsewhere.path());
         TForm1& window = program4.window;
         window.show();
         EXPECT_EQ(window.store().text(u"TForm1.Edit35"), QStringLiteral("4"));
@@ -343,9 +349,8 @@ TEST_F(ProjectCommands, TheAutoProjectIsReadAtTheFirstShow)
     EXPECT_TRUE(fake->calls().empty());
 
     // One that exists but cannot be read says so.
-    QDir::setCurrent(dir.path());
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("new_options.ini")));
-    Program program5(fake);
+    Program program5(fake, dir.path());
     TForm1& window = program5.window;
     window.show();
     EXPECT_EQ(fake->texts(QStringLiteral("message")),
@@ -354,12 +359,11 @@ TEST_F(ProjectCommands, TheAutoProjectIsReadAtTheFirstShow)
 
 TEST_F(ProjectCommands, ClosingTheWindowWritesTheAutoProject)
 {
-    QDir::setCurrent(elsewhere.path());
     store().settext(u"TForm1.Edit35", QStringLiteral("7"));
     form->show();
     form->close();
     EXPECT_FALSE(form->isVisible());
-    const QString autoproject = elsewhere.file(QStringLiteral("new_options.ini"));
+    const QString autoproject = home.file(QStringLiteral("new_options.ini"));
     QFile written(autoproject);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(written.readAll(),
@@ -367,14 +371,13 @@ TEST_F(ProjectCommands, ClosingTheWindowWritesTheAutoProject)
     EXPECT_TRUE(fake->calls().empty());
 
     // Read back at the next start.
-    Program program6(fake);
+    Program program6(fake, home.path());
     TForm1& next = program6.window;
     next.show();
     EXPECT_EQ(next.store().text(u"TForm1.Edit35"), QStringLiteral("7"));
 
     // A write that fails says so and the window closes all the same.
-    QDir::setCurrent(dir.path());
-    Program program7(fake);
+    Program program7(fake, dir.path());
     TForm1& window = program7.window;
     window.show();
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("new_options.ini")));

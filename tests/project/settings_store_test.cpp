@@ -186,3 +186,40 @@ TEST(SettingsStore, ListSlotsNotifyAndAreReadableFromOtherThreads)
     EXPECT_EQ(links->rowCount(), 2002);
     EXPECT_EQ(links->data(links->index(2001)).toString(), QStringLiteral("1999"));
 }
+
+TEST(SettingsStore, ListChangesReachViewsByRows)
+{
+    // A run takes lines from the front and puts failed ones back at the end; a view sees rows
+    // removed and inserted, and only an unrelated list resets it.
+    const struct {
+        QStringList before, after;
+        int removed, inserted, resets;
+    } cases[] = {
+        {{"a", "b", "c"}, {"b", "c"}, 1, 0, 0},
+        {{"a", "b", "c"}, {"c", "a"}, 2, 1, 0},
+        {{"a", "b"}, {"a", "b", "x", "y"}, 0, 2, 0},
+        {{"a", "b"}, {}, 2, 0, 0},
+        {{}, {"a"}, 0, 1, 0},
+        {{"a", "a", "b"}, {"a", "b"}, 1, 0, 0},
+        {{"a", "b", "c"}, {"x", "y"}, 0, 0, 1},
+        {{"a", "b", "c"}, {"b", "x"}, 0, 0, 1},
+    };
+    for (const auto& c : cases) {
+        SettingsList list;
+        list.setitems(c.before);
+        int removed = 0, inserted = 0, resets = 0;
+        QObject::connect(
+            &list, &QAbstractItemModel::rowsRemoved,
+            [&](const QModelIndex&, int first, int last) { removed += last - first + 1; });
+        QObject::connect(
+            &list, &QAbstractItemModel::rowsInserted,
+            [&](const QModelIndex&, int first, int last) { inserted += last - first + 1; });
+        QObject::connect(&list, &QAbstractItemModel::modelReset, [&] { ++resets; });
+        EXPECT_TRUE(list.setitems(c.after));
+        EXPECT_EQ(list.items(), c.after);
+        EXPECT_EQ(list.rowCount(), c.after.size());
+        EXPECT_EQ(removed, c.removed) << c.before.join(',').toStdString();
+        EXPECT_EQ(inserted, c.inserted) << c.before.join(',').toStdString();
+        EXPECT_EQ(resets, c.resets) << c.before.join(',').toStdString();
+    }
+}

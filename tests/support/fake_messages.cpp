@@ -93,6 +93,12 @@ bool FakeMessages::shellopen(const QString& target)
     return true;
 }
 
+bool FakeMessages::showinfolder(const QString& file)
+{
+    record(QStringLiteral("showinfolder"), file);
+    return true;
+}
+
 void FakeMessages::answeryes(int times)
 {
     std::lock_guard lock(mutex_);

@@ -13,8 +13,8 @@ namespace hv::platform {
 class FakeMessages : public Messages {
 public:
     struct Call {
-        QString
-            kind; // "message", "error", "question", "text", "open", "save", "folder", "shellopen"
+        QString kind; // "message", "error", "question", "text", "open", "save", "folder",
+                      // "shellopen", "showinfolder"
         QString text;
         QString caption;
     };
@@ -33,6 +33,7 @@ public:
     QString getexistingfolder(const QString& caption, const QString& folder) override;
     void beep() override;
     bool shellopen(const QString& target) override;
+    bool showinfolder(const QString& file) override;
 
     void answeryes(int times = 1);
     void answerno(int times = 1);

@@ -323,8 +323,8 @@ struct LoopbackServer::Impl {
             head += "Content-Encoding: gzip\r\n";
         }
         for (const auto& h : route.headers) head += h.first + ": " + h.second + "\r\n";
-        head +=
-            "Content-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n";
+        if (!route.nolength) head += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+        head += "Connection: close\r\n\r\n";
         const QByteArray answer = request.method == "HEAD" ? head : head + body;
         if (route.dripms <= 0) {
             c.write(answer);

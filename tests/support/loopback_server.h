@@ -31,12 +31,13 @@ struct Route {
     int status = 200;
     QByteArray body;
     QByteArray contenttype = "text/html; charset=utf-8";
-    HeaderList headers; // further answer headers (Set-Cookie, Location, Content-Disposition...)
-    int delayms = 0;    // wait before answering (cut short when the server stops)
-    bool drop = false;  // close the connection without an answer
-    int dripms = 0;     // send the answer a byte at a time, this far apart
-    bool gzip = false;  // send the body gzip-compressed
-    bool echo = false;  // answer with the request line, headers, a blank line and the body
+    HeaderList headers;    // further answer headers (Set-Cookie, Location, Content-Disposition...)
+    int delayms = 0;       // wait before answering (cut short when the server stops)
+    bool drop = false;     // close the connection without an answer
+    int dripms = 0;        // send the answer a byte at a time, this far apart
+    bool gzip = false;     // send the body gzip-compressed
+    bool echo = false;     // answer with the request line, headers, a blank line and the body
+    bool nolength = false; // no Content-Length: the end of the connection ends the body
 
     static Route text(const QByteArray& body, const QByteArray& type = "text/html; charset=utf-8");
     static Route redirect(const QByteArray& location, int status = 302);

@@ -207,3 +207,23 @@ TEST(SettingsBinder, MemosShowAndKeepEveryCharacterOfTheirText)
     EXPECT_EQ(memo->document()->characterAt(0), QChar(0x00A0));
     EXPECT_EQ(store.text(u"TForm57.Memo1"), QStringLiteral("\u00A0"));
 }
+
+TEST(SettingsBinder, BindsUnderTheWindowNameItIsGiven)
+{
+    // The main window keeps its own object name and binds its controls under "TForm1".
+    SettingsStore store;
+    QWidget window;
+    window.setObjectName(QStringLiteral("Form1"));
+    new QVBoxLayout(&window);
+    auto* threads = add<QLineEdit>(&window, "Edit35");
+    SettingsBinder unnamed(store, &window);
+    EXPECT_TRUE(unnamed.boundkeys().isEmpty());
+    auto* binder = new SettingsBinder(store, &window, QStringLiteral("TForm1"));
+    EXPECT_EQ(binder->boundkeys(), QStringList{QStringLiteral("TForm1.Edit35")});
+    EXPECT_EQ(threads->text(), QStringLiteral("10"));
+    threads->setText(QStringLiteral("7"));
+    EXPECT_EQ(store.text(u"TForm1.Edit35"), QStringLiteral("7"));
+    store.settext(u"TForm1.Edit35", QStringLiteral("3"));
+    EXPECT_EQ(threads->text(), QStringLiteral("3"));
+    EXPECT_EQ(window.objectName(), QStringLiteral("Form1"));
+}

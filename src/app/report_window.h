@@ -1,0 +1,129 @@
+#pragma once
+// The run report window: one line per processed address of the content runs, as the engine's
+// report holds them, with the shell and clipboard commands on them and the report options.
+
+#include "app/side_files.h"
+#include "project/project_services.h"
+
+#include <QAbstractTableModel>
+#include <QStyledItemDelegate>
+#include <QTimer>
+#include <QWidget>
+
+#include <memory>
+
+class QLabel;
+class QMenu;
+
+namespace Ui {
+class TForm70;
+}
+namespace hv::engine {
+class RunReport;
+}
+namespace hv::project {
+class SettingsStore;
+}
+namespace hv::platform {
+class Messages;
+}
+
+namespace hv::app {
+
+// The report lines as a table: number, address, status, user agent, proxy. Rows are only ever
+// added at the end or all removed at once.
+class ReportModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Column { numbercolumn, addresscolumn, statuscolumn, useragentcolumn, proxycolumn };
+
+    using QAbstractTableModel::QAbstractTableModel;
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+
+    void appendlines(const QStringList& lines);
+    void clear();
+    const QStringList& lines() const { return lines_; }
+
+private:
+    QStringList lines_;
+};
+
+// What one cell shows: a result code's message in red, the missing proxy as words, anything
+// else as it stands.
+struct ReportCell {
+    QString text;
+    bool red = false;
+};
+
+class ReportDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    // The cell of a column for the raw text the model holds there.
+    static ReportCell cell(int column, const QString& raw);
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+};
+
+// " Отчет парсинга контента": follows the engine's report through its queued signals.
+class TForm70 : public QWidget, public project::ReportServices {
+    Q_OBJECT
+public:
+    TForm70(engine::RunReport& report, project::SettingsStore& store, platform::Messages& messages,
+            QWidget* parent = nullptr);
+    ~TForm70() override;
+
+    // The project reset's part: empties the report (the reset has asked "не очищать отчет").
+    void clearrunreport() override;
+    // Status panel 0 (" сохранено: 0 из 0" at a run's start).
+    void setstatus(const QString& text);
+    QString statustext() const;
+
+    // The program-wide options kept in "programmoptions.ini".
+    ReportOptions options() const;
+    void setoptions(const ReportOptions& options);
+
+    ReportModel& model() { return model_; }
+    // Lines that arrived and are not yet shown go into the view now (they otherwise follow
+    // within a few hundredths of a second, many at once).
+    void flush();
+
+    // Context menu of the list, on the selected line.
+    void N1Click(); // the address in the browser (also a double click)
+    void N2Click(); // the saved file
+    void N3Click(); // the saved file in its folder
+    void url1Click();
+    void url2Click();
+    void N7Click();
+    void N6Click();
+
+    std::unique_ptr<Ui::TForm70> ui;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void lineadded(const QString& line, qint64 savedcount);
+    void reportcleared();
+    QString selectedline() const;
+    void copyaddresses(bool saved);
+
+    engine::RunReport& report_;
+    platform::Messages& messages_;
+    ReportModel model_;
+    QLabel* status_ = nullptr;
+    QMenu* menu_ = nullptr;
+    QTimer flushtimer_;
+    QStringList pending_;
+    bool pendingclear_ = false;
+    bool statusdue_ = false;
+    qint64 lastsaved_ = 0;
+    bool centred_ = false;
+};
+
+} // namespace hv::app

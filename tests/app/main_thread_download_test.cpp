@@ -1,0 +1,131 @@
+// Downloads a window command waits for: the window stays responsive, status panel 1 follows the
+// download in both of its styles, and closing the program aborts the download.
+
+#include "app/main_thread_download.h"
+#include "support/loopback_server.h"
+#include "support/test_support.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
+
+using namespace hv;
+using hv::test::u;
+
+TEST(MainThreadDownload, ProgressTexts)
+{
+    using S = app::DownloadStyle;
+    const struct {
+        qint64 received, expected;
+        S style;
+        const char16_t* text;
+    } cases[] = {
+        {50, 100, S::first, u" загрузка документа 50%"},
+        {50, 100, S::second, u"загрузка документа 50%"},
+        {100, 100, S::first, u" загрузка документа 99%"},
+        {1, 100, S::first, u" загрузка документа 1%"},
+        {0, 0, S::first, u" загрузка документа 0%"},
+        {10, 0, S::first, u"загрузка документа "},
+        {101, 100, S::first, u"загрузка документа "},
+        {101, 100, S::second, u"загрузка документа "},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(app::downloadprogresstext(c.received, c.expected, c.style), u(c.text))
+            << c.received << "/" << c.expected;
+}
+
+namespace {
+
+struct Seen {
+    QStringList texts;
+    int ticks = 0;
+};
+
+HttpResponse fetch(app::MainThreadDownloads& downloads, const QString& url,
+                   app::DownloadStyle style, Seen& seen)
+{
+    QTimer timer;
+    timer.setInterval(10);
+    QObject::connect(&timer, &QTimer::timeout, [&seen] { ++seen.ticks; });
+    timer.start();
+    HttpRequest request;
+    request.url = url;
+    return downloads.download(request, style,
+                              [&seen](const QString& text) { seen.texts.append(text); });
+}
+
+} // namespace
+
+TEST(MainThreadDownload, DrippedPageInBothStyles)
+{
+    test::LoopbackServer server;
+    test::Route dripped = test::Route::text(QByteArray(100, 'x'));
+    dripped.dripms = 2;
+    server.route("/page", dripped);
+    app::MainThreadDownloads downloads;
+
+    Seen first;
+    const HttpResponse r =
+        fetch(downloads, server.url(QStringLiteral("/page")), app::DownloadStyle::first, first);
+    EXPECT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(r.body.size(), 100);
+    ASSERT_GE(first.texts.size(), 3);
+    // Rising percentages with the leading blank, then the empty panel.
+    int last = -1;
+    for (qsizetype i = 0; i + 1 < first.texts.size(); ++i) {
+        const QString& t = first.texts[i];
+        ASSERT_TRUE(t.startsWith(u(u" загрузка документа "))) << t.toStdString();
+        ASSERT_TRUE(t.endsWith(u'%'));
+        const int percent = t.mid(20).chopped(1).toInt();
+        EXPECT_GE(percent, last);
+        last = percent;
+    }
+    EXPECT_EQ(last, 99);
+    EXPECT_EQ(first.texts.last(), QString());
+    // The caller's window kept handling its events.
+    EXPECT_GT(first.ticks, 5);
+
+    Seen second;
+    fetch(downloads, server.url(QStringLiteral("/page")), app::DownloadStyle::second, second);
+    ASSERT_FALSE(second.texts.isEmpty());
+    EXPECT_TRUE(second.texts.first().startsWith(u(u"загрузка документа ")));
+    EXPECT_EQ(second.texts.last(), u(u"загрузка документа 99%"));
+}
+
+TEST(MainThreadDownload, WithoutOrPastItsLength)
+{
+    test::LoopbackServer server;
+    test::Route nolength = test::Route::text(QByteArray(50, 'y'));
+    nolength.nolength = true;
+    server.route("/nolength", nolength);
+    test::Route zipped = test::Route::text(QByteArray(5000, 'z'));
+    zipped.gzip = true; // the length announced is the compressed one
+    server.route("/zipped", zipped);
+    app::MainThreadDownloads downloads;
+    for (const char* path : {"/nolength", "/zipped"}) {
+        Seen seen;
+        const HttpResponse r = fetch(downloads, server.url(QString::fromLatin1(path)),
+                                     app::DownloadStyle::second, seen);
+        EXPECT_TRUE(r.ok) << path;
+        ASSERT_FALSE(seen.texts.isEmpty()) << path;
+        EXPECT_EQ(seen.texts.last(), u(u"загрузка документа ")) << path;
+    }
+}
+
+TEST(MainThreadDownload, AbortEndsTheWait)
+{
+    test::LoopbackServer server;
+    test::Route slow = test::Route::text("late");
+    slow.delayms = 20000;
+    server.route("/slow", slow);
+    app::MainThreadDownloads downloads;
+    QTimer::singleShot(100, [&downloads] { downloads.abortall(); });
+    QElapsedTimer clock;
+    clock.start();
+    Seen seen;
+    const HttpResponse r =
+        fetch(downloads, server.url(QStringLiteral("/slow")), app::DownloadStyle::first, seen);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.stopped);
+    EXPECT_LT(clock.elapsed(), 3000);
+    EXPECT_EQ(downloads.active(), 0);
+}

@@ -1,0 +1,277 @@
+// The run report window over the engine's report: the cells it draws, the maximum-line rule,
+// the clipboard and shell commands, automatic scrolling and keeping the report between runs.
+
+#include "app/report_window.h"
+#include "engine/content_engine.h"
+#include "engine/result_codes.h"
+#include "engine/run_report.h"
+#include "net/request_settings.h"
+#include "net/rotation.h"
+#include "project/settings_store.h"
+#include "support/fake_messages.h"
+#include "support/recording_run_host.h"
+#include "support/temp_dir.h"
+#include "support/test_support.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QTableView>
+#include <QTest>
+
+using namespace hv;
+using hv::test::u;
+
+namespace {
+
+template <typename T> T* child(QWidget& window, const char* name)
+{
+    T* c = window.findChild<T*>(QString::fromLatin1(name));
+    EXPECT_TRUE(c) << name;
+    return c;
+}
+QTableView* listof(QWidget& w)
+{
+    return child<QTableView>(w, "ListBox1_70");
+}
+QSpinBox* spinof(QWidget& w)
+{
+    return child<QSpinBox>(w, "SpinEdit1");
+}
+QCheckBox* boxof(QWidget& w, const char* name)
+{
+    return child<QCheckBox>(w, name);
+}
+
+class ReportWindowTest : public ::testing::Test {
+protected:
+    engine::RunReport report;
+    project::SettingsStore store;
+    platform::FakeMessages messages;
+    app::TForm70 window{report, store, messages};
+
+    void add(const QString& line, qint64 saved = 0) { report.append(line, saved); }
+    // Lets the queued lines in and shows them.
+    void settle()
+    {
+        QCoreApplication::processEvents();
+        window.flush();
+    }
+    void select(int row)
+    {
+        listof(window)->setCurrentIndex(window.model().index(row, 1));
+        listof(window)->selectRow(row);
+    }
+};
+
+} // namespace
+
+TEST(ReportDelegate, CellsAsDrawn)
+{
+    using M = app::ReportModel;
+    const struct {
+        int column;
+        const char16_t* raw;
+        QString text;
+        bool red;
+    } cases[] = {
+        {M::statuscolumn, u"1", engine::resultmessage(1), true},
+        {M::statuscolumn, u"30", engine::resultmessage(30), true},
+        {M::statuscolumn, u"26", engine::resultmessage(26), true},
+        {M::statuscolumn, u"0", QStringLiteral("0"), false},
+        {M::statuscolumn, u"8", QStringLiteral("8"), false},
+        {M::statuscolumn, u"01", QStringLiteral("01"), false},
+        {M::statuscolumn, u"/out/1.htm", QStringLiteral("/out/1.htm"), false},
+        {M::proxycolumn, u"", u(u"прокси не используется"), false},
+        {M::proxycolumn, u"127.0.0.1:3128", QStringLiteral("127.0.0.1:3128"), false},
+        {M::useragentcolumn, u"", QString(), false},
+        {M::addresscolumn, u"1", QStringLiteral("1"), false},
+    };
+    EXPECT_EQ(engine::resultmessage(1),
+              u(u"файл не сохранен: программе не удалось загрузить страницу"));
+    EXPECT_TRUE(engine::resultmessage(30).startsWith(u(u"файл не сохранен: ")));
+    for (const auto& c : cases) {
+        const app::ReportCell cell = app::ReportDelegate::cell(c.column, u(c.raw));
+        EXPECT_EQ(cell.text, c.text) << c.column << " " << u(c.raw).toStdString();
+        EXPECT_EQ(cell.red, c.red) << c.column << " " << u(c.raw).toStdString();
+    }
+}
+
+TEST_F(ReportWindowTest, ModelColumnsFollowTheLine)
+{
+    add(QStringLiteral("http://a/{1}/out/1.htm{2}UA{3}"), 1);
+    add(QStringLiteral("http://b/{1}1{2}UA2{3}1.2.3.4:80"), 1);
+    settle();
+    const app::ReportModel& m = window.model();
+    ASSERT_EQ(m.rowCount(), 2);
+    EXPECT_EQ(m.columnCount(), 5);
+    EXPECT_EQ(m.index(1, 0).data().toString(), QStringLiteral("2"));
+    EXPECT_EQ(m.index(1, 1).data().toString(), QStringLiteral("http://b/"));
+    EXPECT_EQ(m.index(1, 2).data().toString(), QStringLiteral("1"));
+    EXPECT_EQ(m.index(1, 3).data().toString(), QStringLiteral("UA2"));
+    EXPECT_EQ(m.index(1, 4).data().toString(), QStringLiteral("1.2.3.4:80"));
+    EXPECT_EQ(m.headerData(1, Qt::Horizontal).toString(), u(u"адрес документа"));
+    EXPECT_EQ(window.statustext(), u(u" сохранено: 1 из 2"));
+    EXPECT_EQ(listof(window)->horizontalHeader()->sectionSize(4), 900);
+}
+
+TEST_F(ReportWindowTest, MaximumEmptiesTheReportAndTheEngineCopy)
+{
+    spinof(window)->setValue(100);
+    EXPECT_EQ(spinof(window)->minimum(), 100);
+    EXPECT_EQ(spinof(window)->maximum(), 777777);
+    for (int i = 1; i <= 100; ++i) add(QStringLiteral("http://x/%1{1}1{2}{3}").arg(i), 7);
+    settle();
+    EXPECT_EQ(window.model().rowCount(), 100);
+    EXPECT_EQ(window.statustext(), u(u" сохранено: 7 из 100"));
+    add(QStringLiteral("http://x/101{1}/out/101.htm{2}{3}"), 8);
+    EXPECT_TRUE(report.lines().isEmpty());
+    settle();
+    EXPECT_EQ(window.model().rowCount(), 0);
+    EXPECT_EQ(window.statustext(), u(u" сохранено: 8"));
+    // The next line starts the list again, here and in the engine's copy.
+    add(QStringLiteral("http://x/102{1}1{2}{3}"), 8);
+    settle();
+    EXPECT_EQ(window.model().rowCount(), 1);
+    EXPECT_EQ(report.lines().size(), 1);
+}
+
+TEST_F(ReportWindowTest, ClipboardCommands)
+{
+    add(QStringLiteral("a;b{1}c{2}d{3}"));
+    settle();
+    window.N7Click();
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("ab;c;d;\r\n"));
+
+    report.clear();
+    add(QStringLiteral("http://1/{1}20{2}{3}"));
+    add(QStringLiteral("http://2/{1}/out/2.htm{2}{3}"));
+    add(QStringLiteral("http://3/{1}1{2}{3}"));
+    add(QStringLiteral("http://4/{1}abc{2}{3}"));
+    settle();
+    ASSERT_EQ(window.model().rowCount(), 4);
+    window.url1Click();
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("http://1/\r\nhttp://3/\r\n"));
+    window.url2Click();
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("http://2/\r\nhttp://4/\r\n"));
+}
+
+TEST_F(ReportWindowTest, ShellCommandsOnTheSelectedLine)
+{
+    add(QStringLiteral("http://site/page{1}/tmp/out/page.htm{2}UA{3}"));
+    settle();
+    // Nothing selected: nothing happens.
+    window.N1Click();
+    window.N2Click();
+    window.N3Click();
+    EXPECT_TRUE(messages.calls().empty());
+    select(0);
+    window.N1Click();
+    window.N2Click();
+    window.N3Click();
+    EXPECT_EQ(
+        messages.texts(QStringLiteral("shellopen")),
+        QStringList({QStringLiteral("http://site/page"), QStringLiteral("/tmp/out/page.htm")}));
+    EXPECT_EQ(messages.texts(QStringLiteral("showinfolder")),
+              QStringList{QStringLiteral("/tmp/out/page.htm")});
+    // The list's own menu and double click reach the same commands.
+    EXPECT_TRUE(window.findChild<QAction*>(QStringLiteral("N3")));
+    messages.clear();
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QPoint at = listof(window)->visualRect(window.model().index(0, 1)).center();
+    QTest::mouseClick(listof(window)->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(listof(window)->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(messages.texts(QStringLiteral("shellopen")),
+              QStringList{QStringLiteral("http://site/page")});
+}
+
+TEST_F(ReportWindowTest, AutoscrollOnlyWhileVisible)
+{
+    window.resize(700, 300);
+    boxof(window, "CheckBox1")->setChecked(true);
+    for (int i = 0; i < 300; ++i) add(QStringLiteral("http://x/%1{1}1{2}{3}").arg(i));
+    settle();
+    QScrollBar* bar = listof(window)->verticalScrollBar();
+    EXPECT_EQ(bar->value(), 0);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_EQ(bar->value(), 0);
+    add(QStringLiteral("http://x/last{1}1{2}{3}"));
+    settle();
+    EXPECT_GT(bar->value(), 0);
+    // Scrolled as far as the list goes towards the last line.
+    EXPECT_EQ(bar->value(), bar->maximum());
+    // Switched off, the list stays where it is.
+    listof(window)->scrollToTop();
+    boxof(window, "CheckBox1")->setChecked(false);
+    add(QStringLiteral("http://x/more{1}1{2}{3}"));
+    settle();
+    EXPECT_EQ(bar->value(), 0);
+}
+
+TEST_F(ReportWindowTest, ClearingEmptiesBothCopiesAndOptionsRoundTrip)
+{
+    add(QStringLiteral("http://x/{1}1{2}{3}"));
+    settle();
+    window.N6Click();
+    settle();
+    EXPECT_EQ(window.model().rowCount(), 0);
+    EXPECT_TRUE(report.lines().isEmpty());
+    add(QStringLiteral("http://y/{1}1{2}{3}"));
+    settle();
+    window.clearrunreport();
+    settle();
+    EXPECT_EQ(window.model().rowCount(), 0);
+
+    window.setoptions({500, true, true});
+    EXPECT_TRUE(store.flag(QStringLiteral("TForm70.CheckBox2")));
+    const app::ReportOptions o = window.options();
+    EXPECT_EQ(o.maximumlines, 500);
+    EXPECT_TRUE(o.autoscroll);
+    EXPECT_TRUE(o.keepreport);
+    // The project option is a setting of the project.
+    boxof(window, "CheckBox3")->setChecked(true);
+    EXPECT_TRUE(store.flag(QStringLiteral("TForm70.CheckBox3")));
+    store.setflag(QStringLiteral("TForm70.CheckBox3"), false);
+    EXPECT_FALSE(boxof(window, "CheckBox3")->isChecked());
+}
+
+TEST(ReportWindow, KeepReportKeepsTheLinesOfTwoRuns)
+{
+    test::TempDir dir;
+    dir.write("a.htm", "<p>a</p>");
+    dir.write("b.htm", "<p>b</p>");
+    project::SettingsStore store;
+    engine::RecordingRunHost host;
+    RequestSettings requests;
+    UserAgentRotation agents;
+    ProxyRotation proxies;
+    platform::FakeMessages messages;
+    engine::ContentEngine engine(store, host, engine::RunServices{&requests, &agents, &proxies},
+                                 messages);
+    app::TForm70 window(engine.report(), store, messages);
+    store.settext(QStringLiteral("TForm1.Edit7"), dir.path() + QStringLiteral("out"));
+    store.settext(QStringLiteral("TForm1.Edit35"), QStringLiteral("1"));
+
+    const auto run = [&](const QString& file) {
+        store.list(QStringLiteral("TForm1.ListBox1"))->setitems({dir.file(file)});
+        const int ends = host.ends();
+        ASSERT_TRUE(engine.websnew());
+        for (int i = 0; i < 1000 && host.ends() == ends; ++i) QTest::qWait(5);
+        ASSERT_GT(host.ends(), ends);
+        QCoreApplication::processEvents();
+        window.flush();
+    };
+    boxof(window, "CheckBox2")->setChecked(true);
+    run(QStringLiteral("a.htm"));
+    run(QStringLiteral("b.htm"));
+    EXPECT_EQ(window.model().rowCount(), 2);
+    EXPECT_EQ(engine.report().lines().size(), 2);
+    boxof(window, "CheckBox2")->setChecked(false);
+    run(QStringLiteral("a.htm"));
+    EXPECT_EQ(window.model().rowCount(), 1);
+}
