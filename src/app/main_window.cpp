@@ -146,7 +146,7 @@ QString TForm1::sidefile(const char* name) const
 
 QString TForm1::current_project_path() const
 {
-    return session_.store().text(u"current_project_path");
+    return session_.store().text(project::keys::current_project_path);
 }
 
 void TForm1::setupcommands()
@@ -848,14 +848,14 @@ void TForm1::openproject(ProjectLoader load)
         session_.messages().getopenfilename(QString(), last_project_folder_, projectfilter);
     if (p.isEmpty()) return;
     try {
-        last_project_folder_ = folderof(p);
+        last_project_folder_ = folderpart(p);
         // A file that did not load leaves the window on the project it showed, so that the
         // next Ctrl+S cannot write these settings over the file the user tried to open.
         if (!(session_.*load)(p)) return;
-        store().settext(u"link_list_undo_text", QString());
+        store().settext(project::keys::link_list_undo_text, QString());
         showitemcount();
         setmaincaption(project::projectcaption(p));
-        store().settext(u"current_project_path", p);
+        store().settext(project::keys::current_project_path, p);
     } catch (const std::exception&) {
         session_.messages().showmessage(QStringLiteral("не удалось загрузить файл"));
     }
@@ -891,11 +891,11 @@ void TForm1::N35Click()
     if (p.isEmpty()) return;
     if (QFileInfo(p).suffix().isEmpty()) p += QStringLiteral(".hvp");
     savedialogname_ = p;
-    last_project_folder_ = folderof(p);
+    last_project_folder_ = folderpart(p);
     // The writer has shown its message; the window stays on the project it named.
     if (!project::saveproj(store(), p, session_.messages())) return;
     setmaincaption(project::projectcaption(p));
-    store().settext(u"current_project_path", p);
+    store().settext(project::keys::current_project_path, p);
 }
 
 void TForm1::Action8Execute()

@@ -1,6 +1,5 @@
 #include "engine/boundary_cutter.h"
 
-#include "engine/page_macro_guard.h"
 #include "engine/run_snapshot.h"
 #include "text/core/letter_case.h"
 #include "text/rules/wildcard_markers.h"
@@ -146,8 +145,6 @@ CutResult cutboundary(const QString& text, const RunSnapshot& o, const BoundaryO
     CutResult cut =
         cutgranresult(text, b.opt_boundary_start, b.opt_boundary_end,
                       b.opt_boundary_start_occurrence, b.opt_boundary_end_occurrence, options);
-    // The text is the page's alone: an opener the conversion put together stays text.
-    if (options.htm_to_txt) cut.text = disarmpagemacros(cut.text);
     return cut;
 }
 

@@ -5,7 +5,6 @@
 #include "engine/cycle_boundaries.h"
 #include "engine/item_stages.h"
 #include "engine/item_text.h"
-#include "engine/page_macro_guard.h"
 #include "engine/result_codes.h"
 #include "engine/run.h"
 #include "text/core/letter_case.h"
@@ -55,12 +54,6 @@ StageEnd cuttitle(ItemContext& c)
 {
     const RunSnapshot& o = c.run.opt();
     ItemRecord& it = c.item;
-    // Everything the boundaries, the title, the article and the template's page macros take
-    // from the page passes here first.
-    it.pagetext = disarmpagemacros(it.pagetext);
-    it.pagecode = disarmpagemacros(it.pagecode);
-    it.sourcetext = disarmpagemacros(it.sourcetext);
-
     const bool autoheader = o.opt_use_template && it.templ.contains(autoheadermacro);
     if (!o.opt_title_on && !autoheader) return StageEnd::next;
     QString title;
@@ -69,8 +62,7 @@ StageEnd cuttitle(ItemContext& c)
     else
         title = cutgran(it.pagetext, o.opt_title_start, o.opt_title_end,
                         o.opt_title_start_occurrence, o.opt_title_end_occurrence);
-    // The title is the page's alone: an opener the conversion put together stays text.
-    title = disarmpagemacros(htmltotext(title, QString(), false, false, true, true));
+    title = htmltotext(title, QString(), false, false, true, true);
     if (o.opt_replace_enabled && o.opt_replace_everywhere) title = applyreplacerules(o, title);
     if (!title.isEmpty()) title = trimtext(title);
     if (o.opt_title_fix_case) title = lowerandcapitalize(title);

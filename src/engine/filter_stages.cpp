@@ -1,9 +1,9 @@
 // The keyword filters of an item.
 
 #include "engine/item_stages.h"
-#include "engine/page_macro_guard.h"
 #include "engine/result_codes.h"
 #include "engine/run.h"
+#include "text/macros/user_marks.h"
 #include "text/rules/keyword_filters.h"
 
 #include <QStringList>
@@ -31,8 +31,7 @@ bool rejects(const KeywordFilter& f, const RunSnapshot& o, const ItemRecord& it)
     if (!active || f.words.isEmpty()) return false;
     const auto named = [&](const QString& target) { return f.where.contains(target); };
     const auto decides = [&](const QString& text) {
-        const bool found =
-            matchkeywords(rearmpagemacros(text), f.words, o.opt_word_chars, f.method);
+        const bool found = matchkeywords(withoutmarks(text), f.words, o.opt_word_chars, f.method);
         return f.keep ? !found : found;
     };
     for (size_t n = 0; n < it.boundarytexts.size(); ++n)

@@ -5,7 +5,6 @@
 #include "engine/item_stages.h"
 #include "engine/item_text.h"
 #include "engine/page_decoding.h"
-#include "engine/page_macro_guard.h"
 #include "engine/run.h"
 #include "engine/run_snapshot.h"
 #include "net/http_client.h"
@@ -21,6 +20,7 @@
 #include "text/macros/macro_file_lines.h"
 #include "text/macros/macro_scanner.h"
 #include "text/macros/macro_text_blocks.h"
+#include "text/macros/user_marks.h"
 #include "text/rules/regex_dialect.h"
 #include "text/rules/rule_engine.h"
 #include "text/url/url_encoding.h"
@@ -66,17 +66,6 @@ QString tocsv(const QString& text, const RunSnapshot& o)
     return trimtext(convertoneline(o, text));
 }
 
-// A fetched page is page text: its macros stay inert as the document's own page's do, except
-// the further-content macros, which are expanded in turn within the document's budget.
-QString guardfetchedpage(const QString& page)
-{
-    QString out = disarmpagemacros(page);
-    for (const QString& kept :
-         {QStringLiteral("<GETMORECONTENT>"), QStringLiteral("[GETMORECYCLECONTENT]")})
-        out = replaceall(out, disarmpagemacros(kept), kept);
-    return out;
-}
-
 struct Words {
     bool withgran = false, withfirstgran = false, htmtotxt = false, tocsv = false;
     QString decoding;
@@ -103,8 +92,9 @@ int occurrence(const QString& value)
 }
 
 // Every use of the form replaced by `expand`'s result, the scan going on one character into a
-// result (so that the macros a result brings in are expanded in turn), or where an empty one
-// stood. Uses beyond the document's budget are removed unexpanded.
+// result (so that the user's macros a result brings in are expanded in turn; a fetched page's
+// own are text), or where an empty one stood. Uses beyond the document's budget are removed
+// unexpanded.
 QString expandeach(const QString& input, const MacroForm& form, FurtherContentDocument& doc,
                    const std::function<QString(const QString&)>& expand)
 {
@@ -171,7 +161,9 @@ QString onegetmorecontent(const QString& body, FurtherContentDocument& doc, Run&
     QString url = replacemacros(replaceall((*parts)[0], tandz, QStringLiteral(";")));
     url = scriptmacros(url, o, run.context, run.services);
     const auto marker = [&](const QString& value) {
-        return replacemacros(replaceall(expandbreaks(value), tandz, QStringLiteral(";")));
+        // A marker is looked for in page text, which holds no marks.
+        return withoutmarks(
+            replacemacros(replaceall(expandbreaks(value), tandz, QStringLiteral(";"))));
     };
     const QString start = marker((*parts)[1]);
     const QString end = marker((*parts)[3]);
@@ -186,7 +178,7 @@ QString onegetmorecontent(const QString& body, FurtherContentDocument& doc, Run&
         } else if (previous.url == url) {
             page = previous.page;
         } else {
-            page = guardfetchedpage(fetchpage(run, url, doc.documentaddress, w.decoding));
+            page = fetchpage(run, url, doc.documentaddress, w.decoding);
         }
         previous = {url, page};
     }
@@ -203,9 +195,7 @@ QString onegetmorecontent(const QString& body, FurtherContentDocument& doc, Run&
         cut.keep_markers = w.withgran;
         cut.htm_to_txt = w.htmtotxt;
         cut.converter = converteroptions(o);
-        // An opener the conversion put together from the page stays text.
-        const QString piece =
-            disarmaddedpagemacros(page, cutgran(page, start, end, startcount, endcount, cut));
+        const QString piece = cutgran(page, start, end, startcount, endcount, cut);
         result = trimtext(everywhererules(piece, o));
         if (w.tocsv) result = tocsv(result, o);
     }
@@ -227,8 +217,8 @@ QString onegetmorecyclecontent(const QString& body, FurtherContentDocument& doc,
     };
     const QString url = nested(scriptmacros(replacemacros(cyclepart(body, QStringLiteral("URL"))),
                                             o, run.context, run.services));
-    const QString start = brokenup(QStringLiteral("START"));
-    const QString end = brokenup(QStringLiteral("END"));
+    const QString start = withoutmarks(brokenup(QStringLiteral("START")));
+    const QString end = withoutmarks(brokenup(QStringLiteral("END")));
     const QString before = brokenup(QStringLiteral("TOSTART"));
     const QString after = brokenup(QStringLiteral("TOEND"));
     QString source =
@@ -244,7 +234,7 @@ QString onegetmorecyclecontent(const QString& body, FurtherContentDocument& doc,
     else if (previous.url == url)
         page = previous.page;
     else
-        page = guardfetchedpage(fetchpage(run, url, doc.documentaddress, QString()));
+        page = fetchpage(run, url, doc.documentaddress, QString());
     previous = {url, page};
 
     QString result;
@@ -298,6 +288,8 @@ QString fetchpage(Run& run, QString address, const QString& referrer, const QStr
     get.followredirects = true;
     get.referer = referrer;
 
+    // The address is built from the user's macro: its marks are not part of it.
+    removemarks(address);
     if (!lowercasetext(address).startsWith(QStringLiteral("http")))
         address.prepend(QStringLiteral("http://"));
     address.replace(QStringLiteral(" "), QStringLiteral("%20"));

@@ -1,7 +1,6 @@
 #include "engine/item_text.h"
 
 #include "engine/boundary_cutter.h"
-#include "engine/page_macro_guard.h"
 #include "engine/run_snapshot.h"
 #include "text/html/html_tag_extraction.h"
 #include "text/html/html_to_text.h"
@@ -26,15 +25,13 @@ QString applyreplacerules(const RunSnapshot& o, const QString& text)
 
 QString converttext(const RunSnapshot& o, const QString& text)
 {
-    return disarmaddedpagemacros(text, htmltotext(text, converteroptions(o)));
+    return htmltotext(text, converteroptions(o));
 }
 
 QString convertoneline(const RunSnapshot& o, const QString& text)
 {
-    return disarmaddedpagemacros(text, linebreakstohtml(text, o.opt_oneline_newline_text,
-                                                        o.opt_oneline_semicolon_text,
-                                                        o.opt_oneline_replace_semicolon,
-                                                        o.opt_oneline_drop_empty_paragraphs));
+    return linebreakstohtml(text, o.opt_oneline_newline_text, o.opt_oneline_semicolon_text,
+                            o.opt_oneline_replace_semicolon, o.opt_oneline_drop_empty_paragraphs);
 }
 
 } // namespace hv::engine

@@ -12,8 +12,7 @@ struct RunSnapshot;
 QString applyrules(const QString& text, const QString& rules, bool ignorecase);
 // The run's search-replace list.
 QString applyreplacerules(const RunSnapshot& o, const QString& text);
-// htmltotext with the run's converter settings. Both conversions work on text from the page:
-// a macro opener they put together is left disarmed.
+// htmltotext with the run's converter settings.
 QString converttext(const RunSnapshot& o, const QString& text);
 // linebreakstohtml with the run's one-line settings.
 QString convertoneline(const RunSnapshot& o, const QString& text);

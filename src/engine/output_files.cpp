@@ -1,7 +1,6 @@
 #include "engine/output_files.h"
 
 #include "engine/item_stages.h"
-#include "engine/page_macro_guard.h"
 #include "engine/pictures.h"
 #include "engine/result_codes.h"
 #include "engine/run.h"
@@ -15,6 +14,7 @@
 #include "text/files/file_helpers.h"
 #include "text/files/output_writers.h"
 #include "text/files/text_files.h"
+#include "text/macros/user_marks.h"
 
 #include <QDir>
 #include <QFile>
@@ -44,6 +44,29 @@ QString singlename(QString name)
 QString folderof(const QString& path)
 {
     return path.left(path.lastIndexOf(u'/') + 1);
+}
+
+// Another document of this run has the path: written already, or handed out to a document
+// not yet written. `own` is the name this document was handed.
+bool takeninrun(const OutputState& s, const QString& path, const QString& own)
+{
+    const QString key = lowercasetext(path);
+    if (s.written_file_names.contains(key)) return true;
+    return key != lowercasetext(own) && s.recent_file_names.contains(key);
+}
+
+// The path, or when another document of this run has it, the first of "-1", "-2", ... before
+// its extension that is free, as equal titles get.
+QString freeinrun(const OutputState& s, const QString& path, const QString& own)
+{
+    if (!takeninrun(s, path, own)) return path;
+    const qsizetype slash = path.lastIndexOf(u'/');
+    qsizetype dot = path.lastIndexOf(u'.');
+    if (dot <= slash) dot = path.size();
+    for (int n = 1;; ++n) {
+        const QString candidate = path.left(dot) + u'-' + QString::number(n) + path.mid(dot);
+        if (!takeninrun(s, candidate, own) && !QFileInfo::exists(candidate)) return candidate;
+    }
 }
 
 // The bytes of a string list's own save: every line followed by CR LF, in UTF-8 with its mark
@@ -138,7 +161,8 @@ void nameoutput(ItemContext& c)
                                   .left(87));
         } else if (o.opt_folders_by_first_lines) {
             const QStringList lines = splitlines(it.pagetext);
-            const QString first = lines.value(0);
+            // A folder name holds none of the program's marks.
+            const QString first = withoutmarks(lines.value(0));
             if (first.isEmpty()) {
                 it.docsubfolder = QStringLiteral("unknown/");
             } else {
@@ -189,7 +213,8 @@ void checklength(ItemContext& c)
 {
     const RunSnapshot& o = c.run.opt();
     ItemRecord& it = c.item;
-    const qsizetype length = joinlines(splitlines(rearmpagemacros(it.pagetext))).size();
+    // Counted as it will be written, without the user's marks.
+    const qsizetype length = unmarkedsize(joinlines(splitlines(it.pagetext)));
     if (length < o.opt_min_length) {
         it.resultcode = code::tooshort;
         it.lengthrejected = true;
@@ -213,27 +238,33 @@ void saveoutput(ItemContext& c)
     const bool nobom = o.opt_save_utf8_no_bom && !s.utf8_no_bom_off;
     const QString mode = utf8 ? QStringLiteral("UTF8") : QStringLiteral("ANSI");
 
-    // A name the document gives itself, kept inside its folder.
-    const QString docsnames = QStringLiteral("DOCSNAMES_");
+    // A name the document gives itself, kept inside its folder. In a run's item only the
+    // user's own tag names the file (user_marks.h); a name another document of this run has
+    // gets a number.
+    const QString handed = it.outputpath;
+    const QString docsnames = macroopener(u"DOCSNAMES_");
     if (it.pagetext.contains(docsnames) && !o.opt_title_in_file_names && !o.opt_one_file &&
         !o.preview_flag) {
         QStringList lines = splitlines(it.pagetext);
         for (qsizetype i = 0; i < lines.size(); ++i) {
             const qsizetype at = lines[i].indexOf(docsnames);
             if (at < 0) continue;
-            QString name = lines[i].mid(at + docsnames.size());
+            QString name = withoutmarks(lines[i].mid(at + docsnames.size()));
             lines.removeAt(i);
             it.pagetext = joinlines(lines);
             for (const QChar ch : QStringLiteral(":*?\"<>|")) name.replace(ch, u'_');
             name = safesubpath(name);
             if (!name.isEmpty()) {
-                it.outputpath = folderof(it.outputpath) + name;
+                it.outputpath = freeinrun(s, folderof(it.outputpath) + name, handed);
                 const QString dir = folderof(it.outputpath);
                 if (!QFileInfo(dir).isDir()) ensurefolder(dir);
             }
             break;
         }
     }
+
+    // What is written holds none of the program's own marks.
+    removemarks(it.pagetext);
 
     // The project's loaded-links log records what was saved (or found empty) with code 0.
     const auto logproject = [&] {
@@ -256,7 +287,7 @@ void saveoutput(ItemContext& c)
                 o.opt_title_name_translit, o.opt_title_name_lowercase));
             if (!name.isEmpty()) {
                 QString path = it.contentfolder + name + o.opt_extension;
-                for (int n = 1; QFileInfo::exists(path); ++n)
+                for (int n = 1; QFileInfo::exists(path) || takeninrun(s, path, handed); ++n)
                     path = it.contentfolder + name + u'-' + QString::number(n) + o.opt_extension;
                 it.outputpath = path;
             }
@@ -268,6 +299,8 @@ void saveoutput(ItemContext& c)
                             : replacefile(it.outputpath, listbytes(splitlines(it.pagetext), utf8));
         }
     }
+    if (written && !o.opt_one_file && !o.opt_images_only && !it.lengthrejected)
+        s.written_file_names.insert(lowercasetext(it.outputpath));
     // A document that could not be written is neither saved nor recorded as loaded.
     if (!written)
         it.resultcode = code::writefailed;

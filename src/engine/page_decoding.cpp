@@ -3,6 +3,7 @@
 #include "text/core/codec1251.h"
 #include "text/core/codepage_repair.h"
 #include "text/files/text_files.h"
+#include "text/macros/user_marks.h"
 
 namespace hv::engine {
 
@@ -56,7 +57,9 @@ bool isutf8(const QByteArray& bytes)
     return high;
 }
 
-QString decodepage(const QByteArray& bytes, InputEncoding encoding)
+namespace {
+
+QString decodebytes(const QByteArray& bytes, InputEncoding encoding)
 {
     if (detectbom(bytes) != TextEncoding::Ansi) return decodebybom(bytes);
     switch (encoding) {
@@ -72,6 +75,15 @@ QString decodepage(const QByteArray& bytes, InputEncoding encoding)
         return isotowin(decode1251(bytes));
     }
     return decode1251(bytes);
+}
+
+} // namespace
+
+QString decodepage(const QByteArray& bytes, InputEncoding encoding)
+{
+    // Page text is data from here on: it can carry no user mark, and a NUL in it (which would
+    // end the text at the line split) becomes U+FFFD as in a browser.
+    return inerttext(decodebytes(bytes, encoding));
 }
 
 } // namespace hv::engine

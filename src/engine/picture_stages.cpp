@@ -16,6 +16,7 @@
 #include "text/files/file_helpers.h"
 #include "text/files/output_writers.h"
 #include "text/html/html_tag_extraction.h"
+#include "text/macros/user_marks.h"
 #include "text/url/url_encoding.h"
 #include "text/url/url_links.h"
 
@@ -34,15 +35,17 @@ const QString imagesnamestag = QStringLiteral("IMAGESNAMES_");
 const QString downloadnamestag = QStringLiteral("DOWNLOADFILENAMES_");
 
 // The text after `tag` on the first line of `text` that holds it; that line is deleted from
-// the text when `remove` is set. False when no line holds the tag.
-bool takeline(QString& text, const QString& tag, bool remove, QString& value)
+// the text when `remove` is set. False when no line holds the tag. In a run's item only the
+// user's own tag names anything (user_marks.h); the value is used without marks.
+bool takeline(QString& text, const QString& plaintag, bool remove, QString& value)
 {
+    const QString tag = macroopener(plaintag);
     if (!text.contains(tag)) return false;
     QStringList lines = splitlines(text);
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const qsizetype at = lines[i].indexOf(tag);
         if (at < 0) continue;
-        value = lines[i].mid(at + tag.size());
+        value = withoutmarks(lines[i].mid(at + tag.size()));
         if (remove) {
             lines.removeAt(i);
             text = joinlines(lines);
@@ -89,7 +92,8 @@ void choosename(Run& run, ItemRecord& it, Picture& p, const QString& picturename
     QString base = QStringLiteral("image");
     if (o.opt_image_names_from_boundary) {
         const QString named =
-            translitfilename(picturename.isEmpty() ? it.boundarytexts[0] : picturename,
+            translitfilename(picturename.isEmpty() ? withoutmarks(it.boundarytexts[0])
+                                                   : picturename,
                              o.opt_image_names_dash_text, o.opt_image_names_space_text,
                              o.opt_image_names_translit, o.opt_image_names_lowercase)
                 .left(57);

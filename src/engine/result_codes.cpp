@@ -47,12 +47,33 @@ QString resultmessage(int c)
     }
 }
 
+namespace {
+
+// After the escaping every "{" of a field is followed by "0}", so no "{1}", "{2}" or "{3}"
+// begins inside a field and the first of each in a line is its separator.
+QString escapefield(const QString& field)
+{
+    if (!field.contains(u'{')) return field;
+    QString out = field;
+    out.replace(u'{', QStringLiteral("{0}"));
+    return out;
+}
+
+QString unescapefield(QString field)
+{
+    if (field.contains(u'{')) field.replace(QStringLiteral("{0}"), QStringLiteral("{"));
+    return field;
+}
+
+} // namespace
+
 QString reportline(const QString& requestaddress, int resultcode, const QString& outputpath,
                    const QString& useragent, const QString& proxy)
 {
-    return requestaddress + QStringLiteral("{1}") +
-           (resultcode == code::saved ? outputpath : QString::number(resultcode)) +
-           QStringLiteral("{2}") + useragent + QStringLiteral("{3}") + proxy;
+    return escapefield(requestaddress) + QStringLiteral("{1}") +
+           escapefield(resultcode == code::saved ? outputpath : QString::number(resultcode)) +
+           QStringLiteral("{2}") + escapefield(useragent) + QStringLiteral("{3}") +
+           escapefield(proxy);
 }
 
 ReportLineParts splitreportline(const QString& line)
@@ -62,13 +83,13 @@ ReportLineParts splitreportline(const QString& line)
     const qsizetype b = line.indexOf(QStringLiteral("{2}"), a < 0 ? 0 : a + 3);
     const qsizetype c = line.indexOf(QStringLiteral("{3}"), b < 0 ? 0 : b + 3);
     if (a < 0 || b < 0 || c < 0) {
-        p.address = line;
+        p.address = unescapefield(line);
         return p;
     }
-    p.address = line.left(a);
-    p.result = line.mid(a + 3, b - a - 3);
-    p.useragent = line.mid(b + 3, c - b - 3);
-    p.proxy = line.mid(c + 3);
+    p.address = unescapefield(line.left(a));
+    p.result = unescapefield(line.mid(a + 3, b - a - 3));
+    p.useragent = unescapefield(line.mid(b + 3, c - b - 3));
+    p.proxy = unescapefield(line.mid(c + 3));
     return p;
 }
 

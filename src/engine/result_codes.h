@@ -1,6 +1,8 @@
 #pragma once
 // The outcome of one processed address and the line it leaves in the run report.
 
+#include "text/macros/macro_expansion.h"
+
 #include <QString>
 
 namespace hv::engine {
@@ -16,11 +18,12 @@ inline constexpr int filenotloaded = 6;
 inline constexpr int tooshort = 7;
 inline constexpr int noimages = 10;
 inline constexpr int brokenimages = 11;
-inline constexpr int digifilter = 12;
+// The template stage ends these items itself; its codes are the ones.
+inline constexpr int digifilter = digifilter_result_code;
 inline constexpr int filter2 = 15;
 inline constexpr int toolong = 17;
 inline constexpr int emptydocument = 20;
-inline constexpr int mustbe = 26;
+inline constexpr int mustbe = mustbe_result_code;
 // The document could not be written.
 inline constexpr int writefailed = 30;
 } // namespace code
@@ -30,11 +33,14 @@ inline constexpr int writefailed = 30;
 QString resultmessage(int code);
 
 // request address "{1}" code-or-path "{2}" user agent "{3}" proxy: the output path for code 0,
-// the code in decimal otherwise.
+// the code in decimal otherwise. Each field is escaped so that it cannot hold a separator: its
+// every "{" is written "{0}" (a link or a user agent may hold "{2}"); a field without "{"
+// stays as it is.
 QString reportline(const QString& requestaddress, int resultcode, const QString& outputpath,
                    const QString& useragent, const QString& proxy);
 
-// The parts of a report line, as the report window reads them back.
+// The parts of a report line, as the report window reads them back: the fields as they were
+// before the escaping.
 struct ReportLineParts {
     QString address, result, useragent, proxy;
 };

@@ -3,6 +3,7 @@
 #include "engine/item_stages.h"
 #include "engine/result_codes.h"
 #include "engine/run_host.h"
+#include "text/macros/user_marks.h"
 #include "text/url/url_links.h"
 
 namespace hv::engine {
@@ -65,6 +66,8 @@ void Run::previewstep(const QString& step)
 
 void Run::workerloop()
 {
+    // A run whose user texts are marked lets its items expand only the user's own macros.
+    const MarkedOpeners useronly(opt().user_openers_marked);
     preview_result_code = 0;
     ItemRecord item;
     for (;;) {

@@ -4,7 +4,6 @@
 #include "engine/further_content.h"
 #include "engine/item_record.h"
 #include "engine/item_stages.h"
-#include "engine/page_macro_guard.h"
 #include "engine/pictures.h"
 #include "engine/result_codes.h"
 #include "engine/run.h"
@@ -13,6 +12,7 @@
 #include "text/core/text_core.h"
 #include "text/html/html_tag_extraction.h"
 #include "text/macros/macro_expansion.h"
+#include "text/macros/user_marks.h"
 #include "text/rules/regex_dialect.h"
 #include "text/tools/synonymizer.h"
 
@@ -64,12 +64,13 @@ void fillitemtexts(QString& text, const RunSnapshot& o, const ItemRecord& it)
     fillboundarymacros(text, it);
     fillordinarymacros(text, it);
     fill(text, QStringLiteral("[DOCSOURCE]"), it.sourcetext);
-    fill(text, QStringLiteral("<FOLDER>"), it.folderparameter);
-    fill(text, QStringLiteral("[PARAM]"), it.parametervalue);
+    // The link list's values are data like the page: link lists are often harvested.
+    fill(text, QStringLiteral("<FOLDER>"), inerttext(it.folderparameter));
+    fill(text, QStringLiteral("[PARAM]"), inerttext(it.parametervalue));
     fill(text, QStringLiteral("<HV_AUTO!>"), it.autotext);
-    fill(text, QStringLiteral("<HV_DOCURL!>"), it.documentaddress);
+    fill(text, QStringLiteral("<HV_DOCURL!>"), inerttext(it.documentaddress));
     fill(text, QStringLiteral("<HV_DOCPATH!>"),
-         it.requestaddress.left(it.requestaddress.lastIndexOf(u'/') + 1));
+         inerttext(it.requestaddress.left(it.requestaddress.lastIndexOf(u'/') + 1)));
 }
 
 // Runs one part of the template table on the item's document. False when a step ended the
@@ -116,7 +117,6 @@ TemplateHooks maketemplatehooks(ItemContext& c)
         if (run.opt().opt_int_id_increment) run.post([&host = run.host] { host.incrementintid(); });
     };
     installnetworkmacros(hooks, run.context, run.services);
-    hooks.keep_page_text_inert = disarmaddedpagemacros;
     // Both further-content macros of a document draw on one budget of expansions.
     auto further = std::make_shared<FurtherContentDocument>(
         FurtherContentDocument{c.item.documentaddress, c.item.pagecode, 0});
@@ -181,8 +181,6 @@ StageEnd finishdocument(ItemContext& c)
         !o.opt_use_template)
         it.pagetext =
             o.opt_title_open_tag + it.titletext + o.opt_title_close_tag + CRLF + it.pagetext;
-    // The title now only names files; page text in it is plain text again.
-    it.titletext = rearmpagemacros(it.titletext);
     if (o.opt_synonymize) it.pagetext = synonymize(it.pagetext, *c.run.context.synonyms);
     return StageEnd::next;
 }
@@ -196,8 +194,6 @@ StageEnd downloadfiles(ItemContext& c)
 StageEnd expandlastmacros(ItemContext& c)
 {
     const bool goon = runtemplatepart(c, false, last_part, {});
-    // Every macro step has run: what the page brought in is its own text again.
-    c.item.pagetext = rearmpagemacros(c.item.pagetext);
     return goon ? StageEnd::next : StageEnd::enditem;
 }
 

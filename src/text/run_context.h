@@ -33,6 +33,9 @@ struct RunOptions {
     bool preview_flag = false;
     // The output extension, lower-cased, is ".csv": macro results get the CSV line treatment.
     bool output_is_csv = false;
+    // The user's texts of this run carry the user mark after their macro openers, and the
+    // run's workers take only marked openers (text/macros/user_marks.h).
+    bool user_openers_marked = false;
 
     // Output template and search-replace.
     bool opt_use_template = false;

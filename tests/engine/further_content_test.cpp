@@ -2,7 +2,6 @@
 // joined, the expansion budget of a document.
 
 #include "engine/further_content.h"
-#include "engine/page_macro_guard.h"
 #include "engine/run.h"
 #include "net/request_settings.h"
 #include "net/rotation.h"
@@ -10,6 +9,8 @@
 #include "support/recording_run_host.h"
 #include "support/test_support.h"
 #include "text/core/codec1251.h"
+#include "text/macros/macro_file_lines.h"
+#include "text/macros/user_marks.h"
 
 #include <memory>
 
@@ -135,8 +136,11 @@ TEST_F(FurtherContentTest, ConvertedPiecesBringInNoLiveMacros)
               QString(), QString(), QStringLiteral("htmtotxt"))}) {
         SCOPED_TRACE(text.toStdString());
         const QString expanded = text.startsWith(u'<') ? more(text) : cycle(text);
-        EXPECT_FALSE(expanded.contains(QStringLiteral("<FILE=")));
-        EXPECT_EQ(engine::rearmpagemacros(expanded), literal);
+        // The piece is the page's text as the converter left it, and no macro of a run.
+        EXPECT_EQ(expanded, literal);
+        const MarkedOpeners useronly(true);
+        EXPECT_EQ(expandfilemacro(expanded, FileLineCounter::output_template, 0, run->context),
+                  literal);
     }
 }
 

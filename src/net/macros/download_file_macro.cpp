@@ -8,6 +8,7 @@
 #include "text/files/file_helpers.h"
 #include "text/macros/macro_scanner.h"
 #include "text/macros/macro_text_blocks.h"
+#include "text/macros/user_marks.h"
 #include "text/rules/rule_engine.h"
 #include "text/url/url_links.h"
 
@@ -80,6 +81,7 @@ QString cleanaddress(QString address)
         address = expandbeforeimgreplacemacro(address);
         address = expandreplacemacro(address);
     }
+    removemarks(address);
     address = QUrl::fromPercentEncoding(address.toUtf8());
     address.remove(CRLF);
     address.replace(u'\\', u'/');
@@ -268,6 +270,8 @@ QString expanddownloadfilemacro(const QString& document, const DownloadFileOptio
         const QString address = cleanaddress(raw);
         QString name;
         if (!address.isEmpty() && !onefile) name = fetchandsave(call, address);
+        // The name may come from the server's answer: it goes into the document as text.
+        makeinert(name);
         if (!name.isEmpty())
             reference =
                 (options.path_prefix.isEmpty() ? call.target.folder + u'/' : options.path_prefix) +

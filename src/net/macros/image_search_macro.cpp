@@ -7,6 +7,7 @@
 #include "text/files/file_helpers.h"
 #include "text/files/text_files.h"
 #include "text/macros/macro_scanner.h"
+#include "text/macros/user_marks.h"
 #include "text/url/url_encoding.h"
 
 #include <QStringList>
@@ -43,8 +44,8 @@ QString sizefilter(int sizecode)
 QString answertext(const HttpResponse& answer)
 {
     if (answer.contenttype.contains(QStringLiteral("charset=utf-8"), Qt::CaseInsensitive))
-        return QString::fromUtf8(answer.body);
-    return decodebybom(answer.body);
+        return inerttext(QString::fromUtf8(answer.body));
+    return inerttext(decodebybom(answer.body));
 }
 
 // Letters, digits and "()-.," stay; everything else separates words by one space.

@@ -6,6 +6,7 @@
 #include "text/files/text_files.h"
 #include "text/macros/macro_scanner.h"
 #include "text/macros/macro_text_blocks.h"
+#include "text/macros/user_marks.h"
 #include "text/rules/rule_engine.h"
 
 #include <vector>
@@ -47,15 +48,18 @@ QStringList formlines(QString body, const ScriptForm& form, const QString& lineb
 QString postscript(const QString& address, const QStringList& lines, RunContext& run,
                    const RequestServices& services)
 {
-    HttpRequest request = services.newrequest(address, &run.run_stop_flag);
+    // The marks are the program's own; the script sees the text as the user wrote it.
+    HttpRequest request = services.newrequest(withoutmarks(address), &run.run_stop_flag);
     request.method = HttpRequest::Method::FormPost;
     request.formlines = lines;
+    for (QString& line : request.formlines) removemarks(line);
     const HttpResponse response = httprequest(request);
     // An error page or a cut-off answer is no answer of the script.
     if (!response.ok) return QString();
 
     const RunOptions& opt = *run.opt;
-    QString answer = joinlines(splitlines(decodebybom(response.body)));
+    // The answer is text from outside: it can carry no user mark, nor end early at a NUL.
+    QString answer = joinlines(splitlines(inerttext(decodebybom(response.body))));
     if (opt.opt_replace_enabled && opt.opt_replace_everywhere)
         answer = searchreplace(answer, opt.opt_replace_rules, opt.opt_replace_ignore_case);
     return trimtext(answer);

@@ -190,18 +190,6 @@ TemplateExpansion::TemplateExpansion(RunContext& run, TemplateHooks hooks)
 {
 }
 
-namespace {
-
-// The steps whose result can hold characters that stood apart in the page: tags deleted or
-// entities decoded between them.
-bool stripstags(std::string_view name)
-{
-    return name == "[ONELINE:" || name == "[DELTAGS:" || name == "[HTMTOTXT:" || name == "<SHORT" ||
-           name == "<IMORE";
-}
-
-} // namespace
-
 void TemplateExpansion::expand(TemplateDocument& doc) const
 {
     expand(doc, {}, {});
@@ -225,15 +213,10 @@ void TemplateExpansion::expand(TemplateDocument& doc, std::string_view first,
         const bool locked = step.locked && step.locked(o);
         if (locked && !lock.owns_lock()) lock.lock();
         if (!locked && lock.owns_lock()) lock.unlock();
-        if (slot) {
+        if (slot)
             (*slot)(doc);
-        } else if (hooks.keep_page_text_inert && stripstags(step.name)) {
-            const QString before = doc.text;
+        else
             step.expand(doc, *this);
-            doc.text = hooks.keep_page_text_inert(before, doc.text);
-        } else {
-            step.expand(doc, *this);
-        }
         if (doc.end_code != 0) break;
     }
 }

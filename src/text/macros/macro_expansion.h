@@ -13,7 +13,9 @@
 // How the engine uses it, per document: fill a TemplateDocument (text = the filled template,
 // or the joined boundary texts with `template_stage` false), call TemplateExpansion::expand,
 // then save `text` unless `end_code` is set. The expanders let hv::RegexError through (a
-// "re:" rule that does not compile); the lock is released on the way out.
+// "re:" rule that does not compile); the lock is released on the way out. Within a
+// MarkedOpeners scope (user_marks.h) every step takes only the openers the user's texts
+// brought in, so page text that the steps put together is never a macro.
 
 #include "text/macros/macro_random.h"
 #include "text/run_context.h"
@@ -70,10 +72,6 @@ struct TemplateHooks {
     TemplateHook php_script_4;   // "<PHP_SCRIPT_4="
     // The keyword filters and the pictures of the document. Runs for every document.
     TemplateHook keywords_and_pictures;
-    // Called with the text before and after each step that deletes tags or decodes entities
-    // ("[ONELINE:", "[DELTAGS:", "[HTMTOTXT:", "<SHORT", "<IMORE"): such a step can join page
-    // text into a macro opener, which the engine keeps inert. Empty: the text stays as it is.
-    std::function<QString(const QString& before, const QString& after)> keep_page_text_inert;
 };
 
 class TemplateExpansion;

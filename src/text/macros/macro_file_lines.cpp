@@ -4,6 +4,7 @@
 #include "text/core/text_core.h"
 #include "text/files/text_files.h"
 #include "text/macros/macro_scanner.h"
+#include "text/macros/user_marks.h"
 #include "text/rules/rule_engine.h"
 
 #include <QHash>
@@ -70,6 +71,14 @@ const QString& takeline(QStringList& lines, qsizetype at, const RunOptions& o)
     return lines[at];
 }
 
+// Lines of a file the user's template names are the user's own text: their macros work as
+// the template's do (user_marks.h).
+QString ownlines(const QStringList& lines)
+{
+    const QString text = lines.join(CRLF);
+    return MarkedOpeners::active() ? markuseropeners(text) : text;
+}
+
 } // namespace
 
 QString expandfilemacro(const QString& text, FileLineCounter counter, std::int64_t documentline,
@@ -106,7 +115,7 @@ QString expandfilemacro(const QString& text, FileLineCounter counter, std::int64
             if (!perdocument) ++position;
             index.fetch_add(1);
         }
-        return insertion.join(CRLF);
+        return ownlines(insertion);
     });
 }
 
@@ -125,7 +134,7 @@ QString expandfilerandommacro(const QString& text, FileLineCounter counter, RunC
             insertion.append(takeline(lines, random.below(lines.size()), o));
             index.fetch_add(1);
         }
-        return insertion.join(CRLF);
+        return ownlines(insertion);
     });
 }
 

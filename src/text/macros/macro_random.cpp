@@ -2,6 +2,7 @@
 
 #include "text/core/text_core.h"
 #include "text/macros/macro_scanner.h"
+#include "text/macros/user_marks.h"
 
 #include <QDateTime>
 
@@ -200,6 +201,12 @@ QString expandshakemacro(const QString& text, RandomSource& random)
         const QString separator = end >= 0 ? whole.left(end) : QString();
         QString body = end >= 0 ? whole.mid(end + 2) : whole;
         body = replaceall(replaceall(body, QStringLiteral("{br}"), CRLF), separator, CRLF);
+        // A separator inside a macro opener parts it from its user mark (user_marks.h): the
+        // mark that begins a part would follow another part's text, so it goes.
+        if (body.contains(user_mark)) {
+            body.replace(CRLF + user_mark, CRLF);
+            if (body.startsWith(user_mark)) body.remove(0, 1);
+        }
         return replaceall(shufflelines(body, random), CRLF, separator);
     });
 }

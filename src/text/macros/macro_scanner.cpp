@@ -1,5 +1,7 @@
 #include "text/macros/macro_scanner.h"
 
+#include "text/macros/user_marks.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -9,9 +11,11 @@ MacroMatch findmacrouse(const QString& text, const MacroForm& form, qsizetype fr
 {
     MacroMatch m;
     if (form.open.isEmpty()) return m;
-    const qsizetype start = text.indexOf(form.open, from);
+    // In a run's item only the user's own openers count (user_marks.h).
+    const QString open = macroopener(form.open);
+    const qsizetype start = text.indexOf(open, from);
     if (start < 0) return m;
-    const qsizetype afteropen = start + form.open.size();
+    const qsizetype afteropen = start + open.size();
     const QStringView all(text);
     if (form.argument == MacroArgument::before) {
         if (form.argumentend.isEmpty()) return m;
@@ -50,7 +54,7 @@ MacroMatch findmacrouse(const QString& text, const MacroForm& form, qsizetype fr
 
 std::optional<QString> scanmacro(const QString& text, const MacroForm& form, const MacroStep& step)
 {
-    if (form.open.isEmpty() || !text.contains(form.open)) return text;
+    if (form.open.isEmpty() || !text.contains(macroopener(form.open))) return text;
     const bool closeless = form.close.isEmpty();
     if (closeless && (form.argument != MacroArgument::before || form.argumentend.isEmpty()))
         return text;

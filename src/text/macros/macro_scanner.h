@@ -4,6 +4,8 @@
 // letter case and never nested. Every expander of a block macro (the text-block, file-line,
 // short-text and value macros here, the script-post and download macros of the request layer)
 // describes its form and gives the replacement of one use; the scan itself lives only here.
+// Within a MarkedOpeners scope (user_marks.h) an opening tag counts only with the user mark
+// right after it; the mark belongs to the use and goes with it.
 
 #include <QString>
 #include <QStringView>

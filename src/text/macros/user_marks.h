@@ -1,0 +1,64 @@
+#pragma once
+// Whose text a macro opener is: the user's marks.
+//
+// A content run mixes the user's own texts (the output template, the rules, the per-boundary
+// texts) with text that came from the network (pages, further content, script answers). Only
+// the user's macros may read files, send requests or name files. So when a run starts, every
+// macro opener in the user's texts gets the user mark (a Unicode noncharacter) written right
+// after it ("<FILE=" becomes "<FILE=" + mark), and while a worker processes an item, a
+// MarkedOpeners scope makes every block macro and every naming tag match only openers that
+// carry the mark. Text from outside gets no mark: where it enters, any mark character (and
+// any NUL) in it becomes U+FFFD, so it can hold none. No transformation creates the mark:
+// transliteration, letter case, random choice, rules, HTML-to-text, tag deletion, one-line
+// joining and short-text cuts only copy, drop or map other characters, so whatever they build
+// out of page text is an unmarked opener, which is text. The mark stands after the opener
+// rather than before it, so a step that deletes a tag takes the mark with the opener's tag and
+// never leaves it behind to stick to what follows. The marks are removed before anything is
+// written, sent or used as a name.
+
+#include <QString>
+#include <QStringView>
+
+namespace hv {
+
+// The mark after a user's opener. A noncharacter: no page can carry it past the entry points,
+// and no case mapping, transliteration or decoding makes it.
+inline constexpr QChar user_mark = QChar(0xFDD1);
+
+// While one lives on this thread, the block macro scanner and the naming tags take only
+// openers that carry the user mark. Scopes nest; `on` false leaves the current state.
+class MarkedOpeners {
+public:
+    explicit MarkedOpeners(bool on);
+    ~MarkedOpeners();
+    MarkedOpeners(const MarkedOpeners&) = delete;
+    MarkedOpeners& operator=(const MarkedOpeners&) = delete;
+
+    // A scope is active on this thread.
+    static bool active();
+
+private:
+    bool previous_;
+};
+
+// The opener as this thread's macros look for it: with the mark while a scope is active.
+QString macroopener(QStringView plain);
+
+// Every macro opener of the user's text marked (one that is already marked stays as it is).
+QString markuseropeners(const QString& text);
+// A rule list with the openers of its replacement parts (what follows the first "|" of each
+// rule) marked: the rules still find page text as before, and what they write is the user's.
+QString markrulereplacements(const QString& rules);
+
+// Text from outside made unable to carry a mark, in one pass: every mark character and every
+// NUL becomes U+FFFD (a NUL would otherwise end the text at the line split).
+QString inerttext(QString text);
+void makeinert(QString& text);
+
+// The text without its marks: what is written, sent or used as a name.
+QString withoutmarks(QString text);
+void removemarks(QString& text);
+// The length the text will have once its marks are removed.
+qsizetype unmarkedsize(const QString& text);
+
+} // namespace hv
