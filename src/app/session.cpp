@@ -30,6 +30,7 @@ public:
     QString getexistingfolder(const QString&, const QString&) override { return {}; }
     void beep() override {}
     bool shellopen(const QString&) override { return false; }
+    bool showinfolder(const QString&) override { return false; }
 };
 
 } // namespace

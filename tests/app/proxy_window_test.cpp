@@ -139,6 +139,10 @@ protected:
 TEST_F(ProxyWindow, ACheckOfPastedLinesListsOnlyTheLiveServerAndCountsIt)
 {
     REQUIRE_TINYPROXY();
+    // The page answers late, so the check is still going when the button is pressed again.
+    Route late = Route::text(QByteArray("<title>") + marker + "</title>");
+    late.delayms = 300;
+    page.route("/check", late);
     RawPort closed(false);
     list().setitems({QStringLiteral("10.0.0.1:3128")});
     paste()->setPlainText(tinyproxyline() + QStringLiteral("\n") + closed.line() +
