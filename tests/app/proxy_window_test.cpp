@@ -226,6 +226,9 @@ TEST_F(ProxyWindow, NothingToCheckShowsTheMessageAndStartsNothing)
 TEST_F(ProxyWindow, TheCheckWaitsAsLongAsTheTimeOutFieldSaysAndTheCloseWaitIsBounded)
 {
     RawPort silent(true);
+    // A time-out that is not a number counts as 20000.
+    child<QLineEdit>(window, "Edit1")->setText(QStringLiteral("abc"));
+    EXPECT_EQ(session.requestsettings().proxy_timeout_ms(), 20000);
     child<QLineEdit>(window, "Edit1")->setText(QStringLiteral("300"));
     EXPECT_EQ(session.requestsettings().proxy_timeout_ms(), 300);
     paste()->setPlainText(silent.line());

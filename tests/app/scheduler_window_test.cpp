@@ -710,3 +710,25 @@ TEST_F(SchedulerThroughMainWindow, TheMenuItemOpensTheProxyListAndClosingWaitsFo
     EXPECT_FALSE(proxy.isVisible());
     ::close(fd);
 }
+
+TEST_F(SchedulerThroughMainWindow, ClosingTheProgramDuringAPassLoadsNoFurtherJob)
+{
+    Route slow = Route::text("<html><body><p>slow</p></body></html>");
+    slow.delayms = 300;
+    server.route("/slow", slow);
+    server.route("/b1", Route::text("<html><body><p>b1</p></body></html>"));
+    const QString second = project(QStringLiteral("second"), {"/b1"});
+    scheduler().state().addjobs({project(QStringLiteral("first"), {"/slow"}), second});
+    QStringList loaded;
+    QObject::connect(session.get(), &Session::projectloaded,
+                     [&](const QString& p) { loaded << p; });
+    scheduler().performstart();
+    ASSERT_FALSE(session->canstartrun());
+    form->close();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(session->canstartrun());
+    EXPECT_FALSE(session->scheduleractive());
+    EXPECT_EQ(scheduler().state().phase(), Phase::idle);
+    EXPECT_FALSE(loaded.contains(second));
+    EXPECT_EQ(saved(QStringLiteral("second")), 0);
+}
