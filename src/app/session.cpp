@@ -147,7 +147,7 @@ void Session::Host::incrementintid()
 {
     // The "[INT_ID]" window's start value; the store keeps it within the spin edit's bounds.
     project::SettingsStore& s = session_.store_;
-    s.setnumber(u"TForm76.SpinEdit1", qint64(s.number(u"TForm76.SpinEdit1")) + 1);
+    s.setnumber(project::keys::int_id_start, qint64(s.number(project::keys::int_id_start)) + 1);
 }
 
 } // namespace hv::app
