@@ -1,10 +1,13 @@
 #include "app/main_window.h"
 
 #include "app/authorization_window.h"
+#include "app/function_settings_windows.h"
 #include "app/link_run.h"
 #include "app/macro_settings_windows.h"
+#include "app/proxy_window.h"
 #include "app/report_window.h"
 #include "app/request_settings_windows.h"
+#include "app/scheduler_window.h"
 #include "app/session.h"
 #include "app/side_files.h"
 #include "app/update_centre.h"
@@ -21,6 +24,7 @@
 #include "text/tools/synonymizer.h"
 #include "ui_authorization_window.h"
 #include "ui_main_window.h"
+#include "widgets/maker_addresses.h"
 #include "widgets/settings_binder.h"
 
 #include <QAction>
@@ -105,6 +109,8 @@ TForm1::TForm1(Session& session, QWidget* parent)
         std::make_unique<TForm70>(session_.engine().report(), store(), session_.messages(), this);
     session_.setmainwindowservices(this);
     session_.setreportservices(report_.get());
+    scheduler_ = std::make_unique<TForm74>(session_, this);
+    proxywindow_ = std::make_unique<TForm54>(session_, this);
 
     Timer3.setObjectName(QStringLiteral("Timer3"));
     Timer3.setInterval(33300);
@@ -124,6 +130,20 @@ TForm1::TForm1(Session& session, QWidget* parent)
             [this](const QString& step, bool) { previewstep(step); });
     connect(&session_, &Session::runfinished, this, &TForm1::runfinished);
     connect(&session_, &Session::previewfinished, this, &TForm1::previewfinished);
+    connect(&session_, &Session::statustext, this, &TForm1::setstatuspanel);
+
+    // Each job of a scheduled pass starts as the start button does; the scheduler button
+    // blinks while the scheduler is busy and shows its idle image when it is not.
+    scheduler_->setstartcommand([this] { ToolButton2Click(); });
+    connect(scheduler_.get(), &TForm74::busychanged, this, [this](bool busy) {
+        if (busy) {
+            Timer4.start();
+            return;
+        }
+        Timer4.stop();
+        schedulerblink_ = false;
+        ui->ToolButton27->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    });
 
     tray_ = new QSystemTrayIcon(this);
     tray_->setObjectName(QStringLiteral("TrayIcon1"));
@@ -181,7 +201,7 @@ QString TForm1::sidefile(const char* name) const
 
 QString TForm1::current_project_path() const
 {
-    return session_.store().text(u"current_project_path");
+    return session_.store().text(project::keys::current_project_path);
 }
 
 void TForm1::setupcommands()
@@ -225,7 +245,7 @@ void TForm1::setupcommands()
     connect(ui->ToolButton3, &QAction::triggered, this,
             [this] { ui->Panel2->setVisible(!ui->Panel2->isVisible()); });
     connect(ui->ToolButton36, &QAction::triggered, this, [this] {
-        store().checkbutton(u"TForm1.RadioButton1");
+        store().checkbutton(project::keys::parse_parts);
         Image8Click();
     });
     connect(ui->Button5, &QPushButton::clicked, ui->Panel2, &QWidget::hide);
@@ -238,25 +258,53 @@ void TForm1::setupcommands()
     connect(ui->Button50, &QPushButton::clicked, this, &TForm1::Button50Click);
     connect(ui->PageControl1, &QTabWidget::currentChanged, this, [this] { resizetabs(); });
     connect(ui->ListBox1, &QAbstractItemView::doubleClicked, this, &TForm1::ListBox1DblClick);
-    ui->ListBox1->setModel(store().list(u"TForm1.ListBox1"));
+    ui->ListBox1->setModel(store().list(project::keys::link_list));
     // The "X" of the settings panel sits at the right end of its tab row.
     ui->PageControl1->setCornerWidget(ui->Button5, Qt::TopRightCorner);
 
     // Commands whose windows come with other parts of the program stay off until then.
     for (QAction* a :
-         {ui->ToolButton1,  ui->ToolButton27, ui->ToolButton10, ui->ToolButton14, ui->ToolButton16,
-          ui->ToolButton20, ui->ToolButton22, ui->ToolButton33, ui->ToolButton35, ui->ToolButton31,
-          ui->ToolButton29, ui->ToolButton30, ui->N68,          ui->N30,          ui->N31,
-          ui->N32,          ui->N33,          ui->N50,          ui->N62,          ui->N83})
+         {ui->ToolButton1, ui->ToolButton10, ui->ToolButton14, ui->ToolButton16, ui->ToolButton20,
+          ui->ToolButton22, ui->ToolButton33, ui->ToolButton35, ui->ToolButton31, ui->ToolButton29,
+          ui->ToolButton30, ui->N68, ui->N30, ui->N31, ui->N32, ui->N33, ui->N50, ui->N83})
         a->setEnabled(false);
     for (QWidget* w : std::initializer_list<QWidget*>{
              ui->Image2, ui->Image3, ui->Image4, ui->Image5, ui->Image6, ui->Image7, ui->Image9,
              ui->Button12, ui->Button15, ui->Button27})
         w->setEnabled(false);
-    // The maker's pages: their addresses come with the build configuration.
-    for (QAction* a : {ui->N27, ui->N51, ui->N55, ui->N58, ui->N60, ui->N63, ui->N64, ui->N70,
-                       ui->N71, ui->N72, ui->N73, ui->N80, ui->N81, ui->N82})
-        a->setEnabled(false);
+    // The maker's pages, from the build configuration's address table; a command without its
+    // address is hidden, and so is a menu left with nothing to show.
+    using widgets::MakerAddress;
+    const struct {
+        QAction* item;
+        MakerAddress address;
+    } pages[] = {
+        {ui->N27, MakerAddress::HelpMacros},
+        {ui->N51, MakerAddress::SynonymBaseOrder},
+        {ui->N55, MakerAddress::ForumReadyProjects},
+        {ui->N58, MakerAddress::ForumOrderProject},
+        {ui->N60, MakerAddress::Order},
+        {ui->N63, MakerAddress::ProxifierDownload},
+        {ui->N64, MakerAddress::ProxifierDocumentation},
+        {ui->N70, MakerAddress::Site},
+        {ui->N71, MakerAddress::Forum},
+        {ui->N72, MakerAddress::ErrorReport},
+        {ui->N73, MakerAddress::Wishes},
+        {ui->N80, MakerAddress::Help},
+        {ui->N81, MakerAddress::HelpVideo},
+        {ui->N82, MakerAddress::HelpFunctionOrder},
+    };
+    for (const auto& p : pages) {
+        widgets::showwhenaddressset(p.item, p.address);
+        connect(p.item, &QAction::triggered, this,
+                [this, a = p.address] { session_.messages().shellopen(widgets::makeraddress(a)); });
+    }
+    for (QMenu* menu : {ui->Proxifier1, ui->Extra1, ui->Order1, ui->Web1}) {
+        bool any = false;
+        for (QAction* a : menu->actions())
+            if (!a->isSeparator() && a->isVisible()) any = true;
+        menu->menuAction()->setVisible(any);
+    }
 
     // File menu.
     connect(ui->N67, &QAction::triggered, this, &TForm1::N67Click);
@@ -280,6 +328,7 @@ void TForm1::setupcommands()
     });
 
     // The macro settings windows, made on first use.
+    // Each menu item (or button) keeps its window once made.
     const auto macro = [this](auto* item, auto make) {
         const auto signal = [] {
             if constexpr (std::is_same_v<decltype(item), QAction*>)
@@ -287,18 +336,10 @@ void TForm1::setupcommands()
             else
                 return &QAbstractButton::clicked;
         }();
-        connect(item, signal, this, [this, make] {
-            const QString name = QString::fromUtf8(typeid(make).name());
-            for (const auto& w : macrowindows_)
-                if (w->property("hvmaker").toString() == name) {
-                    static_cast<QDialog*>(w.get())->exec();
-                    return;
-                }
-            std::unique_ptr<QDialog> w = make();
-            w->setProperty("hvmaker", name);
-            QDialog* d = w.get();
-            macrowindows_.push_back(std::move(w));
-            d->exec();
+        connect(item, signal, this, [this, item, make] {
+            std::unique_ptr<QDialog>& window = macrowindows_[item->objectName()];
+            if (!window) window = make();
+            window->exec();
         });
     };
     macro(ui->N20, [this] { return std::make_unique<TForm60>(store(), this); });
@@ -309,12 +350,23 @@ void TForm1::setupcommands()
     macro(ui->N25, [this] { return std::make_unique<TForm87>(store(), this); });
     macro(ui->N26, [this] { return std::make_unique<TForm81>(store(), this); });
     // The request settings windows, made the same way.
-    macro(ui->Button28, [this] { return std::make_unique<TForm40>(store(), this); });
+    macro(ui->Button28, [this] {
+        auto window = std::make_unique<TForm40>(store(), this);
+        // Its hidden translator button opens the translator's window, kept like the others.
+        connect(window.get(), &TForm40::translatorrequested, this, [this] {
+            std::unique_ptr<QDialog>& translator = macrowindows_[QStringLiteral("TForm63")];
+            if (!translator) translator = std::make_unique<TForm63>(store(), this);
+            translator->exec();
+        });
+        return window;
+    });
     macro(ui->N34, [this] { return std::make_unique<TForm82>(store(), this); });
 
     connect(ui->N40, &QAction::triggered, this, [this] { updatecentre().exec(); });
     connect(ui->Button21, &QPushButton::clicked, this, &TForm1::Button21Click);
     connect(ui->N41, &QAction::triggered, this, &TForm1::showreport);
+    connect(ui->ToolButton27, &QAction::triggered, this, &TForm1::ToolButton27Click);
+    connect(ui->N62, &QAction::triggered, this, &TForm1::N62Click);
     ui->Panel3->installEventFilter(this);
     ui->Label6->installEventFilter(this);
 
@@ -338,7 +390,10 @@ void TForm1::setupcommands()
         ui->PageControl1->setCurrentIndex(0);
         resizetabs();
     });
-    key("Action1", QKeySequence(Qt::Key_F1), [] {})->setEnabled(false);
+    QAction* help = key("Action1", QKeySequence(Qt::Key_F1), [this] {
+        session_.messages().shellopen(widgets::makeraddress(widgets::MakerAddress::Help));
+    });
+    help->setEnabled(!widgets::makeraddress(widgets::MakerAddress::Help).isEmpty());
 
     // Exit handlers run on what the user does: leaving the field or pressing Return.
     for (QLineEdit* edit : {ui->Edit35, ui->Edit13, ui->Edit7}) {
@@ -419,7 +474,6 @@ void TForm1::FormShow()
     readprogramoptions(sidefile(programoptionsfile), options);
     report_->setoptions(options);
     checkprivilegies();
-    FormResize();
     showitemcount();
     Ic(3, 0, producttitle);
     ui->ToolButton2->setEnabled(true);
@@ -434,18 +488,6 @@ void TForm1::checkprivilegies()
                        "программы (") +
         session_.programfolder() +
         QStringLiteral(") или укажите другую папку в переменной окружения HARVELLA_HOME."));
-}
-
-void TForm1::resizeEvent(QResizeEvent* event)
-{
-    QMainWindow::resizeEvent(event);
-    FormResize();
-}
-
-void TForm1::FormResize()
-{
-    // The progress bar and the "X" buttons follow their panels through the layouts.
-    ui->ProgressBar1->setMaximumWidth(std::max(0, ui->Panel3->width() - 17));
 }
 
 void TForm1::closeEvent(QCloseEvent* event)
@@ -480,6 +522,8 @@ bool TForm1::FormClose()
                            "запись в папку программы."));
     Ic(2, 0, QString());
 
+    // No run that ends now may load the next job of a pass.
+    stopzaplanirovanniyparsing();
     session_.engine().stop();
     if (linkrun_) linkrun_->stop();
     downloads_.abortall();
@@ -493,13 +537,17 @@ bool TForm1::FormClose()
         // The run's end comes through the event loop once the last worker has gone.
         QCoreApplication::processEvents();
     }
+    // A proxy check hands out no further line; its requests are cut short by the stop.
+    session_.stopproxycheck(closewaitms);
 
-    writesidefile(sidefile(linklistfile), store().list(u"TForm1.ListBox1")->text());
+    writesidefile(sidefile(linklistfile), store().list(project::keys::link_list)->text());
     writesidefile(sidefile(linkfilterfile), store().text(u"TForm9.RichEdit2"));
     project::saveproj(store(), sidefile(autoprojectfile), session_.messages());
     writeprogramoptions(sidefile(programoptionsfile), report_->options());
     deletefolder(sidefile(previewfolder));
     report_->close();
+    scheduler_->close();
+    proxywindow_->close();
     closing_ = false;
     return true;
 }
@@ -577,7 +625,8 @@ HttpResponse TForm1::download(const HttpRequest& request, DownloadStyle style)
 
 void TForm1::showitemcount()
 {
-    setstatuspanel0(itemcounttext + QString::number(store().list(u"TForm1.ListBox1")->count()));
+    setstatuspanel0(itemcounttext +
+                    QString::number(store().list(project::keys::link_list)->count()));
 }
 
 bool TForm1::linkspage() const
@@ -599,7 +648,7 @@ void TForm1::ToolButton2Click()
         busy();
         return;
     }
-    project::SettingsList* list = store().list(u"TForm1.ListBox1");
+    project::SettingsList* list = store().list(project::keys::link_list);
     if (list->count() > 0) ui->ListBox1->setCurrentIndex(list->index(0));
     if (session_.scheduleractive() && list->count() == 0) {
         emit session_.loadnextproject();
@@ -611,7 +660,7 @@ void TForm1::ToolButton2Click()
                            "ссылок для парсинга."));
         return;
     }
-    if (!store().flag(u"TForm70.CheckBox2")) report_->clearrunreport();
+    if (!store().flag(project::keys::keep_run_report)) report_->clearrunreport();
     report_->setstatus(QStringLiteral(" сохранено: 0 из 0"));
     if (linkspage()) {
         content_run_flag_ = false;
@@ -711,6 +760,20 @@ void TForm1::Timer4Timer()
         style()->standardIcon(schedulerblink_ ? QStyle::SP_BrowserStop : QStyle::SP_BrowserReload));
 }
 
+void TForm1::ToolButton27Click()
+{
+    scheduler_->show();
+    scheduler_->raise();
+    scheduler_->activateWindow();
+}
+
+void TForm1::N62Click()
+{
+    proxywindow_->show();
+    proxywindow_->raise();
+    proxywindow_->activateWindow();
+}
+
 void TForm1::stopzaplanirovanniyparsing()
 {
     session_.setscheduleractive(false);
@@ -792,7 +855,6 @@ void TForm1::runstarted(const engine::RunStarted& started)
     ui->Label6->setText(started.preview ? QStringLiteral("загрузка файлов для предпросмотра")
                                         : QStringLiteral("загружено элементов: 0 из ") +
                                               QString::number(started.total));
-    FormResize();
     if (!started.preview) StartTimer9();
 }
 
@@ -838,7 +900,7 @@ void TForm1::runfinished(const engine::RunEnded& ended)
 
 void TForm1::previewfinished(int code, const QString& file, const QStringList& files, bool stopped)
 {
-    idlewindow(store().list(u"TForm1.ListBox1")->count());
+    idlewindow(store().list(project::keys::link_list)->count());
     lastpreview_ = {code, file, files, stopped};
     previewrunning_ = false;
     if (!stopped) emit previewready();
@@ -882,14 +944,14 @@ void TForm1::openproject(ProjectLoader load)
         session_.messages().getopenfilename(QString(), last_project_folder_, projectfilter);
     if (p.isEmpty()) return;
     try {
-        last_project_folder_ = folderof(p);
+        last_project_folder_ = folderpart(p);
         // A file that did not load leaves the window on the project it showed, so that the
         // next Ctrl+S cannot write these settings over the file the user tried to open.
         if (!(session_.*load)(p)) return;
-        store().settext(u"link_list_undo_text", QString());
+        store().settext(project::keys::link_list_undo_text, QString());
         showitemcount();
         setmaincaption(project::projectcaption(p));
-        store().settext(u"current_project_path", p);
+        store().settext(project::keys::current_project_path, p);
     } catch (const std::exception&) {
         session_.messages().showmessage(QStringLiteral("не удалось загрузить файл"));
     }
@@ -925,11 +987,11 @@ void TForm1::N35Click()
     if (p.isEmpty()) return;
     if (QFileInfo(p).suffix().isEmpty()) p += QStringLiteral(".hvp");
     savedialogname_ = p;
-    last_project_folder_ = folderof(p);
+    last_project_folder_ = folderpart(p);
     // The writer has shown its message; the window stays on the project it named.
     if (!project::saveproj(store(), p, session_.messages())) return;
     setmaincaption(project::projectcaption(p));
-    store().settext(u"current_project_path", p);
+    store().settext(project::keys::current_project_path, p);
 }
 
 void TForm1::Action8Execute()

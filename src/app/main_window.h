@@ -8,8 +8,10 @@
 #include <QMainWindow>
 #include <QTimer>
 
+#include <map>
 #include <memory>
 
+class QDialog;
 class QLabel;
 class QSystemTrayIcon;
 
@@ -30,7 +32,9 @@ class LinkRun;
 class Session;
 class TForm34;
 class TForm43;
+class TForm54;
 class TForm70;
+class TForm74;
 
 // "Harvella II": the hub from which every window is reached. The program's state lives in the
 // Session; this window shows it, starts and stops its runs and registers what a project reset
@@ -46,6 +50,9 @@ public:
     project::SettingsStore& store();
     // The run report window, made with this window and living as long.
     TForm70& report() { return *report_; }
+    // The scheduler and the proxy list, made with this window and living as long.
+    TForm74& scheduler() { return *scheduler_; }
+    TForm54& proxywindow() { return *proxywindow_; }
     // The update centre, made on first use and living as long as this window.
     TForm43& updatecentre();
     // Site authorization, made on first use and living as long as this window.
@@ -81,7 +88,9 @@ public:
     void StartTimer9();
     void StopTimer9();
     void Timer9Timer();
-    void Timer4Timer(); // the scheduler button blinks
+    void Timer4Timer();       // the scheduler button blinks
+    void ToolButton27Click(); // the scheduler
+    void N62Click();          // the proxy list
     // Switches scheduled parsing off (pause, project dialogs).
     void stopzaplanirovanniyparsing();
     // Field handlers, run when the user leaves the field (focus out or Return).
@@ -106,8 +115,6 @@ public:
     void setpanelzoom(int percent);
     // The write-access test: "testp" in the program folder.
     void checkprivilegies();
-    // The bar and the "X" buttons kept at their places.
-    void FormResize();
 
     QString statuspanel(int panel) const;
     void setstatuspanel(int panel, const QString& text);
@@ -147,7 +154,6 @@ signals:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -171,6 +177,8 @@ private:
 
     Session& session_;
     std::unique_ptr<TForm70> report_;
+    std::unique_ptr<TForm74> scheduler_;
+    std::unique_ptr<TForm54> proxywindow_;
     LinkRun* linkrun_ = nullptr;
     QLabel* statuspanels_[3] = {};
     QSystemTrayIcon* tray_ = nullptr;
@@ -189,7 +197,8 @@ private:
     bool shown_ = false;
     bool closing_ = false;
     bool closed_ = false;
-    std::vector<std::unique_ptr<QWidget>> macrowindows_;
+    // The macro settings windows by the menu item that opens them.
+    std::map<QString, std::unique_ptr<QDialog>> macrowindows_;
     std::unique_ptr<TForm43> updatecentre_;
     std::unique_ptr<TForm34> authorizationwindow_;
 };

@@ -41,6 +41,7 @@ TForm40::TForm40(project::SettingsStore& store, QWidget* parent)
         connect(item, &QAction::triggered, this, [this, a = agents[i]] { adduseragent(a); });
     }
     connect(ui->Image1, &QToolButton::clicked, this, &TForm40::Image1Click);
+    connect(ui->Button2, &QPushButton::clicked, this, &TForm40::translatorrequested);
     finishsetup(store, ui->Button1);
 }
 

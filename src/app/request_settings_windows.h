@@ -38,6 +38,10 @@ public:
 
     std::unique_ptr<Ui::TForm40> ui;
     QMenu* PopupMenu1 = nullptr;
+
+signals:
+    // The hidden "настроить переводчик" (Button2): the translator's window is wanted.
+    void translatorrequested();
 };
 
 // " Опции программы": the time-out of requests and the HTTP client.

@@ -2,6 +2,7 @@
 // of the next content run against the loopback server, the hidden controls are stored and
 // reset, and every control kind of the three windows survives save, reset and load.
 
+#include "app/main_window.h"
 #include "app/request_settings_windows.h"
 #include "app/session.h"
 #include "content_run.h"
@@ -23,8 +24,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMenu>
+#include <QPushButton>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 
 #include <functional>
 #include <set>
@@ -290,4 +293,41 @@ TEST_F(RequestWindows, HiddenControlsAreStoredAndReset)
     ASSERT_TRUE(session.loadproject(file));
     EXPECT_TRUE(ui.CheckBox6->isChecked());
     EXPECT_TRUE(ui.RadioButton2->isChecked());
+}
+
+// The main window's openers: "дополнительно", "опции программы", and the translator's window
+// behind the additional settings' hidden button.
+TEST(RequestWindowOpeners, MainWindowOpensTheWindows)
+{
+    TempDir home;
+    auto messages = std::make_shared<hv::platform::FakeMessages>();
+    Session session(home.path(), messages);
+    hv::app::TForm1 form1(session);
+    form1.show();
+    const auto opened = [](const std::function<void()>& open,
+                           const std::function<void(QWidget*)>& inside = {}) {
+        QString name;
+        QTimer::singleShot(0, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            name = modal ? modal->objectName() : QString();
+            if (modal && inside) inside(modal);
+            if (modal) modal->close();
+        });
+        open();
+        return name;
+    };
+    auto* more = form1.findChild<QPushButton*>(QStringLiteral("Button28"));
+    auto* options = form1.findChild<QAction*>(QStringLiteral("N34"));
+    ASSERT_TRUE(more && options);
+    EXPECT_TRUE(more->isEnabled());
+    EXPECT_EQ(opened([&] { more->click(); }), QStringLiteral("TForm40"));
+    EXPECT_EQ(opened([&] { options->trigger(); }), QStringLiteral("TForm82"));
+    QString translator;
+    opened([&] { more->click(); },
+           [&](QWidget* form40) {
+               auto* hidden = form40->findChild<QPushButton*>(QStringLiteral("Button2"));
+               translator = opened([&] { hidden->click(); });
+           });
+    EXPECT_EQ(translator, QStringLiteral("TForm63"));
+    form1.close();
 }
