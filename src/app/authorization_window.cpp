@@ -10,7 +10,6 @@
 #include "widgets/settings_binder.h"
 
 #include <QAction>
-#include <QCloseEvent>
 #include <QMenu>
 #include <QUrl>
 
@@ -156,7 +155,7 @@ void TForm34::Button2Click()
     }
 }
 
-void TForm34::closeEvent(QCloseEvent* event)
+void TForm34::reject()
 {
     if (!ui->Memo1->toPlainText().isEmpty() && ui->PageControl1->currentWidget() == ui->TabSheet1 &&
         cookiespending_) {
@@ -167,7 +166,7 @@ void TForm34::closeEvent(QCloseEvent* event)
                                "Сделать это сейчас?")))
             handovercookies();
     }
-    QDialog::closeEvent(event);
+    QDialog::reject();
 }
 
 void TForm34::N1Click()

@@ -53,9 +53,12 @@ public:
     std::unique_ptr<Ui::TForm34> ui;
     QAction* N1 = nullptr;
 
+    // Every close (the window's, Esc, the program's) asks once whether cookies shown but not
+    // handed over should be.
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     void browsercreated(widgets::PageView* view);

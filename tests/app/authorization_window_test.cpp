@@ -157,16 +157,20 @@ TEST_F(Authorization, ClosingWithCookiesNotHandedOverAsksOnce)
     const struct {
         bool yes;
         const char* setting;
-    } cases[] = {{false, ""}, {true, "a=1"}};
+        bool esc; // closed with Esc rather than the window's close
+    } cases[] = {{false, "", false}, {true, "a=1", false}, {true, "a=1", true}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.yes ? "yes" : "no");
+        SCOPED_TRACE(c.esc ? "Esc" : c.yes ? "yes" : "no");
         messages->clear();
         session.store().settext(u"TForm40.Memo2", QString());
         TForm34 window(session);
         openon(window, server.url(QStringLiteral("/cookie")));
         ASSERT_TRUE(waituntil([&] { return window.ui->Memo1->toPlainText() == u"a=1"; }));
         if (c.yes) messages->answeryes();
-        window.close();
+        if (c.esc)
+            QTest::keyClick(&window, Qt::Key_Escape);
+        else
+            window.close();
         EXPECT_FALSE(window.isVisible());
         EXPECT_EQ(messages->texts(QStringLiteral("question")).size(), 1);
         EXPECT_EQ(session.store().text(u"TForm40.Memo2"), QString::fromLatin1(c.setting));
