@@ -182,7 +182,7 @@ void checklength(ItemContext& c)
 {
     const RunSnapshot& o = c.run.opt();
     ItemRecord& it = c.item;
-    const qsizetype length = joinlines(splitlines(rearmpagemacros(it.pagetext))).size();
+    const qsizetype length = joinedlinelength(rearmpagemacros(it.pagetext));
     if (length < o.opt_min_length) {
         it.resultcode = code::tooshort;
         it.lengthrejected = true;
@@ -199,7 +199,9 @@ void saveoutput(ItemContext& c)
     ItemRecord& it = c.item;
     const RunSnapshot& o = run.opt();
     OutputState& s = run.output;
-    std::lock_guard lock(run.context.thread_lock);
+    // The lock covers the naming decisions and the shared files; a document of its own is
+    // encoded and written without it.
+    std::unique_lock lock(run.context.thread_lock);
 
     if (o.preview_flag) s.utf8_no_bom_off = true;
     const bool utf8 = o.opt_save_utf8;
@@ -234,7 +236,7 @@ void saveoutput(ItemContext& c)
             logloadedlink(run.context, it.documentaddress, o.current_project_path, o.save_folder);
     };
 
-    if (trimtext(it.pagetext).isEmpty()) {
+    if (isblanktext(it.pagetext)) {
         logproject();
         it.resultcode = code::emptydocument;
         return;
@@ -242,6 +244,7 @@ void saveoutput(ItemContext& c)
 
     bool written = true;
     if (!it.pagetext.isEmpty() && !it.lengthrejected) {
+        bool reserved = false;
         if (o.opt_title_in_file_names && !o.opt_one_file && !o.preview_flag &&
             !it.titletext.isEmpty()) {
             const QString name = singlename(translitfilename(
@@ -252,13 +255,21 @@ void saveoutput(ItemContext& c)
                 for (int n = 1; QFileInfo::exists(path); ++n)
                     path = it.contentfolder + name + u'-' + QString::number(n) + o.opt_extension;
                 it.outputpath = path;
+                // Taken before the lock goes, so that no other document chooses it meanwhile.
+                reserved = reservefile(path);
             }
         }
         if (o.opt_one_file) {
+            // One file shared by every document: its writes keep their order under the lock.
             written = writeonefile(run, it, utf8, nobom);
         } else if (!o.opt_images_only) {
+            // The chosen name stays among the recent names until the document is written, so
+            // no other document takes it meanwhile.
+            lock.unlock();
             written = nobom ? writetextfile(it.pagetext, it.outputpath, mode)
-                            : replacefile(it.outputpath, listbytes(splitlines(it.pagetext), utf8));
+                            : writelinesfile(it.outputpath, it.pagetext, utf8);
+            if (!written && reserved) QFile::remove(it.outputpath);
+            lock.lock();
         }
     }
     // A document that could not be written is neither saved nor recorded as loaded.

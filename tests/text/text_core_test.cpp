@@ -64,3 +64,19 @@ TEST(ReplaceAll, CaseInsensitiveKeepsUnmatchedTextAsIs)
     EXPECT_EQ(replaceallci(u(u"Ёж ёж"), u(u"ёЖ"), u(u"*")), u(u"* *"));
     EXPECT_EQ(replaceallci(u(u"abc"), u(u""), u(u"*")), u(u"abc"));
 }
+
+// The joined length and the joined pieces agree with the joined text itself.
+TEST(JoinedLines, LengthAndPiecesWithoutTheCopy)
+{
+    const QString texts[] = {u(u""),          u(u"a"),       u(u"a\r\n"),
+                             u(u"\r\n"),      u(u"a\rb\nc"), u(u"a\n\rb"),
+                             u(u"a\r\n\r\n"), u(u"\n\n\r"),  QString::fromUtf16(u"ab\0c\nd", 6),
+                             u(u"x\ry\r")};
+    for (const QString& text : texts) {
+        const QString joined = joinlines(splitlines(text));
+        EXPECT_EQ(joinedlinelength(text), joined.size()) << text.toStdString();
+        QString pieces;
+        forjoinedlines(text, [&](QStringView piece) { pieces += piece; });
+        EXPECT_EQ(pieces, joined) << text.toStdString();
+    }
+}

@@ -47,6 +47,13 @@ QString joinlines(const QStringList& lines)
     return out;
 }
 
+qsizetype joinedlinelength(QStringView text)
+{
+    qsizetype length = 0;
+    forjoinedlines(text, [&](QStringView piece) { length += piece.size(); });
+    return length;
+}
+
 bool isblankline(const QString& line)
 {
     for (QChar c : line)

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace hv {
@@ -76,6 +77,36 @@ bool ReplacingFile::commit()
     file_->setAutoRemove(false);
     file_.reset();
     return true;
+}
+
+bool writelinesfile(const QString& path, QStringView text, bool utf8)
+{
+    ReplacingFile f(path);
+    if (!f.open()) return false;
+    if (utf8 && !f.write(utf8mark)) return false;
+    // The lines gather in a buffer that is encoded and written whenever it is full; a pair of
+    // surrogates is never cut in two.
+    constexpr qsizetype chunk = 64 * 1024;
+    QString buffer;
+    buffer.reserve(chunk + 2);
+    bool ok = true;
+    const auto flush = [&](bool last) {
+        qsizetype n = buffer.size();
+        if (!last && n > 0 && buffer[n - 1].isHighSurrogate()) --n;
+        const QStringView part = QStringView(buffer).left(n);
+        ok = ok && f.write(utf8 ? part.toUtf8() : encode1251(part.toString()));
+        buffer.remove(0, n);
+    };
+    forjoinedlines(text, [&](QStringView piece) {
+        while (!piece.isEmpty()) {
+            const qsizetype take = std::min(piece.size(), chunk - buffer.size());
+            buffer.append(piece.left(take));
+            piece = piece.mid(take);
+            if (buffer.size() >= chunk) flush(false);
+        }
+    });
+    flush(true);
+    return ok && f.commit();
 }
 
 bool replacefile(const QString& path, const QByteArray& bytes)

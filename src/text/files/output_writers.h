@@ -45,6 +45,11 @@ private:
 // failure the old file (or none) stays as it was.
 bool replacefile(const QString& path, const QByteArray& bytes);
 
+// The file made anew holding the text's lines, each followed by CR LF (a string list's own
+// save), in UTF-8 with its mark or in Windows-1251; encoded piece by piece as it is written,
+// without a copy of the whole text.
+bool writelinesfile(const QString& path, QStringView text, bool utf8);
+
 // An empty file now stands at the path (an existing one is emptied).
 bool reservefile(const QString& path);
 
