@@ -168,6 +168,7 @@ bool ContentEngine::websnew(const RunStart& start)
     run->preview_entry = start.preview_entry;
     run->loaded_links_active = loadedlinksactive;
     run->run_thread_count = threads;
+    run->memory.setlimit(memorybudget_);
     run->run_total = items.size();
     run->onprogress = [this](qint64 done, qint64 total) { emit progress(done, total); };
     links_.setitems(items);

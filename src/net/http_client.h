@@ -50,6 +50,9 @@ struct HttpRequest {
     // When set, the body goes here piece by piece as it arrives (a file being written) and
     // HttpResponse::body stays empty; a false return fails the request.
     std::function<bool(QByteArrayView)> bodysink;
+    // When set, told once before the first piece of the body how long the answer says it is
+    // (its Content-Length, when it has one and is not compressed).
+    std::function<void(qint64)> bodysize;
 };
 
 struct HttpResponse {
