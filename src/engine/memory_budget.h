@@ -24,9 +24,9 @@ public:
     void setlimit(qint64 limit);
     qint64 limit() const { return limit_; }
     // Waits until `bytes` fit and takes them; false (nothing taken) when they can never fit or
-    // the stop flag is set while waiting.
+    // the stop flag is set while waiting. Waiting workers take their turns in order.
     bool acquire(qint64 bytes, const std::atomic<bool>& stop);
-    // Takes `bytes` only when they fit now.
+    // Takes `bytes` only when they fit now and no worker is waiting.
     bool tryacquire(qint64 bytes);
     void release(qint64 bytes);
     qint64 used() const;
@@ -39,6 +39,9 @@ private:
     std::condition_variable room_;
     qint64 used_ = 0;
     qint64 peak_ = 0;
+    // Turns of the waiting workers: the next to hand out and the one whose turn it is.
+    quint64 nextturn_ = 0;
+    quint64 turn_ = 0;
 };
 
 } // namespace hv::engine

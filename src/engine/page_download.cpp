@@ -32,10 +32,10 @@ constexpr qint64 chargeperbyte = 3;
 enum class Fetched { loaded, failed, toolarge };
 
 // Keeps an answer in the item's buffer as it arrives, within the run's memory budget. The
-// buffer grows to the announced length at once, else by doubling. A worker that holds nothing
-// yet waits for room; one that already holds part of the answer does not wait while holding
-// (two such workers could wait for each other for ever): it backs off, and the request is made
-// again once there is room for what the answer had reached.
+// buffer grows to the announced length at once, else by doubling. A transfer never waits for
+// room (a server would give up on it, and two workers each holding part of an answer could wait
+// for each other for ever): a worker that finds none gives back what it holds, and the request
+// is made again once there is room for all the answer had reached.
 class AnswerReceiver {
 public:
     AnswerReceiver(Run& run, ItemRecord& it, qint64 expected)
@@ -64,23 +64,17 @@ private:
             }
             const qint64 capacity = std::clamp<qint64>(
                 std::max({expected_, qint64(body.capacity()) * 2, qint64(64) * 1024}), size, most);
-            if (!charge(capacity)) return false;
+            const qint64 more = capacity * chargeperbyte - it_.heldbytes;
+            if (more > 0) {
+                if (!run_.memory.tryacquire(more)) {
+                    retrysize = capacity;
+                    return false;
+                }
+                it_.heldbytes += more;
+            }
             body.reserve(qsizetype(capacity));
         }
         body.append(bytes.data(), bytes.size());
-        return true;
-    }
-    bool charge(qint64 capacity)
-    {
-        const qint64 more = capacity * chargeperbyte - it_.heldbytes;
-        if (more <= 0) return true;
-        if (it_.heldbytes == 0) {
-            if (!run_.memory.acquire(more, run_.context.run_stop_flag)) return false;
-        } else if (!run_.memory.tryacquire(more)) {
-            retrysize = capacity;
-            return false;
-        }
-        it_.heldbytes += more;
         return true;
     }
 
