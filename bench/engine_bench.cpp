@@ -221,7 +221,8 @@ private:
         QByteArray large;
         large.reserve(largepagebytes + 256 * 1024);
         for (int i = 1; large.size() < largepagebytes; ++i) large += makepage(i, pages);
-        large.truncate(largepagebytes);
+        // Cut at a line's end, so that the page stays well-formed UTF-8.
+        large.truncate(large.lastIndexOf('\n', largepagebytes - 1) + 1);
         for (int i = 1; i <= largepages(); ++i)
             server.route(largepath(i).toLatin1(), Route::text(large));
         const quint16 port = server.port();
