@@ -120,8 +120,9 @@ void nameoutput(ItemContext& c)
     ItemRecord& it = c.item;
     const RunSnapshot& o = run.opt();
     OutputState& s = run.output;
-    std::lock_guard lock(run.context.thread_lock);
 
+    // The document's own folder and picture folder name come from its text alone; only what the
+    // run's documents share is decided under the lock.
     it.docsubfolder.clear();
     if (!it.pagetext.isEmpty()) {
         if (!it.folderparameter.isEmpty()) {
@@ -145,7 +146,10 @@ void nameoutput(ItemContext& c)
         }
     }
     if ((o.opt_one_file || o.preview_flag) && !o.opt_images_only) it.docsubfolder.clear();
-    const QString imagespath = beginpicturefolder(c);
+    const QString imagespath = takeimagespath(c);
+
+    std::lock_guard lock(run.context.thread_lock);
+    beginpicturefolder(c);
 
     // The output name (nextarticlefilename).
     const QString prefix = o.opt_one_file ? QStringLiteral("all_") : QString();
@@ -199,6 +203,28 @@ void saveoutput(ItemContext& c)
     ItemRecord& it = c.item;
     const RunSnapshot& o = run.opt();
     OutputState& s = run.output;
+    // A name the document gives itself, kept inside its folder: taken from its text before the
+    // lock.
+    const QString docsnames = QStringLiteral("DOCSNAMES_");
+    QString ownname;
+    bool named = false;
+    if (!o.opt_title_in_file_names && !o.opt_one_file && !o.preview_flag &&
+        it.pagetext.contains(docsnames)) {
+        QStringList lines = splitlines(it.pagetext);
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const qsizetype at = lines[i].indexOf(docsnames);
+            if (at < 0) continue;
+            ownname = lines[i].mid(at + docsnames.size());
+            lines.removeAt(i);
+            it.pagetext = joinlines(lines);
+            for (const QChar ch : QStringLiteral(":*?\"<>|")) ownname.replace(ch, u'_');
+            ownname = safesubpath(ownname);
+            named = true;
+            break;
+        }
+    }
+    const bool blank = isblanktext(it.pagetext);
+
     // The lock covers the naming decisions and the shared files; a document of its own is
     // encoded and written without it.
     std::unique_lock lock(run.context.thread_lock);
@@ -208,26 +234,10 @@ void saveoutput(ItemContext& c)
     const bool nobom = o.opt_save_utf8_no_bom && !s.utf8_no_bom_off;
     const QString mode = utf8 ? QStringLiteral("UTF8") : QStringLiteral("ANSI");
 
-    // A name the document gives itself, kept inside its folder.
-    const QString docsnames = QStringLiteral("DOCSNAMES_");
-    if (it.pagetext.contains(docsnames) && !o.opt_title_in_file_names && !o.opt_one_file &&
-        !o.preview_flag) {
-        QStringList lines = splitlines(it.pagetext);
-        for (qsizetype i = 0; i < lines.size(); ++i) {
-            const qsizetype at = lines[i].indexOf(docsnames);
-            if (at < 0) continue;
-            QString name = lines[i].mid(at + docsnames.size());
-            lines.removeAt(i);
-            it.pagetext = joinlines(lines);
-            for (const QChar ch : QStringLiteral(":*?\"<>|")) name.replace(ch, u'_');
-            name = safesubpath(name);
-            if (!name.isEmpty()) {
-                it.outputpath = folderof(it.outputpath) + name;
-                const QString dir = folderof(it.outputpath);
-                if (!QFileInfo(dir).isDir()) ensurefolder(dir);
-            }
-            break;
-        }
+    if (named && !ownname.isEmpty()) {
+        it.outputpath = folderof(it.outputpath) + ownname;
+        const QString dir = folderof(it.outputpath);
+        if (!QFileInfo(dir).isDir()) ensurefolder(dir);
     }
 
     // The project's loaded-links log records what was saved (or found empty) with code 0.
@@ -236,7 +246,7 @@ void saveoutput(ItemContext& c)
             logloadedlink(run.context, it.documentaddress, o.current_project_path, o.save_folder);
     };
 
-    if (isblanktext(it.pagetext)) {
+    if (blank) {
         logproject();
         it.resultcode = code::emptydocument;
         return;

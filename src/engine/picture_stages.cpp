@@ -109,7 +109,10 @@ void choosename(Run& run, ItemRecord& it, Picture& p, const QString& picturename
             if (QFileInfo::exists(candidate)) continue;
         }
         p.path = candidate;
-        reservefile(candidate);
+        // Created only if still free: one call, where a replacement through a temporary file
+        // would take several while every worker waits for the lock.
+        QFile reserved(candidate);
+        if (!reserved.open(QIODevice::WriteOnly | QIODevice::NewOnly)) reservefile(candidate);
         return;
     }
 }
@@ -346,7 +349,7 @@ QString replacesources(const QString& text, const QStringList& sources,
     return result;
 }
 
-QString beginpicturefolder(ItemContext& c)
+void beginpicturefolder(ItemContext& c)
 {
     Run& run = c.run;
     const RunSnapshot& o = run.opt();
@@ -357,8 +360,12 @@ QString beginpicturefolder(ItemContext& c)
             o.opt_images_folder_base + u'_' + QString::number(run.image_folder_number.load());
         ++run.image_folder_number;
     }
+}
+
+QString takeimagespath(ItemContext& c)
+{
     QString imagespath;
-    takeline(c.item.pagetext, imagespathtag, !o.preview_flag, imagespath);
+    takeline(c.item.pagetext, imagespathtag, !c.run.opt().preview_flag, imagespath);
     return imagespath;
 }
 
