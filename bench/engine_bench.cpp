@@ -10,12 +10,13 @@
 // shows the peak memory of a run fed pages near the answer size limit.
 
 #include "engine/content_engine.h"
-#include "engine/recording_run_host.h"
 #include "engine/run_snapshot.h"
 #include "net/request_settings.h"
 #include "net/rotation.h"
 #include "project/settings_store.h"
+#include "support/fake_messages.h"
 #include "support/loopback_server.h"
+#include "support/recording_run_host.h"
 
 #include <benchmark/benchmark.h>
 
@@ -328,8 +329,9 @@ Measured runengine(Profile profile, int threads, const QStringList& links)
     store.settext(QStringLiteral("TForm1.Edit35"), QString::number(threads));
     store.list(QStringLiteral("TForm1.ListBox1"))->setitems(links);
     setprofile(store, profile);
-    hv::engine::ContentEngine engine(store, host,
-                                     hv::engine::RunServices{&requests, &agents, &proxies});
+    hv::platform::FakeMessages messages;
+    hv::engine::ContentEngine engine(
+        store, host, hv::engine::RunServices{&requests, &agents, &proxies}, messages);
     QEventLoop loop;
     QObject::connect(&engine, &hv::engine::ContentEngine::runended, &loop, &QEventLoop::quit);
 

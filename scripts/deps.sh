@@ -15,6 +15,7 @@ PACKAGES=(
   curl
   xvfb xauth
   qt6-qpa-plugins
+  qt6-webengine-dev qt6-translations-l10n
 )
 
 missing=()

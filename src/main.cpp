@@ -1,22 +1,31 @@
 #include "app/main_window.h"
-#include "platform/messages.h"
+#include "app/session.h"
 #include "platform/program_folder.h"
-#include "platform/qt_messages.h"
 #include "platform/termination.h"
+#include "widgets/qt_messages.h"
+#include "widgets/standard_texts.h"
 
 #include <QApplication>
+
+#include <cstdlib>
+#include <unistd.h>
 
 int main(int argc, char* argv[])
 {
     hv::platform::catchinterruptions();
+    // The browser engine refuses to start as root inside its sandbox; only then is it switched off.
+    if (geteuid() == 0) setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts); // web views need it before the app
     QApplication app(argc, argv);
+    hv::widgets::loadrussianstandardtexts(app);
     QApplication::setApplicationName(QStringLiteral("Harvella II"));
     QApplication::setOrganizationName(QStringLiteral("Harvella"));
 
-    hv::platform::setmessages(std::make_shared<hv::platform::QtMessages>());
     hv::platform::enterprogramfolder();
+    hv::app::Session session(hv::platform::programfolder(),
+                             std::make_shared<hv::widgets::QtMessages>());
 
-    hv::app::TForm1 form1;
+    hv::app::TForm1 form1(session);
     form1.show();
     hv::platform::oninterruption([&form1] { form1.close(); });
     return app.exec();

@@ -1,33 +1,24 @@
 #include "app/list_widget_view.h"
 
+#include "text/tools/list_search.h"
+
 #include <QListWidget>
 
 namespace hv::app {
 
-QStringList ListWidgetView::items() const
+bool searchlistwidget(QListWidget& list, const QString& text, bool partial, int start,
+                      platform::Messages& messages)
 {
-    QStringList out;
-    out.reserve(list_.count());
-    for (int i = 0; i < list_.count(); ++i) out << list_.item(i)->text();
-    return out;
-}
-
-void ListWidgetView::clearselection()
-{
-    list_.clearSelection();
-}
-
-void ListWidgetView::selectitem(int index)
-{
-    if (QListWidgetItem* item = list_.item(index)) {
-        list_.setCurrentItem(item, QItemSelectionModel::Select);
+    QStringList items;
+    items.reserve(list.count());
+    for (int i = 0; i < list.count(); ++i) items << list.item(i)->text();
+    const ListSearchResult found = findnextlistitem(text, items, partial, start, messages);
+    if (QListWidgetItem* item = found.hit >= 0 ? list.item(found.hit) : nullptr) {
+        list.clearSelection();
+        list.setCurrentItem(item, QItemSelectionModel::Select);
+        list.scrollToItem(item, QAbstractItemView::PositionAtTop);
     }
-}
-
-void ListWidgetView::settopitem(int index)
-{
-    if (QListWidgetItem* item = list_.item(index))
-        list_.scrollToItem(item, QAbstractItemView::PositionAtTop);
+    return found.done;
 }
 
 } // namespace hv::app

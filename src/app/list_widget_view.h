@@ -1,22 +1,19 @@
 #pragma once
-// A list widget as the list search sees it.
+// The link-list search ("искать", "искать далее") over a list widget.
 
-#include "text/tools/list_search.h"
+#include <QString>
 
 class QListWidget;
 
+namespace hv::platform {
+class Messages;
+}
+
 namespace hv::app {
 
-class ListWidgetView : public ListView {
-public:
-    explicit ListWidgetView(QListWidget& list) : list_(list) {}
-    QStringList items() const override;
-    void clearselection() override;
-    void selectitem(int index) override;
-    void settopitem(int index) override;
-
-private:
-    QListWidget& list_;
-};
+// findnextlistitem over the widget's items; a hit is selected alone and scrolled to the top.
+// True when there is nothing to report (see ListSearchResult::done).
+bool searchlistwidget(QListWidget& list, const QString& text, bool partial, int start,
+                      platform::Messages& messages);
 
 } // namespace hv::app

@@ -1,11 +1,9 @@
 #include "app/main_window.h"
 
+#include "app/session.h"
 #include "platform/messages.h"
-#include "project/old_project_reader.h"
 #include "project/project_reader.h"
 #include "project/project_writer.h"
-#include "project/reset_defaults.h"
-#include "project/store_listeners.h"
 #include "text/core/letter_case.h"
 #include "text/rules/rule_engine.h"
 
@@ -54,18 +52,17 @@ private:
 
 } // namespace
 
-TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
+TForm1::TForm1(Session& session, QWidget* parent) : QMainWindow(parent), session_(session)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Harvella II"));
     resize(1000, 700);
-    project::installstorelisteners(store_);
 
     ListBox1 = new QListView(this);
     ListBox1->setObjectName(QStringLiteral("ListBox1"));
     ListBox1->setSelectionMode(QAbstractItemView::ExtendedSelection);
     ListBox1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    ListBox1->setModel(store_.list(u"TForm1.ListBox1"));
+    ListBox1->setModel(store().list(u"TForm1.ListBox1"));
     setCentralWidget(ListBox1);
 
     auto* bar = new QStatusBar(this);
@@ -104,13 +101,23 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     key("Action10", QKeySequence(Qt::CTRL | Qt::Key_N), &TForm1::Action10Execute);
     key("Action8", QKeySequence(Qt::CTRL | Qt::Key_S), &TForm1::Action8Execute);
     key("ActionOpen", QKeySequence(Qt::CTRL | Qt::Key_O), &TForm1::N47Click);
+
+    session_.setmainwindowservices(this);
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1()
+{
+    session_.setmainwindowservices(nullptr);
+}
+
+project::SettingsStore& TForm1::store()
+{
+    return session_.store();
+}
 
 QString TForm1::current_project_path() const
 {
-    return store_.text(u"current_project_path");
+    return session_.store().text(u"current_project_path");
 }
 
 void TForm1::showEvent(QShowEvent* event)
@@ -121,7 +128,7 @@ void TForm1::showEvent(QShowEvent* event)
     // The last state of work, kept in the program folder. Before the first close there is
     // none yet, and the defaults stay as they are.
     if (!QFileInfo::exists(autoproject)) return;
-    project::LOADPROJ(store_, *this, autoproject);
+    session_.loadproject(autoproject);
     showitemcount();
 }
 
@@ -129,25 +136,25 @@ void TForm1::closeEvent(QCloseEvent* event)
 {
     // The last state of work, for the next start. A failed write has shown the writer's
     // message; the close goes on.
-    stopruns();
-    project::saveproj(store_, autoproject);
+    session_.engine().stop();
+    project::saveproj(store(), autoproject, session_.messages());
     QMainWindow::closeEvent(event);
 }
 
 void TForm1::showitemcount()
 {
     setstatuspanel0(QStringLiteral(" элементов к обработке ") +
-                    QString::number(store_.list(u"TForm1.ListBox1")->count()));
+                    QString::number(store().list(u"TForm1.ListBox1")->count()));
 }
 
 void TForm1::N39Click()
 {
-    project::N39Click(store_, *this);
+    session_.resetproject();
 }
 
 void TForm1::N67Click()
 {
-    if (platform::askyesno(QStringLiteral(
+    if (session_.messages().askyesno(QStringLiteral(
             "Вы уверены, что хотите сбросить все настройки и создать новый проект?")))
         N39Click();
 }
@@ -159,12 +166,12 @@ void TForm1::Action10Execute()
 
 void TForm1::N47Click()
 {
-    openproject(&project::LOADPROJ);
+    openproject(&Session::loadproject);
 }
 
 void TForm1::Harvella1Click()
 {
-    openproject(&project::LOADPROJ_old);
+    openproject(&Session::loadoldproject);
 }
 
 void TForm1::openproject(ProjectLoader load)
@@ -173,19 +180,19 @@ void TForm1::openproject(ProjectLoader load)
     stopzaplanirovanniyparsing();
     const CurrentFolderKeeper keeper;
     const QString p =
-        platform::messages().getopenfilename(QString(), last_project_folder_, projectfilter);
+        session_.messages().getopenfilename(QString(), last_project_folder_, projectfilter);
     if (p.isEmpty()) return;
     try {
         last_project_folder_ = folderof(p);
         // A file that did not load leaves the window on the project it showed, so that the
         // next Ctrl+S cannot write these settings over the file the user tried to open.
-        if (!load(store_, *this, p)) return;
-        store_.settext(u"link_list_undo_text", QString());
+        if (!(session_.*load)(p)) return;
+        store().settext(u"link_list_undo_text", QString());
         showitemcount();
         setmaincaption(project::projectcaption(p));
-        store_.settext(u"current_project_path", p);
+        store().settext(u"current_project_path", p);
     } catch (const std::exception&) {
-        platform::showmessage(QStringLiteral("не удалось загрузить файл"));
+        session_.messages().showmessage(QStringLiteral("не удалось загрузить файл"));
     }
 }
 
@@ -215,15 +222,15 @@ void TForm1::N35Click()
     const QString suggested = QFileInfo(savedialogname_).isAbsolute() || savedialogname_.isEmpty()
                                   ? savedialogname_
                                   : last_project_folder_ + savedialogname_;
-    QString p = platform::messages().getsavefilename(QString(), suggested, projectfilter);
+    QString p = session_.messages().getsavefilename(QString(), suggested, projectfilter);
     if (p.isEmpty()) return;
     if (QFileInfo(p).suffix().isEmpty()) p += QStringLiteral(".hvp");
     savedialogname_ = p;
     last_project_folder_ = folderof(p);
     // The writer has shown its message; the window stays on the project it named.
-    if (!project::saveproj(store_, p)) return;
+    if (!project::saveproj(store(), p, session_.messages())) return;
     setmaincaption(project::projectcaption(p));
-    store_.settext(u"current_project_path", p);
+    store().settext(u"current_project_path", p);
 }
 
 void TForm1::Action8Execute()
@@ -233,9 +240,9 @@ void TForm1::Action8Execute()
         N35Click();
         return;
     }
-    if (!project::saveproj(store_, path)) return;
+    if (!project::saveproj(store(), path, session_.messages())) return;
     setmaincaption(project::projectcaption(path));
-    platform::showmessage(QStringLiteral("сохранено: ") + path);
+    session_.messages().showmessage(QStringLiteral("сохранено: ") + path);
 }
 
 void TForm1::stopzaplanirovanniyparsing()
@@ -277,19 +284,5 @@ void TForm1::clearsavedialogname()
 {
     savedialogname_.clear();
 }
-
-// The run engine, the run report, the preview and the site scanner windows take these over
-// when they exist; the scanner queue itself is a setting and is emptied here already.
-void TForm1::stopruns() {}
-void TForm1::clearrunreport() {}
-void TForm1::scrollpreviewtostart() {}
-void TForm1::pressscannerpause() {}
-void TForm1::pressscannerclearqueue()
-{
-    store_.list(u"TForm48.ListBox2")->clear();
-}
-void TForm1::pressscannerclearfound() {}
-void TForm1::setscannerseenlinks(const QStringList&) {}
-void TForm1::setscannerstatus(int, const QString&) {}
 
 } // namespace hv::app

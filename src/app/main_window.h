@@ -13,16 +13,20 @@ class QMenu;
 
 namespace hv::app {
 
-// "Harvella II": the main window, with the link list and the project commands of its File menu;
-// it also stands for the windows around the store when a project is reset or read.
-class TForm1 : public QMainWindow, public project::ProjectServices {
+class Session;
+
+// "Harvella II": the main window, with the link list and the project commands of its File menu.
+// The program's state lives in the Session; the window registers what a project reset or read
+// does to it.
+class TForm1 : public QMainWindow, public project::MainWindowServices {
     Q_OBJECT
 public:
-    explicit TForm1(QWidget* parent = nullptr);
+    explicit TForm1(Session& session, QWidget* parent = nullptr);
     ~TForm1() override;
 
-    // The settings of the open project; the other windows bind to it.
-    project::SettingsStore& store() { return store_; }
+    Session& session() { return session_; }
+    // The settings of the open project (the Session's); the other windows bind to it.
+    project::SettingsStore& store();
 
     // File menu. New project: asks, then resets.
     void N67Click();
@@ -44,7 +48,7 @@ public:
     QString current_project_path() const;
     QString last_project_folder() const { return last_project_folder_; }
 
-    // project::ProjectServices
+    // project::MainWindowServices
     void setmaincaption(const QString& caption) override;
     void setstatuspanel0(const QString& text) override;
     void focuslinklist() override;
@@ -52,27 +56,18 @@ public:
     void processevents() override;
     void resizetabs() override;
     void clearsavedialogname() override;
-    void stopruns() override;
-    void clearrunreport() override;
-    void scrollpreviewtostart() override;
-    void pressscannerpause() override;
-    void pressscannerclearqueue() override;
-    void pressscannerclearfound() override;
-    void setscannerseenlinks(const QStringList& sortedlinks) override;
-    void setscannerstatus(int panel, const QString& text) override;
 
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    using ProjectLoader = bool (*)(project::SettingsStore&, project::ProjectServices&,
-                                   const QString&);
+    using ProjectLoader = bool (Session::*)(const QString&);
     void openproject(ProjectLoader load);
     QString proposedprojectname() const;
     void showitemcount();
 
-    project::SettingsStore store_;
+    Session& session_;
     QListView* ListBox1 = nullptr;
     QLabel* statuspanel0_ = nullptr;
     QMenu* filemenu_ = nullptr;

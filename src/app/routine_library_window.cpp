@@ -4,7 +4,8 @@
 
 namespace hv::app {
 
-Tfunctionsx::Tfunctionsx(QWidget* parent) : QWidget(parent)
+Tfunctionsx::Tfunctionsx(ProxyRotation& proxies, QWidget* parent)
+    : QWidget(parent), proxies_(proxies)
 {
     setObjectName(QStringLiteral("functionsx"));
     FormCreate();
@@ -13,7 +14,7 @@ Tfunctionsx::Tfunctionsx(QWidget* parent) : QWidget(parent)
 void Tfunctionsx::FormCreate()
 {
     // The rotation owns proxy_list; the window only starts it empty.
-    proxyrotation().loadproxylist({});
+    proxies_.loadproxylist({});
 }
 
 } // namespace hv::app

@@ -25,15 +25,9 @@ const QString linklist = QStringLiteral("TForm1.ListBox1");
 
 } // namespace
 
-ContentEngine::ContentEngine(project::SettingsStore& store, RunHost& host, QObject* parent)
-    : ContentEngine(store, host,
-                    RunServices{&requestsettings(), &useragentrotation(), &proxyrotation()}, parent)
-{
-}
-
 ContentEngine::ContentEngine(project::SettingsStore& store, RunHost& host, RunServices services,
-                             QObject* parent)
-    : QObject(parent), store_(store), host_(host), services_(services)
+                             platform::Messages& messages, QObject* parent)
+    : QObject(parent), store_(store), host_(host), services_(services), messages_(messages)
 {
     connect(
         &links_, &LinkQueue::changed, this,
@@ -108,12 +102,12 @@ int ContentEngine::threadcount()
         return 10;
     }
     if (n < 1) {
-        platform::showmessage(QStringLiteral("Количество потоков должно быть больше 0."));
+        messages_.showmessage(QStringLiteral("Количество потоков должно быть больше 0."));
         store_.settext(key, QStringLiteral("1"));
         return 1;
     }
     if (n > 50) {
-        platform::showmessage(QStringLiteral("Нельзя использовать больше 50 потоков"));
+        messages_.showmessage(QStringLiteral("Нельзя использовать больше 50 потоков"));
         store_.settext(key, QStringLiteral("50"));
         return 50;
     }
@@ -125,7 +119,7 @@ bool ContentEngine::websnew(const RunStart& start)
     // A new run waits until every worker of the last one has ended. A refused start changes
     // nothing, not even the user-agent turn of the run going on.
     if (running_ || (run_ && run_->aliveworkers() > 0)) {
-        platform::showmessage(
+        messages_.showmessage(
             QStringLiteral("Пожалуйста, дождитесь завершения предыдущей операции."));
         return false;
     }
@@ -156,7 +150,7 @@ bool ContentEngine::websnew(const RunStart& start)
     auto snapshot =
         std::make_shared<const RunSnapshot>(takesnapshot(store_, start.preview, methods_));
     const QString scripts = store_.text(QStringLiteral("TForm40.Memo3"));
-    if (!scripts.isEmpty()) doscripts(scripts, *services_.requests, *services_.useragents);
+    if (!scripts.isEmpty()) doscripts(scripts, services_);
     // libcurl's set-up happens here, in the main thread, not in the first request of a worker.
     curlglobalinit();
     services_.proxies->loadproxylist(store_.list(QStringLiteral("TForm54.ListBox1"))->items());
@@ -170,6 +164,7 @@ bool ContentEngine::websnew(const RunStart& start)
     run->run_thread_count = threads;
     run->memory.setlimit(memorybudget_);
     run->run_total = items.size();
+    if (synonyms_) run->context.synonyms = synonyms_;
     run->onprogress = [this](qint64 done, qint64 total) { emit progress(done, total); };
     links_.setitems(items);
     run->start(
@@ -193,7 +188,7 @@ void ContentEngine::workersended(Run* run)
     const bool stopped = keep->context.run_stop_flag.load();
     const QString scripts = store_.text(QStringLiteral("TForm40.Memo4"));
     const auto afterscripts = [&] {
-        if (!scripts.isEmpty()) doscripts(scripts, *services_.requests, *services_.useragents);
+        if (!scripts.isEmpty()) doscripts(scripts, services_);
     };
     if (o.preview_flag) {
         afterscripts();

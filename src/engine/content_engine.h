@@ -21,6 +21,12 @@
 namespace hv::project {
 class SettingsStore;
 }
+namespace hv::platform {
+class Messages;
+}
+namespace hv {
+class SynonymBase;
+}
 
 namespace hv::engine {
 
@@ -35,10 +41,10 @@ struct RunStart {
 class ContentEngine : public QObject {
     Q_OBJECT
 public:
-    // The run uses the program-wide request settings and rotations.
-    ContentEngine(project::SettingsStore& store, RunHost& host, QObject* parent = nullptr);
+    // The runs make their requests with the services and tell the user through messages; all
+    // must outlive the engine.
     ContentEngine(project::SettingsStore& store, RunHost& host, RunServices services,
-                  QObject* parent = nullptr);
+                  platform::Messages& messages, QObject* parent = nullptr);
     // Stops a run and waits for its workers to finish their items.
     ~ContentEngine() override;
 
@@ -48,6 +54,9 @@ public:
     // The stop request of the pause button: every worker ends after its current item, waits
     // end, transfers in progress are aborted.
     void stop();
+    // The synonym base the next runs use.
+    void setsynonyms(std::shared_ptr<const SynonymBase> base) { synonyms_ = std::move(base); }
+
     // A run is going on (the start button is disabled).
     bool running() const { return running_; }
     // The bytes the items of a run may hold at once (answers, decoded texts), from the next
@@ -74,6 +83,8 @@ private:
     project::SettingsStore& store_;
     RunHost& host_;
     RunServices services_;
+    platform::Messages& messages_;
+    std::shared_ptr<const SynonymBase> synonyms_;
     LinkQueue links_;
     RunReport report_;
     std::shared_ptr<Run> run_;

@@ -81,31 +81,6 @@ QString cutnested(const CycleEnvironment& env, const QString& block, int n, Chai
     return value;
 }
 
-// Calls `use(block)` for every block in page order, trimmed, until the maximum count is
-// reached or `use` answers false. A start without an end after it ends the search: every later
-// start lies further on, so no end follows it either.
-void foreachblock(const QString& source, const CycleOptions& cycle,
-                  const std::function<bool(const QString&)>& use)
-{
-    const SplitMarker start = splitmarker(cycle.opt_cycle_start);
-    const SplitMarker end = splitmarker(cycle.opt_cycle_end);
-    if (start.head.isEmpty() || end.head.isEmpty()) return;
-    qsizetype from = 0;
-    int count = 0;
-    for (;;) {
-        const MarkerMatch s = findmarker(source, start, from);
-        if (s.begin < 0) return;
-        const MarkerMatch e = findmarker(source, end, s.end);
-        if (e.begin < 0) return;
-        const QString block = cycle.opt_cycle_keep_markers ? source.mid(s.begin, e.end - s.begin)
-                                                           : source.mid(s.end, e.begin - s.end);
-        if (!use(trimtext(block))) return;
-        ++count;
-        if (cycle.opt_cycle_max_count > 0 && count >= cycle.opt_cycle_max_count) return;
-        from = e.end;
-    }
-}
-
 QString renderblock(const CycleEnvironment& env, const QString& block, const CycleOptions& cycle)
 {
     const RunSnapshot& o = env.o;
@@ -154,6 +129,28 @@ MarkerMatch findmarker(const QString& text, const SplitMarker& m, qsizetype from
     return {head, tail + m.tail.size()};
 }
 
+void foreachblock(const QString& source, const CycleOptions& cycle, int maxcount,
+                  const std::function<bool(const QString&)>& use)
+{
+    const SplitMarker start = splitmarker(cycle.opt_cycle_start);
+    const SplitMarker end = splitmarker(cycle.opt_cycle_end);
+    if (start.head.isEmpty() || end.head.isEmpty()) return;
+    qsizetype from = 0;
+    int count = 0;
+    for (;;) {
+        const MarkerMatch s = findmarker(source, start, from);
+        if (s.begin < 0) return;
+        const MarkerMatch e = findmarker(source, end, s.end);
+        if (e.begin < 0) return;
+        const QString block = cycle.opt_cycle_keep_markers ? source.mid(s.begin, e.end - s.begin)
+                                                           : source.mid(s.end, e.begin - s.end);
+        if (!use(trimtext(block))) return;
+        ++count;
+        if (maxcount > 0 && count >= maxcount) return;
+        from = e.end;
+    }
+}
+
 QString cutgranincycle(const CycleEnvironment& env, const QString& block, int n)
 {
     if (n < 1 || n > 20) return {};
@@ -164,7 +161,7 @@ QString parsecyclegran(const CycleEnvironment& env, const QString& source,
                        const CycleOptions& cycle)
 {
     QString result;
-    foreachblock(source, cycle, [&](const QString& block) {
+    foreachblock(source, cycle, cycle.opt_cycle_max_count, [&](const QString& block) {
         if (block.isEmpty()) {
             if (!result.isEmpty()) result += env.o.opt_cycle_separator;
             return true;
@@ -184,7 +181,7 @@ QStringList collectcyclegranall(const CycleEnvironment& env, const QString& sour
 {
     const RunSnapshot& o = env.o;
     QStringList blocks;
-    foreachblock(source, cycle, [&](const QString& block) {
+    foreachblock(source, cycle, cycle.opt_cycle_max_count, [&](const QString& block) {
         QString entry = block.isEmpty() ? QString() : trimtext(renderblock(env, block, cycle));
         if (o.opt_one_line || o.output_is_csv) entry = convertoneline(o, entry);
         blocks << entry;

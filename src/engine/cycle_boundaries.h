@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
 namespace hv::engine {
 
@@ -61,5 +62,13 @@ struct MarkerMatch {
     qsizetype begin = -1, end = -1;
 };
 MarkerMatch findmarker(const QString& text, const SplitMarker& m, qsizetype from);
+
+// Calls `use(block)` for every block of a repeating boundary in page order, trimmed, until
+// `maxcount` blocks have been passed (0: no limit) or `use` answers false. The boundary
+// editor's block view walks the blocks with it too, so that it shows what the run cuts. A
+// start without an end after it ends the search: every later start lies further on, so no end
+// follows it either.
+void foreachblock(const QString& source, const CycleOptions& cycle, int maxcount,
+                  const std::function<bool(const QString&)>& use);
 
 } // namespace hv::engine

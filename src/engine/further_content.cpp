@@ -45,12 +45,13 @@ QString replacemacros(const QString& text)
     return expandreplacemacro(expandbeforeimgreplacemacro(expandfirstreplacemacro(text)));
 }
 
-QString scriptmacros(QString text, const RunOptions& o, RunContext& run)
+QString scriptmacros(QString text, const RunOptions& o, RunContext& run,
+                     const RequestServices& services)
 {
-    text = expandphpscriptmacro(text, o.opt_php_line_break, o.opt_php_one_line, run);
-    text = expandphpscript2macro(text, o.opt_php_line_break, o.opt_php_one_line, run);
-    text = expandphpscript3macro(text, o.opt_php_line_break, o.opt_php_one_line, run);
-    return expandphpscript4macro(text, o.opt_php_line_break, o.opt_php_one_line, run);
+    text = expandphpscriptmacro(text, o.opt_php_line_break, o.opt_php_one_line, run, services);
+    text = expandphpscript2macro(text, o.opt_php_line_break, o.opt_php_one_line, run, services);
+    text = expandphpscript3macro(text, o.opt_php_line_break, o.opt_php_one_line, run, services);
+    return expandphpscript4macro(text, o.opt_php_line_break, o.opt_php_one_line, run, services);
 }
 
 // The run's rules, when they apply everywhere.
@@ -168,7 +169,7 @@ QString onegetmorecontent(const QString& body, FurtherContentDocument& doc, Run&
     if (!parts) return QString();
     const QString tandz = QStringLiteral("{tandz}");
     QString url = replacemacros(replaceall((*parts)[0], tandz, QStringLiteral(";")));
-    url = scriptmacros(url, o, run.context);
+    url = scriptmacros(url, o, run.context, run.services);
     const auto marker = [&](const QString& value) {
         return replacemacros(replaceall(expandbreaks(value), tandz, QStringLiteral(";")));
     };
@@ -224,8 +225,8 @@ QString onegetmorecyclecontent(const QString& body, FurtherContentDocument& doc,
     const auto brokenup = [&](const QString& name) {
         return replacemacros(expandbreaks(cyclepart(body, name)));
     };
-    const QString url =
-        nested(scriptmacros(replacemacros(cyclepart(body, QStringLiteral("URL"))), o, run.context));
+    const QString url = nested(scriptmacros(replacemacros(cyclepart(body, QStringLiteral("URL"))),
+                                            o, run.context, run.services));
     const QString start = brokenup(QStringLiteral("START"));
     const QString end = brokenup(QStringLiteral("END"));
     const QString before = brokenup(QStringLiteral("TOSTART"));
@@ -288,16 +289,14 @@ QString fetchpage(Run& run, QString address, const QString& referrer, const QStr
 {
     const int pause = run.request_pause_ms.load();
     if (pause > 0) waitms(pause, run.context.run_stop_flag);
-    const RequestSettingsValues settings = run.services.requests->values();
-    HttpRequest get = defaultclientrequest(QString(), settings, &run.services.requests->cookies());
+    RequestSettingsValues settings;
+    HttpRequest get = run.services.newrequest(QString(), &run.context.run_stop_flag, &settings);
     if (settings.http_timeout_ms <= 0) {
         get.connecttimeoutms = further_content_connect_timeout_ms;
         get.readtimeoutms = further_content_read_timeout_ms;
     }
     get.followredirects = true;
-    get.useragent = run.services.useragents->getnewuseragent();
     get.referer = referrer;
-    get.stop = &run.context.run_stop_flag;
 
     if (!lowercasetext(address).startsWith(QStringLiteral("http")))
         address.prepend(QStringLiteral("http://"));
@@ -308,7 +307,7 @@ QString fetchpage(Run& run, QString address, const QString& referrer, const QStr
     HttpResponse answer = httprequest(get);
     if (!answer.ok && !run.context.run_stop_flag.load()) {
         get.url = retryaddress(address);
-        answer = httprequest(get);
+        if (!get.url.isEmpty()) answer = httprequest(get);
     }
     if (!answer.ok) return QString();
     InputEncoding encoding = InputEncoding::Auto;

@@ -51,7 +51,8 @@ StageEnd adjustpreview(ItemContext& c);    // preview output path and length mes
 StageEnd savedocument(ItemContext& c);     // the write
 
 // The address a failed page request is tried again with (the page download, the further-content
-// fetches).
+// fetches): "www." put in front of the host, the scheme kept, so an "https://" address is never
+// retried in clear; the empty text when there is no retry (a numeric host or "localhost").
 QString retryaddress(const QString& address);
 
 } // namespace hv::engine

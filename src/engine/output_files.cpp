@@ -54,6 +54,13 @@ QByteArray listbytes(const QStringList& lines, bool utf8)
     return utf8 ? utf8mark + text.toUtf8() : encode1251(text);
 }
 
+// Appends the lines to the file, each with its CR LF, the last included: the writer drops one
+// final break of its text, so one more is given.
+bool appendlines(const QStringList& lines, const QString& path, const QString& mode)
+{
+    return appendtextfile(joinlines(lines) + CRLF, path, mode);
+}
+
 // Appends a line to the loaded-links file in the encoding the file already has.
 bool appendloadedlink(const QString& path, const QString& line)
 {
@@ -69,8 +76,8 @@ bool appendloadedlink(const QString& path, const QString& line)
         openline = last != "\n" && last != "\r";
     }
     f.close();
-    return appendtextfile(openline ? CRLF + line : line, path,
-                          utf8 ? QStringLiteral("UTF8") : QStringLiteral("ANSI"));
+    return appendlines(openline ? QStringList{QString(), line} : QStringList{line}, path,
+                       utf8 ? QStringLiteral("UTF8") : QStringLiteral("ANSI"));
 }
 
 // The document into the shared file of one-file mode; false when a write failed.
@@ -97,7 +104,7 @@ bool writeonefile(Run& run, ItemRecord& it, bool utf8, bool nobom)
     if (s.append_to_output_file && !nobom) {
         if (!QFileInfo::exists(path)) ok = createemptyfile(path, utf8);
         if (ok && header && writefirstline(path, o.opt_header_line, utf8)) s.header_written = true;
-        ok = ok && appendtextfile(joinlines(s.onefile_buffer), path, mode);
+        ok = ok && appendlines(s.onefile_buffer, path, mode);
     } else if (s.append_to_output_file) {
         if (!QFileInfo::exists(path)) ok = writetextfile(QString(), path, mode);
         if (ok && header && appendifempty(o.opt_header_line, path, mode)) s.header_written = true;

@@ -150,7 +150,7 @@ void repairaddress(Run& run, ItemRecord& it)
 // is not host, ":" and a port number leaves the attempt without a proxy.
 void rotate(Run& run, ItemRecord& it, HttpRequest& client)
 {
-    it.useragent = run.services.useragents->getnewuseragent();
+    it.useragent = client.useragent;
     it.proxy.clear();
     if (run.opt().opt_use_proxies) {
         QString host;
@@ -168,13 +168,10 @@ void rotate(Run& run, ItemRecord& it, HttpRequest& client)
 // it is sent.
 Fetched attempt(Run& run, ItemRecord& it, bool first)
 {
-    const RequestSettingsValues settings = run.services.requests->values();
-    HttpRequest client =
-        defaultclientrequest(QString(), settings, &run.services.requests->cookies());
+    RequestSettingsValues settings;
+    HttpRequest client = run.services.newrequest(QString(), &run.context.run_stop_flag, &settings);
     client.followredirects = true;
-    client.stop = &run.context.run_stop_flag;
     rotate(run, it, client);
-    client.useragent = it.useragent;
     if (!client.proxyhost.isEmpty()) client.readtimeoutms = settings.proxy_timeout_ms;
 
     repairaddress(run, it);
@@ -186,21 +183,51 @@ Fetched attempt(Run& run, ItemRecord& it, bool first)
     const Fetched fetched = fetch(run, it, get);
     if (fetched != Fetched::failed) return fetched;
     client.url = retryaddress(it.requestaddress);
+    if (client.url.isEmpty()) return Fetched::failed;
     return fetch(run, it, client);
 }
 
 } // namespace
 
-// Scheme dropped, "http://www." put in front of a host that lacks "www.".
+namespace {
+
+// A host that "www." cannot name: an IPv4 or IPv6 address, or the machine itself.
+bool iswwwlesshost(QStringView host)
+{
+    if (host.startsWith(u'[')) return true; // an IPv6 address
+    if (const qsizetype colon = host.indexOf(u':'); colon >= 0) host = host.left(colon);
+    if (host.endsWith(u'.')) host.chop(1);
+    if (host.compare(u"localhost", Qt::CaseInsensitive) == 0) return true;
+    if (host.isEmpty()) return false;
+    for (QChar c : host)
+        if (c != u'.' && (c < u'0' || c > u'9')) return false;
+    return true;
+}
+
+} // namespace
+
 QString retryaddress(const QString& address)
 {
-    QString a = address;
-    if (a.startsWith(QStringLiteral("http://")))
-        a.remove(0, 7);
-    else if (a.startsWith(QStringLiteral("https://")))
-        a.remove(0, 8);
-    if (!a.startsWith(QStringLiteral("www."))) a.prepend(QStringLiteral("http://www."));
-    return a;
+    // The scheme as written ("http://" when there is none), never another one.
+    QString scheme = QStringLiteral("http://");
+    QString rest = address;
+    for (const QLatin1StringView s :
+         {QLatin1StringView("http://"), QLatin1StringView("https://")}) {
+        if (address.startsWith(s, Qt::CaseInsensitive)) {
+            scheme = address.left(s.size());
+            rest = address.mid(s.size());
+            break;
+        }
+    }
+    qsizetype authority = 0;
+    while (authority < rest.size() && rest[authority] != u'/' && rest[authority] != u'?' &&
+           rest[authority] != u'#')
+        ++authority;
+    const qsizetype host = QStringView(rest).left(authority).lastIndexOf(u'@') + 1;
+    if (iswwwlesshost(QStringView(rest).mid(host, authority - host))) return QString();
+    if (!QStringView(rest).mid(host).startsWith(QLatin1StringView("www."), Qt::CaseInsensitive))
+        rest.insert(host, QLatin1StringView("www."));
+    return scheme + rest;
 }
 
 StageEnd downloadpage(ItemContext& c)
@@ -210,8 +237,9 @@ StageEnd downloadpage(ItemContext& c)
     const RunSnapshot& o = run.opt();
 
     if (isabsolutepath(it.requestaddress)) {
-        // A file on disk: the whole line is its path; no request is made.
-        HttpRequest unused;
+        // A file on disk: the whole line is its path; no request is made, but the attempt takes
+        // its turn of the rotations all the same.
+        HttpRequest unused = run.services.newrequest(QString(), nullptr);
         rotate(run, it, unused);
         const Fetched fetched = readlocalfile(run, it, it.requestaddress);
         if (fetched == Fetched::loaded) return StageEnd::next;

@@ -4,14 +4,11 @@
 // it up. Answers and failures are ignored. The posts run one after another in the calling
 // thread, each bounded in time, since the main thread waits for them.
 
+#include "net/request_services.h"
+
 #include <QString>
 
 #include <atomic>
-
-namespace hv {
-class RequestSettings;
-class UserAgentRotation;
-} // namespace hv
 
 namespace hv::engine {
 
@@ -21,7 +18,7 @@ inline constexpr int script_read_timeout_ms = 30000;
 // TForm1.doscripts: every line, trimmed, that is longer than six characters is posted with the
 // request settings' cookies and header line; every line, posted or not, takes the next user
 // agent of the rotation.
-void doscripts(const QString& text, RequestSettings& requests, UserAgentRotation& agents,
+void doscripts(const QString& text, const RequestServices& services,
                const std::atomic<bool>* stop = nullptr);
 
 } // namespace hv::engine

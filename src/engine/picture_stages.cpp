@@ -121,14 +121,11 @@ void choosename(Run& run, ItemRecord& it, Picture& p, const QString& picturename
 // and the page as referrer. Only a complete answer below 400 becomes the file.
 void downloadscriptpicture(Run& run, const ItemRecord& it, const Picture& p)
 {
-    const RequestSettingsValues settings = run.services.requests->values();
     HttpRequest request =
-        defaultclientrequest(replaceall(p.request, QStringLiteral("&amp;"), QStringLiteral("&")),
-                             settings, &run.services.requests->cookies());
+        run.services.newrequest(replaceall(p.request, QStringLiteral("&amp;"), QStringLiteral("&")),
+                                &run.context.run_stop_flag);
     request.followredirects = true;
-    request.useragent = run.services.useragents->getnewuseragent();
     request.referer = it.requestaddress;
-    request.stop = &run.context.run_stop_flag;
     const HttpResponse answer = httprequest(request);
     if (answer.ok && !answer.body.isEmpty()) replacefile(p.path, answer.body);
 }
@@ -406,7 +403,7 @@ QString expanddocumentfiles(ItemContext& c, const QString& text)
     return expanddownloadfilemacro(
         text,
         downloadfileoptions(run.opt(), it.contentfolder, it.downloadfilename, it.requestaddress),
-        run.context);
+        run.context, run.services);
 }
 
 StageEnd loadpictures(ItemContext& c)

@@ -107,17 +107,18 @@ void Run::processitem(ItemRecord& item)
 
 void Run::enditem(ItemRecord& item)
 {
-    // An empty link is neither counted as done nor reported.
+    // An empty link is neither counted as done nor reported, nor shown as progress.
     const bool haslink = !item.requestaddress.isEmpty();
     if (haslink) ++run_done_count;
     // The count is read when the main thread shows it, so that it never goes back when
     // workers' notices arrive out of order. Every notice runs before the run's end, and the
     // run outlives its end.
-    post([this] {
-        const qint64 done = run_done_count.load(), total = run_total.load();
-        host.progress(done, total);
-        if (onprogress) onprogress(done, total);
-    });
+    if (haslink)
+        post([this] {
+            const qint64 done = run_done_count.load(), total = run_total.load();
+            host.progress(done, total);
+            if (onprogress) onprogress(done, total);
+        });
     {
         std::lock_guard lock(context.thread_lock);
         if (item.resultcode == code::saved && haslink) ++run_saved_count;

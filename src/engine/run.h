@@ -10,6 +10,7 @@
 #include "engine/pacing_gate.h"
 #include "engine/run_report.h"
 #include "engine/run_snapshot.h"
+#include "net/request_services.h"
 #include "text/run_context.h"
 
 #include <QObject>
@@ -21,22 +22,13 @@
 #include <thread>
 #include <vector>
 
-namespace hv {
-class RequestSettings;
-class UserAgentRotation;
-class ProxyRotation;
-} // namespace hv
-
 namespace hv::engine {
 
 class RunHost;
 
-// What a run uses of the program around it.
-struct RunServices {
-    RequestSettings* requests = nullptr;
-    UserAgentRotation* useragents = nullptr;
-    ProxyRotation* proxies = nullptr;
-};
+// What a run uses of the program around it: the request settings and rotations its requests
+// are made with (services.newrequest).
+using RunServices = RequestServices;
 
 class Run {
 public:

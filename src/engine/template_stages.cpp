@@ -115,7 +115,7 @@ TemplateHooks maketemplatehooks(ItemContext& c)
         d.text = replaceall(d.text, QStringLiteral("[INT_ID]"), QString::number(value));
         if (run.opt().opt_int_id_increment) run.post([&host = run.host] { host.incrementintid(); });
     };
-    installnetworkmacros(hooks, run.context);
+    installnetworkmacros(hooks, run.context, run.services);
     hooks.keep_page_text_inert = disarmaddedpagemacros;
     // Both further-content macros of a document draw on one budget of expansions.
     auto further = std::make_shared<FurtherContentDocument>(
@@ -183,7 +183,7 @@ StageEnd finishdocument(ItemContext& c)
             o.opt_title_open_tag + it.titletext + o.opt_title_close_tag + CRLF + it.pagetext;
     // The title now only names files; page text in it is plain text again.
     it.titletext = rearmpagemacros(it.titletext);
-    if (o.opt_synonymize) it.pagetext = synonymize(it.pagetext);
+    if (o.opt_synonymize) it.pagetext = synonymize(it.pagetext, *c.run.context.synonyms);
     return StageEnd::next;
 }
 

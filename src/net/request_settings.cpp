@@ -39,10 +39,4 @@ void RequestSettings::set_extra_header_string(const QString& v)
     extra_header_string_ = v;
 }
 
-RequestSettings& requestsettings()
-{
-    static RequestSettings settings;
-    return settings;
-}
-
 } // namespace hv

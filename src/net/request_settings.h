@@ -54,7 +54,4 @@ private:
     CookieStore cookies_;
 };
 
-// The program-wide request settings.
-RequestSettings& requestsettings();
-
 } // namespace hv

@@ -66,18 +66,6 @@ QStringList ProxyRotation::list() const
     return list_;
 }
 
-UserAgentRotation& useragentrotation()
-{
-    static UserAgentRotation rotation;
-    return rotation;
-}
-
-ProxyRotation& proxyrotation()
-{
-    static ProxyRotation rotation;
-    return rotation;
-}
-
 bool splitproxy(const QString& entry, QString& host, int& port)
 {
     const qsizetype colon = entry.indexOf(u':');

@@ -48,10 +48,6 @@ private:
     qsizetype index_ = 0;
 };
 
-// The program-wide rotations (user_agent_list and proxy_list with their indexes).
-UserAgentRotation& useragentrotation();
-ProxyRotation& proxyrotation();
-
 // A proxy entry split at its first ":" as the requesters do: false (no proxy for this request)
 // when the host is empty or the port is not a number.
 bool splitproxy(const QString& entry, QString& host, int& port);

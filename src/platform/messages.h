@@ -1,13 +1,12 @@
 #pragma once
 // Message boxes, questions and file dialogs go through this one interface, so that windows
-// and services never call a modal dialog directly and tests can script every answer.
+// and services never call a modal dialog directly and tests can script every answer. The
+// Session owns the one in use and passes it to whoever asks; the Qt dialogs live with the
+// widgets, the scripted fake with the tests.
 
 #include <QString>
 #include <QStringList>
 
-#include <deque>
-#include <memory>
-#include <mutex>
 #include <optional>
 
 namespace hv::platform {
@@ -35,69 +34,6 @@ public:
     virtual void beep() = 0;
     // Opens a file or a web address with the desktop's default program.
     virtual bool shellopen(const QString& target) = 0;
-};
-
-// The implementation in use; the program installs the Qt one at start, tests a fake.
-Messages& messages();
-void setmessages(std::shared_ptr<Messages> impl);
-
-// Short forms used throughout the windows.
-inline void showmessage(const QString& text)
-{
-    messages().showmessage(text);
-}
-inline bool askyesno(const QString& text, const QString& caption = QString())
-{
-    return messages().askyesno(text, caption);
-}
-
-// Records every call and answers from scripted queues; an unscripted question answers
-// No / Cancel / the empty text, so a test never blocks.
-class FakeMessages : public Messages {
-public:
-    struct Call {
-        QString
-            kind; // "message", "error", "question", "text", "open", "save", "folder", "shellopen"
-        QString text;
-        QString caption;
-    };
-
-    void showmessage(const QString& text) override;
-    void showerror(const QString& text) override;
-    bool askyesno(const QString& text, const QString& caption) override;
-    Answer askyesnocancel(const QString& text, const QString& caption) override;
-    std::optional<QString> asktext(const QString& prompt, const QString& value) override;
-    QString getopenfilename(const QString& caption, const QString& folder,
-                            const QString& filter) override;
-    QStringList getopenfilenames(const QString& caption, const QString& folder,
-                                 const QString& filter) override;
-    QString getsavefilename(const QString& caption, const QString& suggested,
-                            const QString& filter) override;
-    QString getexistingfolder(const QString& caption, const QString& folder) override;
-    void beep() override;
-    bool shellopen(const QString& target) override;
-
-    void answeryes(int times = 1);
-    void answerno(int times = 1);
-    void answer(Answer a);
-    void answertext(const std::optional<QString>& text);
-    void answerfile(const QString& path);
-    void answerfiles(const QStringList& paths);
-
-    std::deque<Call> calls() const;
-    // Texts of the calls of one kind, in order.
-    QStringList texts(const QString& kind) const;
-    int beeps() const;
-    void clear();
-
-private:
-    void record(const QString& kind, const QString& text, const QString& caption = QString());
-    mutable std::mutex mutex_;
-    std::deque<Call> calls_;
-    std::deque<Answer> answers_;
-    std::deque<std::optional<QString>> textanswers_;
-    std::deque<QStringList> fileanswers_;
-    int beeps_ = 0;
 };
 
 } // namespace hv::platform

@@ -4,6 +4,8 @@
 #include "project/project_services.h"
 #include "project/settings_store.h"
 
+#include <algorithm>
+
 namespace hv::project {
 
 namespace {
@@ -30,6 +32,12 @@ constexpr AfterText aftertexts[] = {
 };
 
 } // namespace
+
+bool isaftertexttag(QLatin1StringView tag)
+{
+    return std::any_of(std::begin(aftertexts), std::end(aftertexts),
+                       [&](const AfterText& a) { return tag == QLatin1StringView(a.tag); });
+}
 
 void LOADPROJ_part2_old(SettingsStore& store, ProjectServices& services, const QString& text)
 {

@@ -15,6 +15,9 @@ class SettingsStore;
 // after text. Returns false when the file could not be read or an entry failed.
 bool LOADPROJ_old(SettingsStore& store, ProjectServices& services, const QString& path);
 
+// The entries of that generation's after texts, which the catalogue does not hold.
+bool isaftertexttag(QLatin1StringView tag);
+
 // TForm1.LOADPROJ_part2_old: the second stage of that reader, focus included.
 void LOADPROJ_part2_old(SettingsStore& store, ProjectServices& services, const QString& text);
 

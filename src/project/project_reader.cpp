@@ -11,6 +11,7 @@
 #include "text/files/text_files.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 
 #include <algorithm>
@@ -21,6 +22,8 @@ namespace hv::project {
 namespace {
 
 const QString failedmessage = QStringLiteral("Не удалось открыть файл проекта!");
+// How the writers of both generations begin a project file's first line.
+const QString projectheaderprefix = QStringLiteral("Harvella project file");
 const QString captionprefix = QStringLiteral("Harvella II (");
 
 // The entries of the second stage, in the order it applies them.
@@ -46,6 +49,45 @@ const CatalogueEntry* findentry(QLatin1StringView tag)
         return h;
     }();
     return bytag.value(tag, nullptr);
+}
+
+// A value shaped like the number its control holds: blanks, an optional sign and digits. Such a
+// value is read by the rules of its kind (a number out of range takes its fallback); anything
+// else is text where a number belongs.
+bool numbershaped(QStringView value)
+{
+    qsizetype i = 0;
+    while (i < value.size() && (value[i] == u' ' || value[i] == u'\t')) ++i;
+    if (i < value.size() && (value[i] == u'+' || value[i] == u'-')) ++i;
+    if (i == value.size()) return false;
+    for (; i < value.size(); ++i)
+        if (value[i] < u'0' || value[i] > u'9') return false;
+    return true;
+}
+
+// False when the value cannot be of its entry's kind: text where a flag, a number, a radio
+// button's code or the page belongs. Such a value is skipped, never stored. An empty value
+// (an entry whose closing tag is missing) keeps the rules of its kind.
+bool valuefitskind(const CatalogueEntry& e, const QString& value)
+{
+    if (value.isEmpty()) return true;
+    switch (e.kind) {
+    case Kind::flag:
+        return value == u"0" || value == u"1";
+    case Kind::number:
+    case Kind::code:
+    case Kind::pair:
+    case Kind::page:
+        return numbershaped(value);
+    case Kind::text:
+        return !findnumberbounds(QString::fromLatin1(e.slot)) || numbershaped(value);
+    case Kind::caption:
+    case Kind::lines:
+    case Kind::list:
+    case Kind::path:
+        return true;
+    }
+    return true;
 }
 
 // A spin edit's number: the value converted, or the entry's fallback, kept within its bounds.
@@ -107,6 +149,7 @@ void applyscannerqueue(SettingsStore& store, ProjectServices& services, const QS
     if (!store.flag(QLatin1StringView(scannerqueueswitch).toString())) return;
     services.pressscannerpause();
     services.pressscannerclearqueue();
+    store.list(QLatin1StringView(scannerqueueslot).toString())->clear();
     services.pressscannerclearfound();
     qsizetype seen = 0;
     if (const auto value = projectentry(text, QLatin1StringView("F48_LB_2"))) {
@@ -120,6 +163,93 @@ void applyscannerqueue(SettingsStore& store, ProjectServices& services, const QS
     services.setscannerstatus(0, QStringLiteral(" ссылок в очереди: ") + QString::number(queued));
     services.setscannerstatus(1, QStringLiteral(" ссылок в очереди (вместе с обработанными): ") +
                                      QString::number(seen));
+}
+
+// Where the entries of a project text stand, found in one pass over the text, so that a file is
+// judged before anything is reset, however long its lines.
+struct EntrySurvey {
+    struct Tags {
+        qsizetype firstopen = -1;
+        qsizetype firstclose = -1;
+        qsizetype lastclose = -1;
+    };
+    QHash<QByteArray, Tags> tags; // by tag name
+
+    bool anyentry() const
+    {
+        return std::any_of(tags.begin(), tags.end(),
+                           [](const Tags& t) { return t.firstopen >= 0; });
+    }
+    // The value as the lookup of one entry finds it; nullopt when its opening tag is missing.
+    std::optional<QString> value(const QString& text, const char* tag) const
+    {
+        const auto t = tags.constFind(QByteArray(tag));
+        if (t == tags.cend() || t->firstopen < 0) return std::nullopt;
+        const qsizetype start = t->firstopen + qsizetype(qstrlen(tag)) + 2;
+        return t->firstclose > start ? text.mid(start, t->firstclose - start) : QString();
+    }
+    // The entry opened last whose closing tag follows nowhere after it: the text ends inside
+    // it. Empty when every entry is closed.
+    QByteArray leftopen() const
+    {
+        QByteArray open;
+        qsizetype at = -1;
+        for (auto t = tags.cbegin(); t != tags.cend(); ++t) {
+            if (t->firstopen < 0 || t->lastclose > t->firstopen || t->firstopen < at) continue;
+            open = t.key();
+            at = t->firstopen;
+        }
+        return open;
+    }
+};
+
+EntrySurvey surveyentries(const QString& text)
+{
+    EntrySurvey survey;
+    const QChar* p = text.constData();
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (p[i] != u'<') continue;
+        const bool closing = i + 1 < n && p[i + 1] == u'/';
+        qsizetype j = i + (closing ? 2 : 1);
+        const qsizetype name = j;
+        while (j < n &&
+               ((p[j] >= u'A' && p[j] <= u'Z') || (p[j] >= u'0' && p[j] <= u'9') || p[j] == u'_'))
+            ++j;
+        if (j == name || j >= n || p[j] != u'>') continue;
+        const QByteArray tag = QStringView(p + name, j - name).toLatin1();
+        if (!findentry(QLatin1StringView(tag)) && !isaftertexttag(QLatin1StringView(tag))) continue;
+        EntrySurvey::Tags& t = survey.tags[tag];
+        if (!closing && t.firstopen < 0) t.firstopen = i;
+        if (closing) {
+            if (t.firstclose < 0) t.firstclose = i;
+            t.lastclose = i;
+        }
+    }
+    return survey;
+}
+
+// The tags of the entries this generation reads whose values cannot be of their kind.
+QStringList wrongkindentries(const QString& text, const EntrySurvey& survey,
+                             ProjectGeneration generation)
+{
+    static const QLatin1StringView notreadbyprevious[] = {
+        QLatin1StringView("F82_RB_1"), QLatin1StringView("F40_MEMO_5"),
+        QLatin1StringView("F50_SE_1"), QLatin1StringView("F50_SE_2"),
+        QLatin1StringView("F50_SE_3"), QLatin1StringView("F50_SE_4"),
+        QLatin1StringView("F50_SE_5")};
+    QStringList wrong;
+    for (const CatalogueEntry& e : catalogue()) {
+        const QLatin1StringView tag(e.tag);
+        if (findentry(tag) != &e) continue; // a tag written twice is read once
+        if (generation == ProjectGeneration::previous &&
+            std::find(std::begin(notreadbyprevious), std::end(notreadbyprevious), tag) !=
+                std::end(notreadbyprevious))
+            continue;
+        const auto value = survey.value(text, e.tag);
+        if (value && !valuefitskind(e, *value)) wrong << QString(tag);
+    }
+    return wrong;
 }
 
 void firststage(SettingsStore& store, ProjectServices& services, const QString& text,
@@ -156,13 +286,31 @@ std::optional<QString> projectentry(const QString& text, QLatin1StringView tag)
 
 QString projecttextfrombytes(const QByteArray& bytes)
 {
-    return joinlines(splitlines(decodebybom(bytes)));
+    // The line rule of every other text, except that a NUL here is a character like any other,
+    // not the end of the file: the entries after it are still the project's.
+    const QString text = decodebybom(bytes);
+    QString out;
+    out.reserve(text.size() + text.size() / 32 + 2);
+    const QChar* p = text.constData();
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (p[i] == u'\r') {
+            out += CRLF;
+            if (i + 1 < n && p[i + 1] == u'\n') ++i;
+        } else if (p[i] == u'\n') {
+            out += CRLF;
+        } else {
+            out += p[i];
+        }
+    }
+    if (!out.isEmpty() && !out.endsWith(CRLF)) out += CRLF;
+    return out;
 }
 
 void applyprojectentry(SettingsStore& store, QLatin1StringView tag, const QString& value)
 {
     const CatalogueEntry* e = findentry(tag);
-    if (!e) return;
+    if (!e || !valuefitskind(*e, value)) return;
     const QString slot = QString::fromLatin1(e->slot);
     switch (e->kind) {
     case Kind::flag:
@@ -212,6 +360,14 @@ void LOADPROJ_part2(SettingsStore& store, const QString& text)
 bool loadprojectfile(SettingsStore& store, ProjectServices& services, const QString& path,
                      ProjectGeneration generation)
 {
+    const QString named = QFileInfo(path).absoluteFilePath();
+    const auto refuse = [&](const QString& why) {
+        services.messages().showmessage(failedmessage + u'\n' + why + named);
+        return false;
+    };
+
+    // The whole file is read and judged before anything changes: a file that is no project
+    // leaves the open project exactly as it was.
     QByteArray bytes;
     {
         QFile file(path);
@@ -220,14 +376,19 @@ bool loadprojectfile(SettingsStore& store, ProjectServices& services, const QStr
             bytes = file.readAll();
             ok = file.error() == QFileDevice::NoError;
         }
-        if (!ok) {
-            platform::showmessage(failedmessage);
-            return false;
-        }
+        if (!ok) return refuse(QString());
     }
-
-    N39Click(store, services);
     const QString text = projecttextfrombytes(bytes);
+    if (text.isEmpty()) return refuse(QStringLiteral("Файл пуст: "));
+    if (!text.startsWith(projectheaderprefix))
+        return refuse(QStringLiteral("Это не файл проекта Harvella II: "));
+    const EntrySurvey survey = surveyentries(text);
+    if (!survey.anyentry())
+        return refuse(QStringLiteral("В файле нет ни одной настройки, он оборван или повреждён: "));
+    const QStringList wrongkinds = wrongkindentries(text, survey, generation);
+    const QByteArray leftopen = survey.leftopen();
+
+    resetproject(store, services);
     bool ok = true;
     try {
         firststage(store, services, text, generation);
@@ -240,12 +401,23 @@ bool loadprojectfile(SettingsStore& store, ProjectServices& services, const QStr
             services.resizetabs();
         }
     } catch (const std::exception&) {
-        platform::showmessage(failedmessage);
+        services.messages().showmessage(failedmessage + u'\n' + named);
         ok = false;
     }
 
     loaduseragentstring(store);
     loadproxytimeout(store);
+
+    // What the file lacked or held wrongly, in one message after the load.
+    QStringList notes;
+    if (!leftopen.isEmpty())
+        notes << QStringLiteral("Файл проекта неполный: он обрывается на настройке ") +
+                     QLatin1StringView(leftopen) +
+                     QStringLiteral(". Загружено то, что в нём есть.");
+    if (!wrongkinds.isEmpty())
+        notes << QStringLiteral("Пропущены значения неверного вида: ") +
+                     wrongkinds.join(QStringLiteral(", ")) + u'.';
+    if (!notes.isEmpty()) services.messages().showmessage(named + u'\n' + notes.join(u'\n'));
     return ok;
 }
 

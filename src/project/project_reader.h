@@ -12,10 +12,14 @@ class ProjectServices;
 class SettingsStore;
 
 // TForm1.LOADPROJ. path is absolute or relative to the current folder ("new_options.ini").
-// A file that cannot be read shows "Не удалось открыть файл проекта!", changes nothing and
-// returns false. Otherwise the settings are reset and the entries applied; a failure while
-// they are applied shows the same message, keeps what was applied and returns false; the
-// closing steps (user-agent rotation, proxy time-out) run in both cases. Main thread only.
+// The whole file is read and judged first: a file that cannot be read, is empty, does not
+// begin with a project header or holds no entry is refused with "Не удалось открыть файл
+// проекта!", the reason and the file's path, changes nothing and returns false. Otherwise the
+// settings are reset and the entries applied; a failure while they are applied shows the same
+// message, keeps what was applied and returns false; the closing steps (user-agent rotation,
+// proxy time-out) run in both cases. A value of the wrong kind for its control (text where a
+// flag or a number belongs) is skipped; those entries, and an entry the file ends in, are
+// named in one message after the load. Main thread only.
 bool LOADPROJ(SettingsStore& store, ProjectServices& services, const QString& path);
 
 // TForm1.LOADPROJ_part2: the second stage, applied to the whole project text.
@@ -27,7 +31,7 @@ void LOADPROJ_part2(SettingsStore& store, const QString& text);
 std::optional<QString> projectentry(const QString& text, QLatin1StringView tag);
 
 // The project text of a file's bytes: decoded by its byte-order mark, else as Windows-1251,
-// with every line break made CR LF and a CR LF after the last line.
+// with every line break made CR LF and a CR LF after the last line. A NUL is kept as it is.
 QString projecttextfrombytes(const QByteArray& bytes);
 
 // Both generations share the first stage and the closing steps; the previous one differs in

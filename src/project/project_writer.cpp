@@ -10,6 +10,8 @@ namespace hv::project {
 
 namespace {
 
+const QString templateeditorslot = QStringLiteral("TForm46.SynEdit1");
+
 void addentry(QString& out, const char* tag, const QString& value)
 {
     const QLatin1StringView name(tag);
@@ -41,9 +43,15 @@ void addcatalogueentry(QString& out, const CatalogueEntry& e, const SettingsStor
         addentry(out, e.tag, store.caption(slot));
         break;
     case Kind::text:
-    case Kind::lines:
         addentry(out, e.tag, store.text(slot));
         break;
+    case Kind::lines: {
+        QString text = store.text(slot);
+        // The template editor's text has a CR LF after every line, the last one included.
+        if (slot == templateeditorslot && !text.isEmpty() && !text.endsWith(CRLF)) text += CRLF;
+        addentry(out, e.tag, text);
+        break;
+    }
     case Kind::list:
         addentry(out, e.tag, store.list(slot)->text());
         break;
@@ -88,7 +96,7 @@ QString projecttext(const SettingsStore& store)
     return out;
 }
 
-bool saveproj(const SettingsStore& store, const QString& path)
+bool saveproj(const SettingsStore& store, const QString& path, platform::Messages& messages)
 {
     QSaveFile file(path);
     bool ok = file.open(QIODevice::WriteOnly);
@@ -98,7 +106,7 @@ bool saveproj(const SettingsStore& store, const QString& path)
     }
     if (!ok) {
         file.cancelWriting();
-        platform::showmessage(
+        messages.showmessage(
             QStringLiteral("Не удалось сохранить проект!\n\rВозможно нет прав для записи файла."));
     }
     return ok;

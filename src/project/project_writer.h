@@ -3,6 +3,10 @@
 
 #include <QString>
 
+namespace hv::platform {
+class Messages;
+}
+
 namespace hv::project {
 
 class SettingsStore;
@@ -19,7 +23,8 @@ QString projecttext(const SettingsStore& store);
 
 // Writes the project file through a temporary file renamed over the target, so that a failed
 // save leaves an existing file as it was and creates nothing new. On failure shows the
-// writer's message and returns false. path is absolute or relative to the current folder.
-bool saveproj(const SettingsStore& store, const QString& path);
+// writer's message through messages and returns false. path is absolute or relative to the current
+// folder.
+bool saveproj(const SettingsStore& store, const QString& path, platform::Messages& messages);
 
 } // namespace hv::project

@@ -41,7 +41,7 @@ void copyslot(const SettingsStore& defaults, SettingsStore& store, const QString
 
 } // namespace
 
-void N39Click(SettingsStore& store, ProjectServices& services)
+void resetproject(SettingsStore& store, ProjectServices& services)
 {
     // A fresh store holds every default, with the default paths mapped as at start.
     const SettingsStore defaults;

@@ -684,7 +684,7 @@ const std::array<CatalogueEntry, 667> entries = {{
     {641, "HV_PARSING_MEM_1", "TForm1.Memo1", Kind::lines, u"", true},
     {642, "HV_PARSING_MEM_3", "TForm1.Memo3", Kind::lines, u"", true},
     {643, "HV_PARSING_M49_1", "TForm49.Memo1", Kind::lines,
-     u" class=\"entry\"\r\n id=\"news-id-\r\n id=\"article-text\"\r\n", true},
+     u" class=\"entry\"\r\n id=\"news-id-\r\n id=\"article-text\"", true},
     {644, "HV_PARSING_M48_1", "TForm48.Memo1", Kind::lines, u"", true},
     {645, "F90_M_1", "TForm90.Memo1", Kind::lines, u"", true},
     {646, "HV_PARSING_M48_3", "TForm48.Memo3", Kind::lines, u"", true},

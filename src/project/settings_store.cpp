@@ -327,6 +327,16 @@ void SettingsStore::unlisten(int id)
     std::erase_if(listeners_, [id](const Listener& l) { return l.id == id; });
 }
 
+void SettingsStore::runlisteners(QStringView key)
+{
+    QString k = key.toString();
+    if (buttons_.contains(k)) k = buttons_.value(k);
+    std::vector<std::function<void()>> calls;
+    for (const Listener& l : listeners_)
+        if (l.key == k) calls.push_back(l.fn);
+    for (const auto& fn : calls) fn();
+}
+
 void SettingsStore::notify(const QString& key)
 {
     // A listener may add or remove listeners or set other slots: run over a copy.

@@ -71,6 +71,9 @@ public:
     // Listeners run before the changed signal and may set other slots.
     int listen(QStringView key, std::function<void()> fn);
     void unlisten(int id);
+    // Runs the listeners of a slot as a real change would (not the changed signal): derived
+    // state brought in step with a value that may not have changed.
+    void runlisteners(QStringView key);
 
 signals:
     void changed(const QString& key);

@@ -63,36 +63,43 @@ std::optional<int> readint32(QStringView text)
     return int(value);
 }
 
-void syncrequestsettings(const SettingsStore& store)
+// The slots the handlers copy into the request settings.
+constexpr const char16_t* requestvalueslots[] = {u"cookie_string", u"extra_header_string",
+                                                 u"http_timeout_ms", u"use_clever_http",
+                                                 u"proxy_timeout_ms"};
+
+void syncrequestsettings(SettingsStore& store)
 {
-    RequestSettings& r = requestsettings();
-    r.set_http_timeout_ms(store.number(u"http_timeout_ms"));
-    r.set_use_clever_http(store.flag(u"use_clever_http"));
-    r.set_proxy_timeout_ms(store.number(u"proxy_timeout_ms"));
-    r.set_cookie_string(store.text(u"cookie_string"));
-    r.set_extra_header_string(store.text(u"extra_header_string"));
+    for (const char16_t* key : requestvalueslots) store.runlisteners(QStringView(key));
 }
 
-void loaduseragentstring(const SettingsStore& store)
+void loaduseragentstring(SettingsStore& store)
 {
-    useragentrotation().loaduseragentstring(store.text(u"TForm40.edit2"));
+    store.runlisteners(u"TForm40.edit2");
 }
 
 void loadproxytimeout(SettingsStore& store)
 {
-    store.setnumber(u"proxy_timeout_ms", readint32(store.text(u"TForm54.Edit1")).value_or(20000));
-    requestsettings().set_proxy_timeout_ms(store.number(u"proxy_timeout_ms"));
+    store.runlisteners(u"TForm54.Edit1");
 }
 
-void installstorelisteners(SettingsStore& store)
+void installstorelisteners(SettingsStore& store, RequestTargets targets)
 {
+    Q_ASSERT(targets.requests && targets.useragents);
     SettingsStore* s = &store;
-    // Controls that feed program-wide values; each also runs once now.
+    RequestSettings* r = targets.requests;
+    UserAgentRotation* agents = targets.useragents;
+    // Controls that feed the request values; each also runs once now.
     const std::pair<const char16_t*, std::function<void()>> feeders[] = {
         {u"TForm40.Memo2", [s] { cookiememochanged(*s); }},
         {u"TForm40.Memo5",
          [s] { s->settext(u"extra_header_string", trimtext(s->text(u"TForm40.Memo5"))); }},
-        {u"TForm54.Edit1", [s] { loadproxytimeout(*s); }},
+        {u"TForm54.Edit1",
+         [s, r] {
+             s->setnumber(u"proxy_timeout_ms",
+                          readint32(s->text(u"TForm54.Edit1")).value_or(20000));
+             r->set_proxy_timeout_ms(s->number(u"proxy_timeout_ms"));
+         }},
         {u"TForm82.RadioButton1",
          [s] { s->setflag(u"use_clever_http", !s->buttonchecked(u"TForm82.RadioButton1")); }},
         {u"TForm82.SpinEdit1",
@@ -102,12 +109,11 @@ void installstorelisteners(SettingsStore& store)
              s->setnumber(u"request_pause_ms",
                           readint32(trimtext(s->text(u"TForm1.Edit13"))).value_or(0));
          }},
-        {u"TForm40.edit2", [s] { loaduseragentstring(*s); }},
+        {u"TForm40.edit2", [s, agents] { agents->loaduseragentstring(s->text(u"TForm40.edit2")); }},
     };
     for (const auto& [key, fn] : feeders) store.listen(QStringView(key), fn);
 
-    // The program-wide values on to the requesters.
-    RequestSettings* r = &requestsettings();
+    // The values on to the requesters.
     store.listen(u"cookie_string", [s, r] { r->set_cookie_string(s->text(u"cookie_string")); });
     store.listen(u"extra_header_string",
                  [s, r] { r->set_extra_header_string(s->text(u"extra_header_string")); });

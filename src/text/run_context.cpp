@@ -1,10 +1,15 @@
 #include "text/run_context.h"
 
+#include "text/tools/synonymizer.h"
+
 #include <utility>
 
 namespace hv {
 
-RunContext::RunContext(std::shared_ptr<const RunOptions> options) : opt(std::move(options)) {}
+RunContext::RunContext(std::shared_ptr<const RunOptions> options)
+    : opt(std::move(options)), synonyms(std::make_shared<const SynonymBase>())
+{
+}
 
 std::int64_t RunContext::takedocumentlinenumber()
 {

@@ -25,6 +25,8 @@
 
 namespace hv {
 
+class SynonymBase;
+
 // The settings copies the text routines and macros read, as taken at run start.
 struct RunOptions {
     // The run is a one-item preview.
@@ -103,6 +105,9 @@ public:
 
     // The settings of this run; immutable for its whole life.
     const std::shared_ptr<const RunOptions> opt;
+    // The synonym base of the run ("[SYN]", the synonymize option): an empty base unless the
+    // engine gives the program's before the workers start.
+    std::shared_ptr<const SynonymBase> synonyms;
 
     // True asks every worker (and every wait) of this run to end after its current item.
     std::atomic<bool> run_stop_flag{false};

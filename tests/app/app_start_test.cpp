@@ -1,4 +1,6 @@
 #include "app/main_window.h"
+#include "app/session.h"
+#include "support/fake_messages.h"
 #include "support/temp_dir.h"
 #include "support/test_support.h"
 
@@ -14,7 +16,8 @@ TEST(MainWindow, ShowsWithItsTitle)
     hv::test::TempDir folder;
     const QString before = QDir::currentPath();
     QDir::setCurrent(folder.path());
-    hv::app::TForm1 form;
+    hv::app::Session session(folder.path(), std::make_shared<hv::platform::FakeMessages>());
+    hv::app::TForm1 form(session);
     form.show();
     EXPECT_TRUE(form.isVisible());
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Harvella II"));

@@ -2,9 +2,10 @@
 // dialogs, and the auto-project read at the first show.
 
 #include "app/main_window.h"
-#include "platform/messages.h"
+#include "app/session.h"
 #include "project/project_writer.h"
 #include "project/settings_store.h"
+#include "support/fake_messages.h"
 #include "support/temp_dir.h"
 #include "support/test_support.h"
 
@@ -47,14 +48,25 @@ const QString failedopen = QStringLiteral("Не удалось открыть ф
 const QString newquestion =
     QStringLiteral("Вы уверены, что хотите сбросить все настройки и создать новый проект?");
 
+// A program of its own: a Session over a fresh program folder and its main window.
+struct Program {
+    explicit Program(std::shared_ptr<hv::platform::Messages> messages)
+        : session(home.path(), std::move(messages)), window(session)
+    {
+    }
+    hv::test::TempDir home;
+    hv::app::Session session;
+    TForm1 window;
+};
+
 class ProjectCommands : public ::testing::Test {
 protected:
     void SetUp() override
     {
         fake = std::make_shared<WanderingMessages>();
-        hv::platform::setmessages(fake);
         startfolder = QDir::currentPath();
-        form = std::make_unique<TForm1>();
+        session = std::make_unique<hv::app::Session>(home.path(), fake);
+        form = std::make_unique<TForm1>(*session);
     }
     void TearDown() override { QDir::setCurrent(startfolder); }
 
@@ -75,14 +87,16 @@ protected:
         s.list(u"TForm1.ListBox1")->setitems(links);
         s.settext(u"TForm1.Edit35", edit35);
         const QString path = dir.file(name);
-        EXPECT_TRUE(hv::project::saveproj(s, path));
+        EXPECT_TRUE(hv::project::saveproj(s, path, *fake));
         return path;
     }
 
     std::shared_ptr<WanderingMessages> fake;
+    hv::test::TempDir home;
     hv::test::TempDir dir;
     hv::test::TempDir elsewhere;
     QString startfolder;
+    std::unique_ptr<hv::app::Session> session;
     std::unique_ptr<TForm1> form;
 };
 
@@ -169,7 +183,8 @@ TEST_F(ProjectCommands, AFailedOrCancelledOpenLeavesTheProjectAsItWas)
 
     fake->answerfile(dir.file(QStringLiteral("missing.hvp")));
     trigger("N47");
-    EXPECT_EQ(fake->texts(QStringLiteral("message")), QStringList{failedopen});
+    EXPECT_EQ(fake->texts(QStringLiteral("message")),
+              QStringList{failedopen + u'\n' + dir.file(QStringLiteral("missing.hvp"))});
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Harvella II (") + p + u')');
     EXPECT_EQ(form->current_project_path(), p);
     EXPECT_EQ(hv::project::projecttext(store()), before);
@@ -197,7 +212,8 @@ TEST_F(ProjectCommands, SaveAsProposesANameFromTheCurrentLink)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.item.toStdString());
-        TForm1 window;
+        Program program2(fake);
+        TForm1& window = program2.window;
         window.store().list(u"TForm1.ListBox1")->setitems({QStringLiteral("first"), c.item});
         auto* list = window.findChild<QListView*>(QStringLiteral("ListBox1"));
         list->setCurrentIndex(list->model()->index(1, 0));
@@ -275,10 +291,11 @@ TEST_F(ProjectCommands, CtrlSSaysSavedOnlyWhenTheWriteSucceeded)
 
 TEST_F(ProjectCommands, ThePreviousGenerationOpenJoinsTheTemplates)
 {
-    const QString p = dir.write(QStringLiteral("old.hvp"),
-                                "header\r\n<HV_PARSING_EDIT_50_1>A</HV_PARSING_EDIT_50_1>\r\n"
-                                "<HV_PARSING_EDIT_50_2>B</HV_PARSING_EDIT_50_2>\r\n"
-                                "<HV_PARSING_LB_1>u1\r\n</HV_PARSING_LB_1>\r\n");
+    const QString p =
+        dir.write(QStringLiteral("old.hvp"), "Harvella project file 2.0 (parsing)\r\n"
+                                             "<HV_PARSING_EDIT_50_1>A</HV_PARSING_EDIT_50_1>\r\n"
+                                             "<HV_PARSING_EDIT_50_2>B</HV_PARSING_EDIT_50_2>\r\n"
+                                             "<HV_PARSING_LB_1>u1\r\n</HV_PARSING_LB_1>\r\n");
     store().settext(u"link_list_undo_text", QStringLiteral("undo"));
     fake->answerfile(p);
     trigger("Harvella1");
@@ -299,7 +316,8 @@ TEST_F(ProjectCommands, TheAutoProjectIsReadAtTheFirstShow)
     // None yet: no message, the defaults stay.
     QDir::setCurrent(elsewhere.path());
     {
-        TForm1 window;
+        Program program3(fake);
+        TForm1& window = program3.window;
         window.show();
         EXPECT_TRUE(fake->calls().empty());
         EXPECT_EQ(window.store().text(u"TForm1.Edit35"), QStringLiteral("10"));
@@ -309,9 +327,10 @@ TEST_F(ProjectCommands, TheAutoProjectIsReadAtTheFirstShow)
     hv::project::SettingsStore s;
     s.settext(u"TForm1.Edit35", QStringLiteral("4"));
     s.list(u"TForm1.ListBox1")->setitems({QStringLiteral("u1")});
-    ASSERT_TRUE(hv::project::saveproj(s, elsewhere.file(QStringLiteral("new_options.ini"))));
+    ASSERT_TRUE(hv::project::saveproj(s, elsewhere.file(QStringLiteral("new_options.ini")), *fake));
     {
-        TForm1 window;
+        Program program4(fake);
+        TForm1& window = program4.window;
         window.show();
         EXPECT_EQ(window.store().text(u"TForm1.Edit35"), QStringLiteral("4"));
         EXPECT_EQ(window.findChild<QLabel*>(QStringLiteral("StatusBar1Panel0"))->text(),
@@ -326,9 +345,11 @@ TEST_F(ProjectCommands, TheAutoProjectIsReadAtTheFirstShow)
     // One that exists but cannot be read says so.
     QDir::setCurrent(dir.path());
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("new_options.ini")));
-    TForm1 window;
+    Program program5(fake);
+    TForm1& window = program5.window;
     window.show();
-    EXPECT_EQ(fake->texts(QStringLiteral("message")), QStringList{failedopen});
+    EXPECT_EQ(fake->texts(QStringLiteral("message")),
+              QStringList{failedopen + u'\n' + dir.file(QStringLiteral("new_options.ini"))});
 }
 
 TEST_F(ProjectCommands, ClosingTheWindowWritesTheAutoProject)
@@ -346,13 +367,15 @@ TEST_F(ProjectCommands, ClosingTheWindowWritesTheAutoProject)
     EXPECT_TRUE(fake->calls().empty());
 
     // Read back at the next start.
-    TForm1 next;
+    Program program6(fake);
+    TForm1& next = program6.window;
     next.show();
     EXPECT_EQ(next.store().text(u"TForm1.Edit35"), QStringLiteral("7"));
 
     // A write that fails says so and the window closes all the same.
     QDir::setCurrent(dir.path());
-    TForm1 window;
+    Program program7(fake);
+    TForm1& window = program7.window;
     window.show();
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("new_options.ini")));
     window.close();

@@ -3,12 +3,12 @@
 // host and a temporary save folder; runs are waited for in the main thread's event loop.
 
 #include "engine/content_engine.h"
-#include "engine/recording_run_host.h"
 #include "net/request_settings.h"
 #include "net/rotation.h"
-#include "platform/messages.h"
 #include "project/settings_store.h"
+#include "support/fake_messages.h"
 #include "support/loopback_server.h"
+#include "support/recording_run_host.h"
 #include "support/temp_dir.h"
 #include "support/test_support.h"
 
@@ -37,12 +37,11 @@ protected:
 
     void SetUp() override
     {
-        platform::setmessages(messages);
         agents.loaduseragentstring(QStringLiteral("UA-1\r\nUA-2\r\nUA-3"));
         store.settext(QStringLiteral("TForm1.Edit7"), dir.path() + QStringLiteral("out"));
         store.settext(QStringLiteral("TForm1.Edit35"), QStringLiteral("1"));
         engine = std::make_unique<engine::ContentEngine>(
-            store, host, engine::RunServices{&requests, &agents, &proxies});
+            store, host, engine::RunServices{&requests, &agents, &proxies}, *messages);
     }
     void TearDown() override { engine.reset(); }
 

@@ -75,18 +75,60 @@ TEST_F(EngineTest, FailedRequestIsRetriedWithWww)
     store.list(QStringLiteral("TForm54.ListBox1"))
         ->setitems({QStringLiteral("127.0.0.1:") + QString::number(server.port())});
     store.setflag(QStringLiteral("TForm54.CheckBox1"), true);
-    const QString port = QString::number(server.port());
-    setlinks({QStringLiteral("127.0.0.1:") + port + QStringLiteral("/x")});
+    setlinks({QStringLiteral("site.test/x")});
     ASSERT_TRUE(runtoend());
     const QList<ReceivedRequest> requests = server.requests();
     ASSERT_EQ(requests.size(), 24);
     for (qsizetype i = 0; i < requests.size(); i += 2) {
-        EXPECT_EQ(requests[i].target, "http://127.0.0.1:" + port.toLatin1() + "/x");
-        EXPECT_EQ(requests[i + 1].target, "http://www.127.0.0.1:" + port.toLatin1() + "/x");
+        EXPECT_EQ(requests[i].target, "http://site.test/x");
+        EXPECT_EQ(requests[i + 1].target, "http://www.site.test/x");
     }
     // The address was requested with "http://" put in front.
-    EXPECT_TRUE(engine->report().lines()[0].startsWith(QStringLiteral("http://127.0.0.1:") + port +
-                                                       QStringLiteral("/x{1}1{2}")));
+    EXPECT_TRUE(
+        engine->report().lines()[0].startsWith(QStringLiteral("http://site.test/x{1}1{2}")));
+}
+
+// Through the loopback server as the proxy: an "https://" address is retried as
+// "https://www.", through a tunnel again, so its cookie and header lines never travel in clear;
+// a numeric host or "localhost" is not retried at all.
+TEST_F(EngineTest, TheWwwRetryKeepsTheSchemeAndLeavesNumericHostsAlone)
+{
+    LoopbackServer server;
+    store.list(QStringLiteral("TForm54.ListBox1"))
+        ->setitems({QStringLiteral("127.0.0.1:") + QString::number(server.port())});
+    store.setflag(QStringLiteral("TForm54.CheckBox1"), true);
+    requests.set_cookie_string(QStringLiteral("session=secret"));
+    requests.set_extra_header_string(QStringLiteral("X-Token: secret"));
+    const struct {
+        const char* link;
+        QByteArray method;
+        QList<QByteArray> targets; // of one attempt
+    } cases[] = {
+        {"https://site.test/x", "CONNECT", {"site.test:443", "www.site.test:443"}},
+        {"https://www.site.test/x", "CONNECT", {"www.site.test:443", "www.site.test:443"}},
+        {"http://site.test/x", "GET", {"http://site.test/x", "http://www.site.test/x"}},
+        {"http://10.1.2.3/x", "GET", {"http://10.1.2.3/x"}},
+        {"http://10.1.2.3:8080/x", "GET", {"http://10.1.2.3:8080/x"}},
+        {"http://[2001:db8::1]/x", "GET", {"http://[2001:db8::1]/x"}},
+        {"http://localhost/x", "GET", {"http://localhost/x"}},
+        {"http://LocalHost:81/x", "GET", {"http://LocalHost:81/x"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.link);
+        const qsizetype before = server.requests().size();
+        setlinks({QString::fromLatin1(c.link)});
+        ASSERT_TRUE(runtoend());
+        const QList<ReceivedRequest> sent = server.requests().mid(before);
+        ASSERT_EQ(sent.size(), 12 * c.targets.size());
+        for (qsizetype i = 0; i < sent.size(); ++i) {
+            EXPECT_EQ(sent[i].method, c.method);
+            EXPECT_EQ(sent[i].target, c.targets[i % c.targets.size()]);
+            if (c.method == "CONNECT") {
+                EXPECT_TRUE(sent[i].header("Cookie").isEmpty());
+                EXPECT_TRUE(sent[i].header("X-Token").isEmpty());
+            }
+        }
+    }
 }
 
 TEST_F(EngineTest, RequestCarriesCookiesHeaderAndTheRepairedAddress)

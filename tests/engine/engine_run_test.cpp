@@ -164,7 +164,8 @@ TEST_F(EngineTest, OutputBytesInTheThreeEncodings)
         {"RadioButton8", QByteArray("\xCF\xF0\xE8\xE2\xE5\xF2\r\n")},
         {"RadioButton11",
          QByteArray("\xEF\xBB\xBF\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82\r\n")},
-        {"RadioButton12", QByteArray("\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82\r\n")},
+        // "utf-8 без BOM" drops the page's final line break.
+        {"RadioButton12", QByteArray("\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82")},
     };
     int k = 0;
     for (const Case& c : cases) {
@@ -180,6 +181,9 @@ TEST_F(EngineTest, OutputBytesInTheThreeEncodings)
     }
 }
 
+// In every output encoding the header stands on a line of its own above the documents; the
+// writers of "utf-8 без BOM" leave no final line break, and what they append still starts a
+// line of its own.
 TEST_F(EngineTest, OneFileModeWritesTheHeaderOncePerFile)
 {
     LoopbackServer server;
@@ -187,21 +191,28 @@ TEST_F(EngineTest, OneFileModeWritesTheHeaderOncePerFile)
         servepages(server, 4, [](int i) -> QByteArray { return "D" + QByteArray::number(i); });
     store.setflag(QStringLiteral("TForm1.CheckBox38"), true);
     store.settext(QStringLiteral("TForm46.Edit1"), QStringLiteral("HEAD"));
+    const QByteArray bom("\xEF\xBB\xBF");
     struct Case {
+        const char* encoding; // the output encoding's radio button
         const char* perfile;
         QByteArray first;
         QByteArray second; // empty: no second file
     };
     const Case cases[] = {
-        {"3", "HEAD\r\nD1\r\nD2\r\nD3\r\n", "HEAD\r\nD4\r\n"},
-        {"0", "HEAD\r\nD1\r\nD2\r\nD3\r\nD4\r\n", ""},
+        {"RadioButton8", "3", "HEAD\r\nD1\r\nD2\r\nD3\r\n", "HEAD\r\nD4\r\n"},
+        {"RadioButton8", "0", "HEAD\r\nD1\r\nD2\r\nD3\r\nD4\r\n", ""},
+        {"RadioButton11", "3", bom + "HEAD\r\nD1\r\nD2\r\nD3\r\n", bom + "HEAD\r\nD4\r\n"},
+        {"RadioButton11", "0", bom + "HEAD\r\nD1\r\nD2\r\nD3\r\nD4\r\n", ""},
+        {"RadioButton12", "3", "HEAD\r\nD1\r\nD2\r\nD3", "HEAD\r\nD4"},
+        {"RadioButton12", "0", "HEAD\r\nD1\r\nD2\r\nD3\r\nD4", ""},
     };
     int k = 0;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.perfile);
+        SCOPED_TRACE(std::string(c.encoding) + " " + c.perfile);
         const QString folder = dir.path() + QStringLiteral("one%1/").arg(++k);
         store.settext(QStringLiteral("TForm1.Edit7"), folder);
         store.settext(QStringLiteral("TForm1.ComboBox5"), QLatin1String(c.perfile));
+        store.checkbutton(QString(QStringLiteral("TForm1.") + QLatin1String(c.encoding)));
         setlinks(list);
         ASSERT_TRUE(runtoend());
         QFile first(folder + QStringLiteral("article_all_1.htm"));

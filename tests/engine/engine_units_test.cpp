@@ -96,6 +96,43 @@ TEST(PageDecoding, ByteOrderMarkWinsOverTheChoice)
     EXPECT_EQ(decodepage("\xD0\x9C", InputEncoding::Ansi), QStringLiteral("Рњ"));
 }
 
+// The address a failed request is tried again with: "www." in front of the host, the scheme
+// as it was ("http://" when there was none); no retry (the empty text) for a host that "www."
+// cannot name.
+TEST(PageDownload, RetryAddress)
+{
+    const struct {
+        const char* address;
+        const char* retry;
+    } cases[] = {
+        {"http://site.ru/a?b", "http://www.site.ru/a?b"},
+        {"https://site.ru/a", "https://www.site.ru/a"},
+        {"HTTPS://site.ru/a", "HTTPS://www.site.ru/a"},
+        {"site.ru/a", "http://www.site.ru/a"},
+        {"http://www.site.ru/a", "http://www.site.ru/a"},
+        {"https://www.site.ru/a", "https://www.site.ru/a"},
+        {"https://WWW.site.ru/a", "https://WWW.site.ru/a"},
+        {"http://site.ru:8080/a", "http://www.site.ru:8080/a"},
+        {"http://user:pw@site.ru/a", "http://user:pw@www.site.ru/a"},
+        {"http://1a.example/a", "http://www.1a.example/a"},
+        {"http://localhost.example/a", "http://www.localhost.example/a"},
+        {"http://127.0.0.1/a", ""},
+        {"http://127.0.0.1:8080/a", ""},
+        {"https://10.0.0.1/a", ""},
+        {"10.0.0.1/a", ""},
+        {"http://user@10.0.0.1/a", ""},
+        {"http://[::1]:8080/a", ""},
+        {"https://[2001:db8::1]/a", ""},
+        {"http://localhost/a", ""},
+        {"http://LOCALHOST:3000", ""},
+        {"http://localhost./a", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(engine::retryaddress(QString::fromLatin1(c.address)),
+                  QString::fromLatin1(c.retry))
+            << c.address;
+}
+
 TEST(SafePaths, NamesFromDocumentsStayInside)
 {
     struct Case {

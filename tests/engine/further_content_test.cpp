@@ -3,11 +3,11 @@
 
 #include "engine/further_content.h"
 #include "engine/page_macro_guard.h"
-#include "engine/recording_run_host.h"
 #include "engine/run.h"
 #include "net/request_settings.h"
 #include "net/rotation.h"
 #include "support/loopback_server.h"
+#include "support/recording_run_host.h"
 #include "support/test_support.h"
 #include "text/core/codec1251.h"
 

@@ -33,7 +33,7 @@ TEST(ParsingScripts, EachLongEnoughLinePostedWithTheRequestSettings)
     const QString text = QStringLiteral("  ") + server.url(QStringLiteral("/one")) +
                          QStringLiteral("  \r\nab cd\r\n\r\nhttp://127.0.0.1:1/dead\r\n") +
                          server.url(QStringLiteral("/two"));
-    engine::doscripts(text, requests, agents);
+    engine::doscripts(text, RequestServices{&requests, &agents, nullptr});
     const QList<ReceivedRequest> seen = server.requests();
     ASSERT_EQ(seen.size(), 2);
     EXPECT_EQ(seen[0].method, "POST");

@@ -57,7 +57,7 @@ protected:
     }
     QString download(const QString& text, const DownloadFileOptions& o)
     {
-        return expanddownloadfilemacro(text, o, run());
+        return expanddownloadfilemacro(text, o, run(), services);
     }
 
     hv::test::TempDir dir;
@@ -217,13 +217,34 @@ TEST_F(DownloadFile, AFailedDownloadLeavesNoFileAndAnEmptyReference)
     }
 }
 
+// After each use the scan goes on one position further than where the use began: a use
+// that gave nothing passes over the character after it, so a use right behind it stays.
+TEST_F(DownloadFile, TheScanGoesOnOnePositionFurtherAlsoAfterAFailedUse)
+{
+    server.route("/a.pdf", file("A", "application/pdf"));
+    const QString failed = macro(server.url("/missing.pdf"));
+    const QString good = macro(server.url("/a.pdf"));
+    const struct {
+        QString text;
+        QString expected;
+    } cases[] = {
+        {failed + good, good},
+        {failed + u' ' + good, QStringLiteral(" files/file.pdf")},
+        {good + failed, QStringLiteral("files/file.pdf")},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(download(c.text, options()), c.expected) << c.text.toStdString();
+        for (const QString& name : entries(dir.path())) QFile::remove(dir.file(name));
+    }
+}
+
 TEST_F(DownloadFile, TheFileGetsItsNameOnlyUnderTheRunLock)
 {
     server.route("/a.pdf", file("A", "application/pdf"));
     RunContext& r = run();
     std::unique_lock<std::mutex> lock(r.thread_lock);
     auto worker = std::async(std::launch::async, [&] {
-        return expanddownloadfilemacro(macro(server.url("/a.pdf")), options(), r);
+        return expanddownloadfilemacro(macro(server.url("/a.pdf")), options(), r, services);
     });
     // The download itself does not wait for the lock.
     for (int i = 0; i < 500 && server.requests().isEmpty(); ++i)
@@ -247,7 +268,7 @@ TEST_F(DownloadFile, TheTemplateStageTakesTheRunsFileSettings)
     setup.download_target = [&](const TemplateDocument&) {
         return DownloadFileTarget{dir.path() + QStringLiteral("out"), QString()};
     };
-    installnetworkmacros(hooks, r, setup);
+    installnetworkmacros(hooks, r, services, setup);
     TemplateDocument doc;
     doc.text = macro(QStringLiteral("/a"));
     doc.page_url = server.url("/page");

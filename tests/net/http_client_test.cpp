@@ -265,6 +265,31 @@ TEST_F(HttpClient, DecodesGzip)
     EXPECT_EQ(a.header("Content-Encoding"), QByteArray("gzip"));
 }
 
+// Only a final answer below 400 is a success; 400 itself is the first failure.
+TEST_F(HttpClient, StatusesAroundTheBounds)
+{
+    const struct {
+        int status;
+        bool ok;
+    } cases[] = {
+        {199, false}, {200, true},  {299, true},  {300, true},
+        {399, true},  {400, false}, {401, false}, {599, false},
+    };
+    for (const auto& c : cases) {
+        Route r = Route::text("body " + QByteArray::number(c.status));
+        r.status = c.status;
+        const QByteArray path = "/s" + QByteArray::number(c.status);
+        server.route(path, r);
+        const HttpResponse a = httprequest(get(QString::fromLatin1(path)));
+        EXPECT_EQ(a.ok, c.ok) << c.status << " " << a.error.toStdString();
+        EXPECT_EQ(a.error.isEmpty(), c.ok) << c.status;
+        if (c.status >= 200) {
+            EXPECT_EQ(a.status, c.status);
+            EXPECT_EQ(a.body, "body " + QByteArray::number(c.status)) << c.status;
+        }
+    }
+}
+
 TEST_F(HttpClient, StatusFrom400IsAFailureAndFailuresKeepWhatArrived)
 {
     Route missing = Route::text("no such page");

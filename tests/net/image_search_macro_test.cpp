@@ -36,7 +36,7 @@ protected:
         qunsetenv("HARVELLA_IMAGE_SEARCH_URL");
         NetworkMacroTest::TearDown();
     }
-    QString expand(const QString& text) { return expandgetgoogleimagemacro(text, 0); }
+    QString expand(const QString& text) { return expandgetgoogleimagemacro(text, services, 0); }
     QStringList targets() const
     {
         QStringList all;
@@ -121,7 +121,7 @@ TEST_F(ImageSearch, TheAnswerIsParsedIntoAddresses)
     server.route("/images",
                  Route::text("x?imgurl=http://a.test/it's%2520here.png&amp;y "
                              "?imgurl=http://b.test/b.png&amp; ?imgurl=http://c.test/no-end.png"));
-    EXPECT_EQ(searchimages(QStringLiteral(" cat "), 0, 2, 0),
+    EXPECT_EQ(searchimages(QStringLiteral(" cat "), 0, 2, services, 0),
               QStringLiteral("http://a.test/it's%2520here.png\r\nhttp://b.test/b.png\r\n"));
     EXPECT_TRUE(server.lastrequest().target.contains("q=cat&"));
     EXPECT_TRUE(server.lastrequest().target.endsWith("&start=40&ndsp=20"));
@@ -139,7 +139,7 @@ TEST_F(ImageSearch, AFailedOrEmptySearchGivesTheEmptyTextThroughTheTemplateStage
     TemplateHooks hooks;
     NetworkMacroSetup setup;
     setup.image_search_pause_ms = 0;
-    installnetworkmacros(hooks, r, setup);
+    installnetworkmacros(hooks, r, services, setup);
     TemplateDocument doc;
     doc.text = u'[' + search(QStringLiteral("|size=1>"), QStringLiteral("cat")) + u']';
     TemplateExpansion(r, hooks).expand(doc);

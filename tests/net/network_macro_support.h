@@ -1,7 +1,8 @@
 #pragma once
-// What the network macro tests share: a run over chosen settings and the program-wide request
-// settings put back to their defaults around each test.
+// What the network macro tests share: a run over chosen settings and request services of the
+// test's own.
 
+#include "net/request_services.h"
 #include "net/request_settings.h"
 #include "net/rotation.h"
 #include "support/loopback_server.h"
@@ -14,18 +15,11 @@ namespace hv::test {
 
 class NetworkMacroTest : public ::testing::Test {
 protected:
-    void SetUp() override { resetrequestsettings(); }
-    void TearDown() override { resetrequestsettings(); }
-
-    static void resetrequestsettings()
-    {
-        RequestSettings& s = requestsettings();
-        s.set_http_timeout_ms(0);
-        s.set_use_cookie_manager(false);
-        s.set_cookie_string(QString());
-        s.set_extra_header_string(QString());
-        useragentrotation().loaduseragentstring(QString());
-    }
+    // The requests of the macros go out with these.
+    RequestSettings requests;
+    UserAgentRotation agents;
+    ProxyRotation proxies;
+    RequestServices services{&requests, &agents, &proxies};
 
     // An address where no server listens any more.
     static QString deadaddress(const QString& path)

@@ -33,7 +33,7 @@ class ScriptPost : public hv::test::NetworkMacroTest {
 protected:
     QString post(const QString& text, bool oneline = false)
     {
-        return expandphpscriptmacro(text, QStringLiteral("<br>"), oneline, run());
+        return expandphpscriptmacro(text, QStringLiteral("<br>"), oneline, run(), services);
     }
 };
 
@@ -51,9 +51,9 @@ TEST_F(ScriptPost, PostsTheTextThroughTheTemplateStageAndPutsTheTrimmedAnswerInI
     o.opt_replace_everywhere = true;
     o.opt_replace_rules = QStringLiteral("да|yes");
     RunContext& r = runwith(o);
-    useragentrotation().loaduseragentstring(QStringLiteral("Agent/7"));
+    agents.loaduseragentstring(QStringLiteral("Agent/7"));
     TemplateHooks hooks;
-    installnetworkmacros(hooks, r);
+    installnetworkmacros(hooks, r, services);
     TemplateDocument doc;
     doc.text =
         u'[' +
@@ -93,8 +93,8 @@ TEST_F(ScriptPost, LinesBecomeFormFieldsAndOneLineModeJoinsThem)
         const QString out =
             c.form == u"PHP_SCRIPT" ? post(text, c.oneline)
             : c.form == u"PHP_SCRIPT_2"
-                ? expandphpscript2macro(text, QStringLiteral("<br>"), c.oneline, run())
-                : expandphpscript4macro(text, QStringLiteral("<br>"), c.oneline, run());
+                ? expandphpscript2macro(text, QStringLiteral("<br>"), c.oneline, run(), services)
+                : expandphpscript4macro(text, QStringLiteral("<br>"), c.oneline, run(), services);
         EXPECT_EQ(out, QStringLiteral("ok")) << c.text.toStdString();
         EXPECT_EQ(postedfields(server.lastrequest().body), c.fields) << c.text.toStdString();
     }
@@ -109,7 +109,7 @@ TEST_F(ScriptPost, AFailedRequestGivesTheEmptyText)
     Route broken = Route::text("Internal error page");
     broken.status = 500;
     server.route("/broken", broken);
-    requestsettings().set_http_timeout_ms(200);
+    requests.set_http_timeout_ms(200);
 
     const QString targets[] = {dead, server.url("/missing"), server.url("/broken"),
                                server.url("/slow")};
@@ -121,7 +121,7 @@ TEST_F(ScriptPost, AFailedRequestGivesTheEmptyText)
         // The numbered forms are bounded by the same time-out.
         EXPECT_EQ(expandphpscript3macro(
                       script(QStringLiteral("PHP_SCRIPT_3"), target, QStringLiteral("t")),
-                      QString(), false, run()),
+                      QString(), false, run(), services),
                   QString())
             << target.toStdString();
     }
@@ -174,7 +174,7 @@ TEST_F(ScriptPost, EveryFormSpeaksHttpsWithinTheTemplateStage)
     o.opt_php_line_break = QStringLiteral("|");
     RunContext& r = runwith(o);
     TemplateHooks hooks;
-    installnetworkmacros(hooks, r);
+    installnetworkmacros(hooks, r, services);
     TemplateDocument doc;
     const QString a = secure.url("/s");
     doc.text = script(QStringLiteral("PHP_SCRIPT"), a, QStringLiteral("1\r\n2")) + u' ' +

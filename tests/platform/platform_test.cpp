@@ -1,5 +1,5 @@
-#include "platform/messages.h"
 #include "platform/program_folder.h"
+#include "support/fake_messages.h"
 #include "support/temp_dir.h"
 #include "support/test_support.h"
 
@@ -30,21 +30,20 @@ TEST(ProgramFolder, HomeVariableWinsAndBecomesCurrent)
 TEST(FakeMessages, RecordsQuestionsAndAnswersFromScript)
 {
     auto fake = std::make_shared<FakeMessages>();
-    setmessages(fake);
+    Messages& messages = *fake;
     fake->answeryes();
     fake->answerfile(QStringLiteral("/tmp/p.hvp"));
-    EXPECT_TRUE(askyesno(QStringLiteral("Сохранить?")));
-    EXPECT_FALSE(askyesno(QStringLiteral("Ещё раз?"))); // unscripted: No, never blocks
-    showmessage(QStringLiteral("Готово"));
-    EXPECT_EQ(messages().getopenfilename(QStringLiteral("Открыть"), {}, {}),
+    EXPECT_TRUE(messages.askyesno(QStringLiteral("Сохранить?")));
+    EXPECT_FALSE(messages.askyesno(QStringLiteral("Ещё раз?"))); // unscripted: No, never blocks
+    messages.showmessage(QStringLiteral("Готово"));
+    EXPECT_EQ(messages.getopenfilename(QStringLiteral("Открыть"), {}, {}),
               QStringLiteral("/tmp/p.hvp"));
-    EXPECT_EQ(messages().getsavefilename(QStringLiteral("Сохранить"), {}, {}), QString());
-    EXPECT_EQ(messages().askyesnocancel(QStringLiteral("?")), Answer::No);
-    messages().beep();
+    EXPECT_EQ(messages.getsavefilename(QStringLiteral("Сохранить"), {}, {}), QString());
+    EXPECT_EQ(messages.askyesnocancel(QStringLiteral("?")), Answer::No);
+    messages.beep();
     EXPECT_EQ(fake->texts(QStringLiteral("question")),
               (QStringList{QStringLiteral("Сохранить?"), QStringLiteral("Ещё раз?"),
                            QStringLiteral("?")}));
     EXPECT_EQ(fake->texts(QStringLiteral("message")), QStringList{QStringLiteral("Готово")});
     EXPECT_EQ(fake->beeps(), 1);
-    setmessages(nullptr);
 }

@@ -2,11 +2,13 @@
 // Shared by the reset and reader tests: a recording stand-in for the windows the reset and the
 // readers reach, a store filled with arbitrary values, and project files built from entries.
 
-#include "platform/messages.h"
+#include "net/request_settings.h"
+#include "net/rotation.h"
 #include "project/project_services.h"
 #include "project/project_writer.h"
 #include "project/settings_store.h"
 #include "project/store_listeners.h"
+#include "support/fake_messages.h"
 #include "support/temp_dir.h"
 #include "support/test_support.h"
 
@@ -37,9 +39,20 @@ inline QByteArray goldenproject()
 
 // Records what the reset and the readers do outside the store. The scanner's clear-queue
 // button empties the stored queue, as the scanner window's does.
-class FakeServices : public project::ProjectServices {
+class FakeServices : public project::ProjectServices,
+                     public project::MainWindowServices,
+                     public project::ReportServices,
+                     public project::PreviewServices,
+                     public project::ScannerServices {
 public:
-    explicit FakeServices(project::SettingsStore& store) : store_(store) {}
+    explicit FakeServices(project::SettingsStore& store) : store_(store)
+    {
+        mainwindow = this;
+        report = this;
+        preview = this;
+        scanner = this;
+        runstop = [this] { ++stops; };
+    }
     void setmaincaption(const QString& c) override
     {
         caption = c;
@@ -59,7 +72,6 @@ public:
         pageatresize = store_.choice(u"TForm1.PageControl1");
     }
     void clearsavedialogname() override { log << QStringLiteral("savename"); }
-    void stopruns() override { ++stops; }
     void clearrunreport() override { log << QStringLiteral("report"); }
     void scrollpreviewtostart() override { log << QStringLiteral("preview"); }
     void pressscannerpause() override { log << QStringLiteral("pause"); }
@@ -81,22 +93,29 @@ public:
     QString scannerstatus[5];
     int stops = 0;
     int pageatresize = -1;
+    // Where the store's handlers put the request values.
+    RequestSettings* requests = nullptr;
+    UserAgentRotation* agents = nullptr;
 
 private:
     project::SettingsStore& store_;
 };
 
-// A store with its handlers, the fake windows and scripted messages.
+// A store with its handlers over request settings of its own, the fake windows and scripted
+// messages.
 struct ProjectBench {
     ProjectBench()
     {
-        messages = std::make_shared<platform::FakeMessages>();
-        platform::setmessages(messages);
-        project::installstorelisteners(store);
+        services.usermessages = messages.get();
+        services.requests = &requests;
+        services.agents = &agents;
+        project::installstorelisteners(store, project::RequestTargets{&requests, &agents});
     }
+    RequestSettings requests;
+    UserAgentRotation agents;
     project::SettingsStore store;
     FakeServices services{store};
-    std::shared_ptr<platform::FakeMessages> messages;
+    std::shared_ptr<platform::FakeMessages> messages = std::make_shared<platform::FakeMessages>();
     TempDir dir;
 };
 

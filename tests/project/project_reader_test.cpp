@@ -10,6 +10,8 @@
 #include "project_fixture.h"
 #include "text/core/codec1251.h"
 
+#include <QFileInfo>
+
 #include <functional>
 
 using namespace hv::project;
@@ -34,13 +36,13 @@ TEST(ProjectReader, RoundTripOfArbitraryValuesGivesTheSameBytes)
         ProjectBench a;
         hv::test::scramble(a.store, seed);
         const QString first = a.dir.file(QStringLiteral("first.hvp"));
-        ASSERT_TRUE(saveproj(a.store, first));
+        ASSERT_TRUE(saveproj(a.store, first, *a.messages));
 
         ProjectBench b;
-        N39Click(b.store, b.services);
+        resetproject(b.store, b.services);
         ASSERT_TRUE(LOADPROJ(b.store, b.services, first));
         const QString second = b.dir.file(QStringLiteral("second.hvp"));
-        ASSERT_TRUE(saveproj(b.store, second));
+        ASSERT_TRUE(saveproj(b.store, second, *b.messages));
         const QByteArray x = hv::test::readbytes(first), y = hv::test::readbytes(second);
         EXPECT_EQ(x.size(), y.size()) << "seed " << seed;
         EXPECT_TRUE(x == y) << "seed " << seed;
@@ -53,6 +55,7 @@ struct ReaderCase {
     const char* name;
     QString entries;
     std::function<void(const SettingsStore&, const FakeServices&)> check;
+    const char* note = nullptr; // what the one message after the load says; none when null
 };
 
 TEST(ProjectReader, EntriesAreLookedUpAndConvertedByTheirKind)
@@ -61,14 +64,10 @@ TEST(ProjectReader, EntriesAreLookedUpAndConvertedByTheirKind)
     const ReaderCase cases[] = {
         {"flag exactly 1", entry("F64_CB_01", "1"),
          [](auto& s, auto&) { EXPECT_TRUE(s.flag(u"TForm64.CheckBox1")); }},
-        {"flag 1 and a blank", entry("F64_CB_01", "1 "),
-         [](auto& s, auto&) { EXPECT_FALSE(s.flag(u"TForm64.CheckBox1")); }},
-        {"flag true, 01", entry("F64_CB_01", "true") + entry("F64_CB_02", "01"),
-         [](auto& s, auto&) {
-             EXPECT_FALSE(s.flag(u"TForm64.CheckBox1"));
-             EXPECT_FALSE(s.flag(u"TForm64.CheckBox2"));
-         }},
-        {"number with fallback 1", entry("F87_SE_1", "abc") + entry("F87_SE_2", "2147483648"),
+        {"flag exactly 0", entry("F70_CB_03", "0"),
+         [](auto& s, auto&) { EXPECT_FALSE(s.flag(u"TForm70.CheckBox3")); }},
+        {"number out of range takes its fallback 1",
+         entry("F87_SE_1", "") + entry("F87_SE_2", "2147483648"),
          [](auto& s, auto&) {
              EXPECT_EQ(s.number(u"TForm87.SpinEdit1"), 1);
              EXPECT_EQ(s.number(u"TForm87.SpinEdit2"), 1);
@@ -78,12 +77,11 @@ TEST(ProjectReader, EntriesAreLookedUpAndConvertedByTheirKind)
              EXPECT_EQ(s.number(u"TForm57.SpinEdit1"), 0);
              EXPECT_EQ(s.number(u"TForm57.SpinEdit2"), 99000);
          }},
-        {"number with leading blanks and sign, trailing blank",
-         entry("F57_SE_1", "  +42") + entry("F87_SE_1", "-7") + entry("F57_SE_3", "42 "),
+        {"number with leading blanks and sign",
+         entry("F57_SE_1", "  +42") + entry("F87_SE_1", "-7"),
          [](auto& s, auto&) {
              EXPECT_EQ(s.number(u"TForm57.SpinEdit1"), 42);
              EXPECT_EQ(s.number(u"TForm87.SpinEdit1"), -7);
-             EXPECT_EQ(s.number(u"TForm57.SpinEdit3"), 0);
          }},
         {"lines per file fallback and lower bound",
          entry("HV_PARSING_SE60_1", "") + entry("F76_SE_1", "9999999"),
@@ -91,22 +89,21 @@ TEST(ProjectReader, EntriesAreLookedUpAndConvertedByTheirKind)
              EXPECT_EQ(s.number(u"TForm60.SpinEdit1"), 1);
              EXPECT_EQ(s.number(u"TForm76.SpinEdit1"), 7777777);
          }},
-        {"template spin edits stored as text",
-         entry("F46_SE_1", "x") + entry("F46_SE_2", "8000000"),
+        {"template spin edits stored as text", entry("F46_SE_1", "") + entry("F46_SE_2", "8000000"),
          [](auto& s, auto&) {
              EXPECT_EQ(s.text(u"TForm46.SpinEdit1"), QStringLiteral("0"));
              EXPECT_EQ(s.text(u"TForm46.SpinEdit2"), QStringLiteral("7777777"));
          }},
         {"time-out empty", entry("F82_SE_1", ""),
-         [](auto& s, auto&) {
+         [](auto& s, auto& f) {
              EXPECT_EQ(s.number(u"TForm82.SpinEdit1"), 30000);
              EXPECT_EQ(s.number(u"http_timeout_ms"), 30000);
-             EXPECT_EQ(hv::requestsettings().http_timeout_ms(), 30000);
+             EXPECT_EQ(f.requests->http_timeout_ms(), 30000);
          }},
         {"time-out 5000", entry("F82_SE_1", "5000"),
-         [](auto& s, auto&) {
+         [](auto& s, auto& f) {
              EXPECT_EQ(s.number(u"TForm82.SpinEdit1"), 5000);
-             EXPECT_EQ(hv::requestsettings().http_timeout_ms(), 5000);
+             EXPECT_EQ(f.requests->http_timeout_ms(), 5000);
          }},
         {"unknown code keeps the reset's choice",
          entry("HV_PARSING_RB_5", "4") + entry("HV_PARSING_RN_8", "1"),
@@ -115,13 +112,13 @@ TEST(ProjectReader, EntriesAreLookedUpAndConvertedByTheirKind)
              EXPECT_TRUE(s.buttonchecked(u"TForm1.RadioButton11"));
          }},
         {"code 7 and the HTTP library", entry("HV_PARSING_RB_5", "7") + entry("F82_RB_1", "2"),
-         [](auto& s, auto&) {
+         [](auto& s, auto& f) {
              EXPECT_TRUE(s.buttonchecked(u"TForm1.RadioButton14"));
              EXPECT_TRUE(s.buttonchecked(u"TForm82.RadioButton2"));
-             EXPECT_TRUE(hv::requestsettings().use_clever_http());
+             EXPECT_TRUE(f.requests->use_clever_http());
          }},
         {"pairs",
-         entry("F61_RB_01", "x") + entry("F67_RB_1", "1") + entry("HV_PARSING_RB60_1", "x") +
+         entry("F61_RB_01", "2") + entry("F67_RB_1", "1") + entry("HV_PARSING_RB60_1", "2") +
              entry("HV_PARSING_RB_F9_3", "1"),
          [](auto& s, auto&) {
              EXPECT_TRUE(s.buttonchecked(u"TForm61.RadioButton2"));
@@ -144,7 +141,9 @@ TEST(ProjectReader, EntriesAreLookedUpAndConvertedByTheirKind)
              EXPECT_EQ(s.list(u"TForm1.ListBox1")->count(), 0);
              EXPECT_EQ(f.caption, QStringLiteral("Harvella II ()"));
              EXPECT_EQ(s.text(u"current_project_path"), QString());
-         }},
+         },
+         "Файл проекта неполный: он обрывается на настройке HV_PARSING_FORM_CA. Загружено то, "
+         "что в нём есть."},
         {"closing tag before the opening one",
          QStringLiteral("</HV_PARSING_EDIT_35>") + entry("HV_PARSING_EDIT_35", "4"),
          [](auto& s, auto&) { EXPECT_EQ(s.text(u"TForm1.Edit35"), QString()); }},
@@ -188,20 +187,20 @@ TEST(ProjectReader, EntriesAreLookedUpAndConvertedByTheirKind)
              EXPECT_EQ(s.text(u"TForm57.Memo2"), QStringLiteral("a\r\nb\r\nc"));
          }},
         {"proxy time-out not a number", entry("HV_PARSING_E_54_1", "abc"),
-         [](auto& s, auto&) {
+         [](auto& s, auto& f) {
              EXPECT_EQ(s.text(u"TForm54.Edit1"), QStringLiteral("abc"));
-             EXPECT_EQ(hv::requestsettings().proxy_timeout_ms(), 20000);
+             EXPECT_EQ(f.requests->proxy_timeout_ms(), 20000);
          }},
         {"cookies and header",
          entry("F40_M_2", "Cookie: a=1; b=2\r\n") + entry("F40_MEMO_5", " X-A: 1 "),
-         [](auto& s, auto&) {
+         [](auto& s, auto& f) {
              EXPECT_EQ(s.text(u"TForm40.Memo2"), QStringLiteral(" a=1; b=2\r\n"));
-             EXPECT_EQ(hv::requestsettings().cookie_string(), QStringLiteral("a=1; b=2"));
-             EXPECT_EQ(hv::requestsettings().extra_header_string(), QStringLiteral("X-A: 1"));
+             EXPECT_EQ(f.requests->cookie_string(), QStringLiteral("a=1; b=2"));
+             EXPECT_EQ(f.requests->extra_header_string(), QStringLiteral("X-A: 1"));
          }},
         {"user agents", entry("HV_PARSING_EDIT_F40_2", "one\n\ntwo"),
-         [](auto&, auto&) {
-             EXPECT_EQ(hv::useragentrotation().list(), QStringList({"one", "two"}));
+         [](auto&, auto& f) {
+             EXPECT_EQ(f.agents->list(), QStringList({"one", "two"}));
          }},
         {"links that end in / : the last one set wins",
          entry("HV_PARSING_CHECK_F9_3", "1") + entry("HV_PARSING_CHECK_F9_5", "1"),
@@ -256,12 +255,15 @@ TEST(ProjectReader, EntriesAreLookedUpAndConvertedByTheirKind)
              // Resize, then focus, after the second stage.
              EXPECT_EQ(f.log.mid(f.log.size() - 2), QStringList({"resize", "focus"}));
          }},
-        {"no entries at all", QStringLiteral("anything but a header\r\n"),
-         [](auto& s, auto& f) {
-             EXPECT_EQ(projecttext(s), projecttext(SettingsStore()));
-             EXPECT_EQ(f.caption, QStringLiteral("Harvella II (безымянный.hvp)"));
-             EXPECT_EQ(s.text(u"current_project_path"), QString());
+        {"a NUL is not the end of the file",
+         entry("HV_PARSING_EDIT_35", "4") + QChar(0) + entry("F57_SE_1", "5"),
+         [](auto& s, auto&) {
+             EXPECT_EQ(s.text(u"TForm1.Edit35"), QStringLiteral("4"));
+             EXPECT_EQ(s.number(u"TForm57.SpinEdit1"), 5);
          }},
+        {"a NUL inside a value",
+         entry("F57_M_02", QStringLiteral("a") + QChar(0) + "b") + entry("F57_SE_1", "5"),
+         [](auto& s, auto&) { EXPECT_EQ(s.number(u"TForm57.SpinEdit1"), 5); }},
     };
     for (const ReaderCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -271,7 +273,11 @@ TEST(ProjectReader, EntriesAreLookedUpAndConvertedByTheirKind)
         const QString path = hv::test::projectfile(b.dir, c.entries);
         EXPECT_TRUE(LOADPROJ(b.store, b.services, path));
         c.check(b.store, b.services);
-        EXPECT_TRUE(b.messages->calls().empty());
+        if (c.note)
+            EXPECT_EQ(b.messages->texts(QStringLiteral("message")),
+                      QStringList{path + u'\n' + QString::fromUtf8(c.note)});
+        else
+            EXPECT_TRUE(b.messages->calls().empty());
     }
 }
 
@@ -284,29 +290,191 @@ TEST(ProjectReader, AFileThatCannotBeReadChangesNothing)
     for (const QString& path : {b.dir.file(QStringLiteral("missing.hvp")), b.dir.path()}) {
         b.messages->clear();
         EXPECT_FALSE(LOADPROJ(b.store, b.services, path));
-        EXPECT_EQ(b.messages->texts(QStringLiteral("message")), QStringList{failedmessage});
+        EXPECT_EQ(b.messages->texts(QStringLiteral("message")),
+                  QStringList{failedmessage + u'\n' + QFileInfo(path).absoluteFilePath()});
         EXPECT_EQ(projecttext(b.store), before);
         EXPECT_TRUE(b.services.log.isEmpty());
         EXPECT_EQ(b.services.stops, 0);
     }
 }
 
-TEST(ProjectReader, AnEmptyFileGivesTheDefaultsAndRunsTheClosingSteps)
+// A file is a project only when its first line says so, and only when it holds an entry: any
+// other file is refused with a message that names it, and the open project stays exactly as it
+// was, its link list, caption and request state included.
+TEST(ProjectReader, AFileThatIsNoProjectIsRefusedAndChangesNothing)
+{
+    const QByteArray header = projectheader.toUtf8();
+    const QByteArray mark("\xEF\xBB\xBF");
+    QByteArray random(4096, '\0');
+    quint32 x = 12345;
+    for (char& c : random) {
+        x = x * 1103515245u + 12345u;
+        c = char(x >> 24);
+    }
+    const QByteArray longline(10 * 1024 * 1024, 'x');
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* why;
+    } cases[] = {
+        {"empty", QByteArray(), "Файл пуст: "},
+        {"only a mark", mark, "Файл пуст: "},
+        {"random bytes", random, "Это не файл проекта Harvella II: "},
+        {"random bytes after a mark", mark + random, "Это не файл проекта Harvella II: "},
+        {"a text that is no project",
+         "<html><body>\r\n<HV_PARSING_EDIT_35>4</HV_PARSING_EDIT_35>\r\n</body></html>\r\n",
+         "Это не файл проекта Harvella II: "},
+        {"a 10 MB line", longline, "Это не файл проекта Harvella II: "},
+        {"a 10 MB line after the header", mark + header + "\r\n" + longline,
+         "В файле нет ни одной настройки, он оборван или повреждён: "},
+        {"the header alone", mark + header + "\r\n",
+         "В файле нет ни одной настройки, он оборван или повреждён: "},
+        {"cut inside the first tag", mark + header + "\r\n<F64_CB",
+         "В файле нет ни одной настройки, он оборван или повреждён: "},
+        {"cut inside the header", mark + header.left(10), "Это не файл проекта Harvella II: "},
+        {"unknown tags only", mark + header + "\r\n<X_1>1</X_1>\r\n<hv_parsing_edit_35>4\r\n",
+         "В файле нет ни одной настройки, он оборван или повреждён: "},
+        {"NULs only", QByteArray(64, '\0'), "Это не файл проекта Harvella II: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProjectBench b;
+        hv::test::scramble(b.store, 7);
+        b.store.list(u"TForm1.ListBox1")->setitems({QStringLiteral("u1"), QStringLiteral("u2")});
+        b.store.settext(u"TForm1.Edit7", QStringLiteral("/save/here/"));
+        b.store.settext(u"current_project_path", QStringLiteral("/p/open.hvp"));
+        const QString before = projecttext(b.store);
+        const QString path = b.dir.write(QStringLiteral("p.hvp"), c.bytes);
+        EXPECT_FALSE(LOADPROJ(b.store, b.services, path));
+        EXPECT_EQ(b.messages->texts(QStringLiteral("message")),
+                  QStringList{failedmessage + u'\n' + QString::fromUtf8(c.why) +
+                              QFileInfo(path).absoluteFilePath()});
+        EXPECT_EQ(projecttext(b.store), before);
+        EXPECT_EQ(b.store.list(u"TForm1.ListBox1")->items(), QStringList({"u1", "u2"}));
+        EXPECT_TRUE(b.services.log.isEmpty());
+        EXPECT_TRUE(b.services.caption.isEmpty());
+        EXPECT_EQ(b.services.stops, 0);
+
+        // The reader of the previous generation refuses the same files.
+        b.messages->clear();
+        EXPECT_FALSE(LOADPROJ_old(b.store, b.services, path));
+        EXPECT_EQ(b.messages->texts(QStringLiteral("message")).size(), 1);
+        EXPECT_EQ(projecttext(b.store), before);
+    }
+}
+
+// A value of the wrong kind for its control (text where a flag, a number, a radio button's
+// code or the page belongs) is skipped, never stored, and named in one message after the load.
+TEST(ProjectReader, ValuesOfTheWrongKindAreSkippedAndNamed)
 {
     ProjectBench b;
-    b.store.settext(u"TForm1.Edit35", QStringLiteral("3"));
-    b.store.setchoice(u"TForm1.PageControl1", 1);
-    hv::useragentrotation().loaduseragentstring(QStringLiteral("stale agent"));
-    hv::requestsettings().set_proxy_timeout_ms(1);
-    ASSERT_TRUE(
-        LOADPROJ(b.store, b.services, b.dir.write(QStringLiteral("empty.hvp"), QByteArray())));
-    EXPECT_EQ(b.store.choice(u"TForm1.PageControl1"), 1); // kept by the reset
-    b.store.setchoice(u"TForm1.PageControl1", 0);
-    EXPECT_EQ(projecttext(b.store), projecttext(SettingsStore()));
-    EXPECT_EQ(b.services.caption, QStringLiteral("Harvella II (безымянный.hvp)"));
-    EXPECT_NE(hv::useragentrotation().defaultuseragent(), QStringLiteral("stale agent"));
-    EXPECT_EQ(hv::requestsettings().proxy_timeout_ms(), 20000);
-    EXPECT_TRUE(b.messages->calls().empty());
+    b.store.setflag(u"TForm64.CheckBox1", true);
+    b.store.setnumber(u"TForm87.SpinEdit1", 9);
+    b.store.setchoice(u"TForm1.PageControl1", 1); // kept by the reset
+    const QString entries =
+        entry("F64_CB_01", "1 ") + entry("F64_CB_02", "true") + entry("F70_CB_03", "01") +
+        entry("F87_SE_1", "abc") + entry("F57_SE_3", "42 ") + entry("F46_SE_1", "x") +
+        entry("F61_RB_01", "x") + entry("HV_PARSING_RB_5", "utf") +
+        entry("HV_PARSING_ACTIVEPG", "yes") + entry("HV_PARSING_CHECK_6", "да") +
+        // beside them, values of the right kind load as usual
+        entry("F68_CB_01", "1") + entry("F57_SE_1", "12") + entry("HV_PARSING_EDIT_35", "abc") +
+        entry("HV_PARSING_RB60_1", "0");
+    const QString path = hv::test::projectfile(b.dir, entries);
+    ASSERT_TRUE(LOADPROJ(b.store, b.services, path));
+
+    const SettingsStore defaults;
+    for (const char16_t* slot : {u"TForm64.CheckBox1", u"TForm64.CheckBox2", u"TForm70.CheckBox3"})
+        EXPECT_EQ(b.store.flag(slot), defaults.flag(slot))
+            << QString::fromUtf16(slot).toStdString();
+    EXPECT_EQ(b.store.number(u"TForm87.SpinEdit1"), defaults.number(u"TForm87.SpinEdit1"));
+    EXPECT_EQ(b.store.number(u"TForm57.SpinEdit3"), defaults.number(u"TForm57.SpinEdit3"));
+    EXPECT_EQ(b.store.text(u"TForm46.SpinEdit1"), defaults.text(u"TForm46.SpinEdit1"));
+    EXPECT_TRUE(b.store.buttonchecked(u"TForm61.RadioButton1"));
+    EXPECT_TRUE(b.store.buttonchecked(u"TForm1.RadioButton7"));
+    EXPECT_EQ(b.store.choice(u"TForm1.PageControl1"), 1);
+    EXPECT_TRUE(b.store.flag(u"TForm68.CheckBox1"));
+    EXPECT_EQ(b.store.number(u"TForm57.SpinEdit1"), 12);
+    EXPECT_EQ(b.store.text(u"TForm1.Edit35"), QStringLiteral("abc"));
+    EXPECT_TRUE(b.store.buttonchecked(u"TForm60.RadioButton2"));
+
+    const QStringList messages = b.messages->texts(QStringLiteral("message"));
+    ASSERT_EQ(messages.size(), 1);
+    const QStringList wrong = {"F64_CB_01",         "F64_CB_02",       "F70_CB_03",
+                               "F87_SE_1",          "F57_SE_3",        "F46_SE_1",
+                               "F61_RB_01",         "HV_PARSING_RB_5", "HV_PARSING_ACTIVEPG",
+                               "HV_PARSING_CHECK_6"};
+    QStringList named; // in the order of the file format
+    for (const CatalogueEntry& e : catalogue())
+        if (wrong.contains(QLatin1StringView(e.tag))) named << QString::fromLatin1(e.tag);
+    ASSERT_EQ(named.size(), wrong.size());
+    EXPECT_EQ(messages[0], path + QStringLiteral("\nПропущены значения неверного вида: ") +
+                               named.join(QStringLiteral(", ")) + u'.');
+}
+
+// A project cut short after its header loads the entries it holds; the entry the text ends in
+// and every entry after it keep the reset's values, and the message says the file was
+// incomplete.
+TEST(ProjectReader, ACutProjectLoadsWhatItHoldsAndSaysSo)
+{
+    ProjectBench source;
+    hv::test::scramble(source.store, 11, true);
+    const QString whole = projecttext(source.store);
+    // Cut a few characters into the value of a memo about a third into the file.
+    const QString lasttag = QStringLiteral("F57_M_05");
+    const QString cut = whole.left(whole.indexOf(u'<' + lasttag + u'>') + lasttag.size() + 5);
+
+    ProjectBench b;
+    b.store.list(u"TForm1.ListBox1")->setitems({QStringLiteral("u1")});
+    const QString path =
+        b.dir.write(QStringLiteral("cut.hvp"), QByteArray("\xEF\xBB\xBF") + cut.toUtf8());
+    ASSERT_TRUE(LOADPROJ(b.store, b.services, path));
+
+    const SettingsStore defaults;
+    int loaded = 0, reset = 0;
+    for (const CatalogueEntry& e : catalogue()) {
+        const QString tag = QString::fromLatin1(e.tag);
+        const QString slot = QString::fromLatin1(e.slot);
+        if (!e.reset || e.kind == Kind::path || tag == lasttag) continue;
+        const bool held = cut.contains(QStringLiteral("</") + tag + u'>');
+        const SettingsStore& expected = held ? source.store : defaults;
+        (held ? loaded : reset) += 1;
+        switch (e.kind) {
+        case Kind::flag:
+            EXPECT_EQ(b.store.flag(slot), expected.flag(slot)) << e.tag;
+            break;
+        case Kind::number:
+            EXPECT_EQ(b.store.number(slot), expected.number(slot)) << e.tag;
+            break;
+        case Kind::list:
+            EXPECT_EQ(b.store.list(slot)->items(), expected.list(slot)->items()) << e.tag;
+            break;
+        case Kind::text:
+        case Kind::lines:
+            EXPECT_EQ(b.store.text(slot), expected.text(slot)) << e.tag;
+            break;
+        default:
+            break;
+        }
+    }
+    EXPECT_GT(loaded, 100);
+    EXPECT_GT(reset, 100);
+    EXPECT_EQ(b.messages->texts(QStringLiteral("message")),
+              QStringList{path +
+                          QStringLiteral("\nФайл проекта неполный: он обрывается на "
+                                         "настройке ") +
+                          lasttag + QStringLiteral(". Загружено то, что в нём есть.")});
+
+    // Cut in half, wherever that falls: it loads and says it was incomplete.
+    ProjectBench h;
+    const QString half =
+        h.dir.write(QStringLiteral("half.hvp"),
+                    QByteArray("\xEF\xBB\xBF") + whole.left(whole.size() / 2).toUtf8());
+    ASSERT_TRUE(LOADPROJ(h.store, h.services, half));
+    EXPECT_EQ(h.store.flag(u"TForm64.CheckBox1"), source.store.flag(u"TForm64.CheckBox1"));
+    const QStringList messages = h.messages->texts(QStringLiteral("message"));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith(half + QStringLiteral("\nФайл проекта неполный: ")))
+        << messages[0].toStdString();
 }
 
 TEST(ProjectReader, EveryEncodingLoadsTheSameProject)
@@ -399,14 +567,14 @@ TEST(PreviousGenerationReader, ReadsACurrentFileExceptWhatItsGenerationLacked)
     source.store.settext(u"TForm40.Memo5", QStringLiteral("X-A: 1"));
     source.store.setnumber(u"TForm50.SpinEdit3", 12);
     const QString path = source.dir.file(QStringLiteral("p.hvp"));
-    ASSERT_TRUE(saveproj(source.store, path));
+    ASSERT_TRUE(saveproj(source.store, path, *source.messages));
 
     ProjectBench b;
     ASSERT_TRUE(LOADPROJ_old(b.store, b.services, path));
     EXPECT_TRUE(b.store.buttonchecked(u"TForm82.RadioButton1"));
-    EXPECT_FALSE(hv::requestsettings().use_clever_http());
+    EXPECT_FALSE(b.requests.use_clever_http());
     EXPECT_EQ(b.store.text(u"TForm40.Memo5"), QString());
-    EXPECT_EQ(hv::requestsettings().extra_header_string(), QString());
+    EXPECT_EQ(b.requests.extra_header_string(), QString());
     for (const char16_t* slot : {u"TForm50.SpinEdit1", u"TForm50.SpinEdit2", u"TForm50.SpinEdit3",
                                  u"TForm50.SpinEdit4", u"TForm50.SpinEdit5"})
         EXPECT_EQ(b.store.number(slot), 0);

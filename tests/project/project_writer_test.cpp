@@ -1,10 +1,10 @@
 // The project file writer: the exact bytes of a default project, the entries that depend on
 // control state, and saves that fail.
 
-#include "platform/messages.h"
 #include "platform/program_folder.h"
 #include "project/project_writer.h"
 #include "project/settings_store.h"
+#include "support/fake_messages.h"
 #include "support/temp_dir.h"
 #include "support/test_support.h"
 
@@ -51,7 +51,6 @@ protected:
     {
         ASSERT_EQ(hv::platform::programfolder(), QStringLiteral("/tmp/harvella-project-tests/"));
         fake = std::make_shared<hv::platform::FakeMessages>();
-        hv::platform::setmessages(fake);
     }
     std::shared_ptr<hv::platform::FakeMessages> fake;
     hv::test::TempDir dir;
@@ -63,7 +62,7 @@ protected:
 TEST_F(ProjectWriter, DefaultsAreWrittenByteForByteAsTheFixture)
 {
     const QString path = dir.file(QStringLiteral("defaults.hvp"));
-    ASSERT_TRUE(saveproj(store, path));
+    ASSERT_TRUE(saveproj(store, path, *fake));
     const QByteArray expected =
         readbytes(QStringLiteral(HV_TESTS_DIR "/data/project_defaults.hvp"));
     ASSERT_FALSE(expected.isEmpty());
@@ -75,7 +74,7 @@ TEST_F(ProjectWriter, DefaultsAreWrittenByteForByteAsTheFixture)
 
     // Two saves of unchanged settings are identical.
     const QString again = dir.file(QStringLiteral("again.hvp"));
-    ASSERT_TRUE(saveproj(store, again));
+    ASSERT_TRUE(saveproj(store, again, *fake));
     EXPECT_TRUE(readbytes(again) == written);
 }
 
@@ -175,6 +174,33 @@ TEST_F(ProjectWriter, ValuesAreWrittenRawByKind)
     EXPECT_TRUE(text.contains(QStringLiteral("<F57_M_01>a\r\nb</F57_M_01>\r\n")));
 }
 
+// The template editor's text is written with a CR LF after every line, the last one included,
+// however it was typed; every other memo is written as it is.
+TEST_F(ProjectWriter, TheTemplateEndsWithALineBreak)
+{
+    const struct {
+        const char* typed;
+        const char* synedit; // HV_PARSING_SYN_F46_1
+        const char* memo;    // F57_M_01, the same text in an ordinary memo
+    } cases[] = {
+        {"a", "a\r\n", "a"},
+        {"a\r\nb", "a\r\nb\r\n", "a\r\nb"},
+        {"a\nb", "a\r\nb\r\n", "a\r\nb"},
+        {"a\r\n", "a\r\n", "a\r\n"},
+        {"a\r\n\r\n", "a\r\n\r\n", "a\r\n\r\n"},
+        {"\r\n", "\r\n", "\r\n"},
+        {"", "", ""},
+    };
+    for (const auto& c : cases) {
+        store.settext(u"TForm46.SynEdit1", QString::fromUtf8(c.typed));
+        store.settext(u"TForm57.Memo1", QString::fromUtf8(c.typed));
+        const QString text = projecttext(store);
+        EXPECT_EQ(entry(text, QStringLiteral("HV_PARSING_SYN_F46_1")), QString::fromUtf8(c.synedit))
+            << c.typed;
+        EXPECT_EQ(entry(text, QStringLiteral("F57_M_01")), QString::fromUtf8(c.memo)) << c.typed;
+    }
+}
+
 TEST_F(ProjectWriter, RadioGroupsAndThePageWriteTheirCodes)
 {
     const struct {
@@ -214,13 +240,13 @@ TEST_F(ProjectWriter, RadioGroupsAndThePageWriteTheirCodes)
 TEST_F(ProjectWriter, SavingIntoAMissingFolderFailsAndCreatesNothing)
 {
     const QString path = dir.file(QStringLiteral("missing/p.hvp"));
-    EXPECT_FALSE(saveproj(store, path));
+    EXPECT_FALSE(saveproj(store, path, *fake));
     EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("missing"))));
     EXPECT_EQ(fake->texts(QStringLiteral("message")), QStringList{failuremessage});
 
     // A parent that is a regular file: the file stays as it was.
     const QString blocker = dir.write(QStringLiteral("blocker"), QByteArray("keep\r\n"));
-    EXPECT_FALSE(saveproj(store, blocker + QStringLiteral("/p.hvp")));
+    EXPECT_FALSE(saveproj(store, blocker + QStringLiteral("/p.hvp"), *fake));
     EXPECT_EQ(readbytes(blocker), QByteArray("keep\r\n"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
               QStringList{QStringLiteral("blocker")});
@@ -230,7 +256,7 @@ TEST_F(ProjectWriter, AWriteThatFailsMidwayLeavesTheOldFileByteIdentical)
 {
     const QString path = dir.file(QStringLiteral("old.hvp"));
     store.list(u"TForm1.ListBox1")->setitems({QStringLiteral("http://old.ru/")});
-    ASSERT_TRUE(saveproj(store, path));
+    ASSERT_TRUE(saveproj(store, path, *fake));
     const QByteArray before = readbytes(path);
 
     // A file size limit makes the write fail part of the way through, even for root.
@@ -242,7 +268,7 @@ TEST_F(ProjectWriter, AWriteThatFailsMidwayLeavesTheOldFileByteIdentical)
     rlimit small = old;
     small.rlim_cur = 4096;
     setrlimit(RLIMIT_FSIZE, &small);
-    const bool saved = saveproj(store, path);
+    const bool saved = saveproj(store, path, *fake);
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldhandler);
 

@@ -25,13 +25,13 @@ TEST(Reset, ThenWriteGivesTheDefaultProjectByteForByte)
     b.store.list(u"TForm1.ListBox1")->setitems({QStringLiteral("http://a.ru/")});
     ASSERT_NE(projecttext(b.store), projecttext(SettingsStore()));
 
-    N39Click(b.store, b.services);
+    resetproject(b.store, b.services);
     const QString path = b.dir.file(QStringLiteral("reset.hvp"));
-    ASSERT_TRUE(saveproj(b.store, path));
+    ASSERT_TRUE(saveproj(b.store, path, *b.messages));
     EXPECT_TRUE(hv::test::readbytes(path) == hv::test::goldenproject());
 
     // Twice is the same as once.
-    N39Click(b.store, b.services);
+    resetproject(b.store, b.services);
     EXPECT_EQ(projecttext(b.store), projecttext(SettingsStore()));
 }
 
@@ -66,7 +66,7 @@ TEST(Reset, KeepsTheEightSettingsThatBelongToTheUser)
                                  "HV_PARSING_RB_1", "HV_PARSING_RB_9"}));
     ASSERT_FALSE(b.store.list(u"TForm48.ListBox2")->items().isEmpty());
 
-    N39Click(b.store, b.services);
+    resetproject(b.store, b.services);
     EXPECT_EQ(b.store.choice(u"TForm1.PageControl1"), 1); // the link tab stays active
     EXPECT_FALSE(b.store.list(u"TForm48.ListBox2")->items().isEmpty());
     // Everything else at its default: the kept values are all that differ from a fresh store.
@@ -88,17 +88,17 @@ TEST(Reset, LeavesTheRequestStateOfADefaultProject)
     b.store.setnumber(u"opened_cycle_window", 4);
     b.store.settext(u"link_list_undo_text", QStringLiteral("old list"));
     b.store.settext(u"current_project_path", QStringLiteral("/p/x.hvp"));
-    const hv::RequestSettingsValues before = hv::requestsettings().values();
+    const hv::RequestSettingsValues before = b.requests.values();
     EXPECT_TRUE(before.use_clever_http);
     EXPECT_EQ(before.http_timeout_ms, 1234);
     EXPECT_EQ(before.cookie_string, QStringLiteral("a=1"));
     EXPECT_EQ(before.extra_header_string, QStringLiteral("X-Test: 1"));
     EXPECT_EQ(before.proxy_timeout_ms, 777);
     EXPECT_EQ(b.store.number(u"request_pause_ms"), 250);
-    EXPECT_EQ(hv::useragentrotation().defaultuseragent(), QStringLiteral("agent one"));
+    EXPECT_EQ(b.agents.defaultuseragent(), QStringLiteral("agent one"));
 
-    N39Click(b.store, b.services);
-    const hv::RequestSettingsValues after = hv::requestsettings().values();
+    resetproject(b.store, b.services);
+    const hv::RequestSettingsValues after = b.requests.values();
     EXPECT_FALSE(after.use_clever_http);
     EXPECT_TRUE(b.store.buttonchecked(u"TForm82.RadioButton1"));
     EXPECT_EQ(after.http_timeout_ms, 30000);
@@ -107,8 +107,8 @@ TEST(Reset, LeavesTheRequestStateOfADefaultProject)
     EXPECT_EQ(after.extra_header_string, QString());
     EXPECT_EQ(after.proxy_timeout_ms, 20000);
     EXPECT_EQ(b.store.number(u"request_pause_ms"), 0);
-    EXPECT_EQ(hv::useragentrotation().list(), QStringList{defaultagent});
-    EXPECT_EQ(hv::useragentrotation().getnewuseragent(), defaultagent);
+    EXPECT_EQ(b.agents.list(), QStringList{defaultagent});
+    EXPECT_EQ(b.agents.getnewuseragent(), defaultagent);
     EXPECT_EQ(b.store.number(u"opened_cycle_window"), 1);
     EXPECT_EQ(b.store.text(u"link_list_undo_text"), QString());
     EXPECT_EQ(b.store.text(u"current_project_path"), QString());
@@ -124,8 +124,9 @@ TEST(Reset, ClosesTheOpenProjectInTheWindows)
     b.store.checkbutton(u"TForm9.RadioButton4");
     b.store.settext(u"TForm1.Edit35", QStringLiteral("3"));
     b.store.setcaption(u"TForm1.CheckBox44", QStringLiteral("границы парсинга  11"));
+    b.store.settext(u"TForm49.Memo1", QStringLiteral("x\r\n"));
 
-    N39Click(b.store, b.services);
+    resetproject(b.store, b.services);
     EXPECT_EQ(b.services.stops, 1);
     EXPECT_EQ(b.services.caption, QStringLiteral("Harvella II (безымянный.hvp)"));
     EXPECT_EQ(b.services.panel0, QStringLiteral(" элементов к обработке 0"));
@@ -136,6 +137,9 @@ TEST(Reset, ClosesTheOpenProjectInTheWindows)
     EXPECT_TRUE(b.store.buttonchecked(u"TForm9.RadioButton3"));
     EXPECT_EQ(b.store.text(u"TForm1.Edit35"), QStringLiteral("10"));
     EXPECT_EQ(b.store.caption(u"TForm1.CheckBox44"), QStringLiteral("границы парсинга 11"));
+    // The article attributes are three memo lines with no break after the last.
+    EXPECT_EQ(b.store.text(u"TForm49.Memo1"),
+              QStringLiteral(" class=\"entry\"\r\n id=\"news-id-\r\n id=\"article-text\""));
     const QString tmpl = b.store.text(u"TForm46.SynEdit1");
     EXPECT_EQ(tmpl.count(QStringLiteral("\r\n")), 24);
     EXPECT_TRUE(tmpl.endsWith(QStringLiteral("<HV_CYCLE_GRAN_3!>\r\n")));
@@ -147,6 +151,6 @@ TEST(Reset, ClosesTheOpenProjectInTheWindows)
     // With "не очищать отчет" on, the run report keeps its lines.
     b.services.log.clear();
     b.store.setflag(u"TForm70.CheckBox2", true);
-    N39Click(b.store, b.services);
+    resetproject(b.store, b.services);
     EXPECT_FALSE(b.services.log.contains(QStringLiteral("report")));
 }

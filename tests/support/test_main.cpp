@@ -1,6 +1,7 @@
-// The one main of every test executable: a headless application object, then GoogleTest.
+// The main of every test executable of a headless area: a core application object (an event
+// loop for queued signals, no display), then GoogleTest.
 
-#include <QApplication>
+#include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
@@ -8,10 +9,8 @@
 
 int main(int argc, char** argv)
 {
-    // Both must be set before the application object exists.
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
     ::testing::InitGoogleTest(&argc, argv);
-    QApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }

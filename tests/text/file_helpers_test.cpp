@@ -127,14 +127,18 @@ TEST(WaitMs, EndsSoonAfterTheStopFromAnotherThread)
     EXPECT_LT(waited, 1000);
 }
 
-// On the GUI thread the windows' events run during the wait: here the event is what stops it.
-TEST(WaitMs, ProcessesEventsOnTheGuiThread)
+// A caller on the GUI thread keeps its events running during the wait with its own step: here
+// the event is what stops it. Without a step the wait pumps no events.
+TEST(WaitMs, RunsTheCallersStepBetweenSteps)
 {
     std::atomic<bool> stop{false};
     QTimer::singleShot(20, [&] { stop = true; });
+    hv::waitms(60, stop);
+    EXPECT_FALSE(stop.load());
+
     QElapsedTimer timer;
     timer.start();
-    hv::waitms(10000, stop);
+    hv::waitms(10000, stop, [] { QCoreApplication::processEvents(); });
     EXPECT_TRUE(stop.load());
     EXPECT_LT(timer.elapsed(), 1000);
 }

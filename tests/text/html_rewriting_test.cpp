@@ -18,10 +18,9 @@ QString backslashform(const QString& path)
     return QStringLiteral("file:\\\\") + p; // path starts with "\", which makes the third
 }
 
-struct ListBox : PictureList {
+// A picture list as the window keeps it: it appends what the search adds.
+struct ListBox {
     QStringList items;
-    QStringList pictures() const override { return items; }
-    void appendpicture(const QString& path) override { items.append(path); }
 };
 
 } // namespace
@@ -105,8 +104,8 @@ TEST(ListLocalImages, AddsEachExistingLocalPathOnce)
     list.items = {QStringLiteral("/kept/first.jpg"), b.toUpper()};
     const QString doc = "<img src=file://" + a + "><img src=" + backslashform(a) +
                         "><img src=file://" + b + "><img src=rel.jpg><img src=file:///no/such.jpg>";
-    listlocalimages(doc, list);
-    listlocalimages(doc, list);
+    list.items += listlocalimages(doc, list.items);
+    list.items += listlocalimages(doc, list.items);
     EXPECT_EQ(list.items, (QStringList{QStringLiteral("/kept/first.jpg"), b.toUpper(), a}));
 }
 

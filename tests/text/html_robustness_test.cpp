@@ -129,19 +129,6 @@ QString readpage(const QString& path)
     return QString::fromUtf8(f.readAll());
 }
 
-struct OptionsWindow : HtmlToTextOptionsSource {
-    HtmlToTextOptions currenthtmltotextoptions() const override
-    {
-        return {QStringLiteral("img"), true, true, true, true};
-    }
-};
-
-struct ListBox : PictureList {
-    QStringList items;
-    QStringList pictures() const override { return items; }
-    void appendpicture(const QString& path) override { items.append(path); }
-};
-
 void runeveryroutine(const QString& page, const test::TempDir& dir)
 {
     const QString doc = dir.file(QStringLiteral("docs/page.html"));
@@ -154,7 +141,7 @@ void runeveryroutine(const QString& page, const test::TempDir& dir)
                                         f.contains(u'j'), f.contains(u't'), f.contains(u'd'));
         EXPECT_FALSE(text.contains(QStringLiteral("{cbr}"), Qt::CaseInsensitive));
     }
-    htmltotextwithoptions(page, OptionsWindow());
+    htmltotext(page, HtmlToTextOptions{QStringLiteral("img"), true, true, true, true});
     getpagetitle(page);
     const QString article = detectarticletext(page, QStringLiteral(" class=\"post\""), true);
     EXPECT_LE(article.size(), page.size());
@@ -178,8 +165,7 @@ void runeveryroutine(const QString& page, const test::TempDir& dir)
     rebaseimgsrcs(page, QStringLiteral("/img/"), true);
     rebaseimgsrcs(page, QStringLiteral("/img/"), false);
     copylocalimages(page, dir.file(QStringLiteral("out")), doc);
-    ListBox list;
-    listlocalimages(page, list);
+    listlocalimages(page, {});
     deletemissingimgtags(page, doc);
     simplifyimgtags(page);
     collapsetagwhitespace(page);

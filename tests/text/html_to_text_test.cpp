@@ -201,20 +201,14 @@ TEST(HtmlToText, EntityTableAsStored)
     for (const Case& c : cases) EXPECT_EQ(convert(u(c.in)), u(c.out)) << u(c.in).toStdString();
 }
 
-namespace {
-struct WindowOptions : HtmlToTextOptionsSource {
-    HtmlToTextOptions now;
-    HtmlToTextOptions currenthtmltotextoptions() const override { return now; }
-};
-} // namespace
-
-TEST(HtmlToText, WithOptionsReadsTheWindowAtTheCall)
+// The options window's state as a record, read at the call.
+TEST(HtmlToText, WithAnOptionsRecord)
 {
-    WindowOptions window;
-    window.now.kept_tags = QStringLiteral("b");
-    window.now.keep_listed_tags = true;
-    EXPECT_EQ(htmltotextwithoptions(u(u"<b>x</b><i>y</i>"), window), u(u"<b>x</b>y"));
-    window.now.keep_listed_tags = false;
-    window.now.trim_lines = true;
-    EXPECT_EQ(htmltotextwithoptions(u(u"<b>x</b><br> y "), window), u(u"x\r\n\r\ny"));
+    HtmlToTextOptions now;
+    now.kept_tags = QStringLiteral("b");
+    now.keep_listed_tags = true;
+    EXPECT_EQ(htmltotext(u(u"<b>x</b><i>y</i>"), now), u(u"<b>x</b>y"));
+    now.keep_listed_tags = false;
+    now.trim_lines = true;
+    EXPECT_EQ(htmltotext(u(u"<b>x</b><br> y "), now), u(u"x\r\n\r\ny"));
 }

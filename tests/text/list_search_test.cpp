@@ -1,4 +1,4 @@
-#include "platform/messages.h"
+#include "support/fake_messages.h"
 #include "support/test_support.h"
 #include "text/tools/list_search.h"
 
@@ -6,33 +6,12 @@
 
 namespace {
 
-// A list box that records what the search does to it.
-class RecordingList : public hv::ListView {
-public:
-    explicit RecordingList(QStringList items) : items_(std::move(items)) {}
-    QStringList items() const override { return items_; }
-    void clearselection() override { selected.clear(); }
-    void selectitem(int index) override { selected << index; }
-    void settopitem(int index) override { top = index; }
-
-    QList<int> selected{99};
-    int top = -1;
-
-private:
-    QStringList items_;
-};
-
 const QString question = QStringLiteral(
     "Повторный поиск не дал результата, хотите повторить поиск от начала документа?");
 
 class ListSearch : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        hv::platform::setmessages(fake);
-        hv::list_search_position = 0;
-    }
-    void TearDown() override { hv::platform::setmessages(nullptr); }
+    void SetUp() override { hv::list_search_position = 0; }
     int questions() const { return int(fake->texts(QStringLiteral("question")).size()); }
 
     std::shared_ptr<hv::platform::FakeMessages> fake =
@@ -56,66 +35,62 @@ TEST_F(ListSearch, FindsTheNextItemIgnoringLetterCase)
         {u"", true, 0, -1},       // an empty text is never contained
     };
     for (const auto& c : cases) {
-        RecordingList list(items);
         hv::list_search_position = 7;
-        const bool found =
-            hv::findnextlistitem(QString::fromUtf16(c.text), list, c.partial, c.start);
-        if (c.hit >= 0) {
-            EXPECT_TRUE(found);
-            EXPECT_EQ(hv::list_search_position, c.hit + 1);
-            EXPECT_EQ(list.selected, QList<int>{c.hit});
-            EXPECT_EQ(list.top, c.hit);
-        } else {
-            EXPECT_FALSE(found);
-            EXPECT_EQ(hv::list_search_position, 0);
-            EXPECT_EQ(list.selected, QList<int>{99});
-        }
+        const hv::ListSearchResult found =
+            hv::findnextlistitem(QString::fromUtf16(c.text), items, c.partial, c.start, *fake);
+        EXPECT_EQ(found.hit, c.hit);
+        EXPECT_EQ(found.done, c.hit >= 0);
+        EXPECT_EQ(hv::list_search_position, c.hit >= 0 ? c.hit + 1 : 0);
     }
     EXPECT_EQ(questions(), 1); // only the miss from 1 asked; all misses here answered No
 }
 
 TEST_F(ListSearch, PastTheEndAsksWhetherToStartAgain)
 {
-    RecordingList list({QStringLiteral("a.ru"), QStringLiteral("b.ru"), QStringLiteral("A.RU/x")});
+    const QStringList list = {QStringLiteral("a.ru"), QStringLiteral("b.ru"),
+                              QStringLiteral("A.RU/x")};
     // Start past the last item: the question comes first; No ends quietly as a success.
     hv::list_search_position = 3;
-    EXPECT_TRUE(hv::findnextlistitem(QStringLiteral("a.ru"), list, true, 3));
+    hv::ListSearchResult found = hv::findnextlistitem(QStringLiteral("a.ru"), list, true, 3, *fake);
+    EXPECT_TRUE(found.done);
     EXPECT_EQ(fake->texts(QStringLiteral("question")), QStringList{question});
     EXPECT_EQ(hv::list_search_position, 3);
-    EXPECT_EQ(list.top, -1);
+    EXPECT_EQ(found.hit, -1);
     // Yes searches from the top.
     fake->answeryes();
-    EXPECT_TRUE(hv::findnextlistitem(QStringLiteral("a.ru"), list, true, 3));
+    found = hv::findnextlistitem(QStringLiteral("a.ru"), list, true, 3, *fake);
+    EXPECT_TRUE(found.done);
     EXPECT_EQ(hv::list_search_position, 1);
-    EXPECT_EQ(list.top, 0);
+    EXPECT_EQ(found.hit, 0);
     EXPECT_EQ(questions(), 2);
 }
 
 TEST_F(ListSearch, AMissAsksAgainUntilNo)
 {
-    RecordingList list({QStringLiteral("a.ru"), QStringLiteral("b.ru"), QStringLiteral("c.ru")});
+    const QStringList list = {QStringLiteral("a.ru"), QStringLiteral("b.ru"),
+                              QStringLiteral("c.ru")};
     // From 2 the end comes without a hit: two Yes answers search everything twice more.
     fake->answeryes(2);
-    EXPECT_FALSE(hv::findnextlistitem(QStringLiteral("zzz"), list, true, 2));
+    EXPECT_FALSE(hv::findnextlistitem(QStringLiteral("zzz"), list, true, 2, *fake).done);
     EXPECT_EQ(questions(), 3);
     EXPECT_EQ(hv::list_search_position, 0);
 
     // From 0 a miss asks nothing.
-    EXPECT_FALSE(hv::findnextlistitem(QStringLiteral("zzz"), list, true, 0));
+    EXPECT_FALSE(hv::findnextlistitem(QStringLiteral("zzz"), list, true, 0, *fake).done);
     EXPECT_EQ(questions(), 3);
 
     // A wrap-around hit: "a.ru" lies before the start.
     fake->answeryes();
-    EXPECT_TRUE(hv::findnextlistitem(QStringLiteral("A.RU"), list, false, 1));
+    EXPECT_TRUE(hv::findnextlistitem(QStringLiteral("A.RU"), list, false, 1, *fake).done);
     EXPECT_EQ(hv::list_search_position, 1);
     EXPECT_EQ(questions(), 4);
 }
 
 TEST_F(ListSearch, AnEmptyListAsksAtOnce)
 {
-    RecordingList list({});
+    const QStringList list;
     fake->answeryes();
-    EXPECT_FALSE(hv::findnextlistitem(QStringLiteral("a"), list, true, 0));
+    EXPECT_FALSE(hv::findnextlistitem(QStringLiteral("a"), list, true, 0, *fake).done);
     EXPECT_EQ(questions(), 1);
     EXPECT_EQ(hv::list_search_position, 0);
 }

@@ -112,8 +112,11 @@ TEST(FileLineMacros, MissingFilesUnclosedUsesAndNoLines)
         QStringLiteral("x<FILE=") + r.dir.file("none.txt") + QStringLiteral(">y");
     EXPECT_EQ(r.document(missing), "xy");
     EXPECT_EQ(r.document(q("<FILE=c:\\x.txt")), q("<FILE=c:\\x.txt"));
-    // A use right after one that gave nothing is expanded too.
-    EXPECT_EQ(r.document(QStringLiteral("<FILE=") + r.dir.file("none.txt") + ">" + r.use()), "A");
+    // The scan goes on one position further after a use that gave nothing, so a use right
+    // behind it stays as written; one character between them and it is expanded.
+    const QString gone = QStringLiteral("<FILE=") + r.dir.file("none.txt") + ">";
+    EXPECT_EQ(r.document(gone + r.use()), r.use());
+    EXPECT_EQ(r.document(gone + " " + r.use()), " A");
 
     FileRun none(lines(0, false, false));
     EXPECT_EQ(none.document(none.use() + "!"), "!");

@@ -78,11 +78,38 @@ TEST(MacroScanner, UsesDoNotNestAndContinueAsTheirMacroSays)
     EXPECT_EQ(
         hv::expandmacro("[U]x[U]y[/U]z[/U]", form("[U]", "[/U]", MacroContinuation::next), upper),
         "XYZ");
-    // A use right after one that expanded to nothing is still expanded.
-    const auto empty = [](const MacroUse&) { return QString(); };
-    EXPECT_EQ(hv::expandmacro("a[E]1[/E][E]2[/E][E]3[/E]b",
-                              form("[E]", "[/E]", MacroContinuation::next), empty),
-              "ab");
+}
+
+// One position further than where the use began, whatever the use expanded to: an empty
+// result passes over the first character after the use, so a use right behind it stays.
+TEST(MacroScanner, NextGoesOnePositionFurtherAlsoAfterAnEmptyResult)
+{
+    const hv::MacroExpander empty = [](const MacroUse&) { return QString(); };
+    const hv::MacroExpander upper = [](const MacroUse& use) {
+        return use.text.toString().toUpper();
+    };
+    const hv::MacroExpander* expanders[] = {&empty, &upper};
+    const struct {
+        int expander; // 0 empty, 1 upper
+        MacroContinuation continuation;
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {0, MacroContinuation::next, "a[E]1[/E][E]2[/E][E]3[/E]b", "a[E]2[/E]b"},
+        {0, MacroContinuation::next, "a[E]1[/E]x[E]2[/E]b", "axb"},
+        {0, MacroContinuation::next, "[E]1[/E][E]2[/E]", "[E]2[/E]"},
+        {0, MacroContinuation::next, "[E]1[/E]", ""},
+        {0, MacroContinuation::next, "x[E]1[/E]", "x"},
+        {0, MacroContinuation::again, "a[E]1[/E][E]2[/E][E]3[/E]b", "ab"},
+        {1, MacroContinuation::next, "[E]a[/E][E]b[/E]", "AB"},
+        {1, MacroContinuation::next, "[E][/E][E]b[/E]", "[E]b[/E]"},
+    };
+    for (const auto& c : cases) {
+        MacroForm f = form("[E]", "[/E]", c.continuation);
+        EXPECT_EQ(hv::expandmacro(QString::fromUtf8(c.text), f, *expanders[c.expander]),
+                  QString::fromUtf8(c.expected))
+            << c.text;
+    }
 }
 
 TEST(MacroScanner, FindsOneUseForExpandersWithALoopOfTheirOwn)
@@ -117,10 +144,7 @@ TEST(MacroScanner, ResultsThatWriteTheirMacroAgainEnd)
     // A synonym that writes the macro around itself again would be expanded for ever.
     auto base = std::make_shared<hv::SynonymBase>();
     base->loadtext(QStringLiteral("кот,[SYN]кот[/SYN]\r\n"));
-    const auto saved = hv::synonymbase();
-    hv::setsynonymbase(base);
-    EXPECT_EQ(hv::expandsynmacro("[SYN]кот[/SYN]!"), "[SYN]кот[/SYN]!");
-    hv::setsynonymbase(saved);
+    EXPECT_EQ(hv::expandsynmacro("[SYN]кот[/SYN]!", *base), "[SYN]кот[/SYN]!");
 
     // Uses written inside each other whose rules double the text at every level: the growth
     // stops being scanned again long before it exhausts memory.

@@ -76,8 +76,38 @@ TEST(ShortTextMacros, UsesAreFoundAsTheCatalogueWritesThem)
               q("<SHORT len=\"3\" //>Hello world"));
     // A head written without "//>" ends at its first ">".
     EXPECT_EQ(hv::expandshortmacro(q("<SHORT len=\"3\">Hello world</SHORT>"), o), q("Hello"));
-    // A use that shortens to nothing does not hide the one after it.
-    EXPECT_EQ(hv::expandshortmacro(q("<SHORT //></SHORT><SHORT //>x</SHORT>"), o), q("x"));
+}
+
+// After each use the scan goes on one position further than where the use began, also when
+// the use came to nothing: then the first character after it is passed over, and a use that
+// begins right there stays as written.
+TEST(ShortTextMacros, TheScanGoesOnOnePositionFurtherAfterEveryUse)
+{
+    const hv::RunOptions o;
+    const struct {
+        const char* text; // "<M" and "</M>" stand for the macro's tags
+        const char* shortened;
+        const char* more;
+    } cases[] = {
+        {"<M len=\"1\" //></M><M len=\"1\" //>ab cd</M>", "<M len=\"1\" //>ab cd</M>",
+         "<M len=\"1\" //>ab cd</M>"},
+        {"<M //></M> <M len=\"1\" //>ab cd</M>", " ab", " ab<!--more--> cd"},
+        {"<M //></M>x<M len=\"1\" //>ab cd</M>", "xab", "xab<!--more--> cd"},
+        {"<M len=\"1\" //>ab cd</M><M len=\"1\" //>ef gh</M>", "abef",
+         "ab<!--more--> cdef<!--more--> gh"},
+        {"<M //></M>", "", ""},
+        {"a<M //>  </M>", "a", "a"},
+        {"<M //></M><M //></M><M //>x</M>", "<M //></M>x", "<M //></M>x"},
+    };
+    const auto as = [](const char* text, const char* tag) {
+        return q(text)
+            .replace(QStringLiteral("<M"), u'<' + q(tag))
+            .replace(QStringLiteral("</M>"), QStringLiteral("</") + q(tag) + u'>');
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(hv::expandshortmacro(as(c.text, "SHORT"), o), as(c.shortened, "SHORT")) << c.text;
+        EXPECT_EQ(hv::expandimoremacro(as(c.text, "IMORE"), o), as(c.more, "IMORE")) << c.text;
+    }
 }
 
 TEST(ShortTextMacros, CsvOutputJoinsTheLines)

@@ -93,6 +93,20 @@ TEST(ValueMacros, PricesAreWrittenTheSameUnderEveryLocale)
         {"<TOPRICE>,.5.,</TOPRICE>", "5"},
         {"<TOPRICE>123456789012</TOPRICE>", "123456789012"},
         {"a<TOPRICE*10>1</TOPRICE>b<TOPRICE>2", "a10b<TOPRICE>2"},
+        // The shortest form with up to 15 significant digits, never an exponent.
+        {"<TOPRICE>1000000000000000</TOPRICE>", "1000000000000000"},
+        {"<TOPRICE>999999999999999</TOPRICE>", "999999999999999"},
+        {"<TOPRICE*1000>1000000000000</TOPRICE>", "1000000000000000"},
+        {"<TOPRICE>1234567890123456789</TOPRICE>", "1234567890123460000"},
+        {"<TOPRICE>99999999999999999</TOPRICE>", "100000000000000000"},
+        {"<TOPRICE>12345678901234,56</TOPRICE>", "12345678901234,6"},
+        {"<TOPRICE>1234567890123,45</TOPRICE>", "1234567890123,45"},
+        {"<TOPRICE*0,01>1</TOPRICE>", "0,01"},
+        {"<TOPRICE*0,001>1</TOPRICE>", "0"},
+        {"<TOPRICE*0,001>10</TOPRICE>", "0,01"},
+        {"<TOPRICE*-2>3,5</TOPRICE>", "-7"},
+        {"<TOPRICE>0</TOPRICE>", "0"},
+        {"<TOPRICE>100</TOPRICE>", "100"},
     };
     for (const char* locale : {"C", "C.UTF-8", "en_US.UTF-8", "de_DE.UTF-8", "ru_RU.UTF-8"}) {
         const LocaleScope scope(locale);
@@ -183,6 +197,31 @@ TEST(ValueMacros, OutboundLinksOfThePage)
     EXPECT_EQ(hv::expandexturlsmacro(q("<a href=\"/x\">x</a>"), q("[[EXTURLS]]"), address),
               q("[]"));
     EXPECT_EQ(hv::expandexturlsmacro(page, q("no macro"), address), q("no macro"));
+}
+
+// The code is walked position by position: a "-->" that begins inside the "<!--" (two
+// characters after its start) ends the comment at once.
+TEST(ValueMacros, OutboundLinksAndTheCommentsAroundThem)
+{
+    const QString link = q("<a href=\"http://other.com/\">o</a>");
+    const QString listed = q("http://site.ru/;http://other.com/");
+    const struct {
+        QString code;
+        QString expected;
+    } cases[] = {
+        {q("<!-->") + link, listed},
+        {q("<!--->") + link, listed},
+        {q("<!---->") + link, listed},
+        {q("<!-- x -->") + link, listed},
+        {q("<!--") + link + q("-->"), q("")},
+        {q("<!-- ->") + link, q("")},
+        {q("<!--") + link, q("")},
+        {q("<!-->") + link + q("<!--") + q("<a href=\"http://third.com/\">t</a>"), listed},
+        {q("<!- -->") + link, listed},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(hv::expandexturlsmacro(c.code, q("[EXTURLS]"), q("http://site.ru/")), c.expected)
+            << c.code.toStdString();
 }
 
 } // namespace

@@ -23,20 +23,21 @@ struct WriterCase {
     QByteArray bytes;
 };
 
-// What lands on disk for each text and mode: one final CR LF is the writer's own, the rest is
-// the text; only exactly "UTF8" writes UTF-8, without mark.
+// What lands on disk for each text and mode: the text with one final CR LF dropped; only
+// exactly "UTF8" writes UTF-8, without mark.
 const WriterCase writercases[] = {
-    {u"a", "ANSI", "a\r\n"},
-    {u"a\r\n", "ANSI", "a\r\n"},
-    {u"a\r\n\r\n", "ANSI", "a\r\n\r\n"},
-    {u"a\n", "ANSI", "a\n\r\n"},
+    {u"a", "ANSI", "a"},
+    {u"a\r\n", "ANSI", "a"},
+    {u"a\r\n\r\n", "ANSI", "a\r\n"},
+    {u"\u0430\r\n\u0431\r\n", "UTF8", "\xD0\xB0\r\n\xD0\xB1"},
+    {u"a\n", "ANSI", "a\n"},
     {u"\r\n", "ANSI", ""},
     {u"", "UTF8", ""},
-    {u"ё", "UTF8", "\xD1\x91\r\n"},
-    {u"ё", "utf8", "\xB8\r\n"},
-    {u"ё", "ANSI", "\xB8\r\n"},
-    {u"Привет ü", "", "\xCF\xF0\xE8\xE2\xE5\xF2 ?\r\n"},
-    {u"Привет ü", "UTF8", "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 \xC3\xBC\r\n"},
+    {u"ё", "UTF8", "\xD1\x91"},
+    {u"ё", "utf8", "\xB8"},
+    {u"ё", "ANSI", "\xB8"},
+    {u"Привет ü", "", "\xCF\xF0\xE8\xE2\xE5\xF2 ?"},
+    {u"Привет ü", "UTF8", "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 \xC3\xBC"},
 };
 
 TEST(OutputWriters, WriteTextFileBytesPerMode)
@@ -63,6 +64,47 @@ TEST(OutputWriters, AppendTextFileAddsTheSameBytesAtTheEnd)
     EXPECT_FALSE(hv::appendtextfile(QStringLiteral("a"), dir.file(QStringLiteral("missing.htm")),
                                     QStringLiteral("UTF8")));
     EXPECT_FALSE(dir.exists(QStringLiteral("missing.htm")));
+}
+
+// The writers leave no final line break, so a file may end inside its last line: an appended
+// text then starts a line of its own instead of being glued to it.
+TEST(OutputWriters, AppendedTextStartsALineOfItsOwn)
+{
+    const struct {
+        const char* before;
+        const char16_t* text;
+        QByteArray after;
+    } cases[] = {
+        {"x", u"a\r\n", "x\r\na"},
+        {"x", u"\r\na", "x\r\na"},
+        {"x", u"\na", "x\na"},
+        {"x", u"", "x"},
+        {"x", u"\r\n", "x"},
+        {"x\r\n", u"a", "x\r\na"},
+        {"x\n", u"a", "x\na"},
+        {"x\r", u"a", "x\ra"},
+        {"", u"a", "a"},
+        {"\xEF\xBB\xBF", u"a",
+         "\xEF\xBB\xBF"
+         "a"},
+        {"\xEF\xBB\xBFx", u"a", "\xEF\xBB\xBFx\r\na"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        const QString path = dir.write(QStringLiteral("out.htm"), c.before);
+        EXPECT_TRUE(hv::appendtextfile(QString::fromUtf16(c.text), path, QStringLiteral("UTF8")))
+            << c.before;
+        EXPECT_EQ(dir.read(QStringLiteral("out.htm")), c.after) << c.before;
+    }
+
+    // A shared file in UTF-8 without mark: created empty, the header, then two documents.
+    TempDir dir;
+    const QString path = dir.file(QStringLiteral("all.csv"));
+    ASSERT_TRUE(hv::writetextfile(QString(), path, QStringLiteral("UTF8")));
+    ASSERT_TRUE(hv::appendifempty(QStringLiteral("h;б"), path, QStringLiteral("UTF8")));
+    ASSERT_TRUE(hv::appendtextfile(QStringLiteral("а\r\nб\r\n"), path, QStringLiteral("UTF8")));
+    ASSERT_TRUE(hv::appendtextfile(QStringLiteral("в\r\n"), path, QStringLiteral("UTF8")));
+    EXPECT_EQ(dir.read(QStringLiteral("all.csv")), QStringLiteral("h;б\r\nа\r\nб\r\nв").toUtf8());
 }
 
 TEST(OutputWriters, ReserveAndCreateEmptyFiles)
@@ -122,9 +164,8 @@ TEST(OutputWriters, AppendIfEmptyCountsAMarkAsEmpty)
     };
     const Case cases[] = {
         {"only a mark", "\xEF\xBB\xBF", u"заголовок", true,
-         "\xEF\xBB\xBF\xD0\xB7\xD0\xB0\xD0\xB3\xD0\xBE\xD0\xBB\xD0\xBE\xD0\xB2\xD0\xBE\xD0\xBA\r"
-         "\n"},
-        {"empty file", "", u"h", true, "h\r\n"},
+         "\xEF\xBB\xBF\xD0\xB7\xD0\xB0\xD0\xB3\xD0\xBE\xD0\xBB\xD0\xBE\xD0\xB2\xD0\xBE\xD0\xBA"},
+        {"empty file", "", u"h", true, "h"},
         {"a lone line break", "\r\n", u"h", false, "\r\n"},
         {"holds a line", "x", u"h", false, "x"},
         {"empty text", "", u"", false, ""},

@@ -104,9 +104,6 @@ TEST(SearchReplace, CaptureRules)
         {u"AA12BB", u"AA{get}BB|kept", false, u"kept"},
         // a capture that finds nothing empties the text; later rules work on the empty text
         {u"abc", u"Q{get}R|{get}\r\n{get}|[{get}]", false, u"[]"},
-        // two markers side by side leave an empty piece, which is never found
-        {u"abc", u"{get}{get}|x", false, u""},
-        {u"abc", u"a{get}{get}c|x", false, u""},
         // markers of another letter case are text
         {u"a{GET}b", u"{GET}|-", false, u"a-b"},
         // with both markers the capture runs first, and "B{skip}" is one of its literal pieces
@@ -140,9 +137,44 @@ TEST(SearchReplace, RulesThatCouldLoopEnd)
         {u"xAA1BByAA2BB", u"AA{skip}BB|AA{skip}BB", false, u"xAA1BByAA2BB"},
         {u"AABB", u"AA{skip}BB|AAAA{skip}BBBB", false, u"AAAABBBB"},
         {u"aaa", u"a{skip}a|a{skip}aa{skip}a", false, u"aaaaa"},
-        {u"abc", u"{skip}{skip}|x", false, u"abc"},
-        {u"abc", u"a{skip}{skip}c|x", false, u"abc"},
+        {u"abc", u"{skip}{skip}|x", false, u"abcx"},
+        {u"abc", u"a{skip}{skip}c|x", false, u"x"},
         {u"aaa", u"a|aa", false, u"aaaaaa"},
+    });
+}
+
+// Two markers side by side leave an empty piece, which matches right where the search stands;
+// after a trailing marker an empty remaining part is found at the end of the text.
+TEST(SearchReplace, EmptyPiecesMatchWhereTheSearchStands)
+{
+    expectrules({
+        // empty middle piece
+        {u"a1b2c", u"a{get}{get}b|<{get}>", false, u"<1>"},
+        {u"A1B2C", u"a{get}{get}b|<{get}>", true, u"<1>"},
+        {u"A1B2C", u"a{get}{get}b|<{get}>", false, u""},
+        {u"abc", u"a{get}{get}c|x", false, u"x"},
+        {u"a1b2c", u"a{skip}{skip}b|<{skip}>", false, u"<1>2c"},
+        {u"xa1bya2bz", u"a{skip}{skip}b|<{skip}>", false, u"x<1>y<2>z"},
+        {u"A1B2C", u"a{skip}{skip}b|<{skip}>", true, u"<1>2C"},
+        {u"A1B2C", u"a{skip}{skip}b|<{skip}>", false, u"A1B2C"},
+        {u"ab", u"a{skip}{skip}b|<{skip}>", false, u"<>"},
+        // empty first piece, after the leading marker
+        {u"a1b2c", u"{get}{get}b|<{get}>", false, u"<a1>"},
+        {u"A1B2C", u"{get}{get}b|<{get}>", true, u"<A1>"},
+        {u"a1b2c", u"{skip}{skip}b|<{skip}>", false, u"<a1>2c"},
+        {u"A1B2C", u"{skip}{skip}b|<{skip}>", true, u"<A1>2C"},
+        {u"A1B2C", u"{skip}{skip}b|<{skip}>", false, u"A1B2C"},
+        // empty last part, before the trailing marker: found at the end of the text
+        {u"a1b2c", u"{get}{get}|<{get}>", false, u"<>"},
+        {u"A1B2C", u"{get}{get}|<{get}>", true, u"<>"},
+        {u"abc", u"{get}{get}|x", false, u"x"},
+        {u"", u"{get}{get}|[{get}]", false, u"[]"},
+        {u"a1b2c", u"{skip}{skip}|<{skip}>", false, u"a1b2c<>"},
+        {u"A1B2C", u"{skip}{skip}|<{skip}>", true, u"A1B2C<>"},
+        {u"", u"{skip}{skip}|x", false, u"x"},
+        // a non-empty last part stays a literal search from the end
+        {u"a1b2c", u"{get}b{get}|<{get}>", false, u"<2c>"},
+        {u"a1b2c", u"{skip}b{skip}|<{skip}>", false, u"a1<2c>"},
     });
 }
 

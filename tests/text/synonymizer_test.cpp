@@ -1,4 +1,4 @@
-#include "platform/messages.h"
+#include "support/fake_messages.h"
 #include "support/temp_dir.h"
 #include "support/test_support.h"
 #include "text/tools/synonymizer.h"
@@ -94,13 +94,11 @@ TEST(SynonymBase, AFileOutOfOrderIsRestructuredInItsOwnEncoding)
     ASSERT_TRUE(base.loadbase(path));
     EXPECT_FALSE(base.isordered());
 
-    auto fake = std::make_shared<hv::platform::FakeMessages>();
-    hv::platform::setmessages(fake);
+    hv::platform::FakeMessages fake;
     QString error;
-    ASSERT_TRUE(hv::structure(path, &error)) << error.toStdString();
-    EXPECT_EQ(fake->texts(QStringLiteral("message")),
+    ASSERT_TRUE(hv::structure(path, fake, &error)) << error.toStdString();
+    EXPECT_EQ(fake.texts(QStringLiteral("message")),
               QStringList{QStringLiteral("База синонимов data.txt структурирована и сохранена!")});
-    hv::platform::setmessages(nullptr);
 
     const QString sorted =
         QStringLiteral("über,über-alles\r\nłódź,лодка\r\nабрикос,урюк\r\nабрикос "
@@ -121,7 +119,8 @@ TEST(SynonymBase, AnAnsiFileStaysAnsi)
     const QString path = dir.write(
         QStringLiteral("data.txt"),
         "\xF1\xE0\xE4,\xEE\xE3\xEE\xF0\xEE\xE4\r\n\xE4\xEE\xEC,\xE7\xE4\xE0\xED\xE8\xE5\n");
-    ASSERT_TRUE(hv::structure(path));
+    hv::platform::FakeMessages fake;
+    ASSERT_TRUE(hv::structure(path, fake));
     EXPECT_EQ(
         dir.read(QStringLiteral("data.txt")),
         QByteArray(
@@ -136,39 +135,38 @@ TEST(SynonymBase, StartUpAsksOnceAndRestructuresOnYes)
             "\xFF\xFE" + QByteArray(reinterpret_cast<const char*>(u"я,a\r\nб,b\r\nа,c\r\n"), 30);
         const QString path = dir.write(QStringLiteral("data.txt"), unsorted);
         auto fake = std::make_shared<hv::platform::FakeMessages>();
-        hv::platform::setmessages(fake);
         if (yes) fake->answeryes();
-        hv::loadsynonymbaseatstart(path);
+        const auto base = hv::loadsynonymbaseatstart(*fake, path);
         EXPECT_EQ(
             fake->texts(QStringLiteral("question")),
             QStringList{QStringLiteral(
                 "База синонимов data.txt не структурирована! В данном случае функция "
                 "синонимайзинга будет работать некорректно! Приступить к структурированию?")});
-        EXPECT_EQ(hv::synonymbase()->isordered(), yes);
-        EXPECT_EQ(hv::synonymbase()->synonym_count(), 3);
+        EXPECT_EQ(base->isordered(), yes);
+        EXPECT_EQ(base->synonym_count(), 3);
         if (yes) {
             EXPECT_EQ(dir.read(QStringLiteral("data.txt")),
                       QStringLiteral("\uFEFFа,c\r\nб,b\r\nя,a\r\n").toUtf8());
-            EXPECT_EQ(hv::synonymize(QStringLiteral("Я")), QStringLiteral("A"));
+            EXPECT_EQ(hv::synonymize(QStringLiteral("Я"), *base), QStringLiteral("A"));
         } else {
             EXPECT_EQ(dir.read(QStringLiteral("data.txt")), unsorted);
         }
     }
-    hv::platform::setmessages(nullptr);
-    hv::setsynonymbase(nullptr);
 }
 
-TEST(SynonymBase, AMissingFileIsReportedAndLeavesTheBaseEmpty)
+// The report goes to the caller's own message service, whichever that is.
+TEST(SynonymBase, AMissingFileIsReportedToTheCallerAndGivesAnEmptyBase)
 {
     TempDir dir;
-    auto fake = std::make_shared<hv::platform::FakeMessages>();
-    hv::platform::setmessages(fake);
-    hv::loadsynonymbaseatstart(dir.file(QStringLiteral("data.txt")));
-    EXPECT_EQ(fake->texts(QStringLiteral("error")).size(), 1);
-    EXPECT_TRUE(fake->texts(QStringLiteral("question")).isEmpty());
-    EXPECT_EQ(hv::synonymbase()->synonym_count(), 0);
-    EXPECT_EQ(hv::synonymize(QStringLiteral("дом")), QStringLiteral("дом"));
-    hv::platform::setmessages(nullptr);
+    hv::platform::FakeMessages caller, other;
+    const auto base = hv::loadsynonymbaseatstart(caller, dir.file(QStringLiteral("data.txt")));
+    ASSERT_EQ(caller.texts(QStringLiteral("error")).size(), 1);
+    EXPECT_TRUE(caller.texts(QStringLiteral("error")).front().contains(u"data.txt"));
+    EXPECT_TRUE(caller.texts(QStringLiteral("question")).isEmpty());
+    EXPECT_TRUE(other.calls().empty());
+    ASSERT_TRUE(base);
+    EXPECT_EQ(base->synonym_count(), 0);
+    EXPECT_EQ(hv::synonymize(QStringLiteral("дом"), *base), QStringLiteral("дом"));
 }
 
 // The workbench and the run's workers synonymize at the same time over one base.

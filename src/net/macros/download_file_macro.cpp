@@ -2,7 +2,6 @@
 
 #include "net/http_client.h"
 #include "net/request_settings.h"
-#include "net/rotation.h"
 #include "text/core/letter_case.h"
 #include "text/core/line_routines.h"
 #include "text/core/text_core.h"
@@ -163,6 +162,7 @@ private:
 struct Call {
     const DownloadFileOptions& options;
     RunContext& run;
+    const RequestServices& services;
     Target target;
     QString folderpath; // save folder + folder, with "/" at the end
     bool skipped;
@@ -174,15 +174,13 @@ struct Call {
 QString fetchandsave(Call& call, const QString& address)
 {
     const DownloadFileOptions& o = call.options;
-    RequestSettings& settings = requestsettings();
-    HttpRequest request = defaultclientrequest(resolvedownloadurl(address, o.page_address),
-                                               settings.values(), &settings.cookies());
-    request.cookies = &settings.cookies();
-    request.useragent = useragentrotation().getnewuseragent();
+    HttpRequest request = call.services.newrequest(resolvedownloadurl(address, o.page_address),
+                                                   &call.run.run_stop_flag);
+    // Files keep their cookies whether or not the cookie manager is on.
+    request.cookies = &call.services.requests->cookies();
     request.referer = o.page_address;
     request.followredirects = true;
     request.method = o.post ? HttpRequest::Method::FormPost : HttpRequest::Method::Get;
-    request.stop = &call.run.run_stop_flag;
 
     const bool hadfolder = QFileInfo(call.folderpath).isDir();
     ensurefolder(call.folderpath);
@@ -251,10 +249,11 @@ DownloadFileOptions downloadfileoptions(const RunOptions& opt, const QString& sa
 }
 
 QString expanddownloadfilemacro(const QString& document, const DownloadFileOptions& options,
-                                RunContext& run)
+                                RunContext& run, const RequestServices& services)
 {
-    Call call{options, run, maketarget(options), QString(),
-              options.preview && !options.download_in_preview};
+    Call call{options,   run,
+              services,  maketarget(options),
+              QString(), options.preview && !options.download_in_preview};
     call.folderpath = withslash(options.save_folder) + call.target.folder + u'/';
 
     QString doc = document;
@@ -285,7 +284,8 @@ QString expanddownloadfilemacro(const QString& document, const DownloadFileOptio
             before = replaceall(before, raw, replacement);
             after = replaceall(after, raw, replacement);
         }
-        from = before.size() + std::min<qsizetype>(1, replacement.size());
+        // One position further than where the use began, also when it gave nothing.
+        from = before.size() + 1;
         doc = before + replacement + after;
     }
     return doc;

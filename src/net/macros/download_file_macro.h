@@ -10,6 +10,7 @@
 // status of 400 or more, or an empty answer leaves no file and an empty reference. The run's
 // stop flag aborts a download in progress.
 
+#include "net/request_services.h"
 #include "text/run_context.h"
 
 #include <QString>
@@ -49,7 +50,7 @@ DownloadFileOptions downloadfileoptions(const RunOptions& opt, const QString& sa
 
 // The document with every complete "<DOWNLOADFILE>" macro replaced.
 QString expanddownloadfilemacro(const QString& document, const DownloadFileOptions& options,
-                                RunContext& run);
+                                RunContext& run, const RequestServices& services);
 
 // Downloads the address, as it is and with the client's own defaults, into the file (replaced
 // when it exists, left as it was when the download fails). True when the file was written.

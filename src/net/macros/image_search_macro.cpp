@@ -69,8 +69,8 @@ QString imagesearchaddress()
     return address.isEmpty() ? QString::fromLatin1(image_search_service_url) : address;
 }
 
-QString searchimages(const QString& words, int sizecode, int page, int pausems,
-                     const std::atomic<bool>* stop)
+QString searchimages(const QString& words, int sizecode, int page, const RequestServices& services,
+                     int pausems, const std::atomic<bool>* stop)
 {
     static const std::atomic<bool> never{false};
     const QString query =
@@ -82,7 +82,7 @@ QString searchimages(const QString& words, int sizecode, int page, int pausems,
 
     HttpRequest request;
     request.url = imagesearchaddress() + query;
-    const int timeout = requestsettings().http_timeout_ms();
+    const int timeout = services.requests->http_timeout_ms();
     if (timeout > 0) request.connecttimeoutms = request.readtimeoutms = timeout;
     request.stop = stop;
     const HttpResponse answer = httprequest(request);
@@ -101,8 +101,8 @@ QString searchimages(const QString& words, int sizecode, int page, int pausems,
     return found;
 }
 
-QString expandgetgoogleimagemacro(const QString& document, int pausems,
-                                  const std::atomic<bool>* stop)
+QString expandgetgoogleimagemacro(const QString& document, const RequestServices& services,
+                                  int pausems, const std::atomic<bool>* stop)
 {
     static const MacroForm form{QStringLiteral("<GETGOOGLEIMAGE"),
                                 QStringLiteral("</GETGOOGLEIMAGE>"), MacroArgument::inside,
@@ -127,7 +127,7 @@ QString expandgetgoogleimagemacro(const QString& document, int pausems,
         }
         if (words != previous) {
             if (!words.isEmpty())
-                results = splitlines(searchimages(words, sizecode, page, pausems, stop));
+                results = splitlines(searchimages(words, sizecode, page, services, pausems, stop));
             for (QString& r : results) {
                 r.replace(u'\'', QStringLiteral("%27"));
                 r.replace(QStringLiteral("%25"), QStringLiteral("%"));

@@ -7,6 +7,8 @@
 // The content run calls the macro under its `thread_lock`, so the searches of a run go out
 // one at a time, each after a pause of about a second.
 
+#include "net/request_services.h"
+
 #include <QString>
 
 #include <atomic>
@@ -24,11 +26,13 @@ inline constexpr int image_search_pause_ms = 1000;
 // One search: the picture addresses found, each followed by CR LF; the empty text when the
 // request fails. Size code 0 all sizes, 1 small, 2 medium, 3 large, above 3 that exact width;
 // page from 0, twenty results a page. The pause ends early when `stop` is set.
-QString searchimages(const QString& words, int sizecode, int page,
+// The request has the client's own defaults, bounded by the run's HTTP time-out.
+QString searchimages(const QString& words, int sizecode, int page, const RequestServices& services,
                      int pausems = image_search_pause_ms, const std::atomic<bool>* stop = nullptr);
 
 // The document with every complete "<GETGOOGLEIMAGE" macro replaced.
-QString expandgetgoogleimagemacro(const QString& document, int pausems = image_search_pause_ms,
+QString expandgetgoogleimagemacro(const QString& document, const RequestServices& services,
+                                  int pausems = image_search_pause_ms,
                                   const std::atomic<bool>* stop = nullptr);
 
 } // namespace hv

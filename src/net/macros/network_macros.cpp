@@ -10,32 +10,37 @@ namespace hv {
 
 namespace {
 
-using ScriptExpander = QString (*)(const QString&, const QString&, bool, RunContext&);
+using ScriptExpander = QString (*)(const QString&, const QString&, bool, RunContext&,
+                                   const RequestServices&);
 
-TemplateHook scripthook(ScriptExpander expand, RunContext& run)
+TemplateHook scripthook(ScriptExpander expand, RunContext& run, const RequestServices& services)
 {
-    return [expand, &run](TemplateDocument& d) {
-        d.text = expand(d.text, run.opt->opt_php_line_break, run.opt->opt_php_one_line, run);
+    return [expand, &run, &services](TemplateDocument& d) {
+        d.text =
+            expand(d.text, run.opt->opt_php_line_break, run.opt->opt_php_one_line, run, services);
     };
 }
 
 } // namespace
 
-void installnetworkmacros(TemplateHooks& hooks, RunContext& run, NetworkMacroSetup setup)
+void installnetworkmacros(TemplateHooks& hooks, RunContext& run, const RequestServices& services,
+                          NetworkMacroSetup setup)
 {
-    hooks.php_script = scripthook(&expandphpscriptmacro, run);
-    hooks.php_script_2 = scripthook(&expandphpscript2macro, run);
-    hooks.php_script_3 = scripthook(&expandphpscript3macro, run);
-    hooks.php_script_4 = scripthook(&expandphpscript4macro, run);
-    hooks.image_search = [pause = setup.image_search_pause_ms, &run](TemplateDocument& d) {
-        d.text = expandgetgoogleimagemacro(d.text, pause, &run.run_stop_flag);
+    hooks.php_script = scripthook(&expandphpscriptmacro, run, services);
+    hooks.php_script_2 = scripthook(&expandphpscript2macro, run, services);
+    hooks.php_script_3 = scripthook(&expandphpscript3macro, run, services);
+    hooks.php_script_4 = scripthook(&expandphpscript4macro, run, services);
+    hooks.image_search = [pause = setup.image_search_pause_ms, &run,
+                          &services](TemplateDocument& d) {
+        d.text = expandgetgoogleimagemacro(d.text, services, pause, &run.run_stop_flag);
     };
     if (setup.download_target) {
-        hooks.download_files = [target = std::move(setup.download_target),
-                                &run](TemplateDocument& d) {
+        hooks.download_files = [target = std::move(setup.download_target), &run,
+                                &services](TemplateDocument& d) {
             const DownloadFileTarget t = target(d);
             d.text = expanddownloadfilemacro(
-                d.text, downloadfileoptions(*run.opt, t.save_folder, t.file_name, d.page_url), run);
+                d.text, downloadfileoptions(*run.opt, t.save_folder, t.file_name, d.page_url), run,
+                services);
         };
     }
 }

@@ -6,13 +6,14 @@
 //     TemplateHooks hooks;                 // with its own hooks filled
 //     NetworkMacroSetup setup;
 //     setup.download_target = [](const TemplateDocument& d) { return DownloadFileTarget{...}; };
-//     installnetworkmacros(hooks, run, setup);
+//     installnetworkmacros(hooks, run, services, setup);
 //     TemplateExpansion expansion(run, hooks);
 // The hooks read the run's settings (`run.opt`), its stop flag and, for the file download, its
-// `thread_lock`; the template stage holds the lock around the image search, and around the
-// script posts when they are to run one at a time.
+// `thread_lock`, and make their requests with the run's request services; the template stage holds
+// the lock around the image search, and around the script posts when they are to run one at a time.
 
 #include "net/macros/image_search_macro.h"
+#include "net/request_services.h"
 #include "text/macros/macro_expansion.h"
 #include "text/run_context.h"
 
@@ -38,7 +39,8 @@ struct NetworkMacroSetup {
 };
 
 // Fills the hooks php_script .. php_script_4, image_search and (with a download target)
-// download_files. `run` must outlive the hooks.
-void installnetworkmacros(TemplateHooks& hooks, RunContext& run, NetworkMacroSetup setup = {});
+// download_files. `run` and the services must outlive the hooks.
+void installnetworkmacros(TemplateHooks& hooks, RunContext& run, const RequestServices& services,
+                          NetworkMacroSetup setup = {});
 
 } // namespace hv

@@ -1,8 +1,6 @@
 #include "net/macros/script_post_macros.h"
 
 #include "net/http_client.h"
-#include "net/request_settings.h"
-#include "net/rotation.h"
 #include "text/core/line_routines.h"
 #include "text/core/text_core.h"
 #include "text/files/text_files.h"
@@ -46,14 +44,12 @@ QStringList formlines(QString body, const ScriptForm& form, const QString& lineb
     return splitlines(body);
 }
 
-QString postscript(const QString& address, const QStringList& lines, RunContext& run)
+QString postscript(const QString& address, const QStringList& lines, RunContext& run,
+                   const RequestServices& services)
 {
-    RequestSettings& settings = requestsettings();
-    HttpRequest request = defaultclientrequest(address, settings.values(), &settings.cookies());
+    HttpRequest request = services.newrequest(address, &run.run_stop_flag);
     request.method = HttpRequest::Method::FormPost;
     request.formlines = lines;
-    request.useragent = useragentrotation().getnewuseragent();
-    request.stop = &run.run_stop_flag;
     const HttpResponse response = httprequest(request);
     // An error page or a cut-off answer is no answer of the script.
     if (!response.ok) return QString();
@@ -66,7 +62,7 @@ QString postscript(const QString& address, const QStringList& lines, RunContext&
 }
 
 QString expandscriptposts(const QString& text, const ScriptForm& form, const QString& linebreak,
-                          bool oneline, RunContext& run)
+                          bool oneline, RunContext& run, const RequestServices& services)
 {
     // Answers still to be scanned, innermost last: where each ends and how many answers deep
     // its uses stand. Each lies inside the ones before it.
@@ -83,9 +79,9 @@ QString expandscriptposts(const QString& text, const ScriptForm& form, const QSt
         while (!answers.empty() && answers.back().end <= m.start) answers.pop_back();
         const int depth = answers.empty() ? 0 : answers.back().depth;
 
-        const QString answer =
-            postscript(m.use.argument.toString(),
-                       formlines(m.use.text.toString(), form, linebreak, oneline, *run.opt), run);
+        const QString answer = postscript(
+            m.use.argument.toString(),
+            formlines(m.use.text.toString(), form, linebreak, oneline, *run.opt), run, services);
         const qsizetype answerend = m.start + answer.size();
         const qsizetype growth = answer.size() - (m.end - m.start);
         // A use that began inside an answer may end beyond it: that answer now ends with this one.
@@ -113,27 +109,27 @@ const ScriptForm& form(int number)
 } // namespace
 
 QString expandphpscriptmacro(const QString& text, const QString& linebreak, bool oneline,
-                             RunContext& run)
+                             RunContext& run, const RequestServices& services)
 {
-    return expandscriptposts(text, form(1), linebreak, oneline, run);
+    return expandscriptposts(text, form(1), linebreak, oneline, run, services);
 }
 
 QString expandphpscript2macro(const QString& text, const QString& linebreak, bool oneline,
-                              RunContext& run)
+                              RunContext& run, const RequestServices& services)
 {
-    return expandscriptposts(text, form(2), linebreak, oneline, run);
+    return expandscriptposts(text, form(2), linebreak, oneline, run, services);
 }
 
 QString expandphpscript3macro(const QString& text, const QString& linebreak, bool oneline,
-                              RunContext& run)
+                              RunContext& run, const RequestServices& services)
 {
-    return expandscriptposts(text, form(3), linebreak, oneline, run);
+    return expandscriptposts(text, form(3), linebreak, oneline, run, services);
 }
 
 QString expandphpscript4macro(const QString& text, const QString& linebreak, bool oneline,
-                              RunContext& run)
+                              RunContext& run, const RequestServices& services)
 {
-    return expandscriptposts(text, form(4), linebreak, oneline, run);
+    return expandscriptposts(text, form(4), linebreak, oneline, run, services);
 }
 
 } // namespace hv

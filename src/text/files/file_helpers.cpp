@@ -44,30 +44,28 @@ QString filenamepart(const QString& path)
 
 QString cachecopypath(const WorkbenchNode& node)
 {
-    return getexefolder() + QStringLiteral("cache/") + QString::number(node.StateIndex) +
-           QLatin1Char('_') + filenamepart(node.Text);
+    return getexefolder() + QStringLiteral("cache/") + QString::number(node.slot) +
+           QLatin1Char('_') + filenamepart(node.path);
 }
 
 QString loadnodetext(const WorkbenchNode& node)
 {
-    if (node.ImageIndex == WorkbenchNode::Group) return QString();
+    if (node.state == WorkbenchNode::Group) return QString();
     const QString path =
-        node.ImageIndex == WorkbenchNode::ChangedDocument ? cachecopypath(node) : node.Text;
+        node.state == WorkbenchNode::ChangedDocument ? cachecopypath(node) : node.path;
     bool ok = false;
     const QString text = readtextfile(path, &ok);
     return ok ? joinlines(splitlines(text)) : QString();
 }
 
-void waitms(int ms, const std::atomic<bool>& stopflag)
+void waitms(int ms, const std::atomic<bool>& stopflag, const std::function<void()>& betweensteps)
 {
     if (ms <= 0) return;
     const long steps = std::lrint(std::nearbyint(ms / 10.0));
-    auto* app = QCoreApplication::instance();
-    const bool guithread = app && QThread::currentThread() == app->thread();
     for (long i = 0; i < steps; ++i) {
         QThread::msleep(10);
         if (stopflag.load()) return;
-        if (guithread) QCoreApplication::processEvents();
+        if (betweensteps) betweensteps();
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 
 namespace hv {
 
@@ -22,15 +23,16 @@ std::int64_t findfilesize(const QString& path);
 // when it holds neither.
 QString filenamepart(const QString& path);
 
-// A node of the workbench's document tree as the document-text routine sees it.
+// A node of the workbench's document tree, as plain data (the tree keeps the state in a node's
+// image index, the slot in its state index and the path in its text).
 struct WorkbenchNode {
     enum State { Group = 0, Document = 1, ChangedDocument = 2, SavedDocument = 3 };
     // The node's state (one of State).
-    int ImageIndex = Group;
+    int state = Group;
     // The document's slot number.
-    int StateIndex = 0;
+    int slot = 0;
     // The full path of the document file; a group's name.
-    QString Text;
+    QString path;
 };
 
 // Where the workbench keeps the current text of a changed document: program folder, "cache/",
@@ -42,7 +44,9 @@ QString cachecopypath(const WorkbenchNode& node);
 QString loadnodetext(const WorkbenchNode& node);
 
 // Waits ms milliseconds in 10 ms steps (ms / 10 rounded half to even), ending at the first step
-// that finds stopflag set. On the GUI thread the windows' events are processed between steps.
-void waitms(int ms, const std::atomic<bool>& stopflag);
+// that finds stopflag set. betweensteps runs after every step: a caller on the GUI thread passes
+// what keeps its windows alive (processing their events); the text layer pumps nothing itself.
+void waitms(int ms, const std::atomic<bool>& stopflag,
+            const std::function<void()>& betweensteps = {});
 
 } // namespace hv

@@ -24,13 +24,11 @@ QByteArray encodeformode(const QString& text, const QString& mode)
     return mode == QLatin1String("UTF8") ? text.toUtf8() : encode1251(text);
 }
 
-// The bytes a writer puts down for a text: one final CR LF dropped, then, when anything is
-// left, the text and CR LF.
+// The bytes a writer puts down for a text: the text with one final CR LF dropped.
 QByteArray writerbytes(QString text, const QString& mode)
 {
     if (text.endsWith(CRLF)) text.chop(2);
-    if (text.isEmpty()) return QByteArray();
-    return encodeformode(text + CRLF, mode);
+    return encodeformode(text, mode);
 }
 
 } // namespace
@@ -131,6 +129,19 @@ bool appendbytes(const QString& path, const QByteArray& bytes, bool createmissin
     return false;
 }
 
+// True when the file holds something (more than a UTF-8 mark) after which an appended text
+// would continue its last line; false when it ends with a line break, is empty or unreadable.
+bool endsinsideline(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    const qint64 size = f.size();
+    if (size == 0 || (size == utf8mark.size() && f.read(utf8mark.size()) == utf8mark)) return false;
+    if (!f.seek(size - 1)) return false;
+    const QByteArray last = f.read(1);
+    return last != "\n" && last != "\r";
+}
+
 // True when the file could be read and holds no line (a lone mark counts as empty).
 bool holdsnoline(const QString& path)
 {
@@ -183,7 +194,13 @@ bool writetextfile(const QString& text, const QString& path, const QString& mode
 
 bool appendtextfile(const QString& text, const QString& path, const QString& mode)
 {
-    return appendbytes(path, writerbytes(text, mode), false);
+    QByteArray bytes = writerbytes(text, mode);
+    // The writers leave no final line break, so what was written before may end inside its
+    // last line: the text starts a line of its own rather than being glued to it.
+    if (!bytes.isEmpty() && !text.startsWith(u'\r') && !text.startsWith(u'\n') &&
+        endsinsideline(path))
+        bytes.prepend("\r\n");
+    return appendbytes(path, bytes, false);
 }
 
 bool appendifempty(const QString& text, const QString& path, const QString& mode)

@@ -61,11 +61,13 @@ bool createemptyfile(const QString& path, bool utf8);
 // or cannot be written.
 bool writefirstline(const QString& path, const QString& line, bool utf8);
 
-// The file made anew holding the text followed by CR LF, unless the text already ends with
-// CR LF; an empty text (or a lone CR LF) leaves an empty file.
+// The file made anew holding the text with one final CR LF dropped ("а\r\nб\r\n" is saved
+// as "а\r\nб"); an empty text (or a lone CR LF) leaves an empty file.
 bool writetextfile(const QString& text, const QString& path, const QString& mode);
 
 // The same, appended to an existing file; a missing file is a failure and is not created.
+// When the file ends inside a line (as these writers leave it) and the text does not begin
+// with a line break, a CR LF goes first, so the text starts a line of its own.
 bool appendtextfile(const QString& text, const QString& path, const QString& mode);
 
 // Appends as appendtextfile to an existing file that holds no line yet; true only when a

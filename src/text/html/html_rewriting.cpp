@@ -148,10 +148,11 @@ void copylocalimages(const QString& html, const QString& targetFolder, const QSt
     });
 }
 
-void listlocalimages(const QString& html, PictureList& list)
+QStringList listlocalimages(const QString& html, const QStringList& listed)
 {
+    QStringList added;
     QSet<QString> held;
-    for (const QString& p : list.pictures()) held.insert(lowercasetext(p));
+    for (const QString& p : listed) held.insert(lowercasetext(p));
     foreachtag(html, [&](QStringView t, qsizetype, qsizetype) {
         if (!istagnamed(t, img)) return;
         const AttributeValue v = findattributevalue(t, src_key);
@@ -160,8 +161,9 @@ void listlocalimages(const QString& html, PictureList& list)
         if (!path || !isfile(*path)) return;
         if (held.contains(lowercasetext(*path))) return;
         held.insert(lowercasetext(*path));
-        list.appendpicture(*path);
+        added.append(*path);
     });
+    return added;
 }
 
 QString deletemissingimgtags(const QString& html, const QString& documentPath)

@@ -9,15 +9,6 @@
 
 namespace hv {
 
-// The picture list of the workbench's project image window (" Вставить изображение"), one full
-// picture path an entry. The window implements it; listlocalimages only reads and appends.
-class PictureList {
-public:
-    virtual ~PictureList() = default;
-    virtual QStringList pictures() const = 0;
-    virtual void appendpicture(const QString& path) = 0;
-};
-
 // The file path of a src value of the form "file:\\\..." (slashes and backslashes alike);
 // "file:///home/u/a.jpg" is "/home/u/a.jpg", a drive path stays as written. None when the value
 // is not of that form; ignoreCase compares "file:" without regard to letter case.
@@ -29,7 +20,10 @@ QString rebaseimgsrcs(const QString& html, const QString& newBase, bool allPictu
 // .jpeg .png .gif .bmp .webp), never a relative path that leaves the document's folder, never
 // over an existing file.
 void copylocalimages(const QString& html, const QString& targetFolder, const QString& documentPath);
-void listlocalimages(const QString& html, PictureList& list);
+// The local picture files the img tags name that a picture list holding `listed` (one full path
+// an entry, like the workbench's " Вставить изображение" list) does not hold yet, letter case
+// ignored, each once, in document order: what the list appends.
+QStringList listlocalimages(const QString& html, const QStringList& listed);
 QString deletemissingimgtags(const QString& html, const QString& documentPath);
 QString simplifyimgtags(const QString& html);
 QString collapsetagwhitespace(const QString& html);

@@ -304,9 +304,4 @@ QString htmltotext(const QString& html, const HtmlToTextOptions& o)
                       o.delete_blank_lines);
 }
 
-QString htmltotextwithoptions(const QString& html, const HtmlToTextOptionsSource& window)
-{
-    return htmltotext(html, window.currenthtmltotextoptions());
-}
-
 } // namespace hv

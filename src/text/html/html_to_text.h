@@ -38,19 +38,6 @@ QString htmltotext(const QString& html, const QString& keptTags, bool keepListed
                    bool joinSourceLines, bool trimLines, bool deleteBlankLines);
 QString htmltotext(const QString& html, const HtmlToTextOptions& options);
 
-// What the htm-to-txt options window ("Настройка функции преобразования htm to txt") shows at
-// this moment: its memo of kept tags and its four check boxes. The window implements it; the
-// routine library never reaches a window otherwise.
-class HtmlToTextOptionsSource {
-public:
-    virtual ~HtmlToTextOptionsSource() = default;
-    virtual HtmlToTextOptions currenthtmltotextoptions() const = 0;
-};
-
-// htmltotext with the options the window holds at the moment of the call (main thread only;
-// workers use the copies taken into their run's settings).
-QString htmltotextwithoptions(const QString& html, const HtmlToTextOptionsSource& window);
-
 // Calls `ontag(tagtext, open, close)` for each tag of the scan, with the 0-based indexes of its
 // "<" and ">"; the scan goes on after the tag.
 template <class OnTag> void foreachtag(QStringView html, OnTag&& ontag)

@@ -5,6 +5,7 @@
 #include "text/macros/macro_short_text.h"
 #include "text/macros/macro_text_blocks.h"
 #include "text/macros/macro_values.h"
+#include "text/tools/synonymizer.h"
 
 #include <array>
 #include <map>
@@ -109,8 +110,8 @@ std::vector<TemplateStep> buildsteps()
               [](Doc& d, const X&) { d.text = expandstrtointidmacro(d.text); }),
         hook("image_search", u"<GETGOOGLEIMAGE", tmpl, &TemplateHooks::image_search, always),
         macro(
-            "[SYN]", u"[SYN]", tmpl, [](Doc& d, const X&) { d.text = expandsynmacro(d.text); },
-            always),
+            "[SYN]", u"[SYN]", tmpl,
+            [](Doc& d, const X& x) { d.text = expandsynmacro(d.text, *x.run.synonyms); }, always),
         macro(
             "[ONELINE:", u"[ONELINE:", tmpl,
             [](Doc& d, const X&) { d.text = expandonelinemacro(d.text); }, always),

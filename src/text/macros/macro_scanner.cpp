@@ -78,22 +78,25 @@ std::optional<QString> scanmacro(const QString& text, const MacroForm& form, con
         const QString& r = *result;
 
         out.append(QStringView(buf).mid(k, s - k));
-        qsizetype keep =
-            form.continuation == MacroContinuation::again ? 0 : std::min<qsizetype>(1, r.size());
+        const qsizetype advance = form.continuation == MacroContinuation::again ? 0 : 1;
+        qsizetype keep = std::min(advance, r.size());
         const qsizetype total = out.size() + r.size() + (buf.size() - f.end);
         if (rescans <= 0 || total > sizelimit) keep = r.size();
         --rescans;
         out.append(QStringView(r).left(keep));
+        // An empty replacement: the step of one position lands past the character after it.
+        qsizetype end = f.end;
+        if (keep < advance && end < buf.size()) out.append(buf[end++]);
 
         const qsizetype m = r.size() - keep;
-        if (m <= f.end) {
-            k = f.end - m;
+        if (m <= end) {
+            k = end - m;
             if (m > 0) std::copy_n(r.constData() + keep, m, buf.data() + k);
         } else {
             QString joined;
-            joined.reserve(m + buf.size() - f.end);
+            joined.reserve(m + buf.size() - end);
             joined.append(QStringView(r).mid(keep));
-            joined.append(QStringView(buf).mid(f.end));
+            joined.append(QStringView(buf).mid(end));
             buf = std::move(joined);
             k = 0;
         }

@@ -19,8 +19,9 @@ enum class MacroContinuation {
     // opening tag is expanded once more (a use written inside another one pairs with the
     // closing tag that follows).
     again,
-    // One character into the replacement; with an empty replacement, right where it stood, so
-    // a use that directly follows one expanded to nothing is still expanded.
+    // One position further than where the use began, whatever the replacement: one
+    // character into it, or, when it is empty, past the first character that followed the
+    // use, so a use that directly follows one expanded to nothing stays as written.
     next,
 };
 

@@ -78,10 +78,11 @@ QString expandreplacemacro(const QString& text)
     return expandrulemacro(text, u"[REPLACE(", u"[/REPLACE]");
 }
 
-QString expandsynmacro(const QString& text)
+QString expandsynmacro(const QString& text, const SynonymBase& base)
 {
-    return expandmacro(text, blockform(u"[SYN]", u"[/SYN]"),
-                       [](const MacroUse& use) { return synonymize(use.text.toString()); });
+    return expandmacro(text, blockform(u"[SYN]", u"[/SYN]"), [&base](const MacroUse& use) {
+        return synonymize(use.text.toString(), base);
+    });
 }
 
 QString expandonelinemacro(const QString& text)

@@ -17,6 +17,8 @@
 
 namespace hv {
 
+class SynonymBase;
+
 // What one-line output makes of a macro's result: with `output_is_csv` the line breaks become
 // `opt_oneline_newline_text` (and ";" and empty paragraphs as the one-line settings say);
 // otherwise the text is unchanged.
@@ -25,8 +27,8 @@ QString csvlinetreatment(const QString& text, const RunOptions& opt);
 QString expandfirstreplacemacro(const QString& text);
 QString expandbeforeimgreplacemacro(const QString& text);
 QString expandreplacemacro(const QString& text);
-// Over the program's synonym base (synonymbase()).
-QString expandsynmacro(const QString& text);
+// Over the run's synonym base.
+QString expandsynmacro(const QString& text, const SynonymBase& base);
 QString expandonelinemacro(const QString& text);
 QString expanddeltagsmacro(const QString& text, const RunOptions& opt);
 QString expandhtmtotxtmacro(const QString& text, const RunOptions& opt);

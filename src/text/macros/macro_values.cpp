@@ -93,6 +93,31 @@ std::optional<double> readdecimal(const QString& text)
     return v;
 }
 
+// A price in the shortest decimal form with up to 15 significant digits, "," before the
+// fraction, never an exponent: 1e15 is "1000000000000000", 1e-5 is "0,00001".
+QString writeprice(double value)
+{
+    if (value == 0) return QStringLiteral("0"); // no "-0"
+    // The digits and the exponent of the value rounded to 15 significant digits.
+    const QString e = QString::number(value, 'e', 14);
+    const qsizetype at = e.indexOf(u'e');
+    QString digits;
+    for (QChar c : QStringView(e).left(at))
+        if (isdigit09(c)) digits += c;
+    const int exponent = QStringView(e).mid(at + 1).toInt();
+    while (digits.size() > 1 && digits.endsWith(u'0')) digits.chop(1);
+    QString out = value < 0 ? QStringLiteral("-") : QString();
+    const qsizetype whole = exponent + 1; // digits before the separator
+    if (whole <= 0) {
+        out += QStringLiteral("0,") + QString(-whole, u'0') + digits;
+    } else if (whole >= digits.size()) {
+        out += digits + QString(whole - digits.size(), u'0');
+    } else {
+        out += digits.left(whole) + u',' + digits.mid(whole);
+    }
+    return out;
+}
+
 // ---- `texttodigits` ----
 
 int letternumber(QChar c)
@@ -186,9 +211,11 @@ QString multiplyprice(const QString& content)
     value = value.mid(from, to - from);
     const auto number = readdecimal(value);
     if (!number || value.isEmpty()) return value;
-    double price = std::nearbyint(*number * factor * 100) / 100;
-    if (price == 0) price = 0; // no "-0"
-    return QString::number(price, 'g', 15).replace(u'.', u',');
+    const double product = *number * factor;
+    if (!std::isfinite(product)) return value;
+    // Whole cents; a product too large to count in cents has no fraction left to round.
+    const double cents = product * 100;
+    return writeprice(std::isfinite(cents) ? std::nearbyint(cents) / 100 : product);
 }
 
 QString expandtopricemacro(const QString& text)
@@ -262,7 +289,9 @@ QString expandexturlsmacro(const QString& pagecode, const QString& text, const Q
     qsizetype href = -2; // the next "href=" at or after the walk; -2: not looked for yet
     for (qsizetype i = 0; (i = low.indexOf(u'<', i)) >= 0;) {
         if (QStringView(low).mid(i).startsWith(u"<!--")) {
-            const qsizetype end = low.indexOf(QLatin1StringView("-->"), i + 4);
+            // Walked position by position, the "-->" may begin inside the "<!--" itself:
+            // "<!-->" opens and ends a comment.
+            const qsizetype end = low.indexOf(QLatin1StringView("-->"), i + 1);
             if (end < 0) break;
             i = end + 3;
             continue;

@@ -42,10 +42,11 @@ QString searchable(const QString& s, bool ignorecase)
 }
 
 // Whether the lower-cased text would hold the (lower-cased) piece, without lower-casing the
-// text: a rule that does not match costs one scan of the text, not a copy of it.
+// text: a rule that does not match costs one scan of the text, not a copy of it. An empty piece
+// stands everywhere.
 bool holdspiece(const QString& text, const QString& piece, bool ignorecase)
 {
-    if (piece.isEmpty()) return false;
+    if (piece.isEmpty()) return true;
     if (!ignorecase) return text.contains(piece, Qt::CaseSensitive);
     const qsizetype m = piece.size();
     for (qsizetype i = 0; i + m <= text.size(); ++i) {
@@ -66,16 +67,23 @@ QStringList piecesof(const QString& rest, const QString& marker, bool ignorecase
     return pieces;
 }
 
+// The first occurrence of a piece at or after `from` (0-based), or -1. An empty piece (two
+// markers side by side, or nothing after a trailing marker) matches right where the search
+// stands, as a piece is found at the lowest position from there at which it matches.
+qsizetype firstoccurrence(const QString& hay, const QString& piece, qsizetype from)
+{
+    if (piece.isEmpty()) return from <= hay.size() ? from : -1;
+    return hay.indexOf(piece, from, Qt::CaseSensitive);
+}
+
 // Finds the pieces one after another from `from` (0-based), each after the end of the one
-// before; false when one is missing. An empty piece (two markers side by side) is never found,
-// so a match always spans at least one character.
+// before; false when one is missing.
 bool matchpieces(const QString& hay, const QStringList& pieces, qsizetype from,
                  std::vector<qsizetype>& starts)
 {
     starts.clear();
     for (const QString& piece : pieces) {
-        if (piece.isEmpty()) return false;
-        const qsizetype at = hay.indexOf(piece, from, Qt::CaseSensitive);
+        const qsizetype at = firstoccurrence(hay, piece, from);
         if (at < 0) return false;
         starts.push_back(at);
         from = at + piece.size();
@@ -83,10 +91,11 @@ bool matchpieces(const QString& hay, const QStringList& pieces, qsizetype from,
     return !starts.empty();
 }
 
-// The last occurrence of a non-empty piece, or -1.
+// The last occurrence of a piece, or -1; an empty piece is found at the end of the text.
 qsizetype lastoccurrence(const QString& hay, const QString& piece)
 {
-    if (piece.isEmpty() || piece.size() > hay.size()) return -1;
+    if (piece.isEmpty()) return hay.size();
+    if (piece.size() > hay.size()) return -1;
     return hay.lastIndexOf(piece, hay.size() - piece.size(), Qt::CaseSensitive);
 }
 

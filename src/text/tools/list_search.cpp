@@ -9,25 +9,26 @@ int list_search_position = 0;
 
 namespace {
 
-bool askfromstart()
+bool askfromstart(platform::Messages& messages)
 {
-    return platform::askyesno(QStringLiteral(
+    return messages.askyesno(QStringLiteral(
         "Повторный поиск не дал результата, хотите повторить поиск от начала документа?"));
 }
 
 } // namespace
 
-bool findnextlistitem(const QString& text, ListView& list, bool partial, int start)
+ListSearchResult findnextlistitem(const QString& text, const QStringList& listitems, bool partial,
+                                  int start, platform::Messages& messages)
 {
     // The platform's full case mapping, not the program's Russian and Latin table: a search
     // box should fold every letter the user may type.
-    QStringList items = list.items();
+    QStringList items = listitems;
     for (QString& item : items) item = item.toLower();
     const QString wanted = text.toLower();
 
     if (start >= items.size()) {
         // The caller shows no "not found" after a No here.
-        if (!askfromstart()) return true;
+        if (!askfromstart(messages)) return {-1, true};
         start = 0;
     }
     const bool askagain = start > 0;
@@ -36,14 +37,11 @@ bool findnextlistitem(const QString& text, ListView& list, bool partial, int sta
             const bool hit = partial ? pos1(wanted, items[i]) > 0 : items[i] == wanted;
             if (!hit) continue;
             list_search_position = i + 1;
-            list.clearselection();
-            list.selectitem(i);
-            list.settopitem(i);
-            return true;
+            return {i, true};
         }
-        if (!askagain || !askfromstart()) {
+        if (!askagain || !askfromstart(messages)) {
             list_search_position = 0;
-            return false;
+            return {-1, false};
         }
         start = 0;
     }

@@ -5,28 +5,30 @@
 #include <QString>
 #include <QStringList>
 
+namespace hv::platform {
+class Messages;
+}
+
 namespace hv {
 
-// The list box as the search sees it; windows adapt their list widgets to it.
-class ListView {
-public:
-    virtual ~ListView() = default;
-    virtual QStringList items() const = 0;
-    virtual void clearselection() = 0;
-    virtual void selectitem(int index) = 0;
-    // Scrolls so that the item is the top visible one.
-    virtual void settopitem(int index) = 0;
+// Where a search step ended.
+struct ListSearchResult {
+    // The item to select alone and make the top visible one; -1 for none.
+    int hit = -1;
+    // Nothing to report: a hit, or a No at the first question. False: a miss to report.
+    bool done = false;
 };
 
 // Where the next "искать далее" starts: the index after the last hit, 0 after a miss. Main
 // thread only, like the search itself.
 extern int list_search_position;
 
-// Searches from start (letter case ignored by the platform's full case mapping) for an item
-// that contains the text (partial) or equals it; selects the hit, makes it the top item and
-// returns true. Past the end it asks whether to search again from the top; a No at the first
-// question returns true (nothing to report), a miss otherwise returns false.
-bool findnextlistitem(const QString& text, ListView& list, bool partial, int start);
+// Searches the list box's items from start (letter case ignored by the platform's full case
+// mapping) for one that contains the text (partial) or equals it; the window selects the hit
+// and makes it the top item. Past the end it asks (through messages) whether to search again
+// from the top; a No at the first question is done (nothing to report), a miss otherwise is not.
+ListSearchResult findnextlistitem(const QString& text, const QStringList& listitems, bool partial,
+                                  int start, platform::Messages& messages);
 
 // The interface language: always "RU".
 QString getlanguagecode();

@@ -173,7 +173,7 @@ QString synonymize(const QString& text, const SynonymBase& base)
     return out;
 }
 
-bool structure(const QString& path, QString* error)
+bool structure(const QString& path, platform::Messages& messages, QString* error)
 {
     QByteArray bytes;
     if (!readfile(path, &bytes, error)) return false;
@@ -189,49 +189,28 @@ bool structure(const QString& path, QString* error)
         if (error) *error = QStringLiteral("Не удалось сохранить файл \"%1\".").arg(path);
         return false;
     }
-    platform::showmessage(QStringLiteral("База синонимов data.txt структурирована и сохранена!"));
+    messages.showmessage(QStringLiteral("База синонимов data.txt структурирована и сохранена!"));
     return true;
 }
 
-namespace {
-std::mutex g_baselock;
-std::shared_ptr<const SynonymBase> g_base = std::make_shared<const SynonymBase>();
-} // namespace
-
-std::shared_ptr<const SynonymBase> synonymbase()
-{
-    std::lock_guard lock(g_baselock);
-    return g_base;
-}
-
-void setsynonymbase(std::shared_ptr<const SynonymBase> base)
-{
-    std::lock_guard lock(g_baselock);
-    g_base = base ? std::move(base) : std::make_shared<const SynonymBase>();
-}
-
-QString synonymize(const QString& text)
-{
-    return synonymize(text, *synonymbase());
-}
-
-void loadsynonymbaseatstart(const QString& path)
+std::shared_ptr<const SynonymBase> loadsynonymbaseatstart(platform::Messages& messages,
+                                                          const QString& path)
 {
     auto base = std::make_shared<SynonymBase>();
     QString error;
     if (!base->loadbase(path, &error)) {
-        platform::messages().showerror(error);
-        return;
+        messages.showerror(error);
+        return std::make_shared<const SynonymBase>();
     }
     if (!base->isordered() &&
-        platform::askyesno(QStringLiteral(
+        messages.askyesno(QStringLiteral(
             "База синонимов data.txt не структурирована! В данном случае функция синонимайзинга "
             "будет работать некорректно! Приступить к структурированию?"))) {
-        if (!structure(path, &error)) platform::messages().showerror(error);
+        if (!structure(path, messages, &error)) messages.showerror(error);
         // A failed restructuring leaves the file as it was; the load reads it again either way.
-        if (!base->loadbase(path, &error)) platform::messages().showerror(error);
+        if (!base->loadbase(path, &error)) messages.showerror(error);
     }
-    setsynonymbase(std::move(base));
+    return base;
 }
 
 } // namespace hv

@@ -7,6 +7,10 @@
 
 #include <QString>
 
+namespace hv::platform {
+class Messages;
+}
+
 #include <memory>
 #include <vector>
 
@@ -42,21 +46,18 @@ private:
 };
 
 QString synonymize(const QString& text, const SynonymBase& base);
-// Over the program's base.
-QString synonymize(const QString& text);
 
 // Rewrites the base file in key order, in the encoding it was read in (UTF-8 with mark when it
 // was Unicode), through a temporary file renamed over it, and says so in a message. False with
 // the reason in *error when it cannot be read or written; the file is then unchanged.
-bool structure(const QString& path, QString* error = nullptr);
+bool structure(const QString& path, platform::Messages& messages, QString* error = nullptr);
 
-// The program's base, shared by every caller of the synonymizer; empty until one is set.
-std::shared_ptr<const SynonymBase> synonymbase();
-void setsynonymbase(std::shared_ptr<const SynonymBase> base);
-
-// The start-up sequence: loads the base file into the program's base; an unreadable file is
-// reported in the error box and leaves the base empty; a base out of order asks once whether to
-// restructure it, and on Yes restructures and loads it again.
-void loadsynonymbaseatstart(const QString& path = SynonymBase::defaultpath());
+// The start-up sequence: loads the base file and returns the base (the Session keeps it); an
+// unreadable file is reported in the error box and gives an empty base; a base out of order
+// asks once whether to restructure it, and on Yes restructures and loads it again. The
+// questions and reports go to the caller's messages.
+std::shared_ptr<const SynonymBase>
+loadsynonymbaseatstart(platform::Messages& messages,
+                       const QString& path = SynonymBase::defaultpath());
 
 } // namespace hv

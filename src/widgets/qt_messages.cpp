@@ -1,4 +1,4 @@
-#include "platform/qt_messages.h"
+#include "widgets/qt_messages.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -8,7 +8,9 @@
 #include <QMessageBox>
 #include <QUrl>
 
-namespace hv::platform {
+namespace hv::widgets {
+
+using platform::Answer;
 
 namespace {
 QWidget* parent()
@@ -88,4 +90,4 @@ bool QtMessages::shellopen(const QString& target)
     return QDesktopServices::openUrl(url);
 }
 
-} // namespace hv::platform
+} // namespace hv::widgets

@@ -3,14 +3,14 @@
 
 #include "platform/messages.h"
 
-namespace hv::platform {
+namespace hv::widgets {
 
-class QtMessages : public Messages {
+class QtMessages : public platform::Messages {
 public:
     void showmessage(const QString& text) override;
     void showerror(const QString& text) override;
     bool askyesno(const QString& text, const QString& caption) override;
-    Answer askyesnocancel(const QString& text, const QString& caption) override;
+    platform::Answer askyesnocancel(const QString& text, const QString& caption) override;
     std::optional<QString> asktext(const QString& prompt, const QString& value) override;
     QString getopenfilename(const QString& caption, const QString& folder,
                             const QString& filter) override;
@@ -23,4 +23,4 @@ public:
     bool shellopen(const QString& target) override;
 };
 
-} // namespace hv::platform
+} // namespace hv::widgets

@@ -1,24 +1,6 @@
-#include "platform/messages.h"
+#include "support/fake_messages.h"
 
 namespace hv::platform {
-
-namespace {
-std::mutex g_mutex;
-std::shared_ptr<Messages> g_impl;
-} // namespace
-
-Messages& messages()
-{
-    std::lock_guard lock(g_mutex);
-    if (!g_impl) g_impl = std::make_shared<FakeMessages>();
-    return *g_impl;
-}
-
-void setmessages(std::shared_ptr<Messages> impl)
-{
-    std::lock_guard lock(g_mutex);
-    g_impl = std::move(impl);
-}
 
 void FakeMessages::record(const QString& kind, const QString& text, const QString& caption)
 {

@@ -1,0 +1,95 @@
+#include "app/session.h"
+
+#include "project/old_project_reader.h"
+#include "project/project_reader.h"
+#include "project/reset_defaults.h"
+#include "project/store_listeners.h"
+
+namespace hv::app {
+
+Session::Session(const QString& programfolder, std::shared_ptr<platform::Messages> messages,
+                 QObject* parent)
+    : QObject(parent), programfolder_(programfolder), messages_(std::move(messages)),
+      synonyms_(std::make_shared<const SynonymBase>())
+{
+    if (!messages_) qFatal("Session: no message service given");
+    project::installstorelisteners(store_, project::RequestTargets{&requests_, &useragents_});
+    engine_ = std::make_unique<engine::ContentEngine>(
+        store_, host_, engine::RunServices{&requests_, &useragents_, &proxies_}, *messages_, this);
+    engine_->setsynonyms(synonyms_);
+    projectservices_.runstop = [this] { engine_->stop(); };
+    projectservices_.usermessages = messages_.get();
+}
+
+Session::~Session()
+{
+    engine_->stop();
+    engine_.reset();
+}
+
+std::shared_ptr<const SynonymBase> Session::synonyms() const
+{
+    std::lock_guard lock(synonymsmutex_);
+    return synonyms_;
+}
+
+void Session::setsynonyms(std::shared_ptr<const SynonymBase> base)
+{
+    if (!base) base = std::make_shared<const SynonymBase>();
+    {
+        std::lock_guard lock(synonymsmutex_);
+        synonyms_ = base;
+    }
+    engine_->setsynonyms(std::move(base));
+}
+
+bool Session::canstartrun() const
+{
+    if (engine_->running()) return false;
+    const std::shared_ptr<engine::Run> last = engine_->currentrun();
+    return !last || last->aliveworkers() == 0;
+}
+
+void Session::setmainwindowservices(project::MainWindowServices* services)
+{
+    projectservices_.mainwindow = services;
+}
+
+void Session::setreportservices(project::ReportServices* services)
+{
+    projectservices_.report = services;
+}
+
+void Session::setpreviewservices(project::PreviewServices* services)
+{
+    projectservices_.preview = services;
+}
+
+void Session::resetproject()
+{
+    project::resetproject(store_, projectservices_);
+    emit projectreset();
+}
+
+bool Session::loadproject(const QString& path)
+{
+    if (!project::LOADPROJ(store_, projectservices_, path)) return false;
+    emit projectloaded(path);
+    return true;
+}
+
+bool Session::loadoldproject(const QString& path)
+{
+    if (!project::LOADPROJ_old(store_, projectservices_, path)) return false;
+    emit projectloaded(path);
+    return true;
+}
+
+void Session::Host::incrementintid()
+{
+    // The "[INT_ID]" window's start value; the store keeps it within the spin edit's bounds.
+    project::SettingsStore& s = session_.store_;
+    s.setnumber(u"TForm76.SpinEdit1", qint64(s.number(u"TForm76.SpinEdit1")) + 1);
+}
+
+} // namespace hv::app

@@ -1,0 +1,125 @@
+#pragma once
+// The program's composition root: one Session, built in main before any window, owns the
+// settings store, the content engine, the request settings with their cookies, the user-agent
+// and proxy rotations, the synonym base and the message service, and is handed by reference to
+// every window. It has no widget: windows subscribe to its signals and register the services
+// the project reset and readers reach, so a test can drive a whole run without a window.
+
+#include "engine/content_engine.h"
+#include "engine/run_host.h"
+#include "net/request_settings.h"
+#include "net/rotation.h"
+#include "platform/messages.h"
+#include "project/project_services.h"
+#include "project/settings_store.h"
+#include "text/tools/synonymizer.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <mutex>
+
+namespace hv::app {
+
+class Session : public QObject {
+    Q_OBJECT
+public:
+    // programfolder: the program folder with a trailing "/" (tests: a temporary folder).
+    // messages: the message service (the Qt one in main, a scripted fake in tests).
+    Session(const QString& programfolder, std::shared_ptr<platform::Messages> messages,
+            QObject* parent = nullptr);
+    // Stops a run and waits for its workers to finish their items; every transfer is aborted
+    // by the stop, so the wait is bounded by the request bounds.
+    ~Session() override;
+
+    project::SettingsStore& store() { return store_; }
+    engine::ContentEngine& engine() { return *engine_; }
+    // With its shared cookie store (requestsettings().cookies()).
+    RequestSettings& requestsettings() { return requests_; }
+    UserAgentRotation& useragents() { return useragents_; }
+    ProxyRotation& proxies() { return proxies_; }
+    std::shared_ptr<const SynonymBase> synonyms() const;
+    void setsynonyms(std::shared_ptr<const SynonymBase> base);
+    platform::Messages& messages() { return *messages_; }
+    QString programfolder() const { return programfolder_; }
+
+    // Scheduled parsing (TForm74 drives it); the engine asks through its host.
+    bool scheduleractive() const { return scheduleractive_; }
+    void setscheduleractive(bool active) { scheduleractive_ = active; }
+    // No run going and no worker of the last run alive: a start would be accepted.
+    bool canstartrun() const;
+
+    // The windows that the project reset and readers reach register themselves here (and
+    // unregister with nullptr); a window that is not there is skipped.
+    void setmainwindowservices(project::MainWindowServices* services);
+    void setreportservices(project::ReportServices* services);
+    void setpreviewservices(project::PreviewServices* services);
+    // The bundle of the registered services and the stop of the engine's run.
+    project::ProjectServices& projectservices() { return projectservices_; }
+
+    // The project commands over the store and the registered windows: the reset (closing the
+    // project) and the readers of both generations; true when the file was read.
+    void resetproject();
+    bool loadproject(const QString& path);
+    bool loadoldproject(const QString& path);
+
+signals:
+    // A content run, as the engine reports it (main thread).
+    void runstarted(const hv::engine::RunStarted& started);
+    void progress(qint64 done, qint64 total);
+    void linkcount(int count);
+    void previewstep(const QString& step, bool templatepreview);
+    void runfinished(const hv::engine::RunEnded& ended);
+    void previewfinished(int resultcode, const QString& resultfile, const QStringList& files,
+                         bool stopped);
+    void bannotice();
+    void loadnextproject();
+    // The project was reset (closed) or read from a file.
+    void projectreset();
+    void projectloaded(const QString& path);
+
+private:
+    // The engine's view of the program around a run: each call becomes a signal (the
+    // signals' names are the host's own, hence a separate object).
+    class Host : public engine::RunHost {
+    public:
+        explicit Host(Session& session) : session_(session) {}
+        void runstarted(const engine::RunStarted& s) override { emit session_.runstarted(s); }
+        void progress(qint64 done, qint64 total) override { emit session_.progress(done, total); }
+        void linkcount(int count) override { emit session_.linkcount(count); }
+        void previewstep(const QString& step, bool templatepreview) override
+        {
+            emit session_.previewstep(step, templatepreview);
+        }
+        void incrementintid() override;
+        void previewfinished(int code, const QString& file, const QStringList& files,
+                             bool stopped) override
+        {
+            emit session_.previewfinished(code, file, files, stopped);
+        }
+        void runfinished(const engine::RunEnded& e) override { emit session_.runfinished(e); }
+        void bannotice() override { emit session_.bannotice(); }
+        bool scheduleractive() const override { return session_.scheduleractive_; }
+        void loadnextproject() override { emit session_.loadnextproject(); }
+
+    private:
+        Session& session_;
+    };
+
+    QString programfolder_;
+    std::shared_ptr<platform::Messages> messages_;
+    RequestSettings requests_;
+    UserAgentRotation useragents_;
+    ProxyRotation proxies_;
+    mutable std::mutex synonymsmutex_;
+    std::shared_ptr<const SynonymBase> synonyms_;
+    project::SettingsStore store_;
+    Host host_{*this};
+    std::unique_ptr<engine::ContentEngine> engine_;
+    project::ProjectServices projectservices_;
+    bool scheduleractive_ = false;
+};
+
+} // namespace hv::app

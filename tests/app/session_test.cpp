@@ -1,0 +1,160 @@
+// The Session without a window: a content run against the loopback server seen through its
+// signals, and the project commands over the services windows register.
+
+#include "app/session.h"
+#include "support/fake_messages.h"
+#include "support/loopback_server.h"
+#include "support/temp_dir.h"
+#include "support/test_support.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QThread>
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+using hv::app::Session;
+using hv::test::LoopbackServer;
+using hv::test::Route;
+using hv::test::TempDir;
+
+bool waituntil(const std::function<bool()>& condition, int ms = 10000)
+{
+    QDeadlineTimer deadline(ms);
+    while (!condition() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+    }
+    return condition();
+}
+
+TEST(Session, RunsATenPageContentRunWithNoWindowAndSignalsItInOrder)
+{
+    LoopbackServer server;
+    QStringList links;
+    for (int i = 1; i <= 10; ++i) {
+        server.route(
+            "/p" + QByteArray::number(i),
+            Route::text("<html><body><p>page " + QByteArray::number(i) + "</p></body></html>"));
+        links << server.url(QStringLiteral("/p%1").arg(i));
+    }
+    TempDir home;
+    auto messages = std::make_shared<hv::platform::FakeMessages>();
+    Session session(home.path(), messages);
+    hv::project::SettingsStore& store = session.store();
+    store.settext(u"TForm1.Edit7", home.path() + QStringLiteral("out"));
+    store.settext(u"TForm1.Edit35", QStringLiteral("4"));
+    store.list(u"TForm1.ListBox1")->setitems(links);
+
+    // Every signal of the run, in the order it arrived.
+    struct Event {
+        char kind; // 's' started, 'p' progress, 'f' finished
+        qint64 a = 0, b = 0;
+        bool stopped = false;
+    };
+    std::vector<Event> events;
+    QObject::connect(&session, &Session::runstarted, [&](const hv::engine::RunStarted& s) {
+        events.push_back({'s', s.total, s.preview ? 1 : 0});
+    });
+    QObject::connect(&session, &Session::progress, [&](qint64 done, qint64 total) {
+        events.push_back({'p', done, total});
+    });
+    QObject::connect(&session, &Session::runfinished, [&](const hv::engine::RunEnded& e) {
+        events.push_back({'f', e.remaining, e.preview ? 1 : 0, e.stopped});
+    });
+
+    ASSERT_TRUE(session.canstartrun());
+    ASSERT_TRUE(session.engine().websnew());
+    EXPECT_FALSE(session.canstartrun());
+    ASSERT_TRUE(waituntil([&] { return !events.empty() && events.back().kind == 'f'; }));
+    ASSERT_TRUE(waituntil([&] { return session.canstartrun(); }));
+
+    ASSERT_GE(events.size(), 3u);
+    EXPECT_EQ(events.front().kind, 's');
+    EXPECT_EQ(events.front().a, 10);
+    EXPECT_EQ(events.front().b, 0);
+    EXPECT_EQ(events.back().kind, 'f');
+    EXPECT_EQ(events.back().a, 0);
+    EXPECT_FALSE(events.back().stopped);
+    // One progress per page, between the start and the end, never going back and reaching the
+    // total (with several workers, a progress reads the count as it stands when it arrives).
+    std::vector<qint64> done;
+    for (size_t i = 1; i + 1 < events.size(); ++i) {
+        ASSERT_EQ(events[i].kind, 'p') << i;
+        EXPECT_EQ(events[i].b, 10);
+        done.push_back(events[i].a);
+    }
+    ASSERT_EQ(done.size(), 10u);
+    EXPECT_TRUE(std::is_sorted(done.begin(), done.end()));
+    EXPECT_GE(done.front(), 1);
+    EXPECT_EQ(done.back(), 10);
+
+    EXPECT_EQ(server.requests().size(), 10);
+    EXPECT_EQ(QDir(home.path() + QStringLiteral("out")).entryList(QDir::Files).size(), 10);
+    EXPECT_TRUE(store.list(u"TForm1.ListBox1")->items().isEmpty());
+    EXPECT_TRUE(messages->calls().empty());
+}
+
+// Records what the reset and the readers do to the main window.
+class RecordingMainWindow : public hv::project::MainWindowServices {
+public:
+    void setmaincaption(const QString& c) override { log << QStringLiteral("caption ") + c; }
+    void setstatuspanel0(const QString& t) override { log << QStringLiteral("panel0") + t; }
+    void focuslinklist() override { log << QStringLiteral("focus"); }
+    void setlinklistenabled(bool) override {}
+    void processevents() override {}
+    void resizetabs() override { log << QStringLiteral("resize"); }
+    void clearsavedialogname() override { log << QStringLiteral("savename"); }
+    QStringList log;
+};
+
+TEST(Session, ProjectCommandsReachOnlyTheRegisteredWindows)
+{
+    TempDir home;
+    Session session(home.path(), std::make_shared<hv::platform::FakeMessages>());
+    int resets = 0;
+    QStringList loaded;
+    QObject::connect(&session, &Session::projectreset, [&] { ++resets; });
+    QObject::connect(&session, &Session::projectloaded, [&](const QString& p) { loaded << p; });
+
+    // No window registered: the reset still resets the store.
+    session.store().settext(u"TForm1.Edit35", QStringLiteral("3"));
+    session.resetproject();
+    EXPECT_EQ(session.store().text(u"TForm1.Edit35"), QStringLiteral("10"));
+    EXPECT_EQ(resets, 1);
+
+    RecordingMainWindow window;
+    session.setmainwindowservices(&window);
+    session.resetproject();
+    EXPECT_EQ(window.log, QStringList({"savename", "caption Harvella II (безымянный.hvp)",
+                                       "panel0 элементов к обработке 0", "focus"}));
+    EXPECT_EQ(resets, 2);
+
+    // Gone again: nothing reaches it.
+    session.setmainwindowservices(nullptr);
+    window.log.clear();
+    session.resetproject();
+    EXPECT_TRUE(window.log.isEmpty());
+
+    EXPECT_FALSE(session.loadproject(home.file(QStringLiteral("missing.hvp"))));
+    EXPECT_TRUE(loaded.isEmpty());
+}
+
+TEST(Session, TheRequestValuesOfItsStoreReachItsOwnRequestSettings)
+{
+    TempDir home;
+    Session one(home.path(), std::make_shared<hv::platform::FakeMessages>());
+    Session two(home.path(), std::make_shared<hv::platform::FakeMessages>());
+    one.store().setnumber(u"TForm82.SpinEdit1", 4321);
+    one.store().settext(u"TForm40.edit2", QStringLiteral("Agent-A\r\nAgent-B"));
+    EXPECT_EQ(one.requestsettings().http_timeout_ms(), 4321);
+    EXPECT_EQ(one.useragents().list(), QStringList({"Agent-A", "Agent-B"}));
+    EXPECT_NE(two.requestsettings().http_timeout_ms(), 4321);
+    EXPECT_NE(two.useragents().list(), QStringList({"Agent-A", "Agent-B"}));
+}
+
+} // namespace

@@ -1,0 +1,57 @@
+// An engine sends every request of its run, the template's network macros included, with the
+// request settings and rotations it was built with.
+
+#include "engine_fixture.h"
+#include "support/loopback_server.h"
+#include "text/core/codec1251.h"
+
+#include <QElapsedTimer>
+
+namespace hv::test {
+
+TEST_F(EngineTest, ScriptPostMacrosGoOutWithTheEnginesOwnUserAgentsHeaderAndTimeOut)
+{
+    LoopbackServer server;
+    server.route("/p1", Route::text("<m>B</m>"));
+    server.route("/s", Route::text("answer"));
+    Route slow = Route::text("late");
+    slow.delayms = 5000;
+    server.route("/slow", slow);
+
+    agents.loaduseragentstring(QStringLiteral("Own-Agent/1"));
+    requests.set_extra_header_string(QStringLiteral("X-Engine: own"));
+    requests.set_http_timeout_ms(300);
+    store.checkbutton(QStringLiteral("TForm1.RadioButton1"));
+    store.setflag(QStringLiteral("TForm1.CheckBox11"), true);
+    store.settext(QStringLiteral("TForm1.Edit5"), QStringLiteral("<m>"));
+    store.settext(QStringLiteral("TForm1.Edit6"), QStringLiteral("</m>"));
+    store.settext(QStringLiteral("TForm1.Edit14"), QStringLiteral("0"));
+    store.settext(QStringLiteral("TForm1.Edit15"), QStringLiteral("0"));
+    store.setflag(QStringLiteral("TForm1.CheckBox35"), true);
+    store.settext(QStringLiteral("TForm46.SynEdit1"),
+                  QStringLiteral("<PHP_SCRIPT=") + server.url(QStringLiteral("/s")) +
+                      QStringLiteral(">text</PHP_SCRIPT>|<PHP_SCRIPT_2=") +
+                      server.url(QStringLiteral("/slow")) + QStringLiteral(">x</PHP_SCRIPT_2>|"));
+    setlinks({server.url(QStringLiteral("/p1"))});
+
+    QElapsedTimer took;
+    took.start();
+    ASSERT_TRUE(runtoend());
+    // The slow script is given up after the engine's own time-out, not a default one.
+    EXPECT_LT(took.elapsed(), 4000);
+
+    bool posted = false;
+    for (const ReceivedRequest& r : server.requests()) {
+        EXPECT_EQ(r.header("User-Agent"), "Own-Agent/1") << r.target.toStdString();
+        EXPECT_EQ(r.header("X-Engine"), "own") << r.target.toStdString();
+        if (r.target == "/s") {
+            posted = true;
+            EXPECT_EQ(r.method, "POST");
+        }
+    }
+    EXPECT_TRUE(posted);
+    EXPECT_EQ(outbytes(QStringLiteral("article_1.htm")),
+              encode1251(QStringLiteral("answer||\r\n")));
+}
+
+} // namespace hv::test
