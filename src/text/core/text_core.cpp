@@ -1,5 +1,6 @@
 #include "text/core/text_core.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace hv {
@@ -171,7 +172,8 @@ QString replaceallci(const QString& text, const QString& what, const QString& wi
     qsizetype at = find(0);
     if (at < 0) return text;
     QString out;
-    out.reserve(text.size());
+    // Room for one replacement at least, the usual case of a template's macro.
+    out.reserve(text.size() + std::max<qsizetype>(0, with.size() - m));
     qsizetype from = 0;
     while (at >= 0) {
         out += QStringView(text).mid(from, at - from);
