@@ -26,6 +26,7 @@ class SettingsStore;
 
 namespace hv::app {
 
+class FunctionWindows;
 class LinkRun;
 class Session;
 class TForm70;
@@ -44,6 +45,8 @@ public:
     project::SettingsStore& store();
     // The run report window, made with this window and living as long.
     TForm70& report() { return *report_; }
+    // The function settings, link input and small windows, each made on first use.
+    FunctionWindows& functionwindows() { return *functionwindows_; }
     // The link run of page 1, once the link tools provide it.
     void setlinkrun(LinkRun* run) { linkrun_ = run; }
 
@@ -146,6 +149,7 @@ private:
     void FormShow();
     bool FormClose();
     void setupcommands();
+    void connectfunctionwindows();
     void runstarted(const engine::RunStarted& started);
     void runprogress(qint64 done, qint64 total);
     void runfinished(const engine::RunEnded& ended);
@@ -162,6 +166,7 @@ private:
 
     Session& session_;
     std::unique_ptr<TForm70> report_;
+    FunctionWindows* functionwindows_ = nullptr;
     LinkRun* linkrun_ = nullptr;
     QLabel* statuspanels_[3] = {};
     QSystemTrayIcon* tray_ = nullptr;
