@@ -22,6 +22,7 @@
 #include "text/rules/rule_engine.h"
 #include "text/tools/synonymizer.h"
 #include "ui_main_window.h"
+#include "widgets/maker_addresses.h"
 #include "widgets/settings_binder.h"
 
 #include <QAction>
@@ -153,7 +154,7 @@ QString TForm1::sidefile(const char* name) const
 
 QString TForm1::current_project_path() const
 {
-    return session_.store().text(u"current_project_path");
+    return session_.store().text(project::keys::current_project_path);
 }
 
 void TForm1::setupcommands()
@@ -223,10 +224,39 @@ void TForm1::setupcommands()
     for (QWidget* w :
          std::initializer_list<QWidget*>{ui->Image6, ui->Button12, ui->Button21, ui->Button28})
         w->setEnabled(false);
-    // The maker's pages: their addresses come with the build configuration.
-    for (QAction* a : {ui->N27, ui->N51, ui->N55, ui->N58, ui->N60, ui->N63, ui->N64, ui->N70,
-                       ui->N71, ui->N72, ui->N73, ui->N80, ui->N81, ui->N82})
-        a->setEnabled(false);
+    // The maker's pages, from the build configuration's address table; a command without its
+    // address is hidden, and so is a menu left with nothing to show.
+    using widgets::MakerAddress;
+    const struct {
+        QAction* item;
+        MakerAddress address;
+    } pages[] = {
+        {ui->N27, MakerAddress::HelpMacros},
+        {ui->N51, MakerAddress::SynonymBaseOrder},
+        {ui->N55, MakerAddress::ForumReadyProjects},
+        {ui->N58, MakerAddress::ForumOrderProject},
+        {ui->N60, MakerAddress::Order},
+        {ui->N63, MakerAddress::ProxifierDownload},
+        {ui->N64, MakerAddress::ProxifierDocumentation},
+        {ui->N70, MakerAddress::Site},
+        {ui->N71, MakerAddress::Forum},
+        {ui->N72, MakerAddress::ErrorReport},
+        {ui->N73, MakerAddress::Wishes},
+        {ui->N80, MakerAddress::Help},
+        {ui->N81, MakerAddress::HelpVideo},
+        {ui->N82, MakerAddress::HelpFunctionOrder},
+    };
+    for (const auto& p : pages) {
+        widgets::showwhenaddressset(p.item, p.address);
+        connect(p.item, &QAction::triggered, this,
+                [this, a = p.address] { session_.messages().shellopen(widgets::makeraddress(a)); });
+    }
+    for (QMenu* menu : {ui->Proxifier1, ui->Extra1, ui->Order1, ui->Web1}) {
+        bool any = false;
+        for (QAction* a : menu->actions())
+            if (!a->isSeparator() && a->isVisible()) any = true;
+        menu->menuAction()->setVisible(any);
+    }
 
     // File menu.
     connect(ui->N67, &QAction::triggered, this, &TForm1::N67Click);
@@ -299,7 +329,10 @@ void TForm1::setupcommands()
         ui->PageControl1->setCurrentIndex(0);
         resizetabs();
     });
-    key("Action1", QKeySequence(Qt::Key_F1), [] {})->setEnabled(false);
+    QAction* help = key("Action1", QKeySequence(Qt::Key_F1), [this] {
+        session_.messages().shellopen(widgets::makeraddress(widgets::MakerAddress::Help));
+    });
+    help->setEnabled(!widgets::makeraddress(widgets::MakerAddress::Help).isEmpty());
 
     // Exit handlers run on what the user does: leaving the field or pressing Return.
     for (QLineEdit* edit : {ui->Edit35, ui->Edit13, ui->Edit7}) {
@@ -442,7 +475,6 @@ void TForm1::FormShow()
     readprogramoptions(sidefile(programoptionsfile), options);
     report_->setoptions(options);
     checkprivilegies();
-    FormResize();
     showitemcount();
     Ic(3, 0, producttitle);
     ui->ToolButton2->setEnabled(true);
@@ -457,18 +489,6 @@ void TForm1::checkprivilegies()
                        "программы (") +
         session_.programfolder() +
         QStringLiteral(") или укажите другую папку в переменной окружения HARVELLA_HOME."));
-}
-
-void TForm1::resizeEvent(QResizeEvent* event)
-{
-    QMainWindow::resizeEvent(event);
-    FormResize();
-}
-
-void TForm1::FormResize()
-{
-    // The progress bar and the "X" buttons follow their panels through the layouts.
-    ui->ProgressBar1->setMaximumWidth(std::max(0, ui->Panel3->width() - 17));
 }
 
 void TForm1::closeEvent(QCloseEvent* event)
@@ -815,7 +835,6 @@ void TForm1::runstarted(const engine::RunStarted& started)
     ui->Label6->setText(started.preview ? QStringLiteral("загрузка файлов для предпросмотра")
                                         : QStringLiteral("загружено элементов: 0 из ") +
                                               QString::number(started.total));
-    FormResize();
     if (!started.preview) StartTimer9();
 }
 
@@ -905,14 +924,14 @@ void TForm1::openproject(ProjectLoader load)
         session_.messages().getopenfilename(QString(), last_project_folder_, projectfilter);
     if (p.isEmpty()) return;
     try {
-        last_project_folder_ = folderof(p);
+        last_project_folder_ = folderpart(p);
         // A file that did not load leaves the window on the project it showed, so that the
         // next Ctrl+S cannot write these settings over the file the user tried to open.
         if (!(session_.*load)(p)) return;
-        store().settext(u"link_list_undo_text", QString());
+        store().settext(project::keys::link_list_undo_text, QString());
         showitemcount();
         setmaincaption(project::projectcaption(p));
-        store().settext(u"current_project_path", p);
+        store().settext(project::keys::current_project_path, p);
     } catch (const std::exception&) {
         session_.messages().showmessage(QStringLiteral("не удалось загрузить файл"));
     }
@@ -948,11 +967,11 @@ void TForm1::N35Click()
     if (p.isEmpty()) return;
     if (QFileInfo(p).suffix().isEmpty()) p += QStringLiteral(".hvp");
     savedialogname_ = p;
-    last_project_folder_ = folderof(p);
+    last_project_folder_ = folderpart(p);
     // The writer has shown its message; the window stays on the project it named.
     if (!project::saveproj(store(), p, session_.messages())) return;
     setmaincaption(project::projectcaption(p));
-    store().settext(u"current_project_path", p);
+    store().settext(project::keys::current_project_path, p);
 }
 
 void TForm1::Action8Execute()

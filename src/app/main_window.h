@@ -100,8 +100,6 @@ public:
     void setpanelzoom(int percent);
     // The write-access test: "testp" in the program folder.
     void checkprivilegies();
-    // The bar and the "X" buttons kept at their places.
-    void FormResize();
 
     QString statuspanel(int panel) const;
     void setstatuspanel(int panel, const QString& text);
@@ -141,7 +139,6 @@ signals:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
