@@ -198,7 +198,7 @@ void TForm1::setupcommands()
     connect(ui->ToolButton3, &QAction::triggered, this,
             [this] { ui->Panel2->setVisible(!ui->Panel2->isVisible()); });
     connect(ui->ToolButton36, &QAction::triggered, this, [this] {
-        store().checkbutton(u"TForm1.RadioButton1");
+        store().checkbutton(project::keys::parse_parts);
         Image8Click();
     });
     connect(ui->Button5, &QPushButton::clicked, ui->Panel2, &QWidget::hide);
@@ -211,7 +211,7 @@ void TForm1::setupcommands()
     connect(ui->Button50, &QPushButton::clicked, this, &TForm1::Button50Click);
     connect(ui->PageControl1, &QTabWidget::currentChanged, this, [this] { resizetabs(); });
     connect(ui->ListBox1, &QAbstractItemView::doubleClicked, this, &TForm1::ListBox1DblClick);
-    ui->ListBox1->setModel(store().list(u"TForm1.ListBox1"));
+    ui->ListBox1->setModel(store().list(project::keys::link_list));
     // The "X" of the settings panel sits at the right end of its tab row.
     ui->PageControl1->setCornerWidget(ui->Button5, Qt::TopRightCorner);
 
@@ -280,19 +280,12 @@ void TForm1::setupcommands()
     });
 
     // The macro settings windows, made on first use.
+    // Each menu item keeps its window once made.
     const auto macro = [this](QAction* item, auto make) {
-        connect(item, &QAction::triggered, this, [this, make] {
-            const QString name = QString::fromUtf8(typeid(make).name());
-            for (const auto& w : macrowindows_)
-                if (w->property("hvmaker").toString() == name) {
-                    static_cast<QDialog*>(w.get())->exec();
-                    return;
-                }
-            std::unique_ptr<QDialog> w = make();
-            w->setProperty("hvmaker", name);
-            QDialog* d = w.get();
-            macrowindows_.push_back(std::move(w));
-            d->exec();
+        connect(item, &QAction::triggered, this, [this, item, make] {
+            std::unique_ptr<QDialog>& window = macrowindows_[item->objectName()];
+            if (!window) window = make();
+            window->exec();
         });
     };
     macro(ui->N20, [this] { return std::make_unique<TForm60>(store(), this); });
@@ -537,7 +530,7 @@ bool TForm1::FormClose()
         QCoreApplication::processEvents();
     }
 
-    writesidefile(sidefile(linklistfile), store().list(u"TForm1.ListBox1")->text());
+    writesidefile(sidefile(linklistfile), store().list(project::keys::link_list)->text());
     writesidefile(sidefile(linkfilterfile), store().text(u"TForm9.RichEdit2"));
     project::saveproj(store(), sidefile(autoprojectfile), session_.messages());
     writeprogramoptions(sidefile(programoptionsfile), report_->options());
@@ -620,7 +613,8 @@ HttpResponse TForm1::download(const HttpRequest& request, DownloadStyle style)
 
 void TForm1::showitemcount()
 {
-    setstatuspanel0(itemcounttext + QString::number(store().list(u"TForm1.ListBox1")->count()));
+    setstatuspanel0(itemcounttext +
+                    QString::number(store().list(project::keys::link_list)->count()));
 }
 
 bool TForm1::linkspage() const
@@ -642,7 +636,7 @@ void TForm1::ToolButton2Click()
         busy();
         return;
     }
-    project::SettingsList* list = store().list(u"TForm1.ListBox1");
+    project::SettingsList* list = store().list(project::keys::link_list);
     if (list->count() > 0) ui->ListBox1->setCurrentIndex(list->index(0));
     if (session_.scheduleractive() && list->count() == 0) {
         emit session_.loadnextproject();
@@ -654,7 +648,7 @@ void TForm1::ToolButton2Click()
                            "ссылок для парсинга."));
         return;
     }
-    if (!store().flag(u"TForm70.CheckBox2")) report_->clearrunreport();
+    if (!store().flag(project::keys::keep_run_report)) report_->clearrunreport();
     report_->setstatus(QStringLiteral(" сохранено: 0 из 0"));
     if (linkspage()) {
         content_run_flag_ = false;
@@ -880,7 +874,7 @@ void TForm1::runfinished(const engine::RunEnded& ended)
 
 void TForm1::previewfinished(int code, const QString& file, const QStringList& files, bool stopped)
 {
-    idlewindow(store().list(u"TForm1.ListBox1")->count());
+    idlewindow(store().list(project::keys::link_list)->count());
     lastpreview_ = {code, file, files, stopped};
     previewrunning_ = false;
     if (!stopped) emit previewready();

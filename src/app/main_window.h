@@ -8,8 +8,10 @@
 #include <QMainWindow>
 #include <QTimer>
 
+#include <map>
 #include <memory>
 
+class QDialog;
 class QLabel;
 class QSystemTrayIcon;
 
@@ -182,7 +184,8 @@ private:
     bool shown_ = false;
     bool closing_ = false;
     bool closed_ = false;
-    std::vector<std::unique_ptr<QWidget>> macrowindows_;
+    // The macro settings windows by the menu item that opens them.
+    std::map<QString, std::unique_ptr<QDialog>> macrowindows_;
 };
 
 } // namespace hv::app
