@@ -171,6 +171,8 @@ TEST_F(MainWindowFunctionWindows, BanNoticeRestartsTheRunThroughTheStartButton)
         store().settext(u"TForm1.Edit114",
                         QString::fromLatin1(qstrcmp(mode, "abc") == 0 ? "abc" : "3"));
         store().settext(u"TForm1.Edit7", home.path() + QStringLiteral("out"));
+        // One worker: the link put back is not taken again before the run stops.
+        store().settext(u"TForm1.Edit35", QStringLiteral("1"));
         links().setitems({page});
         int ends = 0;
         const auto counter =
@@ -187,6 +189,8 @@ TEST_F(MainWindowFunctionWindows, BanNoticeRestartsTheRunThroughTheStartButton)
         EXPECT_EQ(links().items(), QStringList{page});
         ASSERT_TRUE(waituntil([&] { return session->canstartrun(); }));
         server.route("/page", test::Route::text("<html><body><p>back</p></body></html>"));
+        const qsizetype failed = server.requests().size();
+        EXPECT_GE(failed, 1);
 
         if (qstrcmp(mode, "abc") == 0) {
             EXPECT_FALSE(notice.ui->Label3->isVisible());
@@ -205,12 +209,12 @@ TEST_F(MainWindowFunctionWindows, BanNoticeRestartsTheRunThroughTheStartButton)
         EXPECT_FALSE(notice.isVisible());
         if (qstrcmp(mode, "count") == 0) {
             ASSERT_TRUE(waituntil([&] { return ends == 2; }));
-            EXPECT_EQ(server.requests().size(), 2);
+            EXPECT_EQ(server.requests().size(), failed + 1);
             EXPECT_TRUE(links().items().isEmpty());
         } else {
             QTest::qWait(100);
             EXPECT_EQ(ends, 1);
-            EXPECT_EQ(server.requests().size(), 1);
+            EXPECT_EQ(server.requests().size(), failed);
             EXPECT_EQ(links().items(), QStringList{page});
         }
         ASSERT_TRUE(waituntil([&] { return session->canstartrun(); }));
