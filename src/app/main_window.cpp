@@ -6,7 +6,9 @@
 #include "app/link_input_windows.h"
 #include "app/link_run.h"
 #include "app/macro_settings_windows.h"
+#include "app/proxy_window.h"
 #include "app/report_window.h"
+#include "app/scheduler_window.h"
 #include "app/session.h"
 #include "app/side_files.h"
 #include "app/small_windows.h"
@@ -110,6 +112,8 @@ TForm1::TForm1(Session& session, QWidget* parent)
         std::make_unique<TForm70>(session_.engine().report(), store(), session_.messages(), this);
     session_.setmainwindowservices(this);
     session_.setreportservices(report_.get());
+    scheduler_ = std::make_unique<TForm74>(session_, this);
+    proxywindow_ = std::make_unique<TForm54>(session_, this);
 
     Timer3.setObjectName(QStringLiteral("Timer3"));
     Timer3.setInterval(33300);
@@ -129,6 +133,20 @@ TForm1::TForm1(Session& session, QWidget* parent)
             [this](const QString& step, bool) { previewstep(step); });
     connect(&session_, &Session::runfinished, this, &TForm1::runfinished);
     connect(&session_, &Session::previewfinished, this, &TForm1::previewfinished);
+    connect(&session_, &Session::statustext, this, &TForm1::setstatuspanel);
+
+    // Each job of a scheduled pass starts as the start button does; the scheduler button
+    // blinks while the scheduler is busy and shows its idle image when it is not.
+    scheduler_->setstartcommand([this] { ToolButton2Click(); });
+    connect(scheduler_.get(), &TForm74::busychanged, this, [this](bool busy) {
+        if (busy) {
+            Timer4.start();
+            return;
+        }
+        Timer4.stop();
+        schedulerblink_ = false;
+        ui->ToolButton27->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    });
 
     tray_ = new QSystemTrayIcon(this);
     tray_->setObjectName(QStringLiteral("TrayIcon1"));
@@ -216,10 +234,9 @@ void TForm1::setupcommands()
     ui->PageControl1->setCornerWidget(ui->Button5, Qt::TopRightCorner);
 
     // Commands whose windows come with other parts of the program stay off until then.
-    for (QAction* a :
-         {ui->ToolButton27, ui->ToolButton10, ui->ToolButton14, ui->ToolButton16, ui->ToolButton20,
-          ui->ToolButton22, ui->ToolButton33, ui->ToolButton35, ui->ToolButton31, ui->ToolButton29,
-          ui->ToolButton30, ui->N68, ui->N34, ui->N40, ui->N62})
+    for (QAction* a : {ui->ToolButton10, ui->ToolButton14, ui->ToolButton16, ui->ToolButton20,
+                       ui->ToolButton22, ui->ToolButton33, ui->ToolButton35, ui->ToolButton31,
+                       ui->ToolButton29, ui->ToolButton30, ui->N68, ui->N34, ui->N40})
         a->setEnabled(false);
     for (QWidget* w :
          std::initializer_list<QWidget*>{ui->Image6, ui->Button12, ui->Button21, ui->Button28})
@@ -299,6 +316,8 @@ void TForm1::setupcommands()
     connectfunctionwindows();
 
     connect(ui->N41, &QAction::triggered, this, &TForm1::showreport);
+    connect(ui->ToolButton27, &QAction::triggered, this, &TForm1::ToolButton27Click);
+    connect(ui->N62, &QAction::triggered, this, &TForm1::N62Click);
     ui->Panel3->installEventFilter(this);
     ui->Label6->installEventFilter(this);
 
@@ -516,6 +535,8 @@ bool TForm1::FormClose()
                            "запись в папку программы."));
     Ic(2, 0, QString());
 
+    // No run that ends now may load the next job of a pass.
+    stopzaplanirovanniyparsing();
     session_.engine().stop();
     if (linkrun_) linkrun_->stop();
     downloads_.abortall();
@@ -529,6 +550,8 @@ bool TForm1::FormClose()
         // The run's end comes through the event loop once the last worker has gone.
         QCoreApplication::processEvents();
     }
+    // A proxy check hands out no further line; its requests are cut short by the stop.
+    session_.stopproxycheck(closewaitms);
 
     writesidefile(sidefile(linklistfile), store().list(project::keys::link_list)->text());
     writesidefile(sidefile(linkfilterfile), store().text(u"TForm9.RichEdit2"));
@@ -536,6 +559,8 @@ bool TForm1::FormClose()
     writeprogramoptions(sidefile(programoptionsfile), report_->options());
     deletefolder(sidefile(previewfolder));
     report_->close();
+    scheduler_->close();
+    proxywindow_->close();
     closing_ = false;
     return true;
 }
@@ -746,6 +771,20 @@ void TForm1::Timer4Timer()
     schedulerblink_ = !schedulerblink_;
     ui->ToolButton27->setIcon(
         style()->standardIcon(schedulerblink_ ? QStyle::SP_BrowserStop : QStyle::SP_BrowserReload));
+}
+
+void TForm1::ToolButton27Click()
+{
+    scheduler_->show();
+    scheduler_->raise();
+    scheduler_->activateWindow();
+}
+
+void TForm1::N62Click()
+{
+    proxywindow_->show();
+    proxywindow_->raise();
+    proxywindow_->activateWindow();
 }
 
 void TForm1::stopzaplanirovanniyparsing()
