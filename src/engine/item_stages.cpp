@@ -43,7 +43,7 @@ std::span<const Stage> itemstages()
 
 StageEnd decodepagetext(ItemContext& c)
 {
-    c.item.pagetext = decodepage(c.item.pagebytes, c.run.opt().input_encoding);
+    c.item.pagetext = pagetext(c.item.pagebytes, c.run.opt().input_encoding);
     c.item.documentlinenumber = c.run.context.takedocumentlinenumber();
     return StageEnd::next;
 }
