@@ -130,6 +130,15 @@ void TForm5::openeditor()
     showMaximized();
 }
 
+void TForm5::fillfields(const QString& startnumber, const QString& start, const QString& endnumber,
+                        const QString& end)
+{
+    ui->Edit3->setText(startnumber);
+    ui->Edit1->setText(start);
+    ui->Edit5->setText(endnumber);
+    ui->Edit2->setText(end);
+}
+
 void TForm5::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);

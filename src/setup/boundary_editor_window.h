@@ -26,6 +26,10 @@ public:
 
     // Shows the window application-modal; the first load follows through Timer2.
     void openeditor();
+    // What an opener copies in: the occurrence numbers and markers of the boundary (Edit3,
+    // Edit1, Edit5, Edit2).
+    void fillfields(const QString& startnumber, const QString& start, const QString& endnumber,
+                    const QString& end);
 
     // The links list holds all entries below this many, else only the first shown_links.
     static constexpr int long_list = 33000;
