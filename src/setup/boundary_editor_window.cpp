@@ -139,6 +139,13 @@ void TForm5::fillfields(const QString& startnumber, const QString& start, const 
     ui->Edit2->setText(end);
 }
 
+void TForm5::updatehtmtoxtonform5()
+{
+    const BoundarySlot* row = findboundaryslot(c_.state.boundaryslot);
+    if (row && row->htmtotxt)
+        ui->CheckBox4->setChecked(c_.store.flag(QString::fromLatin1(row->htmtotxt)));
+}
+
 void TForm5::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);

@@ -43,6 +43,8 @@ public:
     void checkrb();
     // An encoding box clicked (0 ansi, 1 utf-8, 2 koi, 3 auto, 4 ISO).
     void encodingclicked(int box);
+    // The "htm to txt" box from the option of the boundary the editor shows.
+    void updatehtmtoxtonform5();
     // "загрузить все элементы".
     void Button10Click();
 
