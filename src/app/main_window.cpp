@@ -10,6 +10,10 @@
 #include "project/project_reader.h"
 #include "project/project_writer.h"
 #include "project/settings_store.h"
+#include "setup/address_rules_windows.h"
+#include "setup/boundaries_tab.h"
+#include "setup/boundary_editor_window.h"
+#include "setup/boundary_options_window.h"
 #include "text/core/letter_case.h"
 #include "text/core/text_core.h"
 #include "text/files/file_helpers.h"
@@ -17,8 +21,10 @@
 #include "text/rules/rule_engine.h"
 #include "text/tools/synonymizer.h"
 #include "ui_main_window.h"
+#include "widgets/maker_addresses.h"
 #include "widgets/settings_binder.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -32,6 +38,7 @@
 #include <QStyle>
 #include <QSystemTrayIcon>
 #include <QThread>
+#include <QVBoxLayout>
 
 #include <cmath>
 #include <exception>
@@ -123,6 +130,7 @@ TForm1::TForm1(Session& session, QWidget* parent)
 
     tray_ = new QSystemTrayIcon(this);
     tray_->setObjectName(QStringLiteral("TrayIcon1"));
+    setupwindows();
     setupcommands();
     FormCreate();
 }
@@ -210,13 +218,13 @@ void TForm1::setupcommands()
     for (QAction* a :
          {ui->ToolButton1,  ui->ToolButton27, ui->ToolButton10, ui->ToolButton14, ui->ToolButton16,
           ui->ToolButton20, ui->ToolButton22, ui->ToolButton33, ui->ToolButton35, ui->ToolButton31,
-          ui->ToolButton29, ui->ToolButton30, ui->N68,          ui->N30,          ui->N31,
-          ui->N32,          ui->N33,          ui->N34,          ui->N40,          ui->N50,
-          ui->N62,          ui->N83})
+          ui->ToolButton30, ui->N68,          ui->N30,          ui->N31,          ui->N32,
+          ui->N33,          ui->N34,          ui->N40,          ui->N50,          ui->N62,
+          ui->N83})
         a->setEnabled(false);
     for (QWidget* w : std::initializer_list<QWidget*>{
              ui->Image2, ui->Image3, ui->Image4, ui->Image5, ui->Image6, ui->Image7, ui->Image9,
-             ui->Button12, ui->Button15, ui->Button21, ui->Button27, ui->Button28})
+             ui->Button15, ui->Button21, ui->Button27, ui->Button28})
         w->setEnabled(false);
     // The maker's pages: their addresses come with the build configuration.
     for (QAction* a : {ui->N27, ui->N51, ui->N55, ui->N58, ui->N60, ui->N63, ui->N64, ui->N70,
@@ -317,6 +325,11 @@ void TForm1::setupcommands()
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::MouseButtonRelease &&
+        watched->objectName() == QStringLiteral("HeroLabel")) {
+        HeroLabelClick();
+        return true;
+    }
     if (event->type() == QEvent::FocusOut) {
         // A focus that leaves the window altogether is no exit from the field.
         const auto* focus = static_cast<QFocusEvent*>(event);
@@ -504,8 +517,96 @@ void TForm1::Image8Click()
 {
     ui->PageControl1->setCurrentIndex(2);
     resizetabs();
-    ui->Panel1->setFixedHeight(0);
+    setlinkgeneratorheight(0);
 }
+
+void TForm1::setupwindows()
+{
+    // The boundaries tab on page 2 and the link boundary's row on page 1, bound under TForm1.
+    auto* tab = new setup::BoundariesTab(ui->TabSheet3);
+    (new QVBoxLayout(ui->TabSheet3))->addWidget(tab);
+    auto* linkbox = new setup::LinkBoundaryBox(ui->TabSheet2);
+    auto* linkpage = new QVBoxLayout(ui->TabSheet2);
+    linkpage->addWidget(linkbox);
+    linkpage->addStretch();
+    new widgets::SettingsBinder(store(), tab, QStringLiteral("TForm1"));
+    new widgets::SettingsBinder(store(), linkbox, QStringLiteral("TForm1"));
+
+    const setup::SetupContext context{store(),
+                                      session_.requestsettings(),
+                                      session_.useragents(),
+                                      session_.messages(),
+                                      setupstate_,
+                                      *this};
+    form5_ = std::make_unique<setup::TForm5>(context, this);
+    form57_ = std::make_unique<setup::TForm57>(context, form5_.get(), this);
+    form84_ = std::make_unique<setup::TForm84>(context, this);
+    form80_ = std::make_unique<setup::TForm80>(context, *form5_, this);
+    setters_ = new setup::BoundarySetters(context, *form5_, this);
+    setters_->wire();
+
+    const auto clicked = [this](const char* name, auto fn) {
+        if (auto* b = findChild<QAbstractButton*>(QString::fromLatin1(name)))
+            connect(b, &QAbstractButton::clicked, this, fn);
+    };
+    clicked("Button49", [this] { form57_->openwindow(); });
+    clicked("Button58", [this] { form84_->openwindow(); });
+    clicked("Button56", [this] { showkeywordfilter(); });
+    connect(ui->ToolButton29, &QAction::triggered, this, [this] { form57_->openwindow(); });
+    if (auto* hero = findChild<QLabel*>(QStringLiteral("HeroLabel"))) {
+        widgets::showwhenaddressset(hero, widgets::MakerAddress::HelpSkipMacro);
+        hero->installEventFilter(this);
+    }
+}
+
+void TForm1::HeroLabelClick()
+{
+    const QString address = widgets::makeraddress(widgets::MakerAddress::HelpSkipMacro);
+    if (!address.isEmpty()) session_.messages().shellopen(address);
+}
+
+QStringList TForm1::linkentries() const
+{
+    return session_.store().list(u"TForm1.ListBox1")->items();
+}
+
+int TForm1::currentlink() const
+{
+    const QModelIndex current = ui->ListBox1->currentIndex();
+    return current.isValid() ? current.row() : -1;
+}
+
+void TForm1::setcurrentlink(int index)
+{
+    ui->ListBox1->setCurrentIndex(ui->ListBox1->model()->index(index, 0));
+}
+
+void TForm1::updateselected()
+{
+    const QModelIndex current = ui->ListBox1->currentIndex();
+    if (current.isValid())
+        ui->ListBox1->selectionModel()->select(current, QItemSelectionModel::ClearAndSelect);
+}
+
+int TForm1::mainpage() const
+{
+    return ui->PageControl1->currentIndex();
+}
+
+void TForm1::setmainpage(int page)
+{
+    ui->PageControl1->setCurrentIndex(page);
+}
+
+void TForm1::setlinkgeneratorheight(int height)
+{
+    ui->Panel1->setFixedHeight(height);
+}
+
+// The function settings windows come with their own part of the program.
+void TForm1::showhtmtotxtsettings() {}
+void TForm1::showtranslatorsettings() {}
+void TForm1::showkeywordfilter() {}
 
 void TForm1::showreport()
 {
