@@ -7,6 +7,7 @@
 #include "setup/setup_host.h"
 #include "widgets/settings_binder.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QCursor>
 #include <QGridLayout>
@@ -85,9 +86,25 @@ TForm57::TForm57(const SetupContext& context, TForm5* editor, QWidget* parent)
     resize(760, 560);
     tabs_ = new QTabWidget(this);
     tabs_->setObjectName(QStringLiteral("PageControl1"));
-    tabs_->tabBar()->setExpanding(false);
-    tabs_->setUsesScrollButtons(false);
-    tabs_->setStyleSheet(QStringLiteral("QTabBar { qproperty-drawBase: 0; }"));
+    // Twenty names do not fit one tab row: the tabs are chosen by buttons in four rows.
+    tabs_->tabBar()->hide();
+    auto* tabbuttons = new QGridLayout;
+    tabbuttons->setSpacing(2);
+    auto* group = new QButtonGroup(this);
+    for (int n = 1; n <= 20; ++n) {
+        auto* b = new QToolButton(this);
+        b->setObjectName(QStringLiteral("TabButton%1").arg(n));
+        b->setCheckable(true);
+        b->setChecked(n == 1);
+        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        group->addButton(b, n - 1);
+        tabbuttons->addWidget(b, (n - 1) / 5, (n - 1) % 5);
+    }
+    connect(group, &QButtonGroup::idClicked, tabs_, &QTabWidget::setCurrentIndex);
+    connect(tabs_, &QTabWidget::currentChanged, group,
+            [group](int i) { group->button(i)->setChecked(true); });
+    tabbuttons_ = group;
     popup_ = new QMenu(this);
     popup_->setObjectName(QStringLiteral("PopupMenu1"));
     for (int k = 1; k <= 20; ++k) {
@@ -200,9 +217,11 @@ TForm57::TForm57(const SetupContext& context, TForm5* editor, QWidget* parent)
     connect(translator, &QPushButton::clicked, this, [this] { c_.host.showtranslatorsettings(); });
 
     auto* layout = new QVBoxLayout(this);
+    layout->addLayout(tabbuttons);
     layout->addWidget(tabs_, 1);
     layout->addWidget(control);
     new widgets::SettingsBinder(c_.store, this);
+    refreshnames();
 }
 
 void TForm57::openwindow()
@@ -216,6 +235,7 @@ void TForm57::refreshnames()
     for (int n = 1; n <= 20; ++n) {
         const QString name = c_.store.caption(QString::fromLatin1(ordinaryslot(n).enable));
         tabs_->setTabText(n - 1, name);
+        tabbuttons_->button(n - 1)->setText(name);
         popup_->actions().at(n - 1)->setText(u' ' + name);
     }
 }

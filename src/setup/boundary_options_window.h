@@ -6,6 +6,7 @@
 
 #include <QDialog>
 
+class QButtonGroup;
 class QLineEdit;
 class QMenu;
 class QTabWidget;
@@ -49,6 +50,7 @@ private:
     SetupContext c_;
     TForm5* editor_;
     QTabWidget* tabs_ = nullptr;
+    QButtonGroup* tabbuttons_ = nullptr;
     QMenu* popup_ = nullptr;
     int macro_target_tab_ = 0;
 };
