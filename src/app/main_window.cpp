@@ -1,5 +1,7 @@
 #include "app/main_window.h"
 
+#include "app/function_settings_windows.h"
+#include "app/function_windows.h"
 #include "app/link_run.h"
 #include "app/macro_settings_windows.h"
 #include "app/report_window.h"
@@ -153,7 +155,7 @@ QString TForm1::sidefile(const char* name) const
 
 QString TForm1::current_project_path() const
 {
-    return session_.store().text(u"current_project_path");
+    return session_.store().text(project::keys::current_project_path);
 }
 
 void TForm1::setupcommands()
@@ -197,7 +199,7 @@ void TForm1::setupcommands()
     connect(ui->ToolButton3, &QAction::triggered, this,
             [this] { ui->Panel2->setVisible(!ui->Panel2->isVisible()); });
     connect(ui->ToolButton36, &QAction::triggered, this, [this] {
-        store().checkbutton(u"TForm1.RadioButton1");
+        store().checkbutton(project::keys::parse_parts);
         Image8Click();
     });
     connect(ui->Button5, &QPushButton::clicked, ui->Panel2, &QWidget::hide);
@@ -210,7 +212,7 @@ void TForm1::setupcommands()
     connect(ui->Button50, &QPushButton::clicked, this, &TForm1::Button50Click);
     connect(ui->PageControl1, &QTabWidget::currentChanged, this, [this] { resizetabs(); });
     connect(ui->ListBox1, &QAbstractItemView::doubleClicked, this, &TForm1::ListBox1DblClick);
-    ui->ListBox1->setModel(store().list(u"TForm1.ListBox1"));
+    ui->ListBox1->setModel(store().list(project::keys::link_list));
     // The "X" of the settings panel sits at the right end of its tab row.
     ui->PageControl1->setCornerWidget(ui->Button5, Qt::TopRightCorner);
 
@@ -226,10 +228,39 @@ void TForm1::setupcommands()
              ui->Image2, ui->Image3, ui->Image4, ui->Image5, ui->Image6, ui->Image7, ui->Image9,
              ui->Button15, ui->Button21, ui->Button27, ui->Button28})
         w->setEnabled(false);
-    // The maker's pages: their addresses come with the build configuration.
-    for (QAction* a : {ui->N27, ui->N51, ui->N55, ui->N58, ui->N60, ui->N63, ui->N64, ui->N70,
-                       ui->N71, ui->N72, ui->N73, ui->N80, ui->N81, ui->N82})
-        a->setEnabled(false);
+    // The maker's pages, from the build configuration's address table; a command without its
+    // address is hidden, and so is a menu left with nothing to show.
+    using widgets::MakerAddress;
+    const struct {
+        QAction* item;
+        MakerAddress address;
+    } pages[] = {
+        {ui->N27, MakerAddress::HelpMacros},
+        {ui->N51, MakerAddress::SynonymBaseOrder},
+        {ui->N55, MakerAddress::ForumReadyProjects},
+        {ui->N58, MakerAddress::ForumOrderProject},
+        {ui->N60, MakerAddress::Order},
+        {ui->N63, MakerAddress::ProxifierDownload},
+        {ui->N64, MakerAddress::ProxifierDocumentation},
+        {ui->N70, MakerAddress::Site},
+        {ui->N71, MakerAddress::Forum},
+        {ui->N72, MakerAddress::ErrorReport},
+        {ui->N73, MakerAddress::Wishes},
+        {ui->N80, MakerAddress::Help},
+        {ui->N81, MakerAddress::HelpVideo},
+        {ui->N82, MakerAddress::HelpFunctionOrder},
+    };
+    for (const auto& p : pages) {
+        widgets::showwhenaddressset(p.item, p.address);
+        connect(p.item, &QAction::triggered, this,
+                [this, a = p.address] { session_.messages().shellopen(widgets::makeraddress(a)); });
+    }
+    for (QMenu* menu : {ui->Proxifier1, ui->Extra1, ui->Order1, ui->Web1}) {
+        bool any = false;
+        for (QAction* a : menu->actions())
+            if (!a->isSeparator() && a->isVisible()) any = true;
+        menu->menuAction()->setVisible(any);
+    }
 
     // File menu.
     connect(ui->N67, &QAction::triggered, this, &TForm1::N67Click);
@@ -253,19 +284,12 @@ void TForm1::setupcommands()
     });
 
     // The macro settings windows, made on first use.
+    // Each menu item keeps its window once made.
     const auto macro = [this](QAction* item, auto make) {
-        connect(item, &QAction::triggered, this, [this, make] {
-            const QString name = QString::fromUtf8(typeid(make).name());
-            for (const auto& w : macrowindows_)
-                if (w->property("hvmaker").toString() == name) {
-                    static_cast<QDialog*>(w.get())->exec();
-                    return;
-                }
-            std::unique_ptr<QDialog> w = make();
-            w->setProperty("hvmaker", name);
-            QDialog* d = w.get();
-            macrowindows_.push_back(std::move(w));
-            d->exec();
+        connect(item, &QAction::triggered, this, [this, item, make] {
+            std::unique_ptr<QDialog>& window = macrowindows_[item->objectName()];
+            if (!window) window = make();
+            window->exec();
         });
     };
     macro(ui->N20, [this] { return std::make_unique<TForm60>(store(), this); });
@@ -300,7 +324,10 @@ void TForm1::setupcommands()
         ui->PageControl1->setCurrentIndex(0);
         resizetabs();
     });
-    key("Action1", QKeySequence(Qt::Key_F1), [] {})->setEnabled(false);
+    QAction* help = key("Action1", QKeySequence(Qt::Key_F1), [this] {
+        session_.messages().shellopen(widgets::makeraddress(widgets::MakerAddress::Help));
+    });
+    help->setEnabled(!widgets::makeraddress(widgets::MakerAddress::Help).isEmpty());
 
     // Exit handlers run on what the user does: leaving the field or pressing Return.
     for (QLineEdit* edit : {ui->Edit35, ui->Edit13, ui->Edit7}) {
@@ -386,7 +413,6 @@ void TForm1::FormShow()
     readprogramoptions(sidefile(programoptionsfile), options);
     report_->setoptions(options);
     checkprivilegies();
-    FormResize();
     showitemcount();
     Ic(3, 0, producttitle);
     ui->ToolButton2->setEnabled(true);
@@ -401,18 +427,6 @@ void TForm1::checkprivilegies()
                        "программы (") +
         session_.programfolder() +
         QStringLiteral(") или укажите другую папку в переменной окружения HARVELLA_HOME."));
-}
-
-void TForm1::resizeEvent(QResizeEvent* event)
-{
-    QMainWindow::resizeEvent(event);
-    FormResize();
-}
-
-void TForm1::FormResize()
-{
-    // The progress bar and the "X" buttons follow their panels through the layouts.
-    ui->ProgressBar1->setMaximumWidth(std::max(0, ui->Panel3->width() - 17));
 }
 
 void TForm1::closeEvent(QCloseEvent* event)
@@ -461,7 +475,7 @@ bool TForm1::FormClose()
         QCoreApplication::processEvents();
     }
 
-    writesidefile(sidefile(linklistfile), store().list(u"TForm1.ListBox1")->text());
+    writesidefile(sidefile(linklistfile), store().list(project::keys::link_list)->text());
     writesidefile(sidefile(linkfilterfile), store().text(u"TForm9.RichEdit2"));
     project::saveproj(store(), sidefile(autoprojectfile), session_.messages());
     writeprogramoptions(sidefile(programoptionsfile), report_->options());
@@ -603,10 +617,26 @@ void TForm1::setlinkgeneratorheight(int height)
     ui->Panel1->setFixedHeight(height);
 }
 
-// The function settings windows come with their own part of the program.
-void TForm1::showhtmtotxtsettings() {}
-void TForm1::showtranslatorsettings() {}
-void TForm1::showkeywordfilter() {}
+FunctionWindows& TForm1::functionwindows()
+{
+    if (!functionwindows_) functionwindows_ = std::make_unique<FunctionWindows>(session_, this);
+    return *functionwindows_;
+}
+
+void TForm1::showhtmtotxtsettings()
+{
+    FunctionWindows::openmodal(functionwindows().tform39());
+}
+
+void TForm1::showtranslatorsettings()
+{
+    FunctionWindows::openmodal(functionwindows().tform63());
+}
+
+void TForm1::showkeywordfilter()
+{
+    FunctionWindows::openmodal(functionwindows().tform67());
+}
 
 void TForm1::showreport()
 {
@@ -632,7 +662,8 @@ HttpResponse TForm1::download(const HttpRequest& request, DownloadStyle style)
 
 void TForm1::showitemcount()
 {
-    setstatuspanel0(itemcounttext + QString::number(store().list(u"TForm1.ListBox1")->count()));
+    setstatuspanel0(itemcounttext +
+                    QString::number(store().list(project::keys::link_list)->count()));
 }
 
 bool TForm1::linkspage() const
@@ -654,7 +685,7 @@ void TForm1::ToolButton2Click()
         busy();
         return;
     }
-    project::SettingsList* list = store().list(u"TForm1.ListBox1");
+    project::SettingsList* list = store().list(project::keys::link_list);
     if (list->count() > 0) ui->ListBox1->setCurrentIndex(list->index(0));
     if (session_.scheduleractive() && list->count() == 0) {
         emit session_.loadnextproject();
@@ -666,7 +697,7 @@ void TForm1::ToolButton2Click()
                            "ссылок для парсинга."));
         return;
     }
-    if (!store().flag(u"TForm70.CheckBox2")) report_->clearrunreport();
+    if (!store().flag(project::keys::keep_run_report)) report_->clearrunreport();
     report_->setstatus(QStringLiteral(" сохранено: 0 из 0"));
     if (linkspage()) {
         content_run_flag_ = false;
@@ -847,7 +878,6 @@ void TForm1::runstarted(const engine::RunStarted& started)
     ui->Label6->setText(started.preview ? QStringLiteral("загрузка файлов для предпросмотра")
                                         : QStringLiteral("загружено элементов: 0 из ") +
                                               QString::number(started.total));
-    FormResize();
     if (!started.preview) StartTimer9();
 }
 
@@ -893,7 +923,7 @@ void TForm1::runfinished(const engine::RunEnded& ended)
 
 void TForm1::previewfinished(int code, const QString& file, const QStringList& files, bool stopped)
 {
-    idlewindow(store().list(u"TForm1.ListBox1")->count());
+    idlewindow(store().list(project::keys::link_list)->count());
     lastpreview_ = {code, file, files, stopped};
     previewrunning_ = false;
     if (!stopped) emit previewready();
@@ -937,14 +967,14 @@ void TForm1::openproject(ProjectLoader load)
         session_.messages().getopenfilename(QString(), last_project_folder_, projectfilter);
     if (p.isEmpty()) return;
     try {
-        last_project_folder_ = folderof(p);
+        last_project_folder_ = folderpart(p);
         // A file that did not load leaves the window on the project it showed, so that the
         // next Ctrl+S cannot write these settings over the file the user tried to open.
         if (!(session_.*load)(p)) return;
-        store().settext(u"link_list_undo_text", QString());
+        store().settext(project::keys::link_list_undo_text, QString());
         showitemcount();
         setmaincaption(project::projectcaption(p));
-        store().settext(u"current_project_path", p);
+        store().settext(project::keys::current_project_path, p);
     } catch (const std::exception&) {
         session_.messages().showmessage(QStringLiteral("не удалось загрузить файл"));
     }
@@ -980,11 +1010,11 @@ void TForm1::N35Click()
     if (p.isEmpty()) return;
     if (QFileInfo(p).suffix().isEmpty()) p += QStringLiteral(".hvp");
     savedialogname_ = p;
-    last_project_folder_ = folderof(p);
+    last_project_folder_ = folderpart(p);
     // The writer has shown its message; the window stays on the project it named.
     if (!project::saveproj(store(), p, session_.messages())) return;
     setmaincaption(project::projectcaption(p));
-    store().settext(u"current_project_path", p);
+    store().settext(project::keys::current_project_path, p);
 }
 
 void TForm1::Action8Execute()

@@ -10,8 +10,10 @@
 #include <QMainWindow>
 #include <QTimer>
 
+#include <map>
 #include <memory>
 
+class QDialog;
 class QLabel;
 class QSystemTrayIcon;
 
@@ -36,6 +38,7 @@ class TForm84;
 
 namespace hv::app {
 
+class FunctionWindows;
 class LinkRun;
 class Session;
 class TForm70;
@@ -107,8 +110,6 @@ public:
     void setpanelzoom(int percent);
     // The write-access test: "testp" in the program folder.
     void checkprivilegies();
-    // The bar and the "X" buttons kept at their places.
-    void FormResize();
 
     QString statuspanel(int panel) const;
     void setstatuspanel(int panel, const QString& text);
@@ -170,7 +171,6 @@ signals:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -212,7 +212,8 @@ private:
     bool shown_ = false;
     bool closing_ = false;
     bool closed_ = false;
-    std::vector<std::unique_ptr<QWidget>> macrowindows_;
+    // The macro settings windows by the menu item that opens them.
+    std::map<QString, std::unique_ptr<QDialog>> macrowindows_;
     void setupwindows();
     setup::SetupState setupstate_;
     std::unique_ptr<setup::TForm5> form5_;
@@ -220,6 +221,9 @@ private:
     std::unique_ptr<setup::TForm84> form84_;
     std::unique_ptr<setup::TForm80> form80_;
     setup::BoundarySetters* setters_ = nullptr;
+    // The function settings windows the setup windows ask for, made when first wanted.
+    FunctionWindows& functionwindows();
+    std::unique_ptr<FunctionWindows> functionwindows_;
 };
 
 } // namespace hv::app

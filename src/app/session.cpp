@@ -3,9 +3,37 @@
 #include "project/old_project_reader.h"
 #include "project/project_reader.h"
 #include "project/reset_defaults.h"
+#include "project/settings_list.h"
 #include "project/store_listeners.h"
 
 namespace hv::app {
+
+namespace {
+
+// Shows nothing and answers every question No, every dialog with nothing chosen.
+class SilentMessages final : public platform::Messages {
+public:
+    void showmessage(const QString&) override {}
+    void showerror(const QString&) override {}
+    bool askyesno(const QString&, const QString&) override { return false; }
+    platform::Answer askyesnocancel(const QString&, const QString&) override
+    {
+        return platform::Answer::Cancel;
+    }
+    std::optional<QString> asktext(const QString&, const QString&) override { return std::nullopt; }
+    QString getopenfilename(const QString&, const QString&, const QString&) override { return {}; }
+    QStringList getopenfilenames(const QString&, const QString&, const QString&) override
+    {
+        return {};
+    }
+    QString getsavefilename(const QString&, const QString&, const QString&) override { return {}; }
+    QString getexistingfolder(const QString&, const QString&) override { return {}; }
+    void beep() override {}
+    bool shellopen(const QString&) override { return false; }
+    bool showinfolder(const QString&) override { return false; }
+};
+
+} // namespace
 
 Session::Session(const QString& programfolder, std::shared_ptr<platform::Messages> messages,
                  QObject* parent)
@@ -19,6 +47,11 @@ Session::Session(const QString& programfolder, std::shared_ptr<platform::Message
     engine_->setsynonyms(synonyms_);
     projectservices_.runstop = [this] { engine_->stop(); };
     projectservices_.usermessages = messages_.get();
+    quietmessages_ = std::make_shared<SilentMessages>();
+    proxychecker_ = std::make_unique<ProxyChecker>();
+    // A check rebuilds the proxy list from the servers that pass, window or not.
+    connect(proxychecker_.get(), &ProxyChecker::passed, this,
+            [this](const QString& line) { store_.list(u"TForm54.ListBox1")->append(line); });
 }
 
 Session::~Session()
@@ -48,6 +81,31 @@ bool Session::canstartrun() const
     if (engine_->running()) return false;
     const std::shared_ptr<engine::Run> last = engine_->currentrun();
     return !last || last->aliveworkers() == 0;
+}
+
+void Session::setscheduleractive(bool active)
+{
+    if (scheduleractive_ == active) return;
+    scheduleractive_ = active;
+    emit scheduleractivechanged(active);
+}
+
+bool Session::stopproxycheck(int timeoutms)
+{
+    proxychecker_->stop();
+    return proxychecker_->wait(timeoutms);
+}
+
+Session::QuietMessages::QuietMessages(Session& session) : session_(session)
+{
+    if (session_.quietdepth_++ == 0)
+        session_.projectservices_.usermessages = session_.quietmessages_.get();
+}
+
+Session::QuietMessages::~QuietMessages()
+{
+    if (--session_.quietdepth_ == 0)
+        session_.projectservices_.usermessages = session_.messages_.get();
 }
 
 void Session::setmainwindowservices(project::MainWindowServices* services)
@@ -89,7 +147,7 @@ void Session::Host::incrementintid()
 {
     // The "[INT_ID]" window's start value; the store keeps it within the spin edit's bounds.
     project::SettingsStore& s = session_.store_;
-    s.setnumber(u"TForm76.SpinEdit1", qint64(s.number(u"TForm76.SpinEdit1")) + 1);
+    s.setnumber(project::keys::int_id_start, qint64(s.number(project::keys::int_id_start)) + 1);
 }
 
 } // namespace hv::app

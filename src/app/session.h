@@ -7,6 +7,7 @@
 
 #include "engine/content_engine.h"
 #include "engine/run_host.h"
+#include "net/proxy_checker.h"
 #include "net/request_settings.h"
 #include "net/rotation.h"
 #include "platform/messages.h"
@@ -45,9 +46,11 @@ public:
     platform::Messages& messages() { return *messages_; }
     QString programfolder() const { return programfolder_; }
 
-    // Scheduled parsing (TForm74 drives it); the engine asks through its host.
+    // Scheduled parsing (TForm74 drives it); the engine asks through its host. A change is
+    // told through scheduleractivechanged, so the scheduler hears when another command stops
+    // its pass.
     bool scheduleractive() const { return scheduleractive_; }
-    void setscheduleractive(bool active) { scheduleractive_ = active; }
+    void setscheduleractive(bool active);
     // No run going and no worker of the last run alive: a start would be accepted.
     bool canstartrun() const;
 
@@ -65,6 +68,31 @@ public:
     bool loadproject(const QString& path);
     bool loadoldproject(const QString& path);
 
+    // While one lives, the project reader and reset are given a message service that shows
+    // nothing and answers every question No: a chain that runs unattended must never stop at
+    // a modal box. The windows' own service (messages()) is unchanged.
+    class QuietMessages {
+    public:
+        explicit QuietMessages(Session& session);
+        ~QuietMessages();
+        QuietMessages(const QuietMessages&) = delete;
+        QuietMessages& operator=(const QuietMessages&) = delete;
+
+    private:
+        Session& session_;
+    };
+
+    // A text for a panel of the main window's status bar, from a window that is not the main
+    // window (it shows what statustext carries).
+    void showstatus(int panel, const QString& text) { emit statustext(panel, text); }
+
+    // The proxy checker of the proxy list window; it lives as long as the Session, so its
+    // threads outlive any window.
+    ProxyChecker& proxychecker() { return *proxychecker_; }
+    // Closing the program: the checker hands out no further line and its threads are waited
+    // for at most timeoutms; true when none is left.
+    bool stopproxycheck(int timeoutms);
+
 signals:
     // A content run, as the engine reports it (main thread).
     void runstarted(const hv::engine::RunStarted& started);
@@ -79,6 +107,9 @@ signals:
     // The project was reset (closed) or read from a file.
     void projectreset();
     void projectloaded(const QString& path);
+    void scheduleractivechanged(bool active);
+    // A status text for panel `panel` of the main window.
+    void statustext(int panel, const QString& text);
 
 private:
     // The engine's view of the program around a run: each call becomes a signal (the
@@ -120,6 +151,9 @@ private:
     std::unique_ptr<engine::ContentEngine> engine_;
     project::ProjectServices projectservices_;
     bool scheduleractive_ = false;
+    std::shared_ptr<platform::Messages> quietmessages_;
+    int quietdepth_ = 0;
+    std::unique_ptr<ProxyChecker> proxychecker_;
 };
 
 } // namespace hv::app

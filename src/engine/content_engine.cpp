@@ -9,6 +9,7 @@
 #include "platform/messages.h"
 #include "platform/program_folder.h"
 #include "project/settings_store.h"
+#include "project/store_listeners.h"
 #include "text/core/letter_case.h"
 #include "text/core/line_routines.h"
 #include "text/core/text_core.h"
@@ -20,11 +21,7 @@
 
 namespace hv::engine {
 
-namespace {
-
-const QString linklist = QStringLiteral("TForm1.ListBox1");
-
-} // namespace
+namespace keys = project::keys;
 
 ContentEngine::ContentEngine(project::SettingsStore& store, RunHost& host, RunServices services,
                              platform::Messages& messages, QObject* parent)
@@ -41,11 +38,9 @@ ContentEngine::ContentEngine(project::SettingsStore& store, RunHost& host, RunSe
         },
         Qt::QueuedConnection);
     // The pause field keeps a running run's pause current.
-    pauselistener_ = store_.listen(QStringLiteral("TForm1.Edit13"), [this] {
+    pauselistener_ = store_.listen(keys::request_pause, [this] {
         if (!run_ || !running_) return;
-        bool ok = false;
-        const int ms = trimtext(store_.text(QStringLiteral("TForm1.Edit13"))).toInt(&ok);
-        run_->request_pause_ms = ok ? ms : 0;
+        run_->request_pause_ms = project::requestpausems(store_.text(keys::request_pause));
     });
 }
 
@@ -66,7 +61,7 @@ void ContentEngine::stop()
 void ContentEngine::mirrorlinks()
 {
     mirrorpending_ = false;
-    if (project::SettingsList* list = store_.list(linklist)) list->setitems(links_.items());
+    if (project::SettingsList* list = store_.list(keys::link_list)) list->setitems(links_.items());
     host_.linkcount(links_.count());
 }
 
@@ -95,10 +90,10 @@ QStringList ContentEngine::filterloadedlinks(const QStringList& items, const QSt
 
 int ContentEngine::threadcount()
 {
-    const QString key = QStringLiteral("TForm1.Edit35");
-    bool ok = false;
-    const int n = store_.text(key).toInt(&ok);
-    if (!ok) {
+    const project::TextKey key = keys::thread_count;
+    const std::optional<int> field = project::integerfield(store_.text(key));
+    const int n = field.value_or(0);
+    if (!field) {
         store_.settext(key, QStringLiteral("10"));
         return 10;
     }
@@ -125,12 +120,12 @@ bool ContentEngine::websnew(const RunStart& start)
         return false;
     }
     services_.useragents->restart();
-    if (!store_.flag(QStringLiteral("TForm70.CheckBox2"))) report_.clear();
+    if (!store_.flag(keys::keep_run_report)) report_.clear();
 
-    project::SettingsList* list = store_.list(linklist);
+    project::SettingsList* list = store_.list(keys::link_list);
     QStringList items = list ? list->items() : QStringList();
     bool loadedlinksactive = false;
-    const QString loadedlinks = store_.text(QStringLiteral("TForm1.Edit95"));
+    const QString loadedlinks = store_.text(keys::loaded_links_file);
     if (!start.preview && !loadedlinks.isEmpty()) {
         items = filterloadedlinks(items, platform::mapwindowspath(loadedlinks), loadedlinksactive);
         if (list) list->setitems(items);
@@ -139,10 +134,9 @@ bool ContentEngine::websnew(const RunStart& start)
         host_.loadnextproject();
         return false;
     }
-    store_.settext(QStringLiteral("link_list_undo_text"), joinlines(items));
+    store_.settext(keys::link_list_undo_text, joinlines(items));
 
-    const QString savefolder = QStringLiteral("TForm1.Edit7");
-    store_.settext(savefolder, validatesavefolder(store_.text(savefolder)));
+    store_.settext(keys::save_folder, validatesavefolder(store_.text(keys::save_folder)));
 
     running_ = true;
     host_.runstarted(RunStarted{start.preview, int(items.size())});
@@ -152,11 +146,11 @@ bool ContentEngine::websnew(const RunStart& start)
     // Only the user's own texts may hold working macros; page text never can.
     markusertexts(taken);
     auto snapshot = std::make_shared<const RunSnapshot>(std::move(taken));
-    const QString scripts = store_.text(QStringLiteral("TForm40.Memo3"));
+    const QString scripts = store_.text(keys::scripts_before);
     if (!scripts.isEmpty()) doscripts(scripts, services_);
     // libcurl's set-up happens here, in the main thread, not in the first request of a worker.
     curlglobalinit();
-    services_.proxies->loadproxylist(store_.list(QStringLiteral("TForm54.ListBox1"))->items());
+    services_.proxies->loadproxylist(store_.list(keys::proxy_list)->items());
 
     // The last run's workers have all ended; its object goes with the new one's start.
     run_ = std::make_shared<Run>(snapshot, links_, report_, host_, services_);
@@ -188,7 +182,7 @@ void ContentEngine::workersended(Run* run)
     mirrorlinks();
     const RunSnapshot& o = keep->opt();
     const bool stopped = keep->context.run_stop_flag.load();
-    const QString scripts = store_.text(QStringLiteral("TForm40.Memo4"));
+    const QString scripts = store_.text(keys::scripts_after);
     const auto afterscripts = [&] {
         if (!scripts.isEmpty()) doscripts(scripts, services_);
     };

@@ -1,6 +1,8 @@
 #pragma once
 // The outcome of one processed address and the line it leaves in the run report.
 
+#include "text/macros/macro_expansion.h"
+
 #include <QString>
 
 namespace hv::engine {
@@ -16,11 +18,12 @@ inline constexpr int filenotloaded = 6;
 inline constexpr int tooshort = 7;
 inline constexpr int noimages = 10;
 inline constexpr int brokenimages = 11;
-inline constexpr int digifilter = 12;
+// The template stage ends these items itself; its codes are the ones.
+inline constexpr int digifilter = digifilter_result_code;
 inline constexpr int filter2 = 15;
 inline constexpr int toolong = 17;
 inline constexpr int emptydocument = 20;
-inline constexpr int mustbe = 26;
+inline constexpr int mustbe = mustbe_result_code;
 // The document could not be written.
 inline constexpr int writefailed = 30;
 } // namespace code

@@ -8,8 +8,6 @@ namespace hv::project {
 
 namespace {
 
-const QString linklist = QStringLiteral("TForm1.ListBox1");
-
 // Sets one slot of store to its value in defaults, as a user's edit would.
 void copyslot(const SettingsStore& defaults, SettingsStore& store, const QString& key, Kind kind)
 {
@@ -47,40 +45,40 @@ void resetproject(SettingsStore& store, ProjectServices& services)
     const SettingsStore defaults;
 
     // 1. The HTTP library back to Indy.
-    store.checkbutton(u"TForm82.RadioButton1");
-    store.setflag(u"use_clever_http", false);
+    store.checkbutton(keys::indy_http);
+    store.setflag(keys::use_clever_http, false);
 
     // 2. Every stored setting with a default (the link list waits for step 3), then the
     //    controls the file does not store. Where a handler derives a value, the value is set
     //    explicitly as well, so the end state does not depend on which handlers ran.
     for (const CatalogueEntry& e : catalogue()) {
         const QString key = QString::fromLatin1(e.slot);
-        if (!e.reset || key == linklist) continue;
+        if (!e.reset || key == keys::link_list.view()) continue;
         copyslot(defaults, store, key, e.kind);
-        if (key == u"TForm82.SpinEdit1") store.setnumber(u"http_timeout_ms", 30000);
-        if (key == u"TForm40.edit2") loaduseragentstring(store);
+        if (key == keys::http_timeout.view()) store.setnumber(keys::http_timeout_ms, 30000);
+        if (key == keys::user_agents.view()) loaduseragentstring(store);
     }
     for (const char* key : {"TForm40.CheckBox7", "TForm40.Memo1", "TForm1.CheckBox95",
                             "TForm1.CheckBox96", "TForm1.CheckBox97"}) {
         const QString k = QString::fromLatin1(key);
         copyslot(defaults, store, k, store.kind(k));
     }
-    if (!store.flag(u"TForm70.CheckBox2")) services.clearrunreport();
+    if (!store.flag(keys::keep_run_report)) services.clearrunreport();
     services.scrollpreviewtostart();
     services.clearsavedialogname();
-    store.setnumber(u"opened_cycle_window", 1);
-    store.settext(u"cookie_string", QString());
-    store.settext(u"extra_header_string", QString());
-    store.settext(u"current_project_path", QString());
+    store.setnumber(keys::opened_cycle_window, 1);
+    store.settext(keys::cookie_string, QString());
+    store.settext(keys::extra_header_string, QString());
+    store.settext(keys::current_project_path, QString());
     syncrequestsettings(store);
 
     // 3. The open project's state. The undo copy goes before the list, so that the reset
     //    itself cannot be undone through the list's undo.
-    store.settext(u"link_list_undo_text", QString());
+    store.settext(keys::link_list_undo_text, QString());
     services.stopruns();
-    store.settext(u"TForm1.Edit35", QStringLiteral("10"));
+    store.settext(keys::thread_count, QStringLiteral("10"));
     services.setmaincaption(projectcaption(untitledproject));
-    store.list(linklist)->clear();
+    store.list(keys::link_list)->clear();
     services.setstatuspanel0(QStringLiteral(" элементов к обработке 0"));
 
     // 4.

@@ -9,6 +9,7 @@
 // list slots, which any thread may read (SettingsList).
 
 #include "project/settings_catalogue.h"
+#include "project/settings_keys.h"
 #include "project/settings_list.h"
 
 #include <QHash>
@@ -74,6 +75,24 @@ public:
     // Runs the listeners of a slot as a real change would (not the changed signal): derived
     // state brought in step with a value that may not have changed.
     void runlisteners(QStringView key);
+
+    // The same through the catalogue's typed keys (settings_keys.h), as headless code reads.
+    bool flag(FlagKey k) const { return flag(k.view()); }
+    bool setflag(FlagKey k, bool on) { return setflag(k.view(), on); }
+    QString text(TextKey k) const { return text(k.view()); }
+    bool settext(TextKey k, const QString& value) { return settext(k.view(), value); }
+    int number(NumberKey k) const { return number(k.view()); }
+    bool setnumber(NumberKey k, qint64 value) { return setnumber(k.view(), value); }
+    bool buttonchecked(ButtonKey k) const { return buttonchecked(k.view()); }
+    bool checkbutton(ButtonKey k) { return checkbutton(k.view()); }
+    int choice(ChoiceKey k) const { return choice(k.view()); }
+    bool setchoice(ChoiceKey k, int index) { return setchoice(k.view(), index); }
+    SettingsList* list(ListKey k) const { return list(k.view()); }
+    template <KeyUse Use> int listen(SlotKey<Use> k, std::function<void()> fn)
+    {
+        return listen(k.view(), std::move(fn));
+    }
+    template <KeyUse Use> void runlisteners(SlotKey<Use> k) { runlisteners(k.view()); }
 
 signals:
     void changed(const QString& key);

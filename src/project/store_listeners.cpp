@@ -19,16 +19,16 @@ const QString zero = QStringLiteral("0");
 // The cookie memo may hold headers pasted from a browser; only the cookie pairs are sent.
 void cookiememochanged(SettingsStore& store)
 {
-    const QString memo = store.text(u"TForm40.Memo2");
+    const QString memo = store.text(keys::cookie_memo);
     QString cleaned = replaceallci(memo, QStringLiteral("Set-Cookie:"), QString());
     cleaned = replaceallci(cleaned, QStringLiteral("Cookie:"), QString());
-    if (cleaned != memo) store.settext(u"TForm40.Memo2", cleaned);
-    store.settext(u"cookie_string", trimtext(cleaned));
+    if (cleaned != memo) store.settext(keys::cookie_memo, cleaned);
+    store.settext(keys::cookie_string, trimtext(cleaned));
 }
 
 // The scanner's depth fields: a "0" in one switches the range off in the other as well, and
 // a field that is not a number puts both back to "0".
-void depthfieldchanged(SettingsStore& store, QStringView own, QStringView other)
+void depthfieldchanged(SettingsStore& store, TextKey own, TextKey other)
 {
     if (store.text(own) == zero) store.settext(other, zero);
     if (!readint32(store.text(own)) || !readint32(store.text(other))) {
@@ -37,7 +37,7 @@ void depthfieldchanged(SettingsStore& store, QStringView own, QStringView other)
     }
 }
 
-void excludeeachother(SettingsStore& store, QStringView own, QStringView other)
+void excludeeachother(SettingsStore& store, FlagKey own, FlagKey other)
 {
     if (store.flag(own)) store.setflag(other, false);
 }
@@ -64,23 +64,33 @@ std::optional<int> readint32(QStringView text)
 }
 
 // The slots the handlers copy into the request settings.
-constexpr const char16_t* requestvalueslots[] = {u"cookie_string", u"extra_header_string",
-                                                 u"http_timeout_ms", u"use_clever_http",
-                                                 u"proxy_timeout_ms"};
+constexpr QStringView requestvalueslots[] = {
+    keys::cookie_string.view(), keys::extra_header_string.view(), keys::http_timeout_ms.view(),
+    keys::use_clever_http.view(), keys::proxy_timeout_ms.view()};
+
+std::optional<int> integerfield(const QString& text)
+{
+    return readint32(trimtext(text));
+}
+
+int requestpausems(const QString& fieldtext)
+{
+    return integerfield(fieldtext).value_or(0);
+}
 
 void syncrequestsettings(SettingsStore& store)
 {
-    for (const char16_t* key : requestvalueslots) store.runlisteners(QStringView(key));
+    for (const QStringView key : requestvalueslots) store.runlisteners(key);
 }
 
 void loaduseragentstring(SettingsStore& store)
 {
-    store.runlisteners(u"TForm40.edit2");
+    store.runlisteners(keys::user_agents);
 }
 
 void loadproxytimeout(SettingsStore& store)
 {
-    store.runlisteners(u"TForm54.Edit1");
+    store.runlisteners(keys::proxy_timeout_field);
 }
 
 void installstorelisteners(SettingsStore& store, RequestTargets targets)
@@ -90,49 +100,54 @@ void installstorelisteners(SettingsStore& store, RequestTargets targets)
     RequestSettings* r = targets.requests;
     UserAgentRotation* agents = targets.useragents;
     // Controls that feed the request values; each also runs once now.
-    const std::pair<const char16_t*, std::function<void()>> feeders[] = {
-        {u"TForm40.Memo2", [s] { cookiememochanged(*s); }},
-        {u"TForm40.Memo5",
-         [s] { s->settext(u"extra_header_string", trimtext(s->text(u"TForm40.Memo5"))); }},
-        {u"TForm54.Edit1",
+    const std::pair<QStringView, std::function<void()>> feeders[] = {
+        {keys::cookie_memo.view(), [s] { cookiememochanged(*s); }},
+        {keys::header_memo.view(),
+         [s] { s->settext(keys::extra_header_string, trimtext(s->text(keys::header_memo))); }},
+        {keys::proxy_timeout_field.view(),
          [s, r] {
-             s->setnumber(u"proxy_timeout_ms",
-                          readint32(s->text(u"TForm54.Edit1")).value_or(20000));
-             r->set_proxy_timeout_ms(s->number(u"proxy_timeout_ms"));
+             s->setnumber(keys::proxy_timeout_ms,
+                          readint32(s->text(keys::proxy_timeout_field)).value_or(20000));
+             r->set_proxy_timeout_ms(s->number(keys::proxy_timeout_ms));
          }},
-        {u"TForm82.RadioButton1",
-         [s] { s->setflag(u"use_clever_http", !s->buttonchecked(u"TForm82.RadioButton1")); }},
-        {u"TForm82.SpinEdit1",
-         [s] { s->setnumber(u"http_timeout_ms", s->number(u"TForm82.SpinEdit1")); }},
-        {u"TForm1.Edit13",
+        {keys::indy_http.view(),
+         [s] { s->setflag(keys::use_clever_http, !s->buttonchecked(keys::indy_http)); }},
+        {keys::http_timeout.view(),
+         [s] { s->setnumber(keys::http_timeout_ms, s->number(keys::http_timeout)); }},
+        {keys::request_pause.view(),
          [s] {
-             s->setnumber(u"request_pause_ms",
-                          readint32(trimtext(s->text(u"TForm1.Edit13"))).value_or(0));
+             s->setnumber(keys::request_pause_ms, requestpausems(s->text(keys::request_pause)));
          }},
-        {u"TForm40.edit2", [s, agents] { agents->loaduseragentstring(s->text(u"TForm40.edit2")); }},
+        {keys::user_agents.view(),
+         [s, agents] { agents->loaduseragentstring(s->text(keys::user_agents)); }},
     };
-    for (const auto& [key, fn] : feeders) store.listen(QStringView(key), fn);
+    for (const auto& [key, fn] : feeders) store.listen(key, fn);
 
     // The values on to the requesters.
-    store.listen(u"cookie_string", [s, r] { r->set_cookie_string(s->text(u"cookie_string")); });
-    store.listen(u"extra_header_string",
-                 [s, r] { r->set_extra_header_string(s->text(u"extra_header_string")); });
-    store.listen(u"http_timeout_ms",
-                 [s, r] { r->set_http_timeout_ms(s->number(u"http_timeout_ms")); });
-    store.listen(u"use_clever_http",
-                 [s, r] { r->set_use_clever_http(s->flag(u"use_clever_http")); });
-    store.listen(u"proxy_timeout_ms",
-                 [s, r] { r->set_proxy_timeout_ms(s->number(u"proxy_timeout_ms")); });
+    store.listen(keys::cookie_string,
+                 [s, r] { r->set_cookie_string(s->text(keys::cookie_string)); });
+    store.listen(keys::extra_header_string,
+                 [s, r] { r->set_extra_header_string(s->text(keys::extra_header_string)); });
+    store.listen(keys::http_timeout_ms,
+                 [s, r] { r->set_http_timeout_ms(s->number(keys::http_timeout_ms)); });
+    store.listen(keys::use_clever_http,
+                 [s, r] { r->set_use_clever_http(s->flag(keys::use_clever_http)); });
+    store.listen(keys::proxy_timeout_ms,
+                 [s, r] { r->set_proxy_timeout_ms(s->number(keys::proxy_timeout_ms)); });
 
     // Controls tied to one another.
-    store.listen(u"TForm9.CheckBox3",
-                 [s] { excludeeachother(*s, u"TForm9.CheckBox3", u"TForm9.CheckBox5"); });
-    store.listen(u"TForm9.CheckBox5",
-                 [s] { excludeeachother(*s, u"TForm9.CheckBox5", u"TForm9.CheckBox3"); });
-    store.listen(u"TForm48.Edit3",
-                 [s] { depthfieldchanged(*s, u"TForm48.Edit3", u"TForm48.Edit4"); });
-    store.listen(u"TForm48.Edit4",
-                 [s] { depthfieldchanged(*s, u"TForm48.Edit4", u"TForm48.Edit3"); });
+    store.listen(keys::drop_links_ending_in_slash, [s] {
+        excludeeachother(*s, keys::drop_links_ending_in_slash,
+                         keys::keep_only_links_ending_in_slash);
+    });
+    store.listen(keys::keep_only_links_ending_in_slash, [s] {
+        excludeeachother(*s, keys::keep_only_links_ending_in_slash,
+                         keys::drop_links_ending_in_slash);
+    });
+    store.listen(keys::scanner_depth_from,
+                 [s] { depthfieldchanged(*s, keys::scanner_depth_from, keys::scanner_depth_to); });
+    store.listen(keys::scanner_depth_to,
+                 [s] { depthfieldchanged(*s, keys::scanner_depth_to, keys::scanner_depth_from); });
 
     for (const auto& feeder : feeders) feeder.second();
     syncrequestsettings(store);

@@ -46,4 +46,11 @@ void loadproxytimeout(SettingsStore& store);
 // them; nullopt when the text is anything else or out of range.
 std::optional<int> readint32(QStringView text);
 
+// The one rule for a number typed into an edit field: readint32 of the text with the blanks
+// around it trimmed.
+std::optional<int> integerfield(const QString& text);
+
+// request_pause_ms from the pause field (TForm1.Edit13): its integer, 0 when it holds none.
+int requestpausems(const QString& fieldtext);
+
 } // namespace hv::project

@@ -28,6 +28,8 @@ CodeEdit::CodeEdit(QWidget* parent) : QPlainTextEdit(parent)
 {
     QFont mono(QStringLiteral("Monospace"));
     mono.setStyleHint(QFont::TypeWriter);
+    // Code needs no ligatures or kerning; without shaping a long line lays out many times faster.
+    mono.setStyleStrategy(QFont::PreferNoShaping);
     setFont(mono);
     setLineWrapMode(QPlainTextEdit::NoWrap);
     settabwidth(tabwidth_);
@@ -231,6 +233,12 @@ void CodeEdit::changeEvent(QEvent* event)
 {
     QPlainTextEdit::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
+        if (!(font().styleStrategy() & QFont::PreferNoShaping)) {
+            QFont f = font(); // a font set from outside keeps the fast layout too
+            f.setStyleStrategy(QFont::StyleStrategy(f.styleStrategy() | QFont::PreferNoShaping));
+            setFont(f);
+            return;
+        }
         settabwidth(tabwidth_);
         updategutterwidth();
     } else if (event->type() == QEvent::PaletteChange) {

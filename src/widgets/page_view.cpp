@@ -166,19 +166,21 @@ void PageView::setuseragent(const QString& useragent)
     interceptor_->useragent = useragent.toUtf8();
 }
 
+QUrl PageView::addressurl(const QString& address)
+{
+    if (address.startsWith(QLatin1String("about:"), Qt::CaseInsensitive))
+        return QUrl(address.toLower());
+    if (!address.contains(QLatin1String("://")) && QDir::isAbsolutePath(address))
+        return QUrl::fromLocalFile(QDir::cleanPath(address));
+    // Without "://" a host with a port ("site.ru:8080/p") would read as a scheme.
+    if (!address.contains(QLatin1String("://"))) return QUrl::fromUserInput(address);
+    return QUrl(address, QUrl::TolerantMode);
+}
+
 void PageView::navigate(const QString& address)
 {
-    QUrl url;
-    if (address.compare(QLatin1String("about:blank"), Qt::CaseInsensitive) == 0)
-        url = QUrl(QStringLiteral("about:blank"));
-    else if (!address.contains(QLatin1String("://")) && QDir::isAbsolutePath(address))
-        url = QUrl::fromLocalFile(QDir::cleanPath(address));
-    else {
-        url = QUrl(address, QUrl::TolerantMode);
-        if (url.scheme().isEmpty()) url = QUrl::fromUserInput(address);
-    }
     navigationallowed_ = true;
-    load(url);
+    load(addressurl(address));
 }
 
 void PageView::blank()

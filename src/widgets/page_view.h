@@ -64,6 +64,9 @@ public:
     // A program navigation: allows navigation, then opens the address. It takes web addresses,
     // "about:blank", file URLs and absolute local paths.
     void navigate(const QString& address);
+    // The address navigate() opens for a text: local paths become file URLs, addresses without a
+    // scheme get "http://".
+    static QUrl addressurl(const QString& address);
     // Back to an empty page (also a program navigation).
     void blank();
 

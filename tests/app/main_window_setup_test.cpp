@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QDeadlineTimer>
+#include <QDialog>
 #include <QFile>
 #include <QLabel>
 #include <QListView>
@@ -125,6 +126,18 @@ TEST_F(SetupWindowsTest, OpenersOfTheBoundariesTab)
     child<QAction>("ToolButton29")->trigger();
     EXPECT_TRUE(form->boundaryoptions().isVisible());
     form->boundaryoptions().reject();
+
+    // The keyword filter's window and the htm-to-txt settings come from the function windows.
+    QTest::mouseClick(child<QPushButton>("Button56"), Qt::LeftButton);
+    auto* keywords = form->findChild<QDialog*>(QStringLiteral("TForm67"));
+    ASSERT_TRUE(keywords);
+    EXPECT_TRUE(keywords->isVisible());
+    keywords->reject();
+    form->showhtmtotxtsettings();
+    auto* htm = form->findChild<QDialog*>(QStringLiteral("TForm39"));
+    ASSERT_TRUE(htm);
+    EXPECT_TRUE(htm->isVisible());
+    htm->reject();
 
     QTest::mouseClick(child<QPushButton>("Button58"), Qt::LeftButton);
     EXPECT_TRUE(form->maincoderules().isVisible());

@@ -12,19 +12,27 @@
 #include "support/loopback_server.h"
 #include "support/temp_dir.h"
 #include "support/test_support.h"
+#include "widgets/maker_addresses.h"
+#include "widgets/qt_messages.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -571,4 +579,106 @@ TEST_F(MainWindowTest, SynonymBaseAtStart)
     ASSERT_TRUE(QDir(home.path()).mkdir(QStringLiteral("data.txt")));
     start();
     EXPECT_EQ(fake->texts(QStringLiteral("error")).size(), 1);
+}
+
+TEST_F(MainWindowTest, MakerPagesShowOnlyWithTheirAddress)
+{
+    widgets::resetmakeraddresses();
+    widgets::setmakeraddress(widgets::MakerAddress::Forum, QStringLiteral("http://forum.example/"));
+    start();
+    EXPECT_TRUE(action("N71")->isVisible());
+    EXPECT_FALSE(action("N70")->isVisible());
+    EXPECT_FALSE(action("N80")->isVisible());
+    EXPECT_TRUE(child<QMenu>("Web1")->menuAction()->isVisible());
+    EXPECT_FALSE(child<QMenu>("Extra1")->menuAction()->isVisible());
+    EXPECT_FALSE(action("Action1")->isEnabled());
+    action("N71")->trigger();
+    EXPECT_EQ(fake->texts(QStringLiteral("shellopen")),
+              QStringList{QStringLiteral("http://forum.example/")});
+    widgets::resetmakeraddresses();
+}
+
+TEST(MainWindowQuestions, YesNoButtonsReadDaAndNet)
+{
+    // The program's own message service with real dialogs, as in main.
+    test::TempDir home;
+    app::Session session(home.path(), std::make_shared<widgets::QtMessages>());
+    app::TForm1 form(session);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    session.store().settext(u"TForm1.Edit35", QStringLiteral("3"));
+    QStringList buttons;
+    QTimer::singleShot(50, [&buttons] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        for (QAbstractButton* b : box->buttons()) buttons << b->text().remove(u'&');
+        box->button(QMessageBox::No)->click();
+    });
+    form.findChild<QAction*>(QStringLiteral("N67"))->trigger();
+    buttons.sort();
+    EXPECT_EQ(buttons, QStringList({u(u"Да"), u(u"Нет")}));
+    // "Нет": the project stays as it was.
+    EXPECT_EQ(session.store().text(u"TForm1.Edit35"), QStringLiteral("3"));
+    form.close();
+}
+
+TEST_F(MainWindowTest, DownloadsShowInPanelOneAndTheCloseAbortsThem)
+{
+    test::LoopbackServer server;
+    test::Route dripped = test::Route::text(QByteArray(100, 'x'));
+    dripped.dripms = 2;
+    server.route("/page", dripped);
+    test::Route slow = test::Route::text("late");
+    slow.delayms = 20000;
+    server.route("/slow", slow);
+    start();
+    QStringList seen;
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (seen.isEmpty() || seen.last() != panel(1)) seen << panel(1);
+    });
+    watch.start();
+    HttpRequest request;
+    request.url = server.url(QStringLiteral("/page"));
+    const HttpResponse r = form->download(request, app::DownloadStyle::first);
+    EXPECT_TRUE(r.ok);
+    EXPECT_TRUE(seen.size() >= 3) << seen.join(u'|').toStdString();
+    EXPECT_TRUE(seen.contains(u(u" загрузка документа 50%")) || seen.size() > 5);
+    EXPECT_EQ(panel(1), QString());
+
+    // Closing the program while a download waits ends the wait at once.
+    QTimer::singleShot(100, [this] { form->close(); });
+    request.url = server.url(QStringLiteral("/slow"));
+    QElapsedTimer clock;
+    clock.start();
+    const HttpResponse aborted = form->download(request, app::DownloadStyle::second);
+    EXPECT_TRUE(aborted.stopped);
+    EXPECT_LT(clock.elapsed(), 5000);
+}
+
+TEST_F(MainWindowTest, MacroSettingsWindowsOpenFromTheMenu)
+{
+    start();
+    QStringList titles;
+    QWidget* first = nullptr;
+    QWidget* second = nullptr;
+    const auto closelater = [&](QWidget** seen) {
+        QTimer::singleShot(30, [&titles, seen] {
+            QWidget* w = QApplication::activeModalWidget();
+            if (!w) return;
+            titles << w->objectName();
+            *seen = w;
+            w->close();
+        });
+    };
+    closelater(&first);
+    action("N24")->trigger();
+    closelater(&second);
+    action("N24")->trigger();
+    EXPECT_EQ(titles, QStringList({QStringLiteral("TForm76"), QStringLiteral("TForm76")}));
+    // One window for the program's life.
+    EXPECT_EQ(first, second);
+    EXPECT_TRUE(action("N20")->isEnabled());
+    EXPECT_FALSE(action("N34")->isEnabled());
 }

@@ -2,14 +2,12 @@
 // the clipboard and shell commands, automatic scrolling and keeping the report between runs.
 
 #include "app/report_window.h"
+#include "app/session.h"
 #include "engine/content_engine.h"
 #include "engine/result_codes.h"
 #include "engine/run_report.h"
-#include "net/request_settings.h"
-#include "net/rotation.h"
 #include "project/settings_store.h"
 #include "support/fake_messages.h"
-#include "support/recording_run_host.h"
 #include "support/temp_dir.h"
 #include "support/test_support.h"
 
@@ -245,24 +243,22 @@ TEST(ReportWindow, KeepReportKeepsTheLinesOfTwoRuns)
     test::TempDir dir;
     dir.write("a.htm", "<p>a</p>");
     dir.write("b.htm", "<p>b</p>");
-    project::SettingsStore store;
-    engine::RecordingRunHost host;
-    RequestSettings requests;
-    UserAgentRotation agents;
-    ProxyRotation proxies;
-    platform::FakeMessages messages;
-    engine::ContentEngine engine(store, host, engine::RunServices{&requests, &agents, &proxies},
-                                 messages);
-    app::TForm70 window(engine.report(), store, messages);
+    auto fake = std::make_shared<platform::FakeMessages>();
+    app::Session session(dir.path(), fake);
+    project::SettingsStore& store = session.store();
+    engine::ContentEngine& engine = session.engine();
+    app::TForm70 window(engine.report(), store, *fake);
     store.settext(QStringLiteral("TForm1.Edit7"), dir.path() + QStringLiteral("out"));
     store.settext(QStringLiteral("TForm1.Edit35"), QStringLiteral("1"));
 
+    int ends = 0;
+    QObject::connect(&session, &app::Session::runfinished, [&ends] { ++ends; });
     const auto run = [&](const QString& file) {
         store.list(QStringLiteral("TForm1.ListBox1"))->setitems({dir.file(file)});
-        const int ends = host.ends();
+        const int before = ends;
         ASSERT_TRUE(engine.websnew());
-        for (int i = 0; i < 1000 && host.ends() == ends; ++i) QTest::qWait(5);
-        ASSERT_GT(host.ends(), ends);
+        for (int i = 0; i < 1000 && ends == before; ++i) QTest::qWait(5);
+        ASSERT_GT(ends, before);
         QCoreApplication::processEvents();
         window.flush();
     };

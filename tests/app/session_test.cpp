@@ -99,6 +99,36 @@ TEST(Session, RunsATenPageContentRunWithNoWindowAndSignalsItInOrder)
     EXPECT_TRUE(messages->calls().empty());
 }
 
+// The "[INT_ID]" window's start value follows the documents of a run when asked to, with no
+// window open: the Session keeps it in the store.
+TEST(Session, AdvancesTheIntIdStartValueForEveryDocument)
+{
+    LoopbackServer server;
+    QStringList links;
+    for (int i = 1; i <= 3; ++i) {
+        server.route("/p" + QByteArray::number(i), Route::text("<p>x</p>"));
+        links << server.url(QStringLiteral("/p%1").arg(i));
+    }
+    TempDir home;
+    Session session(home.path(), std::make_shared<hv::platform::FakeMessages>());
+    hv::project::SettingsStore& store = session.store();
+    namespace keys = hv::project::keys;
+    store.settext(keys::save_folder, home.path() + QStringLiteral("out"));
+    store.settext(keys::thread_count, QStringLiteral("1"));
+    store.setflag(keys::use_template, true);
+    store.settext(keys::output_template, QStringLiteral("[INT_ID]"));
+    store.setnumber(keys::int_id_start, 5);
+    store.setflag(keys::int_id_increment, true);
+    store.list(keys::link_list)->setitems(links);
+    int finished = 0;
+    QObject::connect(&session, &Session::runfinished, [&] { ++finished; });
+
+    ASSERT_TRUE(session.engine().websnew());
+    ASSERT_TRUE(waituntil([&] { return finished == 1 && session.canstartrun(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(store.number(keys::int_id_start), 8);
+}
+
 // Records what the reset and the readers do to the main window.
 class RecordingMainWindow : public hv::project::MainWindowServices {
 public:

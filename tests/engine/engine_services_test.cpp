@@ -1,7 +1,9 @@
 // An engine sends every request of its run, the template's network macros included, with the
 // request settings and rotations it was built with.
 
+#include "engine/run_snapshot.h"
 #include "engine_fixture.h"
+#include "project/store_listeners.h"
 #include "support/loopback_server.h"
 #include "text/core/codec1251.h"
 
@@ -52,6 +54,34 @@ TEST_F(EngineTest, ScriptPostMacrosGoOutWithTheEnginesOwnUserAgentsHeaderAndTime
     EXPECT_TRUE(posted);
     EXPECT_EQ(outbytes(QStringLiteral("article_1.htm")),
               encode1251(QStringLiteral("answer||\r\n")));
+}
+
+} // namespace hv::test
+
+namespace hv::test {
+
+// The pause field is read by one rule wherever it is read: the store's request_pause_ms, the
+// run snapshot and the running run's pause all agree, for any text.
+TEST_F(EngineTest, ThePauseFieldIsReadByOneRule)
+{
+    project::installstorelisteners(store, project::RequestTargets{&requests, &agents});
+    const struct {
+        const char* text;
+        std::optional<int> value;
+    } cases[] = {
+        {"250", 250}, {" 250 ", 250}, {"\t40", 40},  {"+7", 7},          {"-3", -3},
+        {"5x", {}},   {"", {}},       {"1 000", {}}, {"2147483648", {}}, {"0x10", {}},
+    };
+    for (const auto& c : cases) {
+        const QString text = QString::fromLatin1(c.text);
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(project::integerfield(text), c.value);
+        store.settext(QStringLiteral("TForm1.Edit13"), text);
+        engine::FilterMethods methods;
+        EXPECT_EQ(store.number(u"request_pause_ms"), c.value.value_or(0));
+        EXPECT_EQ(engine::takesnapshot(store, false, methods).request_pause_ms,
+                  c.value.value_or(0));
+    }
 }
 
 } // namespace hv::test

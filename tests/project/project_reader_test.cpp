@@ -594,3 +594,14 @@ TEST(PreviousGenerationReader, ReadsACurrentFileExceptWhatItsGenerationLacked)
     EXPECT_FALSE(b.services.log.contains(QStringLiteral("disable")));
     EXPECT_EQ(b.services.log.mid(b.services.log.size() - 2), QStringList({"focus", "resize"}));
 }
+
+// A reader that has a failure to tell and no one to tell it to is a wiring fault: it stops the
+// program loudly instead of carrying on as if the user had been told.
+TEST(ProjectReaderDeathTest, AFailureWithNoMessageServiceStopsLoudly)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ProjectBench b;
+    b.services.usermessages = nullptr;
+    const QString missing = b.dir.file(QStringLiteral("missing.hvp"));
+    EXPECT_DEATH(LOADPROJ(b.store, b.services, missing), "no message service");
+}

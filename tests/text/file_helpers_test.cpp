@@ -144,3 +144,26 @@ TEST(WaitMs, RunsTheCallersStepBetweenSteps)
 }
 
 } // namespace
+
+// One split rule for paths from stored values, templates and users: "/" and "\" alike.
+TEST(PathParts, SplitAtTheLastSlashOrBackslash)
+{
+    const struct {
+        const char16_t* path;
+        const char16_t* folder;
+        const char16_t* name;
+    } cases[] = {
+        {u"/home/u/p.hvp", u"/home/u/", u"p.hvp"},
+        {u"C:\\Проекты\\p.hvp", u"C:\\Проекты\\", u"p.hvp"},
+        {u"C:\\mixed/dir\\file.txt", u"C:\\mixed/dir\\", u"file.txt"},
+        {u"a/b\\", u"a/b\\", u""},
+        {u"file.txt", u"", u"file.txt"},
+        {u"", u"", u""},
+    };
+    for (const auto& c : cases) {
+        const QString path = QString::fromUtf16(c.path);
+        EXPECT_EQ(hv::folderpart(path), QString::fromUtf16(c.folder)) << path.toStdString();
+        EXPECT_EQ(hv::filenamepart(path), QString::fromUtf16(c.name)) << path.toStdString();
+        EXPECT_EQ(hv::folderpart(path) + hv::filenamepart(path), path);
+    }
+}

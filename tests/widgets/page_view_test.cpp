@@ -24,6 +24,14 @@ using hv::test::LoopbackServer;
 using hv::test::Route;
 using hv::widgets::PageView;
 
+// In the sanitizer build: the browser engine's own code (prebuilt, not instrumented) frees some
+// of its objects with a size that differs from the one it allocated; that check is off for this
+// executable only, every other check of our code stays on.
+extern "C" __attribute__((visibility("default"), used)) const char* __asan_default_options()
+{
+    return "new_delete_type_mismatch=0";
+}
+
 namespace {
 
 constexpr int kWaitMs = 20000; // generous: the engine's first start on a busy machine
@@ -394,4 +402,26 @@ TEST_F(PageViewTest, HolderMakesItsViewAtTheFirstShow)
     window.show();
     EXPECT_EQ(holder->view(), view);
     EXPECT_EQ(created.size(), 1);
+}
+
+TEST(PageViewAddress, TextsBecomeTheAddressesANavigationOpens)
+{
+    const struct {
+        const char* text;
+        const char* url;
+    } cases[] = {
+        {"about:blank", "about:blank"},
+        {"ABOUT:BLANK", "about:blank"},
+        {"/tmp/a b/../page.htm", "file:///tmp/page.htm"},
+        {"http://site.ru/a?b=1", "http://site.ru/a?b=1"},
+        {"https://site.ru/", "https://site.ru/"},
+        {"www.site.ru/a", "http://www.site.ru/a"},
+        {"site.ru:8080/p", "http://site.ru:8080/p"},
+        {"127.0.0.1:8080/p", "http://127.0.0.1:8080/p"},
+        {"file:///tmp/x.htm", "file:///tmp/x.htm"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PageView::addressurl(QString::fromUtf8(c.text)).toString(),
+                  QString::fromUtf8(c.url))
+            << c.text;
 }

@@ -36,10 +36,21 @@ std::int64_t findfilesize(const QString& path)
     return info.isDir() ? 0 : std::int64_t(info.size());
 }
 
+namespace {
+qsizetype lastseparator(const QString& path)
+{
+    return std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
+}
+} // namespace
+
 QString filenamepart(const QString& path)
 {
-    const qsizetype cut = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
-    return path.mid(cut + 1);
+    return path.mid(lastseparator(path) + 1);
+}
+
+QString folderpart(const QString& path)
+{
+    return path.left(lastseparator(path) + 1);
 }
 
 QString cachecopypath(const WorkbenchNode& node)

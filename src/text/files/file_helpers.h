@@ -19,9 +19,11 @@ void ensurefolder(const QString& folder);
 // Size in bytes, or -1 when nothing stands at the path.
 std::int64_t findfilesize(const QString& path);
 
-// The part of a path after its last "/" or "\" (stored paths may use either); the whole text
-// when it holds neither.
+// The one split of a path at its last separator, "/" or "\" alike (stored paths may use
+// either). filenamepart: what follows it, the whole text when there is none; folderpart: up
+// to and including it, the empty text when there is none.
 QString filenamepart(const QString& path);
+QString folderpart(const QString& path);
 
 // A node of the workbench's document tree, as plain data (the tree keeps the state in a node's
 // image index, the slot in its state index and the path in its text).

@@ -3,6 +3,7 @@
 #include "text/core/letter_case.h"
 #include "text/core/line_routines.h"
 #include "text/core/text_core.h"
+#include "text/files/file_helpers.h"
 #include "text/html/html_tag_extraction.h"
 #include "text/html/html_to_text.h"
 
@@ -27,8 +28,7 @@ QString forwardslashes(QString path)
 // The folder of a document path, up to and including its last "/" or "\", written with "/".
 QString documentfolder(const QString& documentPath)
 {
-    const QString p = forwardslashes(documentPath);
-    return p.left(p.lastIndexOf(QLatin1Char('/')) + 1);
+    return forwardslashes(folderpart(documentPath));
 }
 
 // A src value that is not a local path, read relative to the document's folder after one
@@ -38,13 +38,6 @@ QString relativepicturepath(const QString& src, const QString& documentPath)
     QString r = forwardslashes(src);
     if (r.startsWith(QLatin1Char('/'))) r.remove(0, 1);
     return documentfolder(documentPath) + r;
-}
-
-// The part after the last "/" of a value with backslashes made slashes.
-QString filenamepart(const QString& src)
-{
-    const QString w = forwardslashes(src);
-    return w.mid(w.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
 bool isfile(const QString& path)

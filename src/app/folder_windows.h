@@ -1,0 +1,109 @@
+#pragma once
+// The choice of the content folder (TForm10) and the prompt for a new folder's name (TForm11).
+
+#include <QDialog>
+
+#include <memory>
+
+class QAction;
+class QFileSystemModel;
+class QTreeView;
+
+namespace Ui {
+class TForm10;
+class TForm11;
+} // namespace Ui
+
+namespace hv::platform {
+class Messages;
+}
+namespace hv::project {
+class SettingsStore;
+}
+
+namespace hv::app {
+
+// Keeps the current folder of a folder tree in view: the model reads the folders above it in
+// the background, so the rows that push it down come after it was selected. Following ends at
+// the user's first click or scroll.
+class FolderScroller : public QObject {
+    Q_OBJECT
+public:
+    FolderScroller(QTreeView* view, QFileSystemModel* model);
+    // Scrolls to the current folder now and as rows come in.
+    void follow();
+
+private:
+    void scroll();
+    QTreeView* view_;
+    bool following_ = false;
+};
+
+// " Введите имя папки": asks for a new folder's name and creates nothing itself; the caller
+// opens it, then on `finished` reads Edit1 and folder_prompt_confirmed.
+class TForm11 : public QDialog {
+    Q_OBJECT
+public:
+    TForm11(platform::Messages& messages, QWidget* parent = nullptr);
+    ~TForm11() override;
+
+    QString foldername() const;
+    bool folder_prompt_confirmed = false;
+
+    std::unique_ptr<Ui::TForm11> ui;
+
+public slots:
+    // "отмена" and Esc: the name is emptied, the prompt closes unconfirmed.
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void confirm();
+    void Edit1Return();
+
+    platform::Messages& messages_;
+};
+
+// "Указать директорию": a folder tree from the file-system root; "ok" puts the chosen folder
+// into the main window's content folder field.
+class TForm10 : public QDialog {
+    Q_OBJECT
+public:
+    TForm10(project::SettingsStore& store, platform::Messages& messages, QWidget* parent = nullptr);
+    ~TForm10() override;
+
+    // The selected folder's path ("" when none), and selecting one in the tree.
+    QString selectedpath() const;
+    bool selectfolder(const QString& path);
+    // The folder chosen last, without a trailing separator; kept while the window lives.
+    QString lastfolder() const { return lastfolder_; }
+
+    void Button1Click(); // ok
+    void Button3Click(); // create a folder inside the selected one
+    void N1Click();      // refresh the selected folder
+    void N2Click();      // open the selected folder in the file manager
+
+    TForm11& prompt() { return *prompt_; }
+    std::unique_ptr<Ui::TForm10> ui;
+    QAction* N1 = nullptr;
+    QAction* N2 = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void makemodel();
+    void promptclosed();
+    void treemenu(const QPoint& pos);
+
+    project::SettingsStore& store_;
+    platform::Messages& messages_;
+    QFileSystemModel* model_ = nullptr;
+    FolderScroller* scroller_ = nullptr;
+    TForm11* prompt_ = nullptr;
+    QString lastfolder_;
+};
+
+} // namespace hv::app

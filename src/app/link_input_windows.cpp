@@ -1,0 +1,176 @@
+#include "app/link_input_windows.h"
+
+#include "app/folder_windows.h"
+#include "project/settings_store.h"
+#include "text/core/text_core.h"
+#include "ui_disk_files_window.h"
+#include "ui_link_input_window.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileSystemModel>
+#include <QKeyEvent>
+#include <QTextBlock>
+#include <QTimer>
+
+namespace hv::app {
+
+namespace {
+
+project::SettingsList& linklist(project::SettingsStore& store)
+{
+    return *store.list(QStringLiteral("TForm1.ListBox1"));
+}
+
+// Adds lines at the end of the list: views get the new rows, not a new list.
+void appendlinks(project::SettingsList& list, const QStringList& lines)
+{
+    if (!lines.isEmpty()) list.setitems(list.items() + lines);
+}
+
+} // namespace
+
+QStringList listfolderfiles(const QString& folder, const QString& filter)
+{
+    QString base = folder;
+    if (!base.endsWith(u'/')) base += u'/';
+    const QFileInfoList entries =
+        QDir(base).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    QStringList lines;
+    for (const QFileInfo& f : entries) {
+        const QString name = f.fileName();
+        const qsizetype dot = name.lastIndexOf(u'.');
+        const QString extension = dot < 0 ? name : name.mid(dot + 1);
+        if (filter.isEmpty() || extension == filter) lines << base + name;
+    }
+    return lines;
+}
+
+TForm3::TForm3(project::SettingsStore& store, QWidget* parent)
+    : QDialog(parent, Qt::Tool), ui(std::make_unique<Ui::TForm3>()), links_(linklist(store))
+{
+    ui->setupUi(this);
+    connect(ui->RichEdit1, &QPlainTextEdit::textChanged, this, &TForm3::countlines);
+    connect(ui->Button1, &QPushButton::clicked, this, &TForm3::Button1Click);
+    connect(ui->Button2, &QPushButton::clicked, this, &QDialog::close);
+    adjustSize();
+}
+
+TForm3::~TForm3() = default;
+
+void TForm3::showEvent(QShowEvent* event)
+{
+    ui->RichEdit1->clear();
+    ui->RichEdit1->setFocus();
+    ui->Label1->setText(QStringLiteral("ссылок к добавлению: 0"));
+    QDialog::showEvent(event);
+}
+
+void TForm3::countlines()
+{
+    // Every line counts, empty ones and the one after a final line break included.
+    const int lines = ui->RichEdit1->document()->isEmpty() ? 0 : ui->RichEdit1->blockCount();
+    ui->Label1->setText(QStringLiteral("ссылок к добавлению: ") + QString::number(lines));
+}
+
+void TForm3::Button1Click()
+{
+    QStringList added;
+    for (QTextBlock b = ui->RichEdit1->document()->begin(); b.isValid(); b = b.next())
+        for (const QString& line : splitlines(b.text()))
+            if (!line.isEmpty()) added << line;
+    appendlinks(links_, added);
+    close();
+    emit linklistchanged();
+}
+
+TForm71::TForm71(project::SettingsStore& store, QWidget* parent)
+    : QDialog(parent, Qt::Tool), ui(std::make_unique<Ui::TForm71>()), links_(linklist(store))
+{
+    ui->setupUi(this);
+    model_ = new QFileSystemModel(this);
+    model_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
+    model_->setRootPath(QDir::rootPath());
+    ui->stw->setModel(model_);
+    scroller_ = new FolderScroller(ui->stw, model_);
+    for (int c = 1; c < model_->columnCount(); ++c) ui->stw->hideColumn(c);
+    ui->stw->setHeaderHidden(true);
+    connect(ui->stw, &QTreeView::clicked, this, &TForm71::listfiles);
+    // A right click selects the folder under the mouse.
+    ui->stw->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ui->stw, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        const QModelIndex i = ui->stw->indexAt(pos);
+        if (!i.isValid()) return;
+        ui->stw->setCurrentIndex(i);
+        listfiles();
+    });
+
+    ui->ListBox1->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    ui->ListBox1->setContextMenuPolicy(Qt::ActionsContextMenu);
+    N2 = new QAction(QStringLiteral("выделить все"), ui->ListBox1);
+    N2->setObjectName(QStringLiteral("N2"));
+    connect(N2, &QAction::triggered, ui->ListBox1, &QListWidget::selectAll);
+    N1 = new QAction(QStringLiteral("сбросить выделение"), ui->ListBox1);
+    N1->setObjectName(QStringLiteral("N1"));
+    connect(N1, &QAction::triggered, ui->ListBox1, &QListWidget::clearSelection);
+    ui->ListBox1->addAction(N2);
+    ui->ListBox1->addAction(N1);
+
+    connect(ui->Edit1, &QLineEdit::returnPressed, this, &TForm71::listfiles);
+    connect(ui->Button1, &QPushButton::clicked, this, &TForm71::Button1Click);
+    connect(ui->Button2, &QPushButton::clicked, this, &TForm71::Button2Click);
+    adjustSize();
+}
+
+TForm71::~TForm71() = default;
+
+bool TForm71::selectfolder(const QString& path)
+{
+    if (!QFileInfo(path).isDir()) return false;
+    const QModelIndex i = model_->index(QDir::cleanPath(path));
+    if (!i.isValid()) return false;
+    ui->stw->setCurrentIndex(i);
+    scroller_->follow();
+    listfiles();
+    return true;
+}
+
+QString TForm71::selectedfolder() const
+{
+    const QModelIndex i = ui->stw->currentIndex();
+    return i.isValid() ? model_->filePath(i) : QString();
+}
+
+void TForm71::listfiles()
+{
+    ui->ListBox1->clear();
+    const QString folder = selectedfolder();
+    if (!folder.isEmpty()) ui->ListBox1->addItems(listfolderfiles(folder, ui->Edit1->text()));
+}
+
+void TForm71::showEvent(QShowEvent* event)
+{
+    listfiles();
+    QDialog::showEvent(event);
+    scroller_->follow();
+}
+
+void TForm71::Button1Click()
+{
+    QStringList all, selected;
+    for (int i = 0; i < ui->ListBox1->count(); ++i) {
+        const QListWidgetItem* item = ui->ListBox1->item(i);
+        all << item->text();
+        if (item->isSelected()) selected << item->text();
+    }
+    appendlinks(links_, selected.isEmpty() ? all : selected);
+    emit linklistchanged();
+}
+
+void TForm71::Button2Click()
+{
+    links_.clear();
+    emit linklistchanged();
+}
+
+} // namespace hv::app
