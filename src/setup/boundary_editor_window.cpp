@@ -15,10 +15,12 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
+#include <QSpinBox>
 #include <QStyledItemDelegate>
 
 namespace hv::setup {
@@ -163,6 +165,20 @@ QString TForm5::editoraddress() const
 {
     if (c_.state.boundaryslot == 777) return trimtext(c_.store.text(u"TForm80.Edit1"));
     return currententry();
+}
+
+void TForm5::setinput(bool on)
+{
+    // While a page loads the window keeps painting but takes no input; "отмена" stays, and
+    // closing aborts the load.
+    for (QWidget* w : findChildren<QWidget*>()) {
+        if (w == ui->Button4) continue;
+        if (qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w) ||
+            qobject_cast<QComboBox*>(w) || qobject_cast<QListWidget*>(w) ||
+            qobject_cast<QSpinBox*>(w))
+            w->setEnabled(on);
+    }
+    if (on) setboxesenabled(c_.state.boundaryslot != 777);
 }
 
 void TForm5::setboxesenabled(bool on)
@@ -320,9 +336,7 @@ void TForm5::startload(LoadKind kind, const QString& address, bool local)
     r.rules = c_.store.text(u"TForm84.Memo1");
     loadkind_ = kind;
     c_.state.editor_ready = false;
-    // The window takes no input while the page loads, but keeps painting.
-    ui->ListBox1->setEnabled(false);
-    setboxesenabled(false);
+    setinput(false);
     loader_.start(r);
 }
 
@@ -339,7 +353,7 @@ void TForm5::pageloaded(const EditorPage& page)
     s.cycle_full_page = text;
     ui->RichEdit1->showpage(text);
     ui->RichEdit1->setEnabled(true);
-    setboxesenabled(s.boundaryslot != 777);
+    setinput(true);
     s.editor_ready = true;
     Timer1.start();
     ui->ListBox1->setEnabled(true);

@@ -81,6 +81,7 @@ private:
     void linkchosen();
     void linksmenu(const QPoint& at);
     void setboxesenabled(bool on);
+    void setinput(bool on);
 
     SetupContext c_;
     EditorPageLoader loader_;

@@ -7,6 +7,7 @@
 #include "support/loopback_server.h"
 #include "text/core/codec1251.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -167,6 +168,31 @@ TEST_F(EditorTest, LongLinkListsShowTheirFirstSevenThousand)
         editor.reject();
         EXPECT_GE(host.updateselectedcalls, 1);
     }
+}
+
+TEST_F(EditorTest, ASlowPageLeavesOnlyCancelAndClosingAbortsTheLoad)
+{
+    LoopbackServer server;
+    Route slow = Route::text("late");
+    slow.delayms = 20000;
+    server.route("/slow", slow);
+    host.links = {server.url(QStringLiteral("/slow"))};
+    host.current = 0;
+    QSignalSpy shown(&editor, &setup::TForm5::pageshown);
+    editor.openeditor();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor.loading(); }, 3000));
+    EXPECT_FALSE(ctl<QPushButton>("Button3")->isEnabled());
+    EXPECT_FALSE(ctl<QLineEdit>("Edit1")->isEnabled());
+    EXPECT_TRUE(ctl<QPushButton>("Button4")->isEnabled());
+    EXPECT_EQ(code(), QStringLiteral("Загрузка кода страницы..."));
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mouseClick(ctl<QPushButton>("Button4"), Qt::LeftButton);
+    EXPECT_FALSE(editor.isVisible());
+    EXPECT_FALSE(editor.loading());
+    QTest::qWait(50);
+    EXPECT_EQ(shown.count(), 0);
+    EXPECT_LT(clock.elapsed(), 2000);
 }
 
 TEST(DesktopOpen, OnlyWebAddressesAndPlainLocalFiles)
