@@ -5,6 +5,7 @@
 #include "platform/messages.h"
 #include "project/settings_store.h"
 #include "setup/boundary_slots.h"
+#include "setup/cycle_block.h"
 #include "setup/setup_host.h"
 #include "setup/setup_state.h"
 #include "text/core/letter_case.h"
@@ -349,8 +350,25 @@ void TForm5::pageloaded(const EditorPage& page)
                             QString::number(page.removed) + QStringLiteral(" символа(ов)"));
         ui->Label5->show();
     }
-    if (s.cycle_mode_flag && loadkind_ == LoadKind::first) s.editor_cycle_index = 1;
-    s.cycle_full_page = text;
+    if (s.cycle_mode_flag) {
+        // The first load starts at block 1; a reload keeps the block the panel shows.
+        if (loadkind_ == LoadKind::first) {
+            const QSignalBlocker quiet(ui->SpinEdit1);
+            ui->SpinEdit1->setValue(1);
+            s.editor_cycle_index = 1;
+        } else
+            s.editor_cycle_index = ui->SpinEdit1->value();
+        s.cycle_full_page = text;
+        const bool keep = cyclekeepmarkers(c_.store, s.cycle_number);
+        text = getcycleblock(s.cycle_full_page, s.cycle_start, s.cycle_end, keep, s.cycle_number,
+                             s.editor_cycle_index)
+                   .text;
+        s.cycle_block_count = getcycleblock(s.cycle_full_page, s.cycle_start, s.cycle_end, keep,
+                                            s.cycle_number, 1000000)
+                                  .count;
+        ui->Label13->setText(QStringLiteral("всего циклов: ") +
+                             QString::number(s.cycle_block_count));
+    }
     ui->RichEdit1->showpage(text);
     ui->RichEdit1->setEnabled(true);
     setinput(true);

@@ -5,6 +5,7 @@
 
 #include "setup_fixture.h"
 #include "support/loopback_server.h"
+#include "support/test_support.h"
 #include "text/core/codec1251.h"
 
 #include <QElapsedTimer>
@@ -13,6 +14,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -193,6 +195,52 @@ TEST_F(EditorTest, ASlowPageLeavesOnlyCancelAndClosingAbortsTheLoad)
     QTest::qWait(50);
     EXPECT_EQ(shown.count(), 0);
     EXPECT_LT(clock.elapsed(), 2000);
+}
+
+TEST_F(EditorTest, CycleModeShowsTheFirstBlockAndCountsThemAll)
+{
+    LoopbackServer server;
+    server.route("/p", Route::text("<ul><li>один</li><li>два</li><li>три</li></ul>"));
+    host.links = {server.url(QStringLiteral("/p"))};
+    host.current = 0;
+    state.cycle_mode_flag = true;
+    state.cycle_number = 2;
+    state.cycle_start = QStringLiteral("<li>");
+    state.cycle_end = QStringLiteral("</li>");
+    ASSERT_TRUE(openandwait());
+    EXPECT_TRUE(code().contains(QStringLiteral("один")));
+    EXPECT_FALSE(code().contains(QStringLiteral("два")));
+    EXPECT_EQ(ctl<QLabel>("Label13")->text(), QStringLiteral("всего циклов: 3"));
+    EXPECT_EQ(state.editor_cycle_index, 1);
+    editor.reject();
+    EXPECT_FALSE(state.cycle_mode_flag);
+}
+
+TEST_F(EditorTest, OneDocumentInFourEncodingsShowsOneTextUnderTheMainWindowsChoice)
+{
+    struct Case {
+        const char *file, *button, *box;
+    };
+    const Case cases[] = {
+        {"cyrillic/windows-1251/_ude_1.txt", "RadioButton5", "RadioButton1"},
+        {"cyrillic/koi8-r/_ude_1.txt", "RadioButton3", "RadioButton3"},
+        {"cyrillic/utf-8/_ude_russian.txt", "RadioButton6", "RadioButton2"},
+        {"cyrillic/utf-8/_ude_russian.txt", "RadioButton7", "CheckBox1"},
+    };
+    HV_REQUIRE_TESTDATA(testdata(QString::fromUtf8(cases[0].file)));
+    QString reference;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        store.checkbutton(QString(QStringLiteral("TForm1.") + QLatin1String(c.button)));
+        host.links = {testdata(QString::fromUtf8(c.file))};
+        host.current = 0;
+        ASSERT_TRUE(openandwait());
+        EXPECT_TRUE(ctl<QAbstractButton>(c.box)->isChecked());
+        if (reference.isEmpty()) reference = code();
+        EXPECT_EQ(code(), reference);
+        editor.reject();
+    }
+    EXPECT_TRUE(reference.contains(QRegularExpression(QStringLiteral("[а-я]{5}"))));
 }
 
 TEST(DesktopOpen, OnlyWebAddressesAndPlainLocalFiles)
