@@ -41,7 +41,9 @@ namespace hv::app {
 class FunctionWindows;
 class LinkRun;
 class Session;
+class TForm54;
 class TForm70;
+class TForm74;
 
 // "Harvella II": the hub from which every window is reached. The program's state lives in the
 // Session; this window shows it, starts and stops its runs and registers what a project reset
@@ -57,6 +59,11 @@ public:
     project::SettingsStore& store();
     // The run report window, made with this window and living as long.
     TForm70& report() { return *report_; }
+    // The scheduler and the proxy list, made with this window and living as long.
+    TForm74& scheduler() { return *scheduler_; }
+    TForm54& proxywindow() { return *proxywindow_; }
+    // The function settings, link input and small windows, each made on first use.
+    FunctionWindows& functionwindows() { return *functionwindows_; }
     // The link run of page 1, once the link tools provide it.
     void setlinkrun(LinkRun* run) { linkrun_ = run; }
 
@@ -85,7 +92,9 @@ public:
     void StartTimer9();
     void StopTimer9();
     void Timer9Timer();
-    void Timer4Timer(); // the scheduler button blinks
+    void Timer4Timer();       // the scheduler button blinks
+    void ToolButton27Click(); // the scheduler
+    void N62Click();          // the proxy list
     // Switches scheduled parsing off (pause, project dialogs).
     void stopzaplanirovanniyparsing();
     // Field handlers, run when the user leaves the field (focus out or Return).
@@ -178,6 +187,7 @@ private:
     void FormShow();
     bool FormClose();
     void setupcommands();
+    void connectfunctionwindows();
     void runstarted(const engine::RunStarted& started);
     void runprogress(qint64 done, qint64 total);
     void runfinished(const engine::RunEnded& ended);
@@ -194,6 +204,9 @@ private:
 
     Session& session_;
     std::unique_ptr<TForm70> report_;
+    std::unique_ptr<TForm74> scheduler_;
+    std::unique_ptr<TForm54> proxywindow_;
+    FunctionWindows* functionwindows_ = nullptr;
     LinkRun* linkrun_ = nullptr;
     QLabel* statuspanels_[3] = {};
     QSystemTrayIcon* tray_ = nullptr;
@@ -221,9 +234,6 @@ private:
     std::unique_ptr<setup::TForm84> form84_;
     std::unique_ptr<setup::TForm80> form80_;
     setup::BoundarySetters* setters_ = nullptr;
-    // The function settings windows the setup windows ask for, made when first wanted.
-    FunctionWindows& functionwindows();
-    std::unique_ptr<FunctionWindows> functionwindows_;
 };
 
 } // namespace hv::app
