@@ -939,6 +939,53 @@ void TForm1::setlinklistenabled(bool enabled)
     ui->ListBox1->setEnabled(enabled);
 }
 
+// ---- The preview window's view of the link list ----
+
+QStringList TForm1::linkentries() const
+{
+    return session_.store().list(u"TForm1.ListBox1")->items();
+}
+
+int TForm1::currentlink() const
+{
+    const QModelIndex current = ui->ListBox1->currentIndex();
+    return current.isValid() && ui->ListBox1->selectionModel()->isSelected(current) ? current.row()
+                                                                                    : -1;
+}
+
+bool TForm1::webpreview(int index)
+{
+    QItemSelectionModel* selection = ui->ListBox1->selectionModel();
+    const QModelIndex entry = ui->ListBox1->model()->index(index, 0);
+    if (entry.isValid())
+        selection->setCurrentIndex(entry, QItemSelectionModel::ClearAndSelect);
+    else
+        selection->clearSelection();
+    const bool wasrunning = session_.engine().running();
+    webpreview();
+    return !wasrunning && session_.engine().running();
+}
+
+void TForm1::deletelink(int index)
+{
+    project::SettingsList* list = store().list(u"TForm1.ListBox1");
+    QStringList items = list->items();
+    if (index < 0 || index >= items.size()) return;
+    items.removeAt(index);
+    list->setitems(items);
+    showitemcount();
+}
+
+void TForm1::updateselected()
+{
+    QItemSelectionModel* selection = ui->ListBox1->selectionModel();
+    const QModelIndex current = ui->ListBox1->currentIndex();
+    if (current.isValid())
+        selection->select(current, QItemSelectionModel::ClearAndSelect);
+    else
+        selection->clearSelection();
+}
+
 void TForm1::processevents()
 {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);

@@ -4,6 +4,7 @@
 #include "app/main_thread_download.h"
 #include "app/progress_text.h"
 #include "project/project_services.h"
+#include "setup/preview_host.h"
 
 #include <QMainWindow>
 #include <QTimer>
@@ -33,7 +34,7 @@ class TForm70;
 // "Harvella II": the hub from which every window is reached. The program's state lives in the
 // Session; this window shows it, starts and stops its runs and registers what a project reset
 // or read does to it.
-class TForm1 : public QMainWindow, public project::MainWindowServices {
+class TForm1 : public QMainWindow, public project::MainWindowServices, public setup::PreviewHost {
     Q_OBJECT
 public:
     explicit TForm1(Session& session, QWidget* parent = nullptr);
@@ -125,6 +126,15 @@ public:
     void processevents() override;
     void resizetabs() override;
     void clearsavedialogname() override;
+
+    // setup::PreviewHost: the preview window's view of the link list.
+    QStringList linkentries() const override;
+    int currentlink() const override;
+    int previewlinkindex() const override { return preview_link_index_; }
+    void setpreviewlinkindex(int index) override { preview_link_index_ = index; }
+    bool webpreview(int index) override;
+    void deletelink(int index) override;
+    void updateselected() override;
 
     std::unique_ptr<Ui::TForm1> ui;
     QTimer Timer3, Timer4, Timer9;
