@@ -841,7 +841,14 @@ void TForm42::CheckBoxClick()
     if (!view) return;
     view->setpicturesenabled(ui->CheckBox2->isChecked());
     view->setscriptsenabled(ui->CheckBox3->isChecked());
-    if (ui->PageControl1->currentIndex() == 0 && isVisible()) view->reload();
+    // The result is opened again rather than reloaded: text shown in the view has no address
+    // the engine could load a second time.
+    if (ui->PageControl1->currentIndex() == 0 && isVisible()) {
+        if (preview_view_loaded_)
+            openpage0();
+        else
+            view->reload();
+    }
 }
 
 void TForm42::Timer1Timer()
