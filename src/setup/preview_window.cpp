@@ -231,9 +231,12 @@ public:
         p->drawImage(area.topLeft(), form_->placeholder_);
 
         const ThumbRecord& record = form_->thumbrecord(n);
-        if (!record.thumb.isNull())
+        if (!record.thumb.isNull()) {
+            // The thumbnail's own square replaces the placeholder, as its bitmap covered it.
+            p->fillRect(area, option.palette.color(QPalette::Base));
             p->drawImage(QPoint(area.left() + record.offsetx + 3, area.top() + record.offsety + 3),
                          record.thumb);
+        }
         const QRect band(r.left() + 101, r.top() + 30, r.width() - 101, h - 30 - 49);
         p->fillRect(band, option.palette.color(selected ? QPalette::Highlight : QPalette::Base));
         p->setPen(selected ? option.palette.color(QPalette::HighlightedText)
@@ -296,6 +299,7 @@ TForm42::TForm42(project::SettingsStore& store, platform::Messages& messages, Pr
     ui->ListBox2->setModel(pictures_);
     ui->ListBox1->setItemDelegate(new LinkDelegate(this));
     ui->ListBox2->setItemDelegate(new PictureDelegate(this));
+    ui->ListBox2->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ui->Panel4->hide();
 
     Timer1.setInterval(100);
