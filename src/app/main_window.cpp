@@ -2,7 +2,9 @@
 
 #include "app/link_run.h"
 #include "app/macro_settings_windows.h"
+#include "app/proxy_window.h"
 #include "app/report_window.h"
+#include "app/scheduler_window.h"
 #include "app/session.h"
 #include "app/side_files.h"
 #include "engine/output_files.h"
@@ -102,6 +104,8 @@ TForm1::TForm1(Session& session, QWidget* parent)
         std::make_unique<TForm70>(session_.engine().report(), store(), session_.messages(), this);
     session_.setmainwindowservices(this);
     session_.setreportservices(report_.get());
+    scheduler_ = std::make_unique<TForm74>(session_, this);
+    proxywindow_ = std::make_unique<TForm54>(session_, this);
 
     Timer3.setObjectName(QStringLiteral("Timer3"));
     Timer3.setInterval(33300);
@@ -121,6 +125,20 @@ TForm1::TForm1(Session& session, QWidget* parent)
             [this](const QString& step, bool) { previewstep(step); });
     connect(&session_, &Session::runfinished, this, &TForm1::runfinished);
     connect(&session_, &Session::previewfinished, this, &TForm1::previewfinished);
+    connect(&session_, &Session::statustext, this, &TForm1::setstatuspanel);
+
+    // Each job of a scheduled pass starts as the start button does; the scheduler button
+    // blinks while the scheduler is busy and shows its idle image when it is not.
+    scheduler_->setstartcommand([this] { ToolButton2Click(); });
+    connect(scheduler_.get(), &TForm74::busychanged, this, [this](bool busy) {
+        if (busy) {
+            Timer4.start();
+            return;
+        }
+        Timer4.stop();
+        schedulerblink_ = false;
+        ui->ToolButton27->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    });
 
     tray_ = new QSystemTrayIcon(this);
     tray_->setObjectName(QStringLiteral("TrayIcon1"));
@@ -190,7 +208,7 @@ void TForm1::setupcommands()
     connect(ui->ToolButton3, &QAction::triggered, this,
             [this] { ui->Panel2->setVisible(!ui->Panel2->isVisible()); });
     connect(ui->ToolButton36, &QAction::triggered, this, [this] {
-        store().checkbutton(u"TForm1.RadioButton1");
+        store().checkbutton(project::keys::parse_parts);
         Image8Click();
     });
     connect(ui->Button5, &QPushButton::clicked, ui->Panel2, &QWidget::hide);
@@ -203,17 +221,16 @@ void TForm1::setupcommands()
     connect(ui->Button50, &QPushButton::clicked, this, &TForm1::Button50Click);
     connect(ui->PageControl1, &QTabWidget::currentChanged, this, [this] { resizetabs(); });
     connect(ui->ListBox1, &QAbstractItemView::doubleClicked, this, &TForm1::ListBox1DblClick);
-    ui->ListBox1->setModel(store().list(u"TForm1.ListBox1"));
+    ui->ListBox1->setModel(store().list(project::keys::link_list));
     // The "X" of the settings panel sits at the right end of its tab row.
     ui->PageControl1->setCornerWidget(ui->Button5, Qt::TopRightCorner);
 
     // Commands whose windows come with other parts of the program stay off until then.
     for (QAction* a :
-         {ui->ToolButton1,  ui->ToolButton27, ui->ToolButton10, ui->ToolButton14, ui->ToolButton16,
-          ui->ToolButton20, ui->ToolButton22, ui->ToolButton33, ui->ToolButton35, ui->ToolButton31,
-          ui->ToolButton29, ui->ToolButton30, ui->N68,          ui->N30,          ui->N31,
-          ui->N32,          ui->N33,          ui->N34,          ui->N40,          ui->N50,
-          ui->N62,          ui->N83})
+         {ui->ToolButton1,  ui->ToolButton10, ui->ToolButton14, ui->ToolButton16, ui->ToolButton20,
+          ui->ToolButton22, ui->ToolButton33, ui->ToolButton35, ui->ToolButton31, ui->ToolButton29,
+          ui->ToolButton30, ui->N68,          ui->N30,          ui->N31,          ui->N32,
+          ui->N33,          ui->N34,          ui->N40,          ui->N50,          ui->N83})
         a->setEnabled(false);
     for (QWidget* w : std::initializer_list<QWidget*>{
              ui->Image2, ui->Image3, ui->Image4, ui->Image5, ui->Image6, ui->Image7, ui->Image9,
@@ -275,19 +292,12 @@ void TForm1::setupcommands()
     });
 
     // The macro settings windows, made on first use.
+    // Each menu item keeps its window once made.
     const auto macro = [this](QAction* item, auto make) {
-        connect(item, &QAction::triggered, this, [this, make] {
-            const QString name = QString::fromUtf8(typeid(make).name());
-            for (const auto& w : macrowindows_)
-                if (w->property("hvmaker").toString() == name) {
-                    static_cast<QDialog*>(w.get())->exec();
-                    return;
-                }
-            std::unique_ptr<QDialog> w = make();
-            w->setProperty("hvmaker", name);
-            QDialog* d = w.get();
-            macrowindows_.push_back(std::move(w));
-            d->exec();
+        connect(item, &QAction::triggered, this, [this, item, make] {
+            std::unique_ptr<QDialog>& window = macrowindows_[item->objectName()];
+            if (!window) window = make();
+            window->exec();
         });
     };
     macro(ui->N20, [this] { return std::make_unique<TForm60>(store(), this); });
@@ -299,6 +309,8 @@ void TForm1::setupcommands()
     macro(ui->N26, [this] { return std::make_unique<TForm81>(store(), this); });
 
     connect(ui->N41, &QAction::triggered, this, &TForm1::showreport);
+    connect(ui->ToolButton27, &QAction::triggered, this, &TForm1::ToolButton27Click);
+    connect(ui->N62, &QAction::triggered, this, &TForm1::N62Click);
     ui->Panel3->installEventFilter(this);
     ui->Label6->installEventFilter(this);
 
@@ -454,6 +466,8 @@ bool TForm1::FormClose()
                            "запись в папку программы."));
     Ic(2, 0, QString());
 
+    // No run that ends now may load the next job of a pass.
+    stopzaplanirovanniyparsing();
     session_.engine().stop();
     if (linkrun_) linkrun_->stop();
     downloads_.abortall();
@@ -467,13 +481,17 @@ bool TForm1::FormClose()
         // The run's end comes through the event loop once the last worker has gone.
         QCoreApplication::processEvents();
     }
+    // A proxy check hands out no further line; its requests are cut short by the stop.
+    session_.stopproxycheck(closewaitms);
 
-    writesidefile(sidefile(linklistfile), store().list(u"TForm1.ListBox1")->text());
+    writesidefile(sidefile(linklistfile), store().list(project::keys::link_list)->text());
     writesidefile(sidefile(linkfilterfile), store().text(u"TForm9.RichEdit2"));
     project::saveproj(store(), sidefile(autoprojectfile), session_.messages());
     writeprogramoptions(sidefile(programoptionsfile), report_->options());
     deletefolder(sidefile(previewfolder));
     report_->close();
+    scheduler_->close();
+    proxywindow_->close();
     closing_ = false;
     return true;
 }
@@ -551,7 +569,8 @@ HttpResponse TForm1::download(const HttpRequest& request, DownloadStyle style)
 
 void TForm1::showitemcount()
 {
-    setstatuspanel0(itemcounttext + QString::number(store().list(u"TForm1.ListBox1")->count()));
+    setstatuspanel0(itemcounttext +
+                    QString::number(store().list(project::keys::link_list)->count()));
 }
 
 bool TForm1::linkspage() const
@@ -573,7 +592,7 @@ void TForm1::ToolButton2Click()
         busy();
         return;
     }
-    project::SettingsList* list = store().list(u"TForm1.ListBox1");
+    project::SettingsList* list = store().list(project::keys::link_list);
     if (list->count() > 0) ui->ListBox1->setCurrentIndex(list->index(0));
     if (session_.scheduleractive() && list->count() == 0) {
         emit session_.loadnextproject();
@@ -585,7 +604,7 @@ void TForm1::ToolButton2Click()
                            "ссылок для парсинга."));
         return;
     }
-    if (!store().flag(u"TForm70.CheckBox2")) report_->clearrunreport();
+    if (!store().flag(project::keys::keep_run_report)) report_->clearrunreport();
     report_->setstatus(QStringLiteral(" сохранено: 0 из 0"));
     if (linkspage()) {
         content_run_flag_ = false;
@@ -683,6 +702,20 @@ void TForm1::Timer4Timer()
     schedulerblink_ = !schedulerblink_;
     ui->ToolButton27->setIcon(
         style()->standardIcon(schedulerblink_ ? QStyle::SP_BrowserStop : QStyle::SP_BrowserReload));
+}
+
+void TForm1::ToolButton27Click()
+{
+    scheduler_->show();
+    scheduler_->raise();
+    scheduler_->activateWindow();
+}
+
+void TForm1::N62Click()
+{
+    proxywindow_->show();
+    proxywindow_->raise();
+    proxywindow_->activateWindow();
 }
 
 void TForm1::stopzaplanirovanniyparsing()
@@ -811,7 +844,7 @@ void TForm1::runfinished(const engine::RunEnded& ended)
 
 void TForm1::previewfinished(int code, const QString& file, const QStringList& files, bool stopped)
 {
-    idlewindow(store().list(u"TForm1.ListBox1")->count());
+    idlewindow(store().list(project::keys::link_list)->count());
     lastpreview_ = {code, file, files, stopped};
     previewrunning_ = false;
     if (!stopped) emit previewready();

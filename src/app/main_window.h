@@ -9,8 +9,10 @@
 #include <QMainWindow>
 #include <QTimer>
 
+#include <map>
 #include <memory>
 
+class QDialog;
 class QLabel;
 class QSystemTrayIcon;
 
@@ -29,7 +31,9 @@ namespace hv::app {
 
 class LinkRun;
 class Session;
+class TForm54;
 class TForm70;
+class TForm74;
 
 // "Harvella II": the hub from which every window is reached. The program's state lives in the
 // Session; this window shows it, starts and stops its runs and registers what a project reset
@@ -45,6 +49,9 @@ public:
     project::SettingsStore& store();
     // The run report window, made with this window and living as long.
     TForm70& report() { return *report_; }
+    // The scheduler and the proxy list, made with this window and living as long.
+    TForm74& scheduler() { return *scheduler_; }
+    TForm54& proxywindow() { return *proxywindow_; }
     // The link run of page 1, once the link tools provide it.
     void setlinkrun(LinkRun* run) { linkrun_ = run; }
 
@@ -73,7 +80,9 @@ public:
     void StartTimer9();
     void StopTimer9();
     void Timer9Timer();
-    void Timer4Timer(); // the scheduler button blinks
+    void Timer4Timer();       // the scheduler button blinks
+    void ToolButton27Click(); // the scheduler
+    void N62Click();          // the proxy list
     // Switches scheduled parsing off (pause, project dialogs).
     void stopzaplanirovanniyparsing();
     // Field handlers, run when the user leaves the field (focus out or Return).
@@ -169,6 +178,8 @@ private:
 
     Session& session_;
     std::unique_ptr<TForm70> report_;
+    std::unique_ptr<TForm74> scheduler_;
+    std::unique_ptr<TForm54> proxywindow_;
     LinkRun* linkrun_ = nullptr;
     QLabel* statuspanels_[3] = {};
     QSystemTrayIcon* tray_ = nullptr;
@@ -187,7 +198,8 @@ private:
     bool shown_ = false;
     bool closing_ = false;
     bool closed_ = false;
-    std::vector<std::unique_ptr<QWidget>> macrowindows_;
+    // The macro settings windows by the menu item that opens them.
+    std::map<QString, std::unique_ptr<QDialog>> macrowindows_;
 };
 
 } // namespace hv::app

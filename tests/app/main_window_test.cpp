@@ -656,3 +656,29 @@ TEST_F(MainWindowTest, DownloadsShowInPanelOneAndTheCloseAbortsThem)
     EXPECT_TRUE(aborted.stopped);
     EXPECT_LT(clock.elapsed(), 5000);
 }
+
+TEST_F(MainWindowTest, MacroSettingsWindowsOpenFromTheMenu)
+{
+    start();
+    QStringList titles;
+    QWidget* first = nullptr;
+    QWidget* second = nullptr;
+    const auto closelater = [&](QWidget** seen) {
+        QTimer::singleShot(30, [&titles, seen] {
+            QWidget* w = QApplication::activeModalWidget();
+            if (!w) return;
+            titles << w->objectName();
+            *seen = w;
+            w->close();
+        });
+    };
+    closelater(&first);
+    action("N24")->trigger();
+    closelater(&second);
+    action("N24")->trigger();
+    EXPECT_EQ(titles, QStringList({QStringLiteral("TForm76"), QStringLiteral("TForm76")}));
+    // One window for the program's life.
+    EXPECT_EQ(first, second);
+    EXPECT_TRUE(action("N20")->isEnabled());
+    EXPECT_FALSE(action("N34")->isEnabled());
+}
