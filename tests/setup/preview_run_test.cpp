@@ -6,6 +6,7 @@
 #include "app/preview_wiring.h"
 #include "app/session.h"
 #include "engine/run.h"
+#include "engine/run_snapshot.h"
 #include "project/settings_store.h"
 #include "setup/preview_window.h"
 #include "support/fake_messages.h"
@@ -222,6 +223,39 @@ TEST_F(PreviewRunTest, ClosingDuringAPreviewStopsItAndItsEndOpensNothing)
     EXPECT_TRUE(ends.first().at(3).toBool()); // stopped
     QApplication::processEvents();
     EXPECT_FALSE(form42->isVisible());
+}
+
+// A ".csv" output opens the table page; the project reset reaches the window's grid; deleting
+// in the window removes from the main list and keeps the previewed link.
+TEST_F(PreviewRunTest, TableOutputAndDeletionThroughTheMainWindow)
+{
+    EXPECT_EQ(session->projectservices().preview, form42.get());
+    server.route("/t", test::Route::text("a;b;c", "text/html"));
+    store()
+        .list(u"TForm1.ListBox1")
+        ->setitems(QStringList{pages[0], server.url(QStringLiteral("/t"))});
+    store().settext(u"TForm1.ComboBox1", QStringLiteral("csv"));
+    clickrow(mainlist(), 1, false);
+    form1->findChild<QAction*>(QStringLiteral("ToolButton7"))->trigger();
+    ASSERT_TRUE(waituntil([&] { return form42->isVisible() && ui().ListBox1->isEnabled(); }));
+    // The preview writes its document as ".htm" whatever the output; the page follows the output.
+    EXPECT_EQ(ui().PageControl1->currentIndex(), 2);
+    EXPECT_EQ(ui().StringGrid1->item(1, 3)->text(), QStringLiteral("c"));
+    // Deleting the entry above the previewed one.
+    QListView* list = ui().ListBox1;
+    list->setFocus();
+    list->setCurrentIndex(list->model()->index(0, 0));
+    QTest::keyClick(list, Qt::Key_Delete);
+    EXPECT_EQ(store().list(u"TForm1.ListBox1")->items(),
+              QStringList{server.url(QStringLiteral("/t"))});
+    EXPECT_EQ(form1->preview_link_index(), 0);
+    EXPECT_TRUE(form42->isVisible());
+    // Deleting the only one left closes the window.
+    QTest::keyClick(list, Qt::Key_Delete);
+    EXPECT_TRUE(store().list(u"TForm1.ListBox1")->items().isEmpty());
+    EXPECT_FALSE(form42->isVisible());
+    form42.reset();
+    EXPECT_EQ(session->projectservices().preview, nullptr);
 }
 
 // Text results on the page view: a table or text file is shown as Windows-1251 text, and a
