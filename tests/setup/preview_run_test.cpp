@@ -27,6 +27,7 @@
 #include <QListView>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QTest>
 #include <QThread>
@@ -292,6 +293,9 @@ TEST_F(PreviewRunTest, TextResultsOnThePageViewAreShownNeverDownloaded)
     EXPECT_FALSE(view->picturesenabled());
     EXPECT_TRUE(view->scriptsenabled());
     EXPECT_TRUE(viewshows(u(u"чай;10")));
+    // The link under the pointer shows in the status bar.
+    emit view->hoveredlink(QStringLiteral("http://example.ru/x"));
+    EXPECT_EQ(ui().StatusBar1->currentMessage(), QStringLiteral("http://example.ru/x"));
     EXPECT_TRUE(QDir(home.path()).entryList({QStringLiteral("*.dat*")}, QDir::Files).size() == 1);
 }
 
