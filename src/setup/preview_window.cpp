@@ -408,6 +408,12 @@ void TForm42::finishpreview(int resultcode, const QString& resultfile, const QSt
         f42show();
     } else {
         preview_page_index_ = previewpageforextension(outputextension);
+        // The page is chosen before the window shows, so the web view (and the browser engine
+        // with it) is made only when the page view is what opens.
+        showing_ = true;
+        ui->PageControl1->setCurrentIndex(
+            previewresultmessage(resultcode).isEmpty() ? preview_page_index_ : 1);
+        showing_ = false;
         // Application-modal as the original's modal window, but without a loop of its own: the
         // engine's end call returns at once and previews started here refresh the window.
         setWindowModality(Qt::ApplicationModal);

@@ -28,6 +28,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <vector>
 
 using namespace hv;
 using hv::test::u;
@@ -50,8 +51,8 @@ public:
     QStringList entries;
     int current = -1;
     int previewed = -1;
-    QList<int> previews;
-    QList<int> deletes;
+    std::vector<int> previews;
+    std::vector<int> deletes;
     int updates = 0;
 
     QStringList linkentries() const override { return entries; }
@@ -60,7 +61,7 @@ public:
     void setpreviewlinkindex(int index) override { previewed = index; }
     bool webpreview(int index) override
     {
-        previews << index;
+        previews.push_back(index);
         if (index < 0 || index >= entries.size()) return false;
         previewed = current = index;
         return true;
@@ -68,7 +69,7 @@ public:
     void deletelink(int index) override
     {
         entries.removeAt(index);
-        deletes << index;
+        deletes.push_back(index);
     }
     void updateselected() override { ++updates; }
 };
@@ -187,6 +188,8 @@ TEST_F(PreviewWindowTest, EveryResultCodeShowsItsMessageOnTheTextPageAlone)
     EXPECT_EQ(cell(1, 1), QStringLiteral("a"));
     EXPECT_EQ(cell(1, 2), QStringLiteral("b"));
     EXPECT_TRUE(messages().isEmpty());
+    // The page view was never on screen: the browser engine was not started for it.
+    EXPECT_EQ(form->preview_web_view(), nullptr);
 }
 
 TEST_F(PreviewWindowTest, ARefreshKeepsThePageTheUserChose)
@@ -362,7 +365,7 @@ TEST_F(PreviewWindowTest, DeletingFromTheLinkList)
         int entries;
         int previewed;
         int deleted;
-        QList<int> previews; // what is previewed next
+        std::vector<int> previews; // what is previewed next
         int previewedafter;
         bool closes;
     };
@@ -395,7 +398,7 @@ TEST_F(PreviewWindowTest, DeletingFromTheLinkList)
             continue;
         }
         EXPECT_EQ(host.previewed, c.previewedafter);
-        if (c.previews.isEmpty()) {
+        if (c.previews.empty()) {
             EXPECT_EQ(host.entries[host.previewed], previewedlink);
             EXPECT_TRUE(list->isEnabled());
         } else {
@@ -420,7 +423,7 @@ TEST_F(PreviewWindowTest, LinkListCommands)
     // Enter released previews the selected entry, and the list waits for the end.
     list->setFocus();
     QTest::keyClick(list, Qt::Key_Return);
-    EXPECT_EQ(host.previews, QList<int>{2});
+    EXPECT_EQ(host.previews, std::vector<int>{2});
     EXPECT_FALSE(list->isEnabled());
     form->finishpreview(0, home.file(QStringLiteral("a.txt")), {}, false, QStringLiteral(".htm"));
     EXPECT_TRUE(list->isEnabled());
