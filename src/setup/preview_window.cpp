@@ -131,6 +131,14 @@ QString previewresultmessage(int code)
     }
 }
 
+QString previewfailuremessage(int code)
+{
+    const QString message = previewresultmessage(code);
+    // A document that could not be written is a failure too, never an empty page.
+    if (message.isEmpty() && code != engine::code::saved) return engine::resultmessage(code);
+    return message;
+}
+
 int previewpageforextension(const QString& extension)
 {
     const QString e = extension.toLower();
@@ -390,7 +398,7 @@ void TForm42::setupview(widgets::PageView* view)
             [this](QWebEngineDownloadRequest* request) { viewdownload(request); });
     // The view comes with the first show of page 0: a result waiting for it is shown now.
     if (isVisible() && preview_result_code_ == 0 && ui->PageControl1->currentIndex() == 0 &&
-        previewresultmessage(preview_result_code_).isEmpty())
+        previewfailuremessage(preview_result_code_).isEmpty())
         openpage0();
 }
 
@@ -412,7 +420,7 @@ void TForm42::finishpreview(int resultcode, const QString& resultfile, const QSt
         // with it) is made only when the page view is what opens.
         showing_ = true;
         ui->PageControl1->setCurrentIndex(
-            previewresultmessage(resultcode).isEmpty() ? preview_page_index_ : 1);
+            previewfailuremessage(resultcode).isEmpty() ? preview_page_index_ : 1);
         showing_ = false;
         // Application-modal as the original's modal window, but without a loop of its own: the
         // engine's end call returns at once and previews started here refresh the window.
@@ -474,7 +482,7 @@ void TForm42::f42show()
 
 void TForm42::loadpreview42()
 {
-    const QString message = previewresultmessage(preview_result_code_);
+    const QString message = previewfailuremessage(preview_result_code_);
     if (!message.isEmpty()) {
         showing_ = true;
         ui->PageControl1->setCurrentIndex(1);

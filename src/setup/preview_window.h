@@ -42,6 +42,10 @@ class PreviewHost;
 // has a document to show (0 and every code not in the list).
 QString previewresultmessage(int code);
 
+// What the text page shows for a result code: the message above, or for another failure the
+// run report's reason (a document that could not be written); empty for a saved document.
+QString previewfailuremessage(int code);
+
 // The page a new result opens on for the run's output extension: ".htm"/".html" 0, ".csv" 2,
 // any other 1.
 int previewpageforextension(const QString& extension);

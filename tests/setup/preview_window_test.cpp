@@ -169,7 +169,11 @@ TEST_F(PreviewWindowTest, EveryResultCodeShowsItsMessageOnTheTextPageAlone)
         {26, u"Сработал макрос шаблона вывода [MUSTBE]"},
     };
     const QString file = home.write(QStringLiteral("r.csv"), "a;b\r\n");
-    for (const Case& c : cases) {
+    // A document that could not be written says so rather than showing an empty page.
+    const Case unwritten{30, u"файл не сохранен: не удалось записать файл"};
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    all.push_back(unwritten);
+    for (const Case& c : all) {
         SCOPED_TRACE(c.code);
         // The extension would open the table page; a message always takes the text page.
         finish(c.code, QString(), QStringLiteral(".csv"));
