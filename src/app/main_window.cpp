@@ -1,5 +1,9 @@
 #include "app/main_window.h"
 
+#include "app/folder_windows.h"
+#include "app/function_settings_windows.h"
+#include "app/function_windows.h"
+#include "app/link_input_windows.h"
 #include "app/link_run.h"
 #include "app/macro_settings_windows.h"
 #include "app/proxy_window.h"
@@ -7,6 +11,7 @@
 #include "app/scheduler_window.h"
 #include "app/session.h"
 #include "app/side_files.h"
+#include "app/small_windows.h"
 #include "engine/output_files.h"
 #include "platform/messages.h"
 #include "project/project_reader.h"
@@ -35,9 +40,12 @@
 #include <QStyle>
 #include <QSystemTrayIcon>
 #include <QThread>
+#include <QToolBar>
+#include <QToolButton>
 
 #include <cmath>
 #include <exception>
+#include <type_traits>
 
 namespace hv::app {
 
@@ -226,15 +234,12 @@ void TForm1::setupcommands()
     ui->PageControl1->setCornerWidget(ui->Button5, Qt::TopRightCorner);
 
     // Commands whose windows come with other parts of the program stay off until then.
-    for (QAction* a :
-         {ui->ToolButton1,  ui->ToolButton10, ui->ToolButton14, ui->ToolButton16, ui->ToolButton20,
-          ui->ToolButton22, ui->ToolButton33, ui->ToolButton35, ui->ToolButton31, ui->ToolButton29,
-          ui->ToolButton30, ui->N68,          ui->N30,          ui->N31,          ui->N32,
-          ui->N33,          ui->N34,          ui->N40,          ui->N50,          ui->N83})
+    for (QAction* a : {ui->ToolButton10, ui->ToolButton14, ui->ToolButton16, ui->ToolButton20,
+                       ui->ToolButton22, ui->ToolButton33, ui->ToolButton35, ui->ToolButton31,
+                       ui->ToolButton29, ui->ToolButton30, ui->N68, ui->N34, ui->N40})
         a->setEnabled(false);
-    for (QWidget* w : std::initializer_list<QWidget*>{
-             ui->Image2, ui->Image3, ui->Image4, ui->Image5, ui->Image6, ui->Image7, ui->Image9,
-             ui->Button12, ui->Button15, ui->Button21, ui->Button27, ui->Button28})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{ui->Image6, ui->Button12, ui->Button21, ui->Button28})
         w->setEnabled(false);
     // The maker's pages, from the build configuration's address table; a command without its
     // address is hidden, and so is a menu left with nothing to show.
@@ -308,6 +313,8 @@ void TForm1::setupcommands()
     macro(ui->N25, [this] { return std::make_unique<TForm87>(store(), this); });
     macro(ui->N26, [this] { return std::make_unique<TForm81>(store(), this); });
 
+    connectfunctionwindows();
+
     connect(ui->N41, &QAction::triggered, this, &TForm1::showreport);
     connect(ui->ToolButton27, &QAction::triggered, this, &TForm1::ToolButton27Click);
     connect(ui->N62, &QAction::triggered, this, &TForm1::N62Click);
@@ -360,6 +367,65 @@ void TForm1::setupcommands()
     ui->Panel5->hide();
 }
 
+void TForm1::connectfunctionwindows()
+{
+    functionwindows_ = new FunctionWindows(session_, this);
+    FunctionWindows& w = *functionwindows_;
+    // Each opens modally without a nested loop; the windows close on their own buttons.
+    const auto opens = [](auto* control, auto window) {
+        using Control = std::remove_pointer_t<decltype(control)>;
+        if constexpr (std::is_base_of_v<QAction, Control>)
+            QObject::connect(control, &QAction::triggered, control,
+                             [window] { FunctionWindows::openmodal(window()); });
+        else
+            QObject::connect(control, &QAbstractButton::clicked, control,
+                             [window] { FunctionWindows::openmodal(window()); });
+    };
+    opens(ui->Image2, [&w]() -> QDialog& { return w.tform49(); });
+    for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{ui->Image3, ui->Button27})
+        opens(b, [&w]() -> QDialog& { return w.tform24(); });
+    opens(ui->N30, [&w]() -> QDialog& { return w.tform24(); });
+    opens(ui->Image4, [&w]() -> QDialog& { return w.tform51(); });
+    opens(ui->Image5, [&w]() -> QDialog& { return w.tform39(); });
+    opens(ui->N31, [&w]() -> QDialog& { return w.tform39(); });
+    opens(ui->Image7, [&w]() -> QDialog& { return w.tform56(); });
+    opens(ui->N32, [&w]() -> QDialog& { return w.tform56(); });
+    opens(ui->Image9, [&w]() -> QDialog& { return w.tform61(); });
+    opens(ui->N33, [&w]() -> QDialog& { return w.tform61(); });
+    opens(ui->Button15, [&w]() -> QDialog& { return w.tform10(); });
+    opens(ui->N50, [&w]() -> QDialog& { return w.tform6(); });
+    opens(ui->N83, [&w]() -> QDialog& { return w.tform36(); });
+
+    // The link input menu of ToolButton1; the link tools bring the commands of its other items.
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("PopupMenu1"));
+    const auto item = [menu](const char* name, const QString& text) {
+        QAction* a = menu->addAction(text);
+        a->setObjectName(QString::fromLatin1(name));
+        return a;
+    };
+    item("N5", QStringLiteral("по шаблону или карте сайта"))->setEnabled(false);
+    item("N49", QStringLiteral("через браузер (F6)"))->setEnabled(false);
+    opens(item("N6", QStringLiteral("ввести")), [&w]() -> QDialog& { return w.tform3(); });
+    item("N7", QStringLiteral("загрузить из файла"))->setEnabled(false);
+    opens(item("N65", QStringLiteral("добавить файлы с диска")),
+          [&w]() -> QDialog& { return w.tform71(); });
+    item("N10", QStringLiteral("очистить поле"))->setEnabled(false);
+    ui->ToolButton1->setMenu(menu);
+    if (auto* button = qobject_cast<QToolButton*>(ui->ToolBar1->widgetForAction(ui->ToolButton1)))
+        button->setPopupMode(QToolButton::InstantPopup);
+    // F8: links typed in.
+    auto* f8 = new QAction(this);
+    f8->setObjectName(QStringLiteral("Action4"));
+    f8->setShortcut(QKeySequence(Qt::Key_F8));
+    addAction(f8);
+    opens(f8, [&w]() -> QDialog& { return w.tform3(); });
+
+    connect(&w, &FunctionWindows::linklistchanged, this, &TForm1::showitemcount);
+    // The ban notice restarts the run of the active tab as the start button does.
+    w.setstartcommand([this] { ToolButton2Click(); });
+}
+
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::FocusOut) {
@@ -405,6 +471,9 @@ void TForm1::showEvent(QShowEvent* event)
 // First showing (FormShow): the state of the last use comes back.
 void TForm1::FormShow()
 {
+    // Before the auto-project, whose boundary names win over the table's.
+    if (functionwindows_->localisation().hasentries())
+        functionwindows_->localisation().localiseform(1);
     store().settext(u"TForm9.RichEdit1", QString());
     Ic(1, 0, QStringLiteral("Harvella II (идет загрузка списка ссылок)"));
     bool ok = false;

@@ -29,6 +29,7 @@ class SettingsStore;
 
 namespace hv::app {
 
+class FunctionWindows;
 class LinkRun;
 class Session;
 class TForm54;
@@ -52,6 +53,8 @@ public:
     // The scheduler and the proxy list, made with this window and living as long.
     TForm74& scheduler() { return *scheduler_; }
     TForm54& proxywindow() { return *proxywindow_; }
+    // The function settings, link input and small windows, each made on first use.
+    FunctionWindows& functionwindows() { return *functionwindows_; }
     // The link run of page 1, once the link tools provide it.
     void setlinkrun(LinkRun* run) { linkrun_ = run; }
 
@@ -162,6 +165,7 @@ private:
     void FormShow();
     bool FormClose();
     void setupcommands();
+    void connectfunctionwindows();
     void runstarted(const engine::RunStarted& started);
     void runprogress(qint64 done, qint64 total);
     void runfinished(const engine::RunEnded& ended);
@@ -180,6 +184,7 @@ private:
     std::unique_ptr<TForm70> report_;
     std::unique_ptr<TForm74> scheduler_;
     std::unique_ptr<TForm54> proxywindow_;
+    FunctionWindows* functionwindows_ = nullptr;
     LinkRun* linkrun_ = nullptr;
     QLabel* statuspanels_[3] = {};
     QSystemTrayIcon* tray_ = nullptr;
