@@ -738,13 +738,6 @@ void TForm1::setcurrentlink(int index)
     ui->ListBox1->setCurrentIndex(ui->ListBox1->model()->index(index, 0));
 }
 
-void TForm1::updateselected()
-{
-    const QModelIndex current = ui->ListBox1->currentIndex();
-    if (current.isValid())
-        ui->ListBox1->selectionModel()->select(current, QItemSelectionModel::ClearAndSelect);
-}
-
 int TForm1::mainpage() const
 {
     return ui->PageControl1->currentIndex();
@@ -1200,6 +1193,41 @@ void TForm1::focuslinklist()
 void TForm1::setlinklistenabled(bool enabled)
 {
     ui->ListBox1->setEnabled(enabled);
+}
+
+// ---- The preview window's view of the link list ----
+
+bool TForm1::webpreview(int index)
+{
+    QItemSelectionModel* selection = ui->ListBox1->selectionModel();
+    const QModelIndex entry = ui->ListBox1->model()->index(index, 0);
+    if (entry.isValid())
+        selection->setCurrentIndex(entry, QItemSelectionModel::ClearAndSelect);
+    else
+        selection->clearSelection();
+    const bool wasrunning = session_.engine().running();
+    webpreview();
+    return !wasrunning && session_.engine().running();
+}
+
+void TForm1::deletelink(int index)
+{
+    project::SettingsList* list = store().list(u"TForm1.ListBox1");
+    QStringList items = list->items();
+    if (index < 0 || index >= items.size()) return;
+    items.removeAt(index);
+    list->setitems(items);
+    showitemcount();
+}
+
+void TForm1::updateselected()
+{
+    QItemSelectionModel* selection = ui->ListBox1->selectionModel();
+    const QModelIndex current = ui->ListBox1->currentIndex();
+    if (current.isValid())
+        selection->select(current, QItemSelectionModel::ClearAndSelect);
+    else
+        selection->clearSelection();
 }
 
 void TForm1::processevents()

@@ -4,6 +4,7 @@
 #include "app/main_thread_download.h"
 #include "app/progress_text.h"
 #include "project/project_services.h"
+#include "setup/preview_host.h"
 #include "setup/setup_host.h"
 #include "setup/setup_state.h"
 
@@ -50,7 +51,10 @@ class TForm74;
 // "Harvella II": the hub from which every window is reached. The program's state lives in the
 // Session; this window shows it, starts and stops its runs and registers what a project reset
 // or read does to it.
-class TForm1 : public QMainWindow, public project::MainWindowServices, public setup::SetupHost {
+class TForm1 : public QMainWindow,
+               public project::MainWindowServices,
+               public setup::SetupHost,
+               public setup::PreviewHost {
     Q_OBJECT
 public:
     explicit TForm1(Session& session, QWidget* parent = nullptr);
@@ -178,6 +182,13 @@ public:
     setup::BoundarySetters& boundarysetters() { return *setters_; }
     // HeroLabel: the help page of the main-code rules.
     void HeroLabelClick();
+
+    // setup::PreviewHost: the preview window's view of the link list (the entries, the current
+    // one and updateselected are the setup host's as well).
+    int previewlinkindex() const override { return preview_link_index_; }
+    void setpreviewlinkindex(int index) override { preview_link_index_ = index; }
+    bool webpreview(int index) override;
+    void deletelink(int index) override;
 
     std::unique_ptr<Ui::TForm1> ui;
     QTimer Timer3, Timer4, Timer9;
