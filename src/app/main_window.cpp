@@ -1,15 +1,19 @@
 #include "app/main_window.h"
 
+#include "app/function_windows.h"
 #include "app/link_run.h"
 #include "app/macro_settings_windows.h"
 #include "app/report_window.h"
 #include "app/session.h"
 #include "app/side_files.h"
 #include "engine/output_files.h"
+#include "links/link_filter_window.h"
 #include "platform/messages.h"
 #include "project/project_reader.h"
 #include "project/project_writer.h"
+#include "project/settings_list.h"
 #include "project/settings_store.h"
+#include "setup/browser_window.h"
 #include "text/core/letter_case.h"
 #include "text/core/text_core.h"
 #include "text/files/file_helpers.h"
@@ -209,16 +213,23 @@ void TForm1::setupcommands()
 
     // Commands whose windows come with other parts of the program stay off until then.
     for (QAction* a :
-         {ui->ToolButton1,  ui->ToolButton27, ui->ToolButton10, ui->ToolButton14, ui->ToolButton16,
-          ui->ToolButton20, ui->ToolButton22, ui->ToolButton33, ui->ToolButton35, ui->ToolButton31,
-          ui->ToolButton29, ui->ToolButton30, ui->N68,          ui->N30,          ui->N31,
-          ui->N32,          ui->N33,          ui->N34,          ui->N40,          ui->N50,
-          ui->N62,          ui->N83})
+         {ui->ToolButton27, ui->ToolButton10, ui->ToolButton14, ui->ToolButton16, ui->ToolButton22,
+          ui->ToolButton33, ui->ToolButton35, ui->ToolButton29, ui->ToolButton30, ui->N68, ui->N30,
+          ui->N31, ui->N32, ui->N33, ui->N34, ui->N40, ui->N50, ui->N62, ui->N83})
         a->setEnabled(false);
     for (QWidget* w : std::initializer_list<QWidget*>{
              ui->Image2, ui->Image3, ui->Image4, ui->Image5, ui->Image6, ui->Image7, ui->Image9,
              ui->Button12, ui->Button15, ui->Button21, ui->Button27, ui->Button28})
         w->setEnabled(false);
+    // The link input menu of ToolButton1 (its other items come with the link tools).
+    auto* linkinput = new QMenu(this);
+    linkinput->setObjectName(QStringLiteral("PopupMenu1"));
+    QAction* n49 = linkinput->addAction(QStringLiteral("через браузер (F6)"));
+    n49->setObjectName(QStringLiteral("N49"));
+    connect(n49, &QAction::triggered, this, &TForm1::N49Click);
+    ui->ToolButton1->setMenu(linkinput);
+    connect(ui->ToolButton20, &QAction::triggered, this, &TForm1::ToolButton20Click);
+    connect(ui->ToolButton31, &QAction::triggered, this, &TForm1::ToolButton31Click);
     // The maker's pages, from the build configuration's address table; a command without its
     // address is hidden, and so is a menu left with nothing to show.
     using widgets::MakerAddress;
@@ -312,6 +323,7 @@ void TForm1::setupcommands()
         return a;
     };
     key("Action10", QKeySequence(Qt::CTRL | Qt::Key_N), &TForm1::Action10Execute);
+    key("Action3", QKeySequence(Qt::Key_F6), &TForm1::N49Click);
     key("Action8", QKeySequence(Qt::CTRL | Qt::Key_S), &TForm1::Action8Execute);
     key("Action9", QKeySequence(Qt::CTRL | Qt::Key_O), &TForm1::N47Click);
     key("Action2", QKeySequence(Qt::Key_F5), [this] {
@@ -547,6 +559,66 @@ HttpResponse TForm1::download(const HttpRequest& request, DownloadStyle style)
 {
     return downloads_.download(request, style,
                                [this](const QString& text) { setstatuspanel(1, text); });
+}
+
+setup::TForm4& TForm1::browser()
+{
+    if (!browser_)
+        browser_ =
+            new setup::TForm4(store(), session_.messages(), *this, session_.programfolder(), this);
+    return *browser_;
+}
+
+links::TForm9& TForm1::tform9()
+{
+    if (!tform9_) tform9_ = new links::TForm9(store(), session_.messages(), this);
+    return *tform9_;
+}
+
+namespace {
+
+// The link list's current entry, or the text already in the browser's address bar.
+QString browseraddress(const QAbstractItemView& list, setup::TForm4& browser)
+{
+    const QModelIndex current = list.currentIndex();
+    return current.isValid() ? current.data().toString() : browser.address();
+}
+
+} // namespace
+
+void TForm1::ToolButton20Click()
+{
+    setup::TForm4& b = browser();
+    b.openin(setup::TForm4::Mode::SemiAutomatic, browseraddress(*ui->ListBox1, b));
+}
+
+void TForm1::N49Click()
+{
+    setup::TForm4& b = browser();
+    b.openin(setup::TForm4::Mode::LinkCollection, browseraddress(*ui->ListBox1, b));
+}
+
+void TForm1::ToolButton31Click()
+{
+    FunctionWindows::openmodal(tform9());
+}
+
+QStringList TForm1::linklistentries() const
+{
+    return session_.store().list(project::keys::link_list)->items();
+}
+
+void TForm1::addlinks(const QStringList& links)
+{
+    project::SettingsList* list = store().list(project::keys::link_list);
+    list->setitems(list->items() + links);
+    showitemcount();
+}
+
+void TForm1::showhtmtotxtoptions()
+{
+    if (!functions_) functions_ = std::make_unique<FunctionWindows>(session_, this);
+    FunctionWindows::openmodal(functions_->tform39());
 }
 
 void TForm1::showitemcount()

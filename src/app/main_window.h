@@ -4,8 +4,10 @@
 #include "app/main_thread_download.h"
 #include "app/progress_text.h"
 #include "project/project_services.h"
+#include "setup/browser_host.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QTimer>
 
 #include <memory>
@@ -23,9 +25,16 @@ struct RunEnded;
 namespace hv::project {
 class SettingsStore;
 }
+namespace hv::links {
+class TForm9;
+}
+namespace hv::setup {
+class TForm4;
+}
 
 namespace hv::app {
 
+class FunctionWindows;
 class LinkRun;
 class Session;
 class TForm70;
@@ -33,7 +42,7 @@ class TForm70;
 // "Harvella II": the hub from which every window is reached. The program's state lives in the
 // Session; this window shows it, starts and stops its runs and registers what a project reset
 // or read does to it.
-class TForm1 : public QMainWindow, public project::MainWindowServices {
+class TForm1 : public QMainWindow, public project::MainWindowServices, public setup::BrowserHost {
     Q_OBJECT
 public:
     explicit TForm1(Session& session, QWidget* parent = nullptr);
@@ -117,6 +126,19 @@ public:
     QString current_project_path() const;
     QString last_project_folder() const { return last_project_folder_; }
 
+    // The built-in browser, semi-automatic (ToolButton20) or collecting links (N49, F6), on the
+    // link list's current entry; and the link filter window (ToolButton31).
+    void ToolButton20Click();
+    void N49Click();
+    void ToolButton31Click();
+    setup::TForm4& browser();
+    links::TForm9& tform9();
+
+    // setup::BrowserHost
+    QStringList linklistentries() const override;
+    void addlinks(const QStringList& links) override;
+    void showhtmtotxtoptions() override;
+
     // project::MainWindowServices
     void setmaincaption(const QString& caption) override;
     void setstatuspanel0(const QString& text) override;
@@ -160,6 +182,9 @@ private:
     Session& session_;
     std::unique_ptr<TForm70> report_;
     LinkRun* linkrun_ = nullptr;
+    std::unique_ptr<FunctionWindows> functions_;
+    QPointer<setup::TForm4> browser_;
+    QPointer<links::TForm9> tform9_;
     QLabel* statuspanels_[3] = {};
     QSystemTrayIcon* tray_ = nullptr;
     QString traytip_;

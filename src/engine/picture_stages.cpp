@@ -232,7 +232,7 @@ bool downloadpictures(ItemContext& c)
 } // namespace
 
 QString replacesources(const QString& text, const QStringList& sources,
-                       const QStringList& replacements)
+                       const QStringList& replacements, Qt::CaseSensitivity sensitivity)
 {
     // Every place a source stands, in text order, the longest source first at one place.
     struct Hit {
@@ -242,8 +242,8 @@ QString replacesources(const QString& text, const QStringList& sources,
     const qsizetype count = std::min(sources.size(), replacements.size());
     for (qsizetype i = 0; i < count; ++i) {
         if (sources[i].isEmpty()) continue;
-        for (qsizetype at = text.indexOf(sources[i]); at >= 0;
-             at = text.indexOf(sources[i], at + 1))
+        for (qsizetype at = text.indexOf(sources[i], 0, sensitivity); at >= 0;
+             at = text.indexOf(sources[i], at + 1, sensitivity))
             hits.push_back({at, i});
     }
     std::sort(hits.begin(), hits.end(), [&](const Hit& a, const Hit& b) {
