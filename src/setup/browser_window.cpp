@@ -296,7 +296,7 @@ void TForm4::relayout()
     ui->Button8->setGeometry(7, 6, w - 14, 28);
     ui->Edit3->setGeometry(7, 40, w - 244, 24);
     ui->synedit1->setGeometry(7, 68, w - 244, kPanel4Expanded - 74);
-    ui->GroupBox1->setGeometry(w - 230, 36, 222, kPanel4Expanded - 40);
+    ui->GroupBox1->setGeometry(w - 230, 36, 229, kPanel4Expanded - 40);
 }
 
 void TForm4::expandpanel4(bool expanded)

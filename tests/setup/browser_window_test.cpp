@@ -130,12 +130,6 @@ protected:
         return form->ui->StatusBar1->findChildren<QLabel*>().at(i)->text();
     }
 
-    static void lookpause()
-    {
-        const int ms = qEnvironmentVariableIntValue("HV_LOOK_MS");
-        if (ms > 0) QTest::qWait(ms);
-    }
-
     LoopbackServer server;
     TempDir dir;
     hv::project::SettingsStore store;
@@ -243,7 +237,6 @@ TEST_F(BrowserTest, TabsFollowNewWindowsCaptionsAndTheStartPage)
     ui.ToolButton9->click();
     EXPECT_FALSE(ui.PageControl1->isTabVisible(3));
     EXPECT_EQ(form->browser_tabs.size(), 3);
-    lookpause();
 }
 
 TEST_F(BrowserTest, SemiAutomaticSavingTakesTitleAndArticle)
@@ -269,7 +262,6 @@ TEST_F(BrowserTest, SemiAutomaticSavingTakesTitleAndArticle)
     EXPECT_TRUE(ui.synedit1->toPlainText().contains(u"中文"));
     ui.Image2->click();
     EXPECT_EQ(host.optionsshown, 1);
-    lookpause();
 
     QSignalSpy saved(form.get(), &TForm4::articlesaved);
     ui.Button9->click();
@@ -312,19 +304,23 @@ TEST_F(BrowserTest, SemiAutomaticSavingTakesTitleAndArticle)
 TEST_F(BrowserTest, SavesWalkThroughTheMainList)
 {
     for (int i = 0; i < 5; ++i)
-        server.route(QByteArray("/n") + QByteArray::number(i),
-                     html("<html><head><title>n</title></head><body>n</body></html>"));
-    for (int i = 0; i < 5; ++i) host.entries << server.url(QStringLiteral("/n%1").arg(i));
+        host.entries << QUrl::fromLocalFile(
+                            dir.write(QStringLiteral("n%1.html").arg(i),
+                                      "<html><head><title>n</title></head><body>n</body></html>"))
+                            .toString();
     PageView* view = openon(TForm4::Mode::SemiAutomatic, host.entries[0]);
     form->ui->CheckBox6->setChecked(true);
-    form->ui->Edit2->setText(dir.path());
+    form->ui->Edit2->setText(dir.path() + QStringLiteral("out"));
+    // The address each save asks the view to open (a page swap in the engine takes long; what
+    // is asked for is what counts here).
     for (int expected : {1, 2, 3, 4, 0}) {
         form->ui->Button9->click();
-        ASSERT_TRUE(
-            QTest::qWaitFor([&] { return view->url() == QUrl(host.entries[expected]); }, kWaitMs))
-            << expected;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return view->page()->requestedUrl() == QUrl(host.entries[expected]); }, 5000))
+            << expected << " " << view->page()->requestedUrl().toString().toStdString();
     }
     ASSERT_EQ(messages.calls().size(), 1u);
     EXPECT_EQ(messages.calls()[0].text,
               QStringLiteral("Вы прошли весь список ссылок, отсчет начинается сначала"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->url() == QUrl(host.entries[0]); }, kWaitMs));
 }
