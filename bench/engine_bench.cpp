@@ -1,9 +1,13 @@
 // The content engine over a generated site on a loopback server: pages per second, CPU time per
 // page and peak memory of whole runs with 1, 10 and 50 threads, next to curl fetching the same
-// addresses with as many parallel transfers.
+// addresses with as many parallel transfers. Engine and curl take turns (engine, curl, engine,
+// curl, ...; HV_ENGINE_BENCH_ROUNDS rounds, 3 unless set) and the medians are shown, so that a
+// machine busy with other work for a while cannot skew the ratio.
 //
 // The site (HV_ENGINE_BENCH_PAGES pages, 2,000 unless set; 50-150 KB of markup and 5 pictures
-// each) is served by a child process, so the engine's process holds only the engine.
+// each) is served by a child process, so the engine's process holds only the engine. The same
+// child serves HV_ENGINE_BENCH_LARGE_PAGES (50 unless set) pages of 60 MiB for the row that
+// shows the peak memory of a run fed pages near the answer size limit.
 
 #include "engine/content_engine.h"
 #include "engine/run_snapshot.h"
@@ -28,6 +32,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <memory>
@@ -44,6 +49,25 @@ int sitepages()
 {
     const int n = qEnvironmentVariableIntValue("HV_ENGINE_BENCH_PAGES");
     return n > 0 ? n : 2000;
+}
+
+int benchrounds()
+{
+    const int n = qEnvironmentVariableIntValue("HV_ENGINE_BENCH_ROUNDS");
+    return n > 0 ? n : 3;
+}
+
+int largepages()
+{
+    const int n = qEnvironmentVariableIntValue("HV_ENGINE_BENCH_LARGE_PAGES");
+    return n > 0 ? n : 50;
+}
+
+constexpr qsizetype largepagebytes = qsizetype(60) * 1024 * 1024;
+
+QString largepath(int i)
+{
+    return QStringLiteral("/large/%1.html").arg(i);
 }
 
 QString pagepath(int i)
@@ -194,6 +218,14 @@ private:
                 server.route(picturepath(i, k).toLatin1(),
                              Route::text(pictures[size_t(i * k) % pictures.size()], "image/jpeg"));
         }
+        // One 60 MiB page (ordinary pages one after another), shared by every large address.
+        QByteArray large;
+        large.reserve(largepagebytes + 256 * 1024);
+        for (int i = 1; large.size() < largepagebytes; ++i) large += makepage(i, pages);
+        // Cut at a line's end, so that the page stays well-formed UTF-8.
+        large.truncate(large.lastIndexOf('\n', largepagebytes - 1) + 1);
+        for (int i = 1; i <= largepages(); ++i)
+            server.route(largepath(i).toLatin1(), Route::text(large));
         const quint16 port = server.port();
         [[maybe_unused]] const auto written = ::write(portfd, &port, sizeof port);
         ::close(portfd);
@@ -338,18 +370,39 @@ double runcurl(int parallel, const QStringList& addresses)
     return double(timer.nsecsElapsed()) / 1e9;
 }
 
-void BM_EngineRun(benchmark::State& state, Profile profile)
+double median(std::vector<double> values)
+{
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// The one-minute load average of the machine, shown with every row.
+double loadaverage()
+{
+    double load[1] = {0};
+    return getloadavg(load, 1) == 1 ? load[0] : 0;
+}
+
+bool setup(benchmark::State& state)
 {
     static const bool home = [] {
         static QTemporaryDir dir;
         return setenv("HARVELLA_HOME", dir.path().toLocal8Bit().constData(), 1) == 0;
     }();
     (void)home;
-    SiteServer& site = SiteServer::instance();
-    if (!site.ok()) {
+    if (!SiteServer::instance().ok()) {
         state.SkipWithError("the site server did not start");
-        return;
+        return false;
     }
+    return true;
+}
+
+void BM_EngineRun(benchmark::State& state, Profile profile)
+{
+    if (!setup(state)) return;
+    SiteServer& site = SiteServer::instance();
     const int threads = int(state.range(0));
     const int pages = sitepages();
     QStringList links, addresses;
@@ -359,28 +412,58 @@ void BM_EngineRun(benchmark::State& state, Profile profile)
         if (profile == Profile::cyclespictures)
             for (int k = 1; k <= picturesperpage; ++k) addresses << site.url(picturepath(i, k));
     }
-    Measured engine;
-    double curlseconds = 0;
+    const double load = loadaverage();
+    std::vector<double> enginerates, curlrates, cpu;
+    double peak = 0;
     for (auto _ : state) {
-        engine = runengine(profile, threads, links);
-        state.SetIterationTime(engine.seconds);
-        curlseconds = runcurl(threads, addresses);
+        for (int round = 0; round < benchrounds(); ++round) {
+            const Measured engine = runengine(profile, threads, links);
+            if (engine.saved != pages) {
+                state.SkipWithError("not every page was saved");
+                return;
+            }
+            if (profile == Profile::cyclespictures &&
+                engine.pictures != qint64(pages) * picturesperpage) {
+                state.SkipWithError("not every picture was saved");
+                return;
+            }
+            enginerates.push_back(pages / engine.seconds);
+            cpu.push_back(engine.cpuseconds * 1000 / pages);
+            peak = std::max(peak, engine.peakmb);
+            const double curlseconds = runcurl(threads, addresses);
+            curlrates.push_back(curlseconds > 0 ? pages / curlseconds : 0);
+        }
+        state.SetIterationTime(pages / median(enginerates));
     }
-    if (engine.saved != pages) {
-        state.SkipWithError("not every page was saved");
-        return;
-    }
-    if (profile == Profile::cyclespictures && engine.pictures != qint64(pages) * picturesperpage) {
-        state.SkipWithError("not every picture was saved");
-        return;
-    }
-    const double enginerate = pages / engine.seconds;
-    const double curlrate = curlseconds > 0 ? pages / curlseconds : 0;
+    const double enginerate = median(enginerates), curlrate = median(curlrates);
     state.counters["pages/s"] = enginerate;
-    state.counters["cpu_ms/page"] = engine.cpuseconds * 1000 / pages;
-    state.counters["peak_MB"] = engine.peakmb;
+    state.counters["cpu_ms/page"] = median(cpu);
+    state.counters["peak_MB"] = peak;
     state.counters["curl_pages/s"] = curlrate;
     state.counters["engine/curl"] = curlrate > 0 ? enginerate / curlrate : 0;
+    state.counters["load1"] = load;
+}
+
+// Whole documents of 60 MiB each: pages per second and the process's peak memory.
+void BM_EngineRunLarge(benchmark::State& state)
+{
+    if (!setup(state)) return;
+    SiteServer& site = SiteServer::instance();
+    const int threads = int(state.range(0));
+    const int pages = largepages();
+    QStringList links;
+    for (int i = 1; i <= pages; ++i) links << site.url(largepath(i));
+    const double load = loadaverage();
+    Measured engine;
+    for (auto _ : state) {
+        engine = runengine(Profile::whole, threads, links);
+        state.SetIterationTime(engine.seconds);
+    }
+    state.counters["pages/s"] = pages / engine.seconds;
+    state.counters["cpu_ms/page"] = engine.cpuseconds * 1000 / pages;
+    state.counters["peak_MB"] = engine.peakmb;
+    state.counters["saved"] = double(engine.saved);
+    state.counters["load1"] = load;
 }
 
 BENCHMARK_CAPTURE(BM_EngineRun, whole_document, Profile::whole)
@@ -399,6 +482,13 @@ BENCHMARK_CAPTURE(BM_EngineRun, boundaries_template, Profile::boundaries)
     ->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(BM_EngineRun, cycles_pictures, Profile::cyclespictures)
     ->Arg(1)
+    ->Arg(10)
+    ->Arg(50)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+
+BENCHMARK(BM_EngineRunLarge)
     ->Arg(10)
     ->Arg(50)
     ->Iterations(1)

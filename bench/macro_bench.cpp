@@ -57,6 +57,18 @@ void BM_macro_random_alternatives(benchmark::State& state)
         [&](const QString& t) { return hv::expandrandomalternatives(t, random); });
 }
 
+// One group nested as deep as the text is long, each level's first alternative holding the
+// choice of the level below.
+void BM_macro_random_deep_groups(benchmark::State& state)
+{
+    hv::RandomSource random(1);
+    const qsizetype levels = state.range(0) / 5;
+    const QString text =
+        QStringLiteral("{ab").repeated(levels) + QStringLiteral("|c}").repeated(levels);
+    for (auto _ : state) benchmark::DoNotOptimize(hv::expandrandomalternatives(text, random));
+    state.SetComplexityN(state.range(0));
+}
+
 void BM_macro_texttodigits(benchmark::State& state)
 {
     run(state, QStringLiteral("Текст abc 123 "), hv::texttodigits);
@@ -106,6 +118,7 @@ HV_MACRO_BENCH(BM_macro_many_uses);
 HV_MACRO_BENCH(BM_macro_unclosed_uses);
 HV_MACRO_BENCH(BM_macro_short_far_end);
 HV_MACRO_BENCH(BM_macro_random_alternatives);
+HV_MACRO_BENCH(BM_macro_random_deep_groups);
 HV_MACRO_BENCH(BM_macro_texttodigits);
 HV_MACRO_BENCH(BM_macro_exturls);
 HV_MACRO_BENCH(BM_macro_template_stage);

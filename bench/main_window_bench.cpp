@@ -8,8 +8,8 @@
 #include "app/report_window.h"
 #include "app/session.h"
 #include "engine/content_engine.h"
-#include "platform/messages.h"
 #include "project/settings_store.h"
+#include "support/fake_messages.h"
 
 #include <benchmark/benchmark.h>
 

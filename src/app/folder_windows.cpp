@@ -163,7 +163,7 @@ void TForm10::Button1Click()
 {
     const QString path = withoutseparator(selectedpath());
     if (!path.isEmpty()) {
-        store_.settext(QStringLiteral("TForm1.Edit7"), path.endsWith(u'/') ? path : path + u'/');
+        store_.settext(project::keys::save_folder, path.endsWith(u'/') ? path : path + u'/');
         lastfolder_ = path;
     }
     accept();

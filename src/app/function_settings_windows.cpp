@@ -143,8 +143,7 @@ void TForm61::closed()
 {
     // Rules typed here are meant to run: the main window's switch follows. An empty editor
     // leaves the switch as the user set it.
-    if (!ui->RichEdit1->document()->isEmpty())
-        store_.setflag(QStringLiteral("TForm1.CheckBox79"), true);
+    if (!ui->RichEdit1->document()->isEmpty()) store_.setflag(project::keys::replace_enabled, true);
 }
 
 TForm67::TForm67(project::SettingsStore& store, QWidget* parent)

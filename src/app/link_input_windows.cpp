@@ -19,7 +19,7 @@ namespace {
 
 project::SettingsList& linklist(project::SettingsStore& store)
 {
-    return *store.list(QStringLiteral("TForm1.ListBox1"));
+    return *store.list(project::keys::link_list);
 }
 
 // Adds lines at the end of the list: views get the new rows, not a new list.

@@ -1,11 +1,17 @@
 #include "app/main_window.h"
 
+#include "app/folder_windows.h"
+#include "app/function_settings_windows.h"
 #include "app/function_windows.h"
+#include "app/link_input_windows.h"
 #include "app/link_run.h"
 #include "app/macro_settings_windows.h"
+#include "app/proxy_window.h"
 #include "app/report_window.h"
+#include "app/scheduler_window.h"
 #include "app/session.h"
 #include "app/side_files.h"
+#include "app/small_windows.h"
 #include "engine/output_files.h"
 #include "links/link_filter_window.h"
 #include "platform/messages.h"
@@ -37,9 +43,12 @@
 #include <QStyle>
 #include <QSystemTrayIcon>
 #include <QThread>
+#include <QToolBar>
+#include <QToolButton>
 
 #include <cmath>
 #include <exception>
+#include <type_traits>
 
 namespace hv::app {
 
@@ -106,6 +115,8 @@ TForm1::TForm1(Session& session, QWidget* parent)
         std::make_unique<TForm70>(session_.engine().report(), store(), session_.messages(), this);
     session_.setmainwindowservices(this);
     session_.setreportservices(report_.get());
+    scheduler_ = std::make_unique<TForm74>(session_, this);
+    proxywindow_ = std::make_unique<TForm54>(session_, this);
 
     Timer3.setObjectName(QStringLiteral("Timer3"));
     Timer3.setInterval(33300);
@@ -125,6 +136,20 @@ TForm1::TForm1(Session& session, QWidget* parent)
             [this](const QString& step, bool) { previewstep(step); });
     connect(&session_, &Session::runfinished, this, &TForm1::runfinished);
     connect(&session_, &Session::previewfinished, this, &TForm1::previewfinished);
+    connect(&session_, &Session::statustext, this, &TForm1::setstatuspanel);
+
+    // Each job of a scheduled pass starts as the start button does; the scheduler button
+    // blinks while the scheduler is busy and shows its idle image when it is not.
+    scheduler_->setstartcommand([this] { ToolButton2Click(); });
+    connect(scheduler_.get(), &TForm74::busychanged, this, [this](bool busy) {
+        if (busy) {
+            Timer4.start();
+            return;
+        }
+        Timer4.stop();
+        schedulerblink_ = false;
+        ui->ToolButton27->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    });
 
     tray_ = new QSystemTrayIcon(this);
     tray_->setObjectName(QStringLiteral("TrayIcon1"));
@@ -194,7 +219,7 @@ void TForm1::setupcommands()
     connect(ui->ToolButton3, &QAction::triggered, this,
             [this] { ui->Panel2->setVisible(!ui->Panel2->isVisible()); });
     connect(ui->ToolButton36, &QAction::triggered, this, [this] {
-        store().checkbutton(u"TForm1.RadioButton1");
+        store().checkbutton(project::keys::parse_parts);
         Image8Click();
     });
     connect(ui->Button5, &QPushButton::clicked, ui->Panel2, &QWidget::hide);
@@ -207,29 +232,18 @@ void TForm1::setupcommands()
     connect(ui->Button50, &QPushButton::clicked, this, &TForm1::Button50Click);
     connect(ui->PageControl1, &QTabWidget::currentChanged, this, [this] { resizetabs(); });
     connect(ui->ListBox1, &QAbstractItemView::doubleClicked, this, &TForm1::ListBox1DblClick);
-    ui->ListBox1->setModel(store().list(u"TForm1.ListBox1"));
+    ui->ListBox1->setModel(store().list(project::keys::link_list));
     // The "X" of the settings panel sits at the right end of its tab row.
     ui->PageControl1->setCornerWidget(ui->Button5, Qt::TopRightCorner);
 
     // Commands whose windows come with other parts of the program stay off until then.
     for (QAction* a :
-         {ui->ToolButton27, ui->ToolButton10, ui->ToolButton14, ui->ToolButton16, ui->ToolButton22,
-          ui->ToolButton33, ui->ToolButton35, ui->ToolButton29, ui->ToolButton30, ui->N68, ui->N30,
-          ui->N31, ui->N32, ui->N33, ui->N34, ui->N40, ui->N50, ui->N62, ui->N83})
+         {ui->ToolButton10, ui->ToolButton14, ui->ToolButton16, ui->ToolButton22, ui->ToolButton33,
+          ui->ToolButton35, ui->ToolButton29, ui->ToolButton30, ui->N68, ui->N34, ui->N40})
         a->setEnabled(false);
-    for (QWidget* w : std::initializer_list<QWidget*>{
-             ui->Image2, ui->Image3, ui->Image4, ui->Image5, ui->Image6, ui->Image7, ui->Image9,
-             ui->Button12, ui->Button15, ui->Button21, ui->Button27, ui->Button28})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{ui->Image6, ui->Button12, ui->Button21, ui->Button28})
         w->setEnabled(false);
-    // The link input menu of ToolButton1 (its other items come with the link tools).
-    auto* linkinput = new QMenu(this);
-    linkinput->setObjectName(QStringLiteral("PopupMenu1"));
-    QAction* n49 = linkinput->addAction(QStringLiteral("через браузер (F6)"));
-    n49->setObjectName(QStringLiteral("N49"));
-    connect(n49, &QAction::triggered, this, &TForm1::N49Click);
-    ui->ToolButton1->setMenu(linkinput);
-    connect(ui->ToolButton20, &QAction::triggered, this, &TForm1::ToolButton20Click);
-    connect(ui->ToolButton31, &QAction::triggered, this, &TForm1::ToolButton31Click);
     // The maker's pages, from the build configuration's address table; a command without its
     // address is hidden, and so is a menu left with nothing to show.
     using widgets::MakerAddress;
@@ -286,19 +300,12 @@ void TForm1::setupcommands()
     });
 
     // The macro settings windows, made on first use.
+    // Each menu item keeps its window once made.
     const auto macro = [this](QAction* item, auto make) {
-        connect(item, &QAction::triggered, this, [this, make] {
-            const QString name = QString::fromUtf8(typeid(make).name());
-            for (const auto& w : macrowindows_)
-                if (w->property("hvmaker").toString() == name) {
-                    static_cast<QDialog*>(w.get())->exec();
-                    return;
-                }
-            std::unique_ptr<QDialog> w = make();
-            w->setProperty("hvmaker", name);
-            QDialog* d = w.get();
-            macrowindows_.push_back(std::move(w));
-            d->exec();
+        connect(item, &QAction::triggered, this, [this, item, make] {
+            std::unique_ptr<QDialog>& window = macrowindows_[item->objectName()];
+            if (!window) window = make();
+            window->exec();
         });
     };
     macro(ui->N20, [this] { return std::make_unique<TForm60>(store(), this); });
@@ -309,7 +316,11 @@ void TForm1::setupcommands()
     macro(ui->N25, [this] { return std::make_unique<TForm87>(store(), this); });
     macro(ui->N26, [this] { return std::make_unique<TForm81>(store(), this); });
 
+    connectfunctionwindows();
+
     connect(ui->N41, &QAction::triggered, this, &TForm1::showreport);
+    connect(ui->ToolButton27, &QAction::triggered, this, &TForm1::ToolButton27Click);
+    connect(ui->N62, &QAction::triggered, this, &TForm1::N62Click);
     ui->Panel3->installEventFilter(this);
     ui->Label6->installEventFilter(this);
 
@@ -360,6 +371,69 @@ void TForm1::setupcommands()
     ui->Panel5->hide();
 }
 
+void TForm1::connectfunctionwindows()
+{
+    functionwindows_ = new FunctionWindows(session_, this);
+    FunctionWindows& w = *functionwindows_;
+    // Each opens modally without a nested loop; the windows close on their own buttons.
+    const auto opens = [](auto* control, auto window) {
+        using Control = std::remove_pointer_t<decltype(control)>;
+        if constexpr (std::is_base_of_v<QAction, Control>)
+            QObject::connect(control, &QAction::triggered, control,
+                             [window] { FunctionWindows::openmodal(window()); });
+        else
+            QObject::connect(control, &QAbstractButton::clicked, control,
+                             [window] { FunctionWindows::openmodal(window()); });
+    };
+    opens(ui->Image2, [&w]() -> QDialog& { return w.tform49(); });
+    for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{ui->Image3, ui->Button27})
+        opens(b, [&w]() -> QDialog& { return w.tform24(); });
+    opens(ui->N30, [&w]() -> QDialog& { return w.tform24(); });
+    opens(ui->Image4, [&w]() -> QDialog& { return w.tform51(); });
+    opens(ui->Image5, [&w]() -> QDialog& { return w.tform39(); });
+    opens(ui->N31, [&w]() -> QDialog& { return w.tform39(); });
+    opens(ui->Image7, [&w]() -> QDialog& { return w.tform56(); });
+    opens(ui->N32, [&w]() -> QDialog& { return w.tform56(); });
+    opens(ui->Image9, [&w]() -> QDialog& { return w.tform61(); });
+    opens(ui->N33, [&w]() -> QDialog& { return w.tform61(); });
+    opens(ui->Button15, [&w]() -> QDialog& { return w.tform10(); });
+    opens(ui->N50, [&w]() -> QDialog& { return w.tform6(); });
+    opens(ui->N83, [&w]() -> QDialog& { return w.tform36(); });
+
+    // The link input menu of ToolButton1; the link tools bring the commands of its other items.
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("PopupMenu1"));
+    const auto item = [menu](const char* name, const QString& text) {
+        QAction* a = menu->addAction(text);
+        a->setObjectName(QString::fromLatin1(name));
+        return a;
+    };
+    item("N5", QStringLiteral("по шаблону или карте сайта"))->setEnabled(false);
+    connect(item("N49", QStringLiteral("через браузер (F6)")), &QAction::triggered, this,
+            &TForm1::N49Click);
+    opens(item("N6", QStringLiteral("ввести")), [&w]() -> QDialog& { return w.tform3(); });
+    item("N7", QStringLiteral("загрузить из файла"))->setEnabled(false);
+    opens(item("N65", QStringLiteral("добавить файлы с диска")),
+          [&w]() -> QDialog& { return w.tform71(); });
+    item("N10", QStringLiteral("очистить поле"))->setEnabled(false);
+    ui->ToolButton1->setMenu(menu);
+    if (auto* button = qobject_cast<QToolButton*>(ui->ToolBar1->widgetForAction(ui->ToolButton1)))
+        button->setPopupMode(QToolButton::InstantPopup);
+    // F8: links typed in.
+    auto* f8 = new QAction(this);
+    f8->setObjectName(QStringLiteral("Action4"));
+    f8->setShortcut(QKeySequence(Qt::Key_F8));
+    addAction(f8);
+    opens(f8, [&w]() -> QDialog& { return w.tform3(); });
+
+    // The built-in browser and the link filter window.
+    connect(ui->ToolButton20, &QAction::triggered, this, &TForm1::ToolButton20Click);
+    connect(ui->ToolButton31, &QAction::triggered, this, &TForm1::ToolButton31Click);
+    connect(&w, &FunctionWindows::linklistchanged, this, &TForm1::showitemcount);
+    // The ban notice restarts the run of the active tab as the start button does.
+    w.setstartcommand([this] { ToolButton2Click(); });
+}
+
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::FocusOut) {
@@ -405,6 +479,9 @@ void TForm1::showEvent(QShowEvent* event)
 // First showing (FormShow): the state of the last use comes back.
 void TForm1::FormShow()
 {
+    // Before the auto-project, whose boundary names win over the table's.
+    if (functionwindows_->localisation().hasentries())
+        functionwindows_->localisation().localiseform(1);
     store().settext(u"TForm9.RichEdit1", QString());
     Ic(1, 0, QStringLiteral("Harvella II (идет загрузка списка ссылок)"));
     bool ok = false;
@@ -466,6 +543,8 @@ bool TForm1::FormClose()
                            "запись в папку программы."));
     Ic(2, 0, QString());
 
+    // No run that ends now may load the next job of a pass.
+    stopzaplanirovanniyparsing();
     session_.engine().stop();
     if (linkrun_) linkrun_->stop();
     downloads_.abortall();
@@ -479,13 +558,17 @@ bool TForm1::FormClose()
         // The run's end comes through the event loop once the last worker has gone.
         QCoreApplication::processEvents();
     }
+    // A proxy check hands out no further line; its requests are cut short by the stop.
+    session_.stopproxycheck(closewaitms);
 
-    writesidefile(sidefile(linklistfile), store().list(u"TForm1.ListBox1")->text());
+    writesidefile(sidefile(linklistfile), store().list(project::keys::link_list)->text());
     writesidefile(sidefile(linkfilterfile), store().text(u"TForm9.RichEdit2"));
     project::saveproj(store(), sidefile(autoprojectfile), session_.messages());
     writeprogramoptions(sidefile(programoptionsfile), report_->options());
     deletefolder(sidefile(previewfolder));
     report_->close();
+    scheduler_->close();
+    proxywindow_->close();
     closing_ = false;
     return true;
 }
@@ -617,13 +700,13 @@ void TForm1::addlinks(const QStringList& links)
 
 void TForm1::showhtmtotxtoptions()
 {
-    if (!functions_) functions_ = std::make_unique<FunctionWindows>(session_, this);
-    FunctionWindows::openmodal(functions_->tform39());
+    FunctionWindows::openmodal(functionwindows_->tform39());
 }
 
 void TForm1::showitemcount()
 {
-    setstatuspanel0(itemcounttext + QString::number(store().list(u"TForm1.ListBox1")->count()));
+    setstatuspanel0(itemcounttext +
+                    QString::number(store().list(project::keys::link_list)->count()));
 }
 
 bool TForm1::linkspage() const
@@ -645,7 +728,7 @@ void TForm1::ToolButton2Click()
         busy();
         return;
     }
-    project::SettingsList* list = store().list(u"TForm1.ListBox1");
+    project::SettingsList* list = store().list(project::keys::link_list);
     if (list->count() > 0) ui->ListBox1->setCurrentIndex(list->index(0));
     if (session_.scheduleractive() && list->count() == 0) {
         emit session_.loadnextproject();
@@ -657,7 +740,7 @@ void TForm1::ToolButton2Click()
                            "ссылок для парсинга."));
         return;
     }
-    if (!store().flag(u"TForm70.CheckBox2")) report_->clearrunreport();
+    if (!store().flag(project::keys::keep_run_report)) report_->clearrunreport();
     report_->setstatus(QStringLiteral(" сохранено: 0 из 0"));
     if (linkspage()) {
         content_run_flag_ = false;
@@ -755,6 +838,20 @@ void TForm1::Timer4Timer()
     schedulerblink_ = !schedulerblink_;
     ui->ToolButton27->setIcon(
         style()->standardIcon(schedulerblink_ ? QStyle::SP_BrowserStop : QStyle::SP_BrowserReload));
+}
+
+void TForm1::ToolButton27Click()
+{
+    scheduler_->show();
+    scheduler_->raise();
+    scheduler_->activateWindow();
+}
+
+void TForm1::N62Click()
+{
+    proxywindow_->show();
+    proxywindow_->raise();
+    proxywindow_->activateWindow();
 }
 
 void TForm1::stopzaplanirovanniyparsing()
@@ -883,7 +980,7 @@ void TForm1::runfinished(const engine::RunEnded& ended)
 
 void TForm1::previewfinished(int code, const QString& file, const QStringList& files, bool stopped)
 {
-    idlewindow(store().list(u"TForm1.ListBox1")->count());
+    idlewindow(store().list(project::keys::link_list)->count());
     lastpreview_ = {code, file, files, stopped};
     previewrunning_ = false;
     if (!stopped) emit previewready();

@@ -10,8 +10,10 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <map>
 #include <memory>
 
+class QDialog;
 class QLabel;
 class QSystemTrayIcon;
 
@@ -37,7 +39,9 @@ namespace hv::app {
 class FunctionWindows;
 class LinkRun;
 class Session;
+class TForm54;
 class TForm70;
+class TForm74;
 
 // "Harvella II": the hub from which every window is reached. The program's state lives in the
 // Session; this window shows it, starts and stops its runs and registers what a project reset
@@ -53,6 +57,11 @@ public:
     project::SettingsStore& store();
     // The run report window, made with this window and living as long.
     TForm70& report() { return *report_; }
+    // The scheduler and the proxy list, made with this window and living as long.
+    TForm74& scheduler() { return *scheduler_; }
+    TForm54& proxywindow() { return *proxywindow_; }
+    // The function settings, link input and small windows, each made on first use.
+    FunctionWindows& functionwindows() { return *functionwindows_; }
     // The link run of page 1, once the link tools provide it.
     void setlinkrun(LinkRun* run) { linkrun_ = run; }
 
@@ -81,7 +90,9 @@ public:
     void StartTimer9();
     void StopTimer9();
     void Timer9Timer();
-    void Timer4Timer(); // the scheduler button blinks
+    void Timer4Timer();       // the scheduler button blinks
+    void ToolButton27Click(); // the scheduler
+    void N62Click();          // the proxy list
     // Switches scheduled parsing off (pause, project dialogs).
     void stopzaplanirovanniyparsing();
     // Field handlers, run when the user leaves the field (focus out or Return).
@@ -165,6 +176,7 @@ private:
     void FormShow();
     bool FormClose();
     void setupcommands();
+    void connectfunctionwindows();
     void runstarted(const engine::RunStarted& started);
     void runprogress(qint64 done, qint64 total);
     void runfinished(const engine::RunEnded& ended);
@@ -181,8 +193,10 @@ private:
 
     Session& session_;
     std::unique_ptr<TForm70> report_;
+    std::unique_ptr<TForm74> scheduler_;
+    std::unique_ptr<TForm54> proxywindow_;
+    FunctionWindows* functionwindows_ = nullptr;
     LinkRun* linkrun_ = nullptr;
-    std::unique_ptr<FunctionWindows> functions_;
     QPointer<setup::TForm4> browser_;
     QPointer<links::TForm9> tform9_;
     QLabel* statuspanels_[3] = {};
@@ -202,7 +216,8 @@ private:
     bool shown_ = false;
     bool closing_ = false;
     bool closed_ = false;
-    std::vector<std::unique_ptr<QWidget>> macrowindows_;
+    // The macro settings windows by the menu item that opens them.
+    std::map<QString, std::unique_ptr<QDialog>> macrowindows_;
 };
 
 } // namespace hv::app

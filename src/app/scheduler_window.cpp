@@ -151,6 +151,8 @@ TForm74::TForm74(Session& session, QWidget* parent, SchedulerState::Clock clock)
 
 TForm74::~TForm74()
 {
+    // A pass cannot outlive the window that drives it; the window hears nothing more.
+    disconnect(&session_, nullptr, this, nullptr);
     if (state_.active()) session_.setscheduleractive(false);
 }
 

@@ -42,6 +42,21 @@ bool missingrequired(const RunSnapshot& o, const ItemRecord& it, Required&& requ
     return false;
 }
 
+// Whether a repeating boundary's rendering can come to hold a file-line macro.
+bool cyclesreadfiles(const RunSnapshot& o)
+{
+    const QString file = QStringLiteral("<FILE");
+    for (const CycleOptions& cy : o.cycles)
+        if (cy.opt_cycle_on && cy.opt_cycle_template.contains(file, Qt::CaseInsensitive))
+            return true;
+    for (const BoundaryOptions& b : o.boundaries)
+        if (b.opt_boundary_prefix.contains(file, Qt::CaseInsensitive) ||
+            b.opt_boundary_suffix.contains(file, Qt::CaseInsensitive) ||
+            b.opt_boundary_empty_text.contains(file, Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
 StageEnd endwith(ItemRecord& it, int resultcode)
 {
     it.resultcode = resultcode;
@@ -142,7 +157,12 @@ StageEnd cutcycles(ItemContext& c)
     if (!anyon) return StageEnd::next;
 
     const CycleEnvironment env{o, c.run.context, it.documentlinenumber};
-    std::lock_guard lock(c.run.context.thread_lock);
+    // The blocks of one document take their "<FILE=" lines from the run's shared counter one
+    // after another, under the run-wide lock; blocks that cannot hold such a macro (it comes
+    // only from the user's own cycle templates and boundary texts, page text being inert) are
+    // cut without it, so the workers do not wait for each other here.
+    std::unique_lock lock(c.run.context.thread_lock, std::defer_lock);
+    if (cyclesreadfiles(o)) lock.lock();
     for (size_t k = 0; k < o.cycles.size(); ++k)
         if (o.cycles[k].opt_cycle_on)
             it.cycletexts[k] = parsecyclegran(env, contents[k], o.cycles[k]);

@@ -159,6 +159,7 @@ bool ContentEngine::websnew(const RunStart& start)
     run->preview_entry = start.preview_entry;
     run->loaded_links_active = loadedlinksactive;
     run->run_thread_count = threads;
+    run->memory.setlimit(memorybudget_);
     run->run_total = items.size();
     if (synonyms_) run->context.synonyms = synonyms_;
     run->onprogress = [this](qint64 done, qint64 total) { emit progress(done, total); };

@@ -8,6 +8,7 @@
 // goes on, the store's link list follows the engine's (entries taken, links put back).
 
 #include "engine/link_queue.h"
+#include "engine/memory_budget.h"
 #include "engine/run.h"
 #include "engine/run_host.h"
 #include "engine/run_report.h"
@@ -58,6 +59,9 @@ public:
 
     // A run is going on (the start button is disabled).
     bool running() const { return running_; }
+    // The bytes the items of a run may hold at once (answers, decoded texts), from the next
+    // run on; an answer larger than this alone fails its item.
+    void setmemorybudget(qint64 bytes) { memorybudget_ = bytes; }
 
     LinkQueue& links() { return links_; }
     RunReport& report() { return report_; }
@@ -88,6 +92,7 @@ private:
     bool mirrorpending_ = false;
     FilterMethods methods_;
     int pauselistener_ = 0;
+    qint64 memorybudget_ = default_memory_budget;
 };
 
 } // namespace hv::engine

@@ -24,8 +24,11 @@ struct ItemRecord {
 
     QString templ;
     QString fallbacktext;
-    // The answer as it arrived; every attempt starts from an empty buffer.
+    // The answer as it arrived; every attempt starts from an empty buffer. Released once the
+    // page is decoded.
     QByteArray pagebytes;
+    // The item's share of the run's memory budget (answer and decoded text).
+    qint64 heldbytes = 0;
     // The page, later the output document; lines end with CR LF where the page had breaks.
     QString pagetext;
     QString sourcetext;

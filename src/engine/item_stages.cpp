@@ -43,8 +43,17 @@ std::span<const Stage> itemstages()
 
 StageEnd decodepagetext(ItemContext& c)
 {
-    c.item.pagetext = decodepage(c.item.pagebytes, c.run.opt().input_encoding);
-    c.item.documentlinenumber = c.run.context.takedocumentlinenumber();
+    ItemRecord& it = c.item;
+    it.pagetext = decodepage(it.pagebytes, c.run.opt().input_encoding);
+    // The bytes are not needed once decoded; the item keeps its share of the budget for the
+    // text alone.
+    it.pagebytes = QByteArray();
+    const qint64 textbytes = qint64(it.pagetext.capacity()) * 2;
+    if (it.heldbytes > textbytes) {
+        c.run.memory.release(it.heldbytes - textbytes);
+        it.heldbytes = textbytes;
+    }
+    it.documentlinenumber = c.run.context.takedocumentlinenumber();
     return StageEnd::next;
 }
 
@@ -56,7 +65,7 @@ StageEnd preparepage(ItemContext& c)
     it.sourcetext = it.pagetext;
     if (!o.opt_main_code_rules.isEmpty())
         it.pagetext = applyrules(it.pagetext, o.opt_main_code_rules, true);
-    if (!trimtext(it.pagetext).isEmpty()) it.fallbacktext.clear();
+    if (!isblanktext(it.pagetext)) it.fallbacktext.clear();
     if (!it.fallbacktext.isEmpty()) it.templ = it.fallbacktext;
     it.pagecode = it.pagetext;
     return StageEnd::next;

@@ -150,8 +150,9 @@ void nameoutput(ItemContext& c)
     ItemRecord& it = c.item;
     const RunSnapshot& o = run.opt();
     OutputState& s = run.output;
-    std::lock_guard lock(run.context.thread_lock);
 
+    // The document's own folder and picture folder name come from its text alone; only what the
+    // run's documents share is decided under the lock.
     it.docsubfolder.clear();
     if (!it.pagetext.isEmpty()) {
         if (!it.folderparameter.isEmpty()) {
@@ -176,7 +177,10 @@ void nameoutput(ItemContext& c)
         }
     }
     if ((o.opt_one_file || o.preview_flag) && !o.opt_images_only) it.docsubfolder.clear();
-    const QString imagespath = beginpicturefolder(c);
+    const QString imagespath = takeimagespath(c);
+
+    std::lock_guard lock(run.context.thread_lock);
+    beginpicturefolder(c);
 
     // The output name (nextarticlefilename).
     const QString prefix = o.opt_one_file ? QStringLiteral("all_") : QString();
@@ -214,7 +218,7 @@ void checklength(ItemContext& c)
     const RunSnapshot& o = c.run.opt();
     ItemRecord& it = c.item;
     // Counted as it will be written, without the user's marks.
-    const qsizetype length = unmarkedsize(joinlines(splitlines(it.pagetext)));
+    const qsizetype length = joinedlinelength(it.pagetext) - it.pagetext.count(user_mark);
     if (length < o.opt_min_length) {
         it.resultcode = code::tooshort;
         it.lengthrejected = true;
@@ -231,40 +235,46 @@ void saveoutput(ItemContext& c)
     ItemRecord& it = c.item;
     const RunSnapshot& o = run.opt();
     OutputState& s = run.output;
-    std::lock_guard lock(run.context.thread_lock);
+    // A name the document gives itself, kept inside its folder: taken from its text before the
+    // lock. In a run's item only the user's own tag names the file (user_marks.h).
+    const QString docsnames = macroopener(u"DOCSNAMES_");
+    QString ownname;
+    bool named = false;
+    if (!o.opt_title_in_file_names && !o.opt_one_file && !o.preview_flag &&
+        it.pagetext.contains(docsnames)) {
+        QStringList lines = splitlines(it.pagetext);
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const qsizetype at = lines[i].indexOf(docsnames);
+            if (at < 0) continue;
+            ownname = withoutmarks(lines[i].mid(at + docsnames.size()));
+            lines.removeAt(i);
+            it.pagetext = joinlines(lines);
+            for (const QChar ch : QStringLiteral(":*?\"<>|")) ownname.replace(ch, u'_');
+            ownname = safesubpath(ownname);
+            named = true;
+            break;
+        }
+    }
+    // What is written holds none of the program's own marks.
+    removemarks(it.pagetext);
+    const bool blank = isblanktext(it.pagetext);
+
+    // The lock covers the naming decisions and the shared files; a document of its own is
+    // encoded and written without it.
+    std::unique_lock lock(run.context.thread_lock);
 
     if (o.preview_flag) s.utf8_no_bom_off = true;
     const bool utf8 = o.opt_save_utf8;
     const bool nobom = o.opt_save_utf8_no_bom && !s.utf8_no_bom_off;
     const QString mode = utf8 ? QStringLiteral("UTF8") : QStringLiteral("ANSI");
 
-    // A name the document gives itself, kept inside its folder. In a run's item only the
-    // user's own tag names the file (user_marks.h); a name another document of this run has
-    // gets a number.
+    // A name another document of this run has gets a number.
     const QString handed = it.outputpath;
-    const QString docsnames = macroopener(u"DOCSNAMES_");
-    if (it.pagetext.contains(docsnames) && !o.opt_title_in_file_names && !o.opt_one_file &&
-        !o.preview_flag) {
-        QStringList lines = splitlines(it.pagetext);
-        for (qsizetype i = 0; i < lines.size(); ++i) {
-            const qsizetype at = lines[i].indexOf(docsnames);
-            if (at < 0) continue;
-            QString name = withoutmarks(lines[i].mid(at + docsnames.size()));
-            lines.removeAt(i);
-            it.pagetext = joinlines(lines);
-            for (const QChar ch : QStringLiteral(":*?\"<>|")) name.replace(ch, u'_');
-            name = safesubpath(name);
-            if (!name.isEmpty()) {
-                it.outputpath = freeinrun(s, folderof(it.outputpath) + name, handed);
-                const QString dir = folderof(it.outputpath);
-                if (!QFileInfo(dir).isDir()) ensurefolder(dir);
-            }
-            break;
-        }
+    if (named && !ownname.isEmpty()) {
+        it.outputpath = freeinrun(s, folderof(it.outputpath) + ownname, handed);
+        const QString dir = folderof(it.outputpath);
+        if (!QFileInfo(dir).isDir()) ensurefolder(dir);
     }
-
-    // What is written holds none of the program's own marks.
-    removemarks(it.pagetext);
 
     // The project's loaded-links log records what was saved (or found empty) with code 0.
     const auto logproject = [&] {
@@ -272,7 +282,7 @@ void saveoutput(ItemContext& c)
             logloadedlink(run.context, it.documentaddress, o.current_project_path, o.save_folder);
     };
 
-    if (trimtext(it.pagetext).isEmpty()) {
+    if (blank) {
         logproject();
         it.resultcode = code::emptydocument;
         return;
@@ -280,6 +290,7 @@ void saveoutput(ItemContext& c)
 
     bool written = true;
     if (!it.pagetext.isEmpty() && !it.lengthrejected) {
+        bool reserved = false;
         if (o.opt_title_in_file_names && !o.opt_one_file && !o.preview_flag &&
             !it.titletext.isEmpty()) {
             const QString name = singlename(translitfilename(
@@ -290,17 +301,24 @@ void saveoutput(ItemContext& c)
                 for (int n = 1; QFileInfo::exists(path) || takeninrun(s, path, handed); ++n)
                     path = it.contentfolder + name + u'-' + QString::number(n) + o.opt_extension;
                 it.outputpath = path;
+                // Taken before the lock goes, so that no other document chooses it meanwhile.
+                reserved = reservefile(path);
             }
         }
         if (o.opt_one_file) {
+            // One file shared by every document: its writes keep their order under the lock.
             written = writeonefile(run, it, utf8, nobom);
         } else if (!o.opt_images_only) {
+            // The chosen name counts as this run's before the lock goes, so that no other
+            // document of the run takes it while this one is written.
+            s.written_file_names.insert(lowercasetext(it.outputpath));
+            lock.unlock();
             written = nobom ? writetextfile(it.pagetext, it.outputpath, mode)
-                            : replacefile(it.outputpath, listbytes(splitlines(it.pagetext), utf8));
+                            : writelinesfile(it.outputpath, it.pagetext, utf8);
+            if (!written && reserved) QFile::remove(it.outputpath);
+            lock.lock();
         }
     }
-    if (written && !o.opt_one_file && !o.opt_images_only && !it.lengthrejected)
-        s.written_file_names.insert(lowercasetext(it.outputpath));
     // A document that could not be written is neither saved nor recorded as loaded.
     if (!written)
         it.resultcode = code::writefailed;

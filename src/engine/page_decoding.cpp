@@ -5,6 +5,8 @@
 #include "text/files/text_files.h"
 #include "text/macros/user_marks.h"
 
+#include <cstring>
+
 namespace hv::engine {
 
 namespace {
@@ -59,12 +61,96 @@ bool isutf8(const QByteArray& bytes)
 
 namespace {
 
+enum class Utf8Result { decoded, surrogates, notutf8 };
+
+// Validates the bytes as isutf8 does and decodes them in the same pass. Bytes below 0x80 alone
+// decode as Windows-1251 would decode them; a lead byte 0xED with a second byte above 0x9F (a
+// surrogate, which isutf8 lets through) is left to the general decoder.
+Utf8Result decodeifutf8(const QByteArray& bytes, QString& out)
+{
+    const qsizetype n = bytes.size();
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.constData());
+    out = QString(n, Qt::Uninitialized);
+    char16_t* o = reinterpret_cast<char16_t*>(out.data());
+    qsizetype w = 0;
+    for (qsizetype i = 0; i < n;) {
+        // Plain ASCII eight bytes at a time.
+        while (i + 8 <= n) {
+            quint64 word;
+            memcpy(&word, b + i, 8);
+            if (word & 0x8080808080808080ULL) break;
+            for (int k = 0; k < 8; ++k) o[w + k] = b[i + k];
+            i += 8;
+            w += 8;
+        }
+        if (i >= n) break;
+        const unsigned char c = b[i];
+        if (c < 0x80) {
+            o[w++] = c;
+            ++i;
+            continue;
+        }
+        unsigned char lo = 0x80, hi = 0xBF;
+        int follow = 0;
+        char32_t cp = 0;
+        if (c >= 0xC2 && c <= 0xDF) {
+            follow = 1;
+            cp = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            follow = 2;
+            cp = c & 0x0F;
+            if (c == 0xE0) lo = 0xA0;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            follow = 3;
+            cp = c & 0x07;
+            if (c == 0xF0) lo = 0x90;
+            if (c == 0xF4) hi = 0x8F;
+        } else {
+            return Utf8Result::notutf8;
+        }
+        if (i + follow >= n) return Utf8Result::notutf8;
+        const unsigned char second = b[i + 1];
+        if (second < lo || second > hi) return Utf8Result::notutf8;
+        if (c == 0xED && second >= 0xA0) {
+            // Still well-formed by the test, so the general decoder has its say.
+            for (qsizetype k = i + 2; k <= i + follow; ++k)
+                if (!iscontinuation(b[k])) return Utf8Result::notutf8;
+            return isutf8(bytes) ? Utf8Result::surrogates : Utf8Result::notutf8;
+        }
+        cp = (cp << 6) | (second & 0x3F);
+        for (int k = 2; k <= follow; ++k) {
+            if (!iscontinuation(b[i + k])) return Utf8Result::notutf8;
+            cp = (cp << 6) | (b[i + k] & 0x3F);
+        }
+        if (cp >= 0x10000) {
+            o[w++] = char16_t(0xD800 + ((cp - 0x10000) >> 10));
+            o[w++] = char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF));
+        } else {
+            o[w++] = char16_t(cp);
+        }
+        i += follow + 1;
+    }
+    out.truncate(w);
+    return Utf8Result::decoded;
+}
+
 QString decodebytes(const QByteArray& bytes, InputEncoding encoding)
 {
     if (detectbom(bytes) != TextEncoding::Ansi) return decodebybom(bytes);
     switch (encoding) {
-    case InputEncoding::Auto:
-        return isutf8(bytes) ? QString::fromUtf8(bytes) : decode1251(bytes);
+    case InputEncoding::Auto: {
+        QString text;
+        switch (decodeifutf8(bytes, text)) {
+        case Utf8Result::decoded:
+            return text;
+        case Utf8Result::surrogates:
+            return QString::fromUtf8(bytes);
+        case Utf8Result::notutf8:
+            text = QString();
+            break;
+        }
+        return decode1251(bytes);
+    }
     case InputEncoding::Utf8:
         return QString::fromUtf8(bytes);
     case InputEncoding::Ansi:

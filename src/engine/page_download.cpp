@@ -16,6 +16,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace hv::engine {
 
 namespace {
@@ -23,16 +25,104 @@ namespace {
 // An item gets this many attempts through proxies; without proxies one.
 constexpr int proxyattempts = 12;
 
-// Reads a local file named by the link; false when it cannot be read.
-bool readlocalfile(const QString& path, QByteArray& bytes)
+// What an answer byte costs of the run's memory budget: the byte itself and its decoded text
+// (up to two bytes per byte).
+constexpr qint64 chargeperbyte = 3;
+
+enum class Fetched { loaded, failed, toolarge };
+
+// Keeps an answer in the item's buffer as it arrives, within the run's memory budget. The
+// buffer grows to the announced length at once, else by doubling. A transfer never waits for
+// room (a server would give up on it, and two workers each holding part of an answer could wait
+// for each other for ever): a worker that finds none gives back what it holds, and the request
+// is made again once there is room for all the answer had reached.
+class AnswerReceiver {
+public:
+    AnswerReceiver(Run& run, ItemRecord& it, qint64 expected)
+        : run_(run), it_(it), expected_(expected)
+    {
+    }
+    void install(HttpRequest& request)
+    {
+        request.bodysink = [this](QByteArrayView bytes) { return take(bytes); };
+        request.bodysize = [this](qint64 length) { expected_ = std::max(expected_, length); };
+    }
+    bool toolarge = false;
+    // The buffer size to wait for before the request is made again; 0 when it need not be.
+    qint64 retrysize = 0;
+
+private:
+    bool take(QByteArrayView bytes)
+    {
+        QByteArray& body = it_.pagebytes;
+        const qint64 size = qint64(body.size()) + bytes.size();
+        if (size > body.capacity()) {
+            const qint64 most = std::min(run_.memory.limit() / chargeperbyte, max_response_bytes);
+            if (size > most) {
+                toolarge = true;
+                return false;
+            }
+            const qint64 capacity = std::clamp<qint64>(
+                std::max({expected_, qint64(body.capacity()) * 2, qint64(64) * 1024}), size, most);
+            const qint64 more = capacity * chargeperbyte - it_.heldbytes;
+            if (more > 0) {
+                if (!run_.memory.tryacquire(more)) {
+                    retrysize = capacity;
+                    return false;
+                }
+                it_.heldbytes += more;
+            }
+            body.reserve(qsizetype(capacity));
+        }
+        body.append(bytes.data(), bytes.size());
+        return true;
+    }
+
+    Run& run_;
+    ItemRecord& it_;
+    qint64 expected_;
+};
+
+// One request whose answer goes into the item's buffer; made again while it had to back off
+// for room in the memory budget.
+Fetched fetch(Run& run, ItemRecord& it, HttpRequest request)
+{
+    qint64 expected = 0;
+    for (;;) {
+        AnswerReceiver receiver(run, it, expected);
+        receiver.install(request);
+        const HttpResponse answer = httprequest(request);
+        if (receiver.toolarge) {
+            run.releasememory(it);
+            return Fetched::toolarge;
+        }
+        if (answer.ok) return Fetched::loaded;
+        run.releasememory(it);
+        if (receiver.retrysize == 0) return Fetched::failed;
+        // Holding nothing now, the worker waits for room for all the answer had reached.
+        if (!run.memory.acquire(receiver.retrysize * chargeperbyte, run.context.run_stop_flag))
+            return Fetched::failed;
+        it.heldbytes = receiver.retrysize * chargeperbyte;
+        expected = receiver.retrysize;
+        it.pagebytes.reserve(qsizetype(expected));
+    }
+}
+
+// Reads a local file named by the link into the item, within the run's memory budget.
+Fetched readlocalfile(Run& run, ItemRecord& it, const QString& path)
 {
     const QString local = platform::mapwindowspath(path);
     // Only a file of its own is a page: a pipe or a device would block or never end.
-    if (!QFileInfo(local).isFile()) return false;
+    const QFileInfo info(local);
+    if (!info.isFile()) return Fetched::failed;
+    const qint64 charge = std::max<qint64>(info.size(), 1) * chargeperbyte;
+    if (charge > run.memory.limit()) return Fetched::toolarge;
+    if (!run.memory.acquire(charge, run.context.run_stop_flag)) return Fetched::failed;
+    it.heldbytes = charge;
     QFile f(local);
-    if (!f.open(QIODevice::ReadOnly)) return false;
-    bytes = f.readAll();
-    return f.error() == QFileDevice::NoError;
+    if (!f.open(QIODevice::ReadOnly)) return Fetched::failed;
+    it.pagebytes = f.readAll();
+    return f.error() == QFileDevice::NoError ? Fetched::loaded : Fetched::failed;
 }
 
 // The request address repaired for sending; the "[PARAM]:" part is cut off the first time.
@@ -74,9 +164,9 @@ void rotate(Run& run, ItemRecord& it, HttpRequest& client)
     run.previewstep(QStringLiteral("загрузка кода"));
 }
 
-// One attempt; true when the page arrived. The item's first request waits its turn at the
-// run's pacing gate, right before it is sent.
-bool attempt(Run& run, ItemRecord& it, bool first)
+// One attempt. The item's first request waits its turn at the run's pacing gate, right before
+// it is sent.
+Fetched attempt(Run& run, ItemRecord& it, bool first)
 {
     RequestSettingsValues settings;
     HttpRequest client = run.services.newrequest(QString(), &run.context.run_stop_flag, &settings);
@@ -90,14 +180,11 @@ bool attempt(Run& run, ItemRecord& it, bool first)
     get.url = encodeurl(it.requestaddress);
     get.stop = &run.context.run_stop_flag;
     if (first) run.gate.wait(run.request_pause_ms.load(), run.context.run_stop_flag);
-    HttpResponse answer = httprequest(get);
-    if (!answer.ok) {
-        client.url = retryaddress(it.requestaddress);
-        if (!client.url.isEmpty()) answer = httprequest(client);
-    }
-    if (!answer.ok) return false;
-    it.pagebytes = answer.body;
-    return true;
+    const Fetched fetched = fetch(run, it, get);
+    if (fetched != Fetched::failed) return fetched;
+    client.url = retryaddress(it.requestaddress);
+    if (client.url.isEmpty()) return Fetched::failed;
+    return fetch(run, it, client);
 }
 
 } // namespace
@@ -154,25 +241,38 @@ StageEnd downloadpage(ItemContext& c)
         // its turn of the rotations all the same.
         HttpRequest unused = run.services.newrequest(QString(), nullptr);
         rotate(run, it, unused);
-        if (readlocalfile(it.requestaddress, it.pagebytes)) return StageEnd::next;
-        it.pagebytes.clear();
+        const Fetched fetched = readlocalfile(run, it, it.requestaddress);
+        if (fetched == Fetched::loaded) return StageEnd::next;
+        run.releasememory(it);
+        if (fetched == Fetched::toolarge) {
+            it.downloadfailed = true;
+            it.resultcode = code::toolarge;
+            return StageEnd::enditem;
+        }
         if (!it.fallbacktext.isEmpty()) return StageEnd::next;
         it.downloadfailed = true;
         it.resultcode = code::filenotloaded;
         return StageEnd::enditem;
     }
 
-    bool loaded = false;
+    Fetched fetched = Fetched::failed;
     for (int n = 1;; ++n) {
         // Nothing a failed attempt received is ever part of the page.
-        it.pagebytes.clear();
+        run.releasememory(it);
         it.resultcode = code::saved;
-        loaded = attempt(run, it, n == 1);
-        if (loaded || !o.opt_use_proxies || n >= proxyattempts || run.context.run_stop_flag.load())
+        fetched = attempt(run, it, n == 1);
+        if (fetched != Fetched::failed || !o.opt_use_proxies || n >= proxyattempts ||
+            run.context.run_stop_flag.load())
             break;
     }
-    if (loaded) return StageEnd::next;
-    it.pagebytes.clear();
+    if (fetched == Fetched::loaded) return StageEnd::next;
+    run.releasememory(it);
+    // An answer larger than the run may hold fails its item however it is asked for.
+    if (fetched == Fetched::toolarge) {
+        it.downloadfailed = true;
+        it.resultcode = code::toolarge;
+        return StageEnd::enditem;
+    }
 
     // A transfer the stop cut short says nothing about the page: no ban, no stand-in document.
     if (run.context.run_stop_flag.load()) {

@@ -24,6 +24,8 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace hv::engine {
@@ -111,7 +113,10 @@ void choosename(Run& run, ItemRecord& it, Picture& p, const QString& picturename
             if (QFileInfo::exists(candidate)) continue;
         }
         p.path = candidate;
-        reservefile(candidate);
+        // Created only if still free: one call, where a replacement through a temporary file
+        // would take several while every worker waits for the lock.
+        QFile reserved(candidate);
+        if (!reserved.open(QIODevice::WriteOnly | QIODevice::NewOnly)) reservefile(candidate);
         return;
     }
 }
@@ -149,8 +154,10 @@ QString localreference(const RunSnapshot& o, const ItemRecord& it, const QString
     return reference.replace(u' ', QStringLiteral("%20"));
 }
 
-// False when a preview was stopped while its pictures were being fetched.
-bool downloadpictures(ItemContext& c)
+enum class PicturesEnd { done, stopped };
+
+// Stopped when the run was stopped before every picture was fetched.
+PicturesEnd downloadpictures(ItemContext& c)
 {
     Run& run = c.run;
     ItemRecord& it = c.item;
@@ -176,17 +183,18 @@ bool downloadpictures(ItemContext& c)
 
     QStringList replacements;
     const qsizetype count = found.urls.size();
+    if (count > 0) {
+        std::lock_guard lock(run.context.thread_lock);
+        ensurefolder(it.picturefolderpath);
+    }
     for (qsizetype i = 0; i < count; ++i) {
         Picture p;
         p.address = encodeurl(found.urls[i]);
         p.request = p.address;
-        if (o.preview_flag && run.context.run_stop_flag.load()) return false;
+        // The stop ends the item between two pictures in every run.
+        if (run.context.run_stop_flag.load()) return PicturesEnd::stopped;
         run.previewstep(QStringLiteral("загрузка изображений ") + QString::number(i + 1) + u'/' +
                         QString::number(count));
-        {
-            std::lock_guard lock(run.context.thread_lock);
-            ensurefolder(it.picturefolderpath);
-        }
         // The saved file never carries "%": the document refers to it with "_" in its place.
         QString name = lastpart(p.address);
         name.replace(u'%', u'_');
@@ -214,8 +222,10 @@ bool downloadpictures(ItemContext& c)
             downloadurltofile(p.address, p.path, &run.context.run_stop_flag);
         // An empty or missing file, a failed request or an error answer: no picture.
         if (findfilesize(p.path) <= 0) {
-            it.picturesbroken = true;
             QFile::remove(p.path);
+            // A transfer the stop cut short says nothing about the picture.
+            if (run.context.run_stop_flag.load()) return PicturesEnd::stopped;
+            it.picturesbroken = true;
         }
         it.pictureshandled = true;
         it.previewfiles.append(p.path);
@@ -226,8 +236,86 @@ bool downloadpictures(ItemContext& c)
     }
     it.pagetext =
         replacesources(it.pagetext, found.sources.mid(0, replacements.size()), replacements);
-    return true;
+    return PicturesEnd::done;
 }
+
+// The sources as a keyword tree with failure links (Aho-Corasick), so that every place any
+// source stands is found in one pass over the text, however many pictures a page has.
+class SourceMatcher {
+public:
+    explicit SourceMatcher(const QStringList& sources, qsizetype count)
+    {
+        nodes_.emplace_back();
+        for (qsizetype i = 0; i < count; ++i) {
+            const QString& source = sources[i];
+            if (source.isEmpty()) continue;
+            int node = 0;
+            for (const QChar ch : source) {
+                auto [at, added] = nodes_[size_t(node)].next.try_emplace(ch.unicode(), 0);
+                if (added) {
+                    at->second = int(nodes_.size());
+                    nodes_.emplace_back();
+                    nodes_.back().depth = nodes_[size_t(node)].depth + 1;
+                }
+                node = nodes_[size_t(node)].next.at(ch.unicode());
+            }
+            // The first of equal sources is the one that counts.
+            if (nodes_[size_t(node)].source < 0) nodes_[size_t(node)].source = i;
+            firstchars_.insert(source.front().unicode());
+        }
+        // Failure links breadth first; each node also learns the nearest shorter match.
+        std::vector<int> queue;
+        for (const auto& [ch, child] : nodes_[0].next) queue.push_back(child);
+        for (size_t q = 0; q < queue.size(); ++q) {
+            const int node = queue[q];
+            for (const auto& [ch, child] : nodes_[size_t(node)].next) {
+                int f = nodes_[size_t(node)].fail;
+                while (f != 0 && !nodes_[size_t(f)].next.contains(ch)) f = nodes_[size_t(f)].fail;
+                const auto to = nodes_[size_t(f)].next.find(ch);
+                const int fail =
+                    to != nodes_[size_t(f)].next.end() && to->second != child ? to->second : 0;
+                nodes_[size_t(child)].fail = fail;
+                nodes_[size_t(child)].output =
+                    nodes_[size_t(fail)].source >= 0 ? fail : nodes_[size_t(fail)].output;
+                queue.push_back(child);
+            }
+        }
+    }
+
+    // Calls found(start, source) for every occurrence of every source, by end position.
+    template <class Found> void scan(QStringView text, Found&& found) const
+    {
+        int node = 0;
+        const qsizetype n = text.size();
+        for (qsizetype i = 0; i < n; ++i) {
+            const char16_t ch = text[i].unicode();
+            if (node == 0 && !firstchars_.contains(ch)) continue;
+            for (;;) {
+                const auto to = nodes_[size_t(node)].next.find(ch);
+                if (to != nodes_[size_t(node)].next.end()) {
+                    node = to->second;
+                    break;
+                }
+                if (node == 0) break;
+                node = nodes_[size_t(node)].fail;
+            }
+            for (int m = nodes_[size_t(node)].source >= 0 ? node : nodes_[size_t(node)].output;
+                 m > 0; m = nodes_[size_t(m)].output)
+                found(i + 1 - nodes_[size_t(m)].depth, nodes_[size_t(m)].source);
+        }
+    }
+
+private:
+    struct Node {
+        std::unordered_map<char16_t, int> next;
+        int fail = 0;
+        int output = 0; // the nearest node down the failure links that ends a source; 0: none
+        qsizetype source = -1;
+        qsizetype depth = 0;
+    };
+    std::vector<Node> nodes_;
+    std::unordered_set<char16_t> firstchars_;
+};
 
 } // namespace
 
@@ -240,17 +328,31 @@ QString replacesources(const QString& text, const QStringList& sources,
     };
     std::vector<Hit> hits;
     const qsizetype count = std::min(sources.size(), replacements.size());
-    for (qsizetype i = 0; i < count; ++i) {
-        if (sources[i].isEmpty()) continue;
-        for (qsizetype at = text.indexOf(sources[i], 0, sensitivity); at >= 0;
-             at = text.indexOf(sources[i], at + 1, sensitivity))
-            hits.push_back({at, i});
-    }
+    if (count == 0) return text;
+    // Letter case ignored: the text and the sources are matched folded one unit for one, so the
+    // places found are the places in the text.
+    const auto fold = [](const QString& s) {
+        QString f = s;
+        for (QChar& c : f) c = c.toCaseFolded();
+        return f;
+    };
+    const bool ignorecase = sensitivity == Qt::CaseInsensitive;
+    QStringList foldedsources;
+    if (ignorecase)
+        for (qsizetype i = 0; i < count; ++i) foldedsources << fold(sources[i]);
+    const QString foldedtext = ignorecase ? fold(text) : QString();
+    SourceMatcher(ignorecase ? foldedsources : sources, count)
+        .scan(ignorecase ? QStringView(foldedtext) : QStringView(text),
+              [&](qsizetype at, qsizetype source) {
+                  hits.push_back({at, source});
+              });
+    if (hits.empty()) return text;
     std::sort(hits.begin(), hits.end(), [&](const Hit& a, const Hit& b) {
         if (a.at != b.at) return a.at < b.at;
         return sources[a.source].size() > sources[b.source].size();
     });
     QString result;
+    result.reserve(text.size());
     qsizetype done = 0;
     for (const Hit& h : hits) {
         if (h.at < done) continue;
@@ -262,7 +364,7 @@ QString replacesources(const QString& text, const QStringList& sources,
     return result;
 }
 
-QString beginpicturefolder(ItemContext& c)
+void beginpicturefolder(ItemContext& c)
 {
     Run& run = c.run;
     const RunSnapshot& o = run.opt();
@@ -273,8 +375,12 @@ QString beginpicturefolder(ItemContext& c)
             o.opt_images_folder_base + u'_' + QString::number(run.image_folder_number.load());
         ++run.image_folder_number;
     }
+}
+
+QString takeimagespath(ItemContext& c)
+{
     QString imagespath;
-    takeline(c.item.pagetext, imagespathtag, !o.preview_flag, imagespath);
+    takeline(c.item.pagetext, imagespathtag, !c.run.opt().preview_flag, imagespath);
     return imagespath;
 }
 
@@ -324,8 +430,13 @@ StageEnd loadpictures(ItemContext& c)
     ItemRecord& it = c.item;
     // A document outside the length limits fetches no pictures and keeps its length code.
     if (it.lengthrejected) return StageEnd::next;
-    if (o.opt_load_images && !downloadpictures(c)) {
-        it.abandoned = true;
+    if (o.opt_load_images && downloadpictures(c) == PicturesEnd::stopped) {
+        // A stopped preview leaves at once; a stopped run reports the item as stopped, and its
+        // document, whose pictures are not all there, is not written.
+        if (o.preview_flag)
+            it.abandoned = true;
+        else
+            it.resultcode = code::stopped;
         return StageEnd::enditem;
     }
     if ((it.picturesbroken || it.picturesdropped) && o.opt_skip_broken_images) {

@@ -10,10 +10,11 @@ namespace hv::engine {
 
 struct ItemContext;
 
+// The document's own "IMAGESPATH_" value (its line deleted outside a preview).
+QString takeimagespath(ItemContext& c);
 // Under thread_lock, right before the output name is chosen: a new numbered picture folder
-// once the current one has passed its limit, and the document's own "IMAGESPATH_" value (its
-// line deleted outside a preview), which is returned.
-QString beginpicturefolder(ItemContext& c);
+// once the current one has passed its limit.
+void beginpicturefolder(ItemContext& c);
 // Under thread_lock, once the document's folder is known: the item's picture folder name and
 // path, the "IMAGESPATH_" value kept inside the document's folder.
 void setpicturefolder(ItemContext& c, const QString& imagespath);

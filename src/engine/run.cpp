@@ -73,6 +73,7 @@ void Run::workerloop()
     for (;;) {
         // A stop lets no further item begin, whichever worker comes here first.
         if (context.run_stop_flag.load() || run_next_index.load() >= run_total.load()) break;
+        releasememory(item);
         item = ItemRecord();
         item.templ = opt().opt_template;
         item.fallbacktext = opt().opt_fallback_text;
@@ -89,7 +90,15 @@ void Run::workerloop()
         if (item.abandoned) break;
         enditem(item);
     }
+    releasememory(item);
     if (alive_.fetch_sub(1) == 1) post(ended_);
+}
+
+void Run::releasememory(ItemRecord& item)
+{
+    item.pagebytes = QByteArray();
+    memory.release(item.heldbytes);
+    item.heldbytes = 0;
 }
 
 void Run::processitem(ItemRecord& item)

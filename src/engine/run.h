@@ -5,6 +5,7 @@
 
 #include "engine/item_record.h"
 #include "engine/link_queue.h"
+#include "engine/memory_budget.h"
 #include "engine/output_files.h"
 #include "engine/pacing_gate.h"
 #include "engine/run_report.h"
@@ -72,6 +73,9 @@ public:
     std::atomic<int> request_pause_ms{0};
     PacingGate gate;
 
+    // What the items of the run hold at once: answers and decoded page texts.
+    MemoryBudget memory;
+
     // Numbered picture folders and picture names of the run.
     std::atomic<qint64> images_in_folder_count{0};
     std::atomic<qint64> image_folder_number{1};
@@ -95,6 +99,9 @@ public:
     int aliveworkers() const { return alive_.load(); }
     // Waits for every worker thread (called once they have all ended, or to close).
     void join();
+
+    // The item's answer dropped and its share of the memory budget given back.
+    void releasememory(ItemRecord& item);
 
     // Runs a function in the main thread, queued.
     void post(std::function<void()> fn) const;

@@ -35,9 +35,19 @@ size_t onbody(char* data, size_t size, size_t count, void* user)
         t->toolarge = true;
         return 0;
     }
+    if (t->received == 0 && t->request->bodysize) {
+        bool known = false;
+        const qint64 length = t->response->header("Content-Length").trimmed().toLongLong(&known);
+        if (known && length >= 0 && t->response->header("Content-Encoding").isEmpty())
+            t->request->bodysize(length);
+    }
     t->received += qint64(n);
     if (t->request->bodysink) {
-        if (!t->request->bodysink(QByteArrayView(data, qsizetype(n)))) {
+        const bool taken = t->request->bodysink(QByteArrayView(data, qsizetype(n)));
+        // The time the receiver took (waiting for room to keep the answer) is no silence of
+        // the server.
+        t->lastactivity = Clock::now();
+        if (!taken) {
             t->sinkfailed = true;
             return 0;
         }

@@ -53,6 +53,9 @@ struct HttpRequest {
     // Called in the requesting thread after every piece of the body: the bytes received so
     // far and the size the answer announces (0 when it announces none).
     std::function<void(qint64 received, qint64 announced)> progress;
+    // When set, told once before the first piece of the body how long the answer says it is
+    // (its Content-Length, when it has one and is not compressed).
+    std::function<void(qint64)> bodysize;
 };
 
 struct HttpResponse {

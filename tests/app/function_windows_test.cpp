@@ -660,6 +660,8 @@ TEST(BanNotice, RestartsTheRunThatStoppedOnAFailedPage)
         f.store.setflag(u"TForm1.CheckBox94", true);
         f.store.settext(u"TForm1.Edit114", QStringLiteral("3"));
         f.store.settext(u"TForm1.Edit7", f.home.path() + QStringLiteral("out"));
+        // One worker: the link put back is not taken again before the run stops.
+        f.store.settext(u"TForm1.Edit35", QStringLiteral("1"));
         const QString page = server.url(QStringLiteral("/page"));
         f.links.setitems({page});
         int ends = 0;
@@ -674,6 +676,8 @@ TEST(BanNotice, RestartsTheRunThatStoppedOnAFailedPage)
         ASSERT_TRUE(waituntil([&] { return f.session.canstartrun(); }));
 
         server.route("/page", Route::text("<html><body><p>now here</p></body></html>"));
+        const qsizetype failed = server.requests().size();
+        EXPECT_GE(failed, 1);
         w.Timer1Timer();
         w.Timer1Timer();
         if (cancel) w.close();
@@ -681,12 +685,12 @@ TEST(BanNotice, RestartsTheRunThatStoppedOnAFailedPage)
         if (cancel) {
             QTest::qWait(50);
             EXPECT_EQ(ends, 1);
-            EXPECT_EQ(server.requests().size(), 1);
+            EXPECT_EQ(server.requests().size(), failed);
             EXPECT_EQ(f.links.items(), QStringList{page});
             continue;
         }
         ASSERT_TRUE(waituntil([&] { return ends == 2; }));
-        EXPECT_EQ(server.requests().size(), 2);
+        EXPECT_EQ(server.requests().size(), failed + 1);
         EXPECT_TRUE(f.links.items().isEmpty());
         EXPECT_FALSE(w.isVisible());
         ASSERT_TRUE(waituntil([&] { return f.session.canstartrun(); }));

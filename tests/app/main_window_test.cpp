@@ -672,12 +672,39 @@ TEST_F(MainWindowTest, BrowserHostAddsLinksAndTheLinkFilterWindowOpens)
 
     // The openers are on; "фильтры ссылок" shows the filter window.
     EXPECT_TRUE(action("ToolButton20")->isEnabled());
-    ASSERT_TRUE(action("ToolButton1")->menu());
-    EXPECT_EQ(action("ToolButton1")->menu()->actions().at(0)->text(),
-              QStringLiteral("через браузер (F6)"));
+    QAction* n49 = action("N49");
+    ASSERT_TRUE(n49);
+    EXPECT_TRUE(n49->isEnabled());
+    EXPECT_EQ(n49->text(), QStringLiteral("через браузер (F6)"));
     action("ToolButton31")->trigger();
     auto* filters = form->findChild<QDialog*>(QStringLiteral("TForm9"));
     ASSERT_TRUE(filters);
     EXPECT_TRUE(filters->isVisible());
     filters->close();
+}
+
+TEST_F(MainWindowTest, MacroSettingsWindowsOpenFromTheMenu)
+{
+    start();
+    QStringList titles;
+    QWidget* first = nullptr;
+    QWidget* second = nullptr;
+    const auto closelater = [&](QWidget** seen) {
+        QTimer::singleShot(30, [&titles, seen] {
+            QWidget* w = QApplication::activeModalWidget();
+            if (!w) return;
+            titles << w->objectName();
+            *seen = w;
+            w->close();
+        });
+    };
+    closelater(&first);
+    action("N24")->trigger();
+    closelater(&second);
+    action("N24")->trigger();
+    EXPECT_EQ(titles, QStringList({QStringLiteral("TForm76"), QStringLiteral("TForm76")}));
+    // One window for the program's life.
+    EXPECT_EQ(first, second);
+    EXPECT_TRUE(action("N20")->isEnabled());
+    EXPECT_FALSE(action("N34")->isEnabled());
 }

@@ -139,6 +139,10 @@ protected:
 TEST_F(ProxyWindow, ACheckOfPastedLinesListsOnlyTheLiveServerAndCountsIt)
 {
     REQUIRE_TINYPROXY();
+    // The page answers late, so the check is still going when the button is pressed again.
+    Route late = Route::text(QByteArray("<title>") + marker + "</title>");
+    late.delayms = 300;
+    page.route("/check", late);
     RawPort closed(false);
     list().setitems({QStringLiteral("10.0.0.1:3128")});
     paste()->setPlainText(tinyproxyline() + QStringLiteral("\n") + closed.line() +
@@ -222,6 +226,9 @@ TEST_F(ProxyWindow, NothingToCheckShowsTheMessageAndStartsNothing)
 TEST_F(ProxyWindow, TheCheckWaitsAsLongAsTheTimeOutFieldSaysAndTheCloseWaitIsBounded)
 {
     RawPort silent(true);
+    // A time-out that is not a number counts as 20000.
+    child<QLineEdit>(window, "Edit1")->setText(QStringLiteral("abc"));
+    EXPECT_EQ(session.requestsettings().proxy_timeout_ms(), 20000);
     child<QLineEdit>(window, "Edit1")->setText(QStringLiteral("300"));
     EXPECT_EQ(session.requestsettings().proxy_timeout_ms(), 300);
     paste()->setPlainText(silent.line());

@@ -2,6 +2,8 @@
 // pages and save into each project's own folder, the countdown and the scheduled start on a
 // clock the test moves, the file dialog, the keys and the colours of the job list.
 
+#include "app/main_window.h"
+#include "app/proxy_window.h"
 #include "app/scheduler_window.h"
 #include "app/session.h"
 #include "project/project_writer.h"
@@ -11,19 +13,28 @@
 #include "support/temp_dir.h"
 #include "support/test_support.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
 #include <QListView>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTest>
 #include <QThread>
 #include <QTimeEdit>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <functional>
 
@@ -519,4 +530,205 @@ TEST_F(SchedulerWindow, TheClockLabelShowsTheClockWhileTheWindowIsShown)
     EXPECT_TRUE(window.testAttribute(Qt::WA_WState_Hidden));
     EXPECT_TRUE(window.windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_FALSE(window.isModal());
+}
+
+// ---- through the main window ----
+
+namespace {
+
+class SchedulerThroughMainWindow : public ::testing::Test {
+protected:
+    SchedulerThroughMainWindow()
+        : messages(std::make_shared<hv::platform::FakeMessages>()),
+          session(std::make_unique<Session>(home.path(), messages))
+    {
+        form = std::make_unique<hv::app::TForm1>(*session);
+        form->resize(1200, 900);
+        form->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        QObject::connect(form.get(), &QWidget::windowTitleChanged,
+                         [this](const QString& t) { titles << t; });
+    }
+    ~SchedulerThroughMainWindow() override
+    {
+        form->close();
+        form.reset();
+        session.reset();
+    }
+    QAction* action(const char* name)
+    {
+        QAction* a = form->findChild<QAction*>(QString::fromLatin1(name));
+        EXPECT_TRUE(a) << name;
+        return a;
+    }
+    TForm74& scheduler() { return form->scheduler(); }
+    QString project(const QString& name, const QStringList& pages)
+    {
+        hv::project::SettingsStore& store = session->store();
+        session->resetproject();
+        store.settext(u"TForm1.Edit7", home.path() + name + QStringLiteral("-out"));
+        QStringList links;
+        for (const QString& page : pages) links << server.url(page);
+        store.list(u"TForm1.ListBox1")->setitems(links);
+        const QString path = home.path() + name + QStringLiteral(".hvp");
+        EXPECT_TRUE(hv::project::saveproj(store, path, *messages));
+        session->resetproject();
+        return path;
+    }
+    int saved(const QString& name) const
+    {
+        return int(QDir(home.path() + name + QStringLiteral("-out")).entryList(QDir::Files).size());
+    }
+    bool idleicon()
+    {
+        const QIcon idle = form->style()->standardIcon(QStyle::SP_BrowserReload);
+        return action("ToolButton27")->icon().pixmap(16).toImage() == idle.pixmap(16).toImage();
+    }
+
+    LoopbackServer server;
+    TempDir home;
+    std::shared_ptr<hv::platform::FakeMessages> messages;
+    std::unique_ptr<Session> session;
+    std::unique_ptr<hv::app::TForm1> form;
+    QStringList titles;
+};
+
+} // namespace
+
+TEST_F(SchedulerThroughMainWindow,
+       ThePlannerButtonOpensTheSchedulerWhosePassRunsThroughTheStartCommand)
+{
+    server.route("/a1", Route::text("<html><body><p>a1</p></body></html>"));
+    server.route("/c1", Route::text("<html><body><p>c1</p></body></html>"));
+    const QString first = project(QStringLiteral("first"), {"/a1"});
+    const QString unreadable = home.path() + QStringLiteral("missing.hvp");
+    const QString third = project(QStringLiteral("third"), {"/c1"});
+
+    QAction* planner = action("ToolButton27");
+    EXPECT_EQ(planner->text(), QStringLiteral("планировщик"));
+    ASSERT_TRUE(planner->isEnabled());
+    planner->trigger();
+    EXPECT_TRUE(scheduler().isVisible());
+    EXPECT_FALSE(scheduler().isModal());
+
+    messages->answerfiles({first, unreadable, third});
+    QTest::mouseClick(child<QPushButton>(scheduler(), "Button1"), Qt::LeftButton);
+    // The window may be closed: the pass goes on without it.
+    scheduler().close();
+    // What panel 1 of the main window showed when the scheduler told it something.
+    QStringList panel1;
+    QObject::connect(session.get(), &Session::statustext,
+                     [&](int panel) { panel1 << form->statuspanel(panel); });
+    scheduler().performstart();
+    EXPECT_TRUE(form->Timer4.isActive());
+    ASSERT_TRUE(waituntil(
+        [&] { return scheduler().state().phase() == Phase::idle && session->canstartrun(); }));
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(saved(QStringLiteral("first")), 1);
+    EXPECT_EQ(saved(QStringLiteral("third")), 1);
+    std::vector<int> states;
+    for (int i = 0; i < 3; ++i)
+        states.push_back(scheduler().jobs().index(i).data(SchedulerJobModel::JobStateRole).toInt());
+    EXPECT_EQ(states, (std::vector<int>{1, 2, 1}));
+    EXPECT_FALSE(form->Timer4.isActive());
+    EXPECT_TRUE(idleicon());
+    EXPECT_TRUE(titles.contains(QStringLiteral("Harvella (") + first + u')'));
+    EXPECT_TRUE(titles.contains(QStringLiteral("Harvella (") + third + u')'));
+    EXPECT_EQ(panel1, QStringList{QStringLiteral("не удалось загрузить проект: ") + unreadable});
+    EXPECT_TRUE(messages->texts(QStringLiteral("message")).isEmpty());
+}
+
+TEST_F(SchedulerThroughMainWindow, AnUnreadableJobIsNamedInStatusPanelOne)
+{
+    const QString unreadable = home.path() + QStringLiteral("missing.hvp");
+    scheduler().state().addjobs({unreadable});
+    scheduler().performstart();
+    EXPECT_EQ(scheduler().state().phase(), Phase::idle);
+    EXPECT_EQ(form->statuspanel(1), QStringLiteral("не удалось загрузить проект: ") + unreadable);
+    EXPECT_TRUE(messages->texts(QStringLiteral("message")).isEmpty());
+    EXPECT_EQ(scheduler().jobs().index(0).data(SchedulerJobModel::JobStateRole).toInt(), 2);
+}
+
+TEST_F(SchedulerThroughMainWindow, ThePauseStopsThePassAndARunningStartIsRefused)
+{
+    Route slow = Route::text("<html><body><p>slow</p></body></html>");
+    slow.delayms = 300;
+    server.route("/slow", slow);
+    server.route("/b1", Route::text("<html><body><p>b1</p></body></html>"));
+    scheduler().state().addjobs(
+        {project(QStringLiteral("first"), {"/slow"}), project(QStringLiteral("second"), {"/b1"})});
+    QTest::mouseClick(child<QPushButton>(scheduler(), "Button2"), Qt::LeftButton);
+    ASSERT_EQ(scheduler().state().phase(), Phase::running);
+    ASSERT_FALSE(session->canstartrun());
+    // The pause of the main window clears scheduler_active: the scheduler goes idle with it.
+    action("ToolButton5")->trigger();
+    EXPECT_EQ(scheduler().state().phase(), Phase::idle);
+    EXPECT_EQ(child<QPushButton>(scheduler(), "Button2")->text(), text::startnow);
+    EXPECT_FALSE(form->Timer4.isActive());
+
+    // While the stopped run's workers finish, a start is refused where the scheduler stands.
+    if (!session->canstartrun()) {
+        QTest::mouseClick(child<QPushButton>(scheduler(), "Button2"), Qt::LeftButton);
+        EXPECT_EQ(messages->texts(QStringLiteral("message")), QStringList{text::runbusy});
+        EXPECT_EQ(scheduler().state().phase(), Phase::idle);
+    }
+    ASSERT_TRUE(waituntil([&] { return session->canstartrun(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(saved(QStringLiteral("second")), 0);
+}
+
+TEST_F(SchedulerThroughMainWindow, TheMenuItemOpensTheProxyListAndClosingWaitsForTheCheck)
+{
+    QAction* item = action("N62");
+    EXPECT_EQ(item->text(), QStringLiteral("список proxy"));
+    ASSERT_TRUE(item->isEnabled());
+    item->trigger();
+    hv::app::TForm54& proxy = form->proxywindow();
+    EXPECT_TRUE(proxy.isVisible());
+    EXPECT_FALSE(proxy.isModal());
+    EXPECT_TRUE(proxy.windowTitle().startsWith(QStringLiteral("Список прокси-серверов (")));
+
+    // A server that takes the connection and never answers holds the check.
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+    ASSERT_EQ(::listen(fd, 4), 0);
+    proxy.findChild<QPlainTextEdit*>(QStringLiteral("RichEdit2"))
+        ->setPlainText(QStringLiteral("127.0.0.1:") + QString::number(ntohs(addr.sin_port)));
+    proxy.Button1Click();
+    ASSERT_TRUE(session->proxychecker().busy());
+    QElapsedTimer clock;
+    clock.start();
+    form->close();
+    EXPECT_FALSE(session->proxychecker().busy());
+    EXPECT_LT(clock.elapsed(), 3000);
+    EXPECT_FALSE(proxy.isVisible());
+    ::close(fd);
+}
+
+TEST_F(SchedulerThroughMainWindow, ClosingTheProgramDuringAPassLoadsNoFurtherJob)
+{
+    Route slow = Route::text("<html><body><p>slow</p></body></html>");
+    slow.delayms = 300;
+    server.route("/slow", slow);
+    server.route("/b1", Route::text("<html><body><p>b1</p></body></html>"));
+    const QString second = project(QStringLiteral("second"), {"/b1"});
+    scheduler().state().addjobs({project(QStringLiteral("first"), {"/slow"}), second});
+    QStringList loaded;
+    QObject::connect(session.get(), &Session::projectloaded,
+                     [&](const QString& p) { loaded << p; });
+    scheduler().performstart();
+    ASSERT_FALSE(session->canstartrun());
+    form->close();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(session->canstartrun());
+    EXPECT_FALSE(session->scheduleractive());
+    EXPECT_EQ(scheduler().state().phase(), Phase::idle);
+    EXPECT_FALSE(loaded.contains(second));
+    EXPECT_EQ(saved(QStringLiteral("second")), 0);
 }

@@ -9,6 +9,7 @@
 #include "text/core/codec1251.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 
 namespace hv::test {
@@ -197,6 +198,39 @@ TEST_F(PictureTest, PreviewStoppedDuringPicturesEndsAtOnce)
     EXPECT_FALSE(host.steps.contains(QStringLiteral("загрузка изображений 2/2")));
 }
 
+// A run stopped while a page's 10,000 pictures are fetched ends at once; the item is reported
+// as stopped and no document refers to pictures that were never written.
+TEST_F(PictureTest, StopDuringManyPicturesEndsTheRunWithTheItemStopped)
+{
+    LoopbackServer server;
+    QByteArray page;
+    for (int i = 1; i <= 10000; ++i) {
+        const QByteArray path = "/img/" + QByteArray::number(i) + ".png";
+        server.route(path, picture("p" + QByteArray::number(i)));
+        page += "<img src=\"" + path + "\">\n";
+    }
+    server.route("/p", Route::text(page));
+    setlinks({server.url(QStringLiteral("/p"))});
+    const int before = host.ends();
+    ASSERT_TRUE(engine->websnew());
+    ASSERT_TRUE(waituntil([&] { return server.requests().size() > 20; }));
+    engine->stop();
+    QElapsedTimer stopping;
+    stopping.start();
+    ASSERT_TRUE(waitforend(before));
+    EXPECT_LT(stopping.elapsed(), 1000);
+    settle();
+    ASSERT_EQ(engine->report().lines().size(), 1);
+    EXPECT_EQ(result(), QString::number(engine::code::stopped));
+    EXPECT_LT(server.requests().size(), 10000);
+    // No document was written, so nothing refers to a missing picture; the pictures that are
+    // there are whole.
+    const QDir folder(out(QString()));
+    EXPECT_TRUE(folder.entryList({QStringLiteral("*.htm")}, QDir::Files).isEmpty());
+    for (const QFileInfo& f : QDir(out(QStringLiteral("images"))).entryInfoList(QDir::Files))
+        EXPECT_GT(f.size(), 0) << f.fileName().toStdString();
+}
+
 // How the document refers to its pictures: by the folder name, by the file name alone, or by
 // the file's absolute address.
 TEST_F(PictureTest, ReferenceForms)
@@ -248,6 +282,38 @@ TEST(PictureSources, OnePassPrefersTheLongestReference)
     EXPECT_EQ(engine::replacesources(text, {QStringLiteral("a.png"), QStringLiteral("x/a.png")},
                                      {QStringLiteral("images/x/a.png"), QStringLiteral("B")}),
               QStringLiteral("<img src=\"images/x/a.png\"><img src=\"B\"> images/x/a.png"));
+}
+
+// Sources that end inside one another, start inside one another or share a beginning are all
+// found where they stand.
+TEST(PictureSources, NestedAndOverlappingSources)
+{
+    struct Case {
+        QString text;
+        QStringList sources, replacements;
+        QString expected;
+    };
+    const Case cases[] = {
+        {QStringLiteral("xab.png b.png"),
+         {QStringLiteral("b.png"), QStringLiteral("ab.png")},
+         {QStringLiteral("1"), QStringLiteral("2")},
+         QStringLiteral("x2 1")},
+        {QStringLiteral("a/b/c.png a/b/c.pngx b/c.png"),
+         {QStringLiteral("a/b/c.pngx"), QStringLiteral("b/c.png"), QStringLiteral("a/b/c.png")},
+         {QStringLiteral("L"), QStringLiteral("S"), QStringLiteral("M")},
+         QStringLiteral("M L S")},
+        {QStringLiteral("aaab"),
+         {QStringLiteral("aab"), QStringLiteral("ab")},
+         {QStringLiteral("X"), QStringLiteral("Y")},
+         QStringLiteral("aX")},
+        {QStringLiteral("no pictures here"),
+         {QStringLiteral("p.png")},
+         {QStringLiteral("X")},
+         QStringLiteral("no pictures here")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(engine::replacesources(c.text, c.sources, c.replacements), c.expected)
+            << c.text.toStdString();
 }
 
 } // namespace hv::test

@@ -8,9 +8,13 @@
 #include "engine/run.h"
 #include "engine/safe_paths.h"
 #include "engine_fixture.h"
+#include "text/core/codec1251.h"
 #include "text/files/file_helpers.h"
+#include "text/macros/user_marks.h"
 
 #include <QFile>
+
+#include <random>
 
 namespace hv::test {
 
@@ -40,6 +44,45 @@ TEST(PageDecoding, Utf8Test)
         {"\xCF\xF0\xE8\xE2\xE5\xF2", false}, // Windows-1251 "Привет"
     };
     for (const Case& c : cases) EXPECT_EQ(isutf8(c.bytes), c.utf8) << c.bytes.toHex().toStdString();
+}
+
+// "auto" decodes in one pass what the test and the decoder it stands for give: UTF-8 when the
+// bytes are well-formed UTF-8, Windows-1251 otherwise; for pieces at any place in long texts.
+TEST(PageDecoding, AutoDecodesAsTheTestDecides)
+{
+    const QByteArray pieces[] = {"a",
+                                 "plain text ",
+                                 "\xD0\x98",
+                                 "\xE2\x82\xAC",
+                                 "\xF0\x9F\x98\x80",
+                                 "\xED\x9F\xBF",
+                                 "\xED\xA0\x80",
+                                 "\xCF\xF0\xE8",
+                                 "\xD0",
+                                 "\xE0\x80\x80",
+                                 "\xF4\x90\x80",
+                                 QByteArray(1, '\0'),
+                                 "\xC2\xA0",
+                                 "\xEF\xBF\xBF"};
+    std::mt19937 rng(7);
+    for (int round = 0; round < 2000; ++round) {
+        QByteArray bytes;
+        const int count = std::uniform_int_distribution<int>(0, 12)(rng);
+        for (int k = 0; k < count; ++k) {
+            const auto& piece =
+                pieces[std::uniform_int_distribution<size_t>(0, std::size(pieces) - 1)(rng)];
+            // Mostly clean pieces, so that well-formed texts come up often.
+            if (round % 2 == 0 && !QString::fromUtf8(piece).contains(QChar::ReplacementCharacter) &&
+                !piece.startsWith("\xED\xA0"))
+                bytes += piece.repeated(std::uniform_int_distribution<int>(1, 9)(rng));
+            else if (round % 2 == 1)
+                bytes += piece;
+        }
+        // Decoded page text is made inert (a NUL becomes U+FFFD) after the decoding itself.
+        const QString expected =
+            inerttext(isutf8(bytes) ? QString::fromUtf8(bytes) : decode1251(bytes));
+        ASSERT_EQ(decodepage(bytes, InputEncoding::Auto), expected) << bytes.toHex().toStdString();
+    }
 }
 
 TEST(PageDecoding, ByteOrderMarkWinsOverTheChoice)

@@ -155,3 +155,14 @@ TEST(LineRoutines, CharacterClasses)
     EXPECT_FALSE(isletter(QString()));
     EXPECT_FALSE(isdigitchar(QString()));
 }
+
+// A text is blank exactly when trimming leaves nothing.
+TEST(LineRoutines, BlankTextAsTrimmingDecides)
+{
+    const char16_t* texts[] = {u"", u" ", u"\t\r\n ", u" a ", u"\r\n\r\nx", u"\u00A0"};
+    for (const char16_t* t : texts)
+        EXPECT_EQ(hv::isblanktext(QString::fromUtf16(t)),
+                  hv::trimtext(QString::fromUtf16(t)).isEmpty());
+    const QString nul = QString(u' ') + QChar(0) + QStringLiteral("after");
+    EXPECT_EQ(hv::isblanktext(nul), hv::trimtext(nul).isEmpty());
+}

@@ -183,6 +183,21 @@ TEST(TemplateExpansion, HooksRunInTheirPlaceAndUnderTheLockTheSettingsAsk)
     }
 }
 
+// A step that brings in the macro of a later step, even by changing the text in place, has that
+// step run.
+TEST(TemplateExpansion, MacrosBroughtInByAStepRun)
+{
+    Fixture f;
+    f.expansion.hooks.int_id = [](TemplateDocument& d) {
+        d.text = hv::replaceall(d.text, QStringLiteral("[INT_ID]"), QStringLiteral("[COUNT]"));
+    };
+    f.expansion.hooks.download_files = [](TemplateDocument& d) { d.text[0] = u'['; };
+    TemplateDocument doc;
+    doc.text = q("XREGUPALL]b[/REGUPALL]<DOWNLOADFILE>[INT_ID]");
+    f.expansion.expand(doc);
+    EXPECT_EQ(doc.text, q("B<DOWNLOADFILE>5"));
+}
+
 TEST(TemplateExpansion, OnlyTheLateStepsWithoutATemplate)
 {
     Fixture f;

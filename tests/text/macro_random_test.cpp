@@ -4,10 +4,130 @@
 
 #include <QSet>
 
+#include <algorithm>
+#include <random>
 #include <thread>
 #include <vector>
 
 namespace {
+
+using hv::CRLF;
+using hv::RandomSource;
+using hv::splitlines;
+
+// The choice as an earlier, plainly written form made it: each group's text put together from
+// the choices of its inner groups, then split into its alternatives.
+QString referencealternatives(const QString& text, RandomSource& random)
+{
+    if (!text.contains(u'{') || !text.contains(u'|') || !text.contains(u'}')) return text;
+
+    // The choice is made in passes, innermost groups first: a group is chosen in the pass after
+    // the last of its inner groups, and within a pass from left to right. Passing over the whole
+    // text once per nesting level would cost a hostile page with thousands of levels minutes, so
+    // the groups are found once by matching braces, and chosen in the order the passes would
+    // choose them: by depth below them, then by position.
+    struct Group {
+        qsizetype open;  // the "{"
+        qsizetype close; // the "}"
+        int height;      // the pass that chooses it: 1 for a group without inner groups
+        bool chosen;     // it has alternatives and every inner group is chosen
+        std::vector<int> inner;
+        QString result;
+    };
+    struct Frame {
+        qsizetype open;
+        int height = 0;
+        bool bar = false;     // a "|" outside its inner groups
+        bool blocked = false; // an inner group stays as written, so this one does too
+        std::vector<int> inner;
+    };
+    std::vector<Group> groups;
+    std::vector<Frame> open;
+    std::vector<int> outermost; // groups inside no other group, in text order
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        if (c == u'{') {
+            open.push_back(Frame{i});
+        } else if (c == u'|') {
+            if (!open.empty()) open.back().bar = true;
+        } else if (c == u'}' && !open.empty()) {
+            Frame f = std::move(open.back());
+            open.pop_back();
+            const bool chosen = f.bar && !f.blocked;
+            if (!chosen && f.inner.empty()) {
+                // Stays as written with all it holds ("{br}"): only its group needs to know.
+                if (!open.empty()) open.back().blocked = true;
+                continue;
+            }
+            const int g = int(groups.size());
+            groups.push_back(Group{f.open, i, f.height + 1, chosen, std::move(f.inner), QString()});
+            if (open.empty()) {
+                outermost.push_back(g);
+            } else {
+                Frame& parent = open.back();
+                parent.inner.push_back(g);
+                parent.height = std::max(parent.height, f.height + 1);
+                if (!chosen) parent.blocked = true;
+            }
+        }
+    }
+    // A "{" that is never closed chooses nothing; the groups inside it are chosen as usual.
+    for (const Frame& f : open) outermost.insert(outermost.end(), f.inner.begin(), f.inner.end());
+    std::sort(outermost.begin(), outermost.end(),
+              [&](int a, int b) { return groups[a].open < groups[b].open; });
+
+    std::vector<int> order;
+    for (int g = 0; g < int(groups.size()); ++g)
+        if (groups[g].chosen) order.push_back(g);
+    std::sort(order.begin(), order.end(), [&](int a, int b) {
+        const Group& x = groups[a];
+        const Group& y = groups[b];
+        return x.height != y.height ? x.height < y.height : x.open < y.open;
+    });
+    for (int g : order) {
+        Group& group = groups[g];
+        // The group text with its inner groups already chosen.
+        QString content;
+        qsizetype from = group.open + 1;
+        for (int k : group.inner) {
+            content.append(QStringView(text).mid(from, groups[k].open - from));
+            content.append(groups[k].result);
+            from = groups[k].close + 1;
+        }
+        content.append(QStringView(text).mid(from, group.close - from));
+        const QStringList alternatives = splitlines(content.replace(u'|', CRLF));
+        if (!alternatives.isEmpty()) group.result = alternatives[random.below(alternatives.size())];
+    }
+
+    // The outermost chosen groups give way to their choice; a group that stays keeps its
+    // braces, and its inner groups are looked at in turn.
+    std::vector<int> replaced;
+    std::vector<int> pending(outermost.rbegin(), outermost.rend());
+    while (!pending.empty()) {
+        const int g = pending.back();
+        pending.pop_back();
+        if (groups[g].chosen) {
+            replaced.push_back(g);
+            continue;
+        }
+        const std::vector<int>& inner = groups[g].inner;
+        pending.insert(pending.end(), inner.rbegin(), inner.rend());
+    }
+    if (replaced.empty()) return text;
+    std::sort(replaced.begin(), replaced.end(),
+              [&](int a, int b) { return groups[a].open < groups[b].open; });
+    QString out;
+    out.reserve(n);
+    qsizetype copied = 0;
+    for (int g : replaced) {
+        out.append(QStringView(text).mid(copied, groups[g].open - copied));
+        out.append(groups[g].result);
+        copied = groups[g].close + 1;
+    }
+    out.append(QStringView(text).mid(copied));
+    return out;
+}
 
 QString q(const char* utf8)
 {
@@ -57,6 +177,26 @@ TEST(RandomMacros, ChoiceGroupsGiveOneOfTheirAlternatives)
         {"{a|b\r\nc}", set({"a", "b", "c"})}, // line breaks separate alternatives too
     };
     for (const auto& c : cases) EXPECT_EQ(outcomes(c.text, alternatives), c.expected) << c.text;
+}
+
+// Any mix of groups, bars, braces that stay, line breaks and U+0000 gives, draw for draw, what
+// the plainly written form gives.
+TEST(RandomMacros, ChoicesAgreeWithThePlainForm)
+{
+    const char16_t pieces[] = {u'{', u'{',  u'}',  u'}',  u'|', u'|', u'a',
+                               u'b', u'\r', u'\n', u'\0', u' ', u'x'};
+    std::mt19937 rng(2024);
+    for (int round = 0; round < 3000; ++round) {
+        QString text;
+        const int length = std::uniform_int_distribution<int>(1, 40)(rng);
+        for (int i = 0; i < length; ++i)
+            text +=
+                QChar(pieces[std::uniform_int_distribution<size_t>(0, std::size(pieces) - 1)(rng)]);
+        hv::RandomSource one{quint64(round)}, two{quint64(round)};
+        for (int draw = 0; draw < 3; ++draw)
+            ASSERT_EQ(hv::expandrandomalternatives(text, one), referencealternatives(text, two))
+                << QString(text).replace(QChar(0), u'0').toStdString();
+    }
 }
 
 TEST(RandomMacros, DeepNestingFromAPageEnds)

@@ -1,5 +1,7 @@
 #include "support/temp_dir.h"
 #include "support/test_support.h"
+#include "text/core/codec1251.h"
+#include "text/core/text_core.h"
 #include "text/files/output_writers.h"
 #include "text/run_context.h"
 
@@ -316,4 +318,42 @@ TEST(OutputWriters, ReplaceKeepsPermissionsAndLeavesNoTemporaryFile)
     EXPECT_TRUE(QFile::permissions(dir.file(QStringLiteral("fresh.htm"))) & QFileDevice::ReadOther);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
               (QStringList{QStringLiteral("fresh.htm"), QStringLiteral("old.htm")}));
+}
+
+namespace {
+
+// The bytes of a string list's own save of the text's lines.
+QByteArray listsave(const QString& text, bool utf8)
+{
+    const QString joined = hv::joinlines(hv::splitlines(text));
+    return utf8 ? bom + joined.toUtf8() : hv::encode1251(joined);
+}
+
+} // namespace
+
+// Written piece by piece, a document's lines land as the list's own save would put them, also
+// where a piece ends inside a line, a line break or a pair of surrogates.
+TEST(OutputWriters, LinesFileMatchesTheListSave)
+{
+    TempDir dir;
+    const QString path = dir.path() + QStringLiteral("doc.htm");
+    QString longtext;
+    for (int i = 0; longtext.size() < 200 * 1024; ++i)
+        longtext +=
+            QStringLiteral("строка %1 😀\r").arg(i) + (i % 3 ? QStringLiteral("\n") : QString());
+    const QString texts[] = {QString(),
+                             QStringLiteral("a"),
+                             QStringLiteral("a\r\nb\rc\nd\n\r"),
+                             QString::fromUtf16(u"до\0после", 8),
+                             QString(64 * 1024 - 1, u'x') + QStringLiteral("😀 конец"),
+                             longtext};
+    for (const QString& text : texts)
+        for (const bool utf8 : {true, false}) {
+            ASSERT_TRUE(hv::writelinesfile(path, text, utf8));
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), listsave(text, utf8)) << text.left(20).toStdString() << utf8;
+        }
+    // Nothing but the document is left in the folder.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"doc.htm"});
 }

@@ -1,6 +1,8 @@
 #include "support/test_support.h"
 #include "text/core/text_core.h"
 
+#include <random>
+
 using namespace hv;
 
 using hv::test::u;
@@ -63,4 +65,59 @@ TEST(ReplaceAll, CaseInsensitiveKeepsUnmatchedTextAsIs)
     EXPECT_EQ(replaceallci(u(u"straße STRASSE"), u(u"ß"), u(u"ss")), u(u"strasse STRASSE"));
     EXPECT_EQ(replaceallci(u(u"Ёж ёж"), u(u"ёЖ"), u(u"*")), u(u"* *"));
     EXPECT_EQ(replaceallci(u(u"abc"), u(u""), u(u"*")), u(u"abc"));
+}
+
+// The joined length and the joined pieces agree with the joined text itself.
+TEST(JoinedLines, LengthAndPiecesWithoutTheCopy)
+{
+    const QString texts[] = {u(u""),          u(u"a"),       u(u"a\r\n"),
+                             u(u"\r\n"),      u(u"a\rb\nc"), u(u"a\n\rb"),
+                             u(u"a\r\n\r\n"), u(u"\n\n\r"),  QString::fromUtf16(u"ab\0c\nd", 6),
+                             u(u"x\ry\r")};
+    for (const QString& text : texts) {
+        const QString joined = joinlines(splitlines(text));
+        EXPECT_EQ(joinedlinelength(text), joined.size()) << text.toStdString();
+        QString pieces;
+        forjoinedlines(text, [&](QStringView piece) { pieces += piece; });
+        EXPECT_EQ(pieces, joined) << text.toStdString();
+    }
+}
+
+// The case-blind replace finds what a search in upper-cased copies of both texts finds, for
+// letters of every kind, surrogates included.
+TEST(ReplaceAll, CaseInsensitiveAgreesWithUpperCasedCopies)
+{
+    const auto upper = [](QString t) {
+        for (QChar& c : t)
+            if (!c.isSurrogate()) c = c.toUpper();
+        return t;
+    };
+    const auto reference = [&](const QString& text, const QString& what,
+                               const QString& with) -> QString {
+        const QString hay = upper(text), needle = upper(what);
+        QString out;
+        qsizetype from = 0;
+        for (qsizetype at = hay.indexOf(needle); !needle.isEmpty() && at >= 0;
+             at = hay.indexOf(needle, from)) {
+            out += QStringView(text).mid(from, at - from) + with;
+            from = at + needle.size();
+        }
+        return out + QStringView(text).mid(from);
+    };
+    const char16_t letters[] = u"aAbBяЯёЁßıIiµΜſsS😀 ";
+    std::mt19937 rng(11);
+    const auto draw = [&](int most) {
+        QString t;
+        const int n = std::uniform_int_distribution<int>(0, most)(rng);
+        for (int i = 0; i < n; ++i)
+            t += QChar(
+                letters[std::uniform_int_distribution<size_t>(0, std::size(letters) - 2)(rng)]);
+        return t;
+    };
+    for (int round = 0; round < 5000; ++round) {
+        const QString text = draw(30), what = draw(3);
+        ASSERT_EQ(replaceallci(text, what, QStringLiteral("<>")),
+                  reference(text, what, QStringLiteral("<>")))
+            << text.toStdString() << " / " << what.toStdString();
+    }
 }

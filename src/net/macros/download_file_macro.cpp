@@ -6,6 +6,7 @@
 #include "text/core/line_routines.h"
 #include "text/core/text_core.h"
 #include "text/files/file_helpers.h"
+#include "text/files/output_writers.h"
 #include "text/macros/macro_scanner.h"
 #include "text/macros/macro_text_blocks.h"
 #include "text/macros/user_marks.h"
@@ -15,7 +16,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTemporaryFile>
 #include <QUrl>
 
@@ -297,20 +297,15 @@ QString expanddownloadfilemacro(const QString& document, const DownloadFileOptio
 
 bool downloadurltofile(const QString& address, const QString& path, const std::atomic<bool>* stop)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
+    ReplacingFile file(path);
+    if (!file.open()) return false;
     HttpRequest request;
     request.url = address;
     request.followredirects = true;
     request.stop = stop;
-    request.bodysink = [&file](QByteArrayView bytes) {
-        return file.write(bytes.data(), bytes.size()) == bytes.size();
-    };
-    if (!httprequest(request).ok) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    request.bodysink = [&file](QByteArrayView bytes) { return file.write(bytes); };
+    // An unfinished answer leaves the file as it was (the writer removes its temporary file).
+    return httprequest(request).ok && file.commit();
 }
 
 } // namespace hv

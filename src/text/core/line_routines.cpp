@@ -57,6 +57,15 @@ QString dropfinalcrlf(const QString& text)
     return text;
 }
 
+bool isblanktext(QStringView text)
+{
+    for (const QChar c : text) {
+        if (c == QChar(0)) return true;
+        if (!isblankchar(c)) return false;
+    }
+    return true;
+}
+
 QString trimtext(const QString& text)
 {
     // The five steps in one pass over one line list; the result is the same as running them

@@ -7,6 +7,9 @@
 namespace hv {
 
 QString trimtext(const QString& text);
+// trimtext(text).isEmpty(), without the trimmed copy: nothing but blanks and line breaks before
+// the first U+0000.
+bool isblanktext(QStringView text);
 QString deleteleadingblanklines(const QString& text);
 QString deletetrailingblanklines(const QString& text);
 QString trimlinesleft(const QString& text);

@@ -1,5 +1,8 @@
 #include "text/core/text_core.h"
 
+#include <algorithm>
+#include <memory>
+
 namespace hv {
 
 QString uptonul(const QString& text)
@@ -45,6 +48,13 @@ QString joinlines(const QStringList& lines)
         out += CRLF;
     }
     return out;
+}
+
+qsizetype joinedlinelength(QStringView text)
+{
+    qsizetype length = 0;
+    forjoinedlines(text, [&](QStringView piece) { length += piece.size(); });
+    return length;
 }
 
 bool isblankline(const QString& line)
@@ -111,19 +121,68 @@ QString replaceall(const QString& text, const QString& what, const QString& with
     return replaceimpl(text, text, what, with);
 }
 
+namespace {
+
+// The platform's upper case of every UTF-16 unit (surrogates stay), looked up instead of
+// computed for every character of a page.
+const char16_t* uppertable()
+{
+    static const std::unique_ptr<char16_t[]> table = [] {
+        auto t = std::make_unique<char16_t[]>(0x10000);
+        for (char32_t c = 0; c < 0x10000; ++c) {
+            const QChar ch{char16_t(c)};
+            t[c] = ch.isSurrogate() ? char16_t(c) : ch.toUpper().unicode();
+        }
+        return t;
+    }();
+    return table.get();
+}
+
+} // namespace
+
 QString platformupper(const QString& text)
 {
+    const char16_t* up = uppertable();
     QString out = text;
-    QChar* p = out.data();
-    for (qsizetype i = 0; i < out.size(); ++i)
-        if (!p[i].isSurrogate()) p[i] = p[i].toUpper();
+    char16_t* p = reinterpret_cast<char16_t*>(out.data());
+    for (qsizetype i = 0; i < out.size(); ++i) p[i] = up[p[i]];
     return out;
 }
 
 QString replaceallci(const QString& text, const QString& what, const QString& with)
 {
-    if (what.isEmpty()) return text;
-    return replaceimpl(text, platformupper(text), platformupper(what), with);
+    if (what.isEmpty() || what.size() > text.size()) return text;
+    // Letters are compared by their upper case one at a time, so the text is read once and no
+    // upper-cased copy of it is made; a text without the search text comes back as it was.
+    const char16_t* up = uppertable();
+    const QString w = platformupper(what);
+    const char16_t* wp = reinterpret_cast<const char16_t*>(w.constData());
+    const qsizetype m = w.size();
+    const char16_t* t = reinterpret_cast<const char16_t*>(text.constData());
+    const qsizetype last = text.size() - m;
+    const auto find = [&](qsizetype from) -> qsizetype {
+        for (qsizetype i = from; i <= last; ++i) {
+            if (up[t[i]] != wp[0]) continue;
+            qsizetype k = 1;
+            while (k < m && up[t[i + k]] == wp[k]) ++k;
+            if (k == m) return i;
+        }
+        return -1;
+    };
+    qsizetype at = find(0);
+    if (at < 0) return text;
+    QString out;
+    // Room for one replacement at least, the usual case of a template's macro.
+    out.reserve(text.size() + std::max<qsizetype>(0, with.size() - m));
+    qsizetype from = 0;
+    while (at >= 0) {
+        out += QStringView(text).mid(from, at - from);
+        out += with;
+        from = at + m;
+        at = find(from);
+    }
+    out += QStringView(text).mid(from);
+    return out;
 }
 
 } // namespace hv

@@ -19,6 +19,34 @@ QStringList splitlines(const QString& text);
 // Every line followed by CR LF, the last included; the empty list gives the empty text.
 QString joinlines(const QStringList& lines);
 
+// The length joinlines(splitlines(text)) would have, without building either.
+qsizetype joinedlinelength(QStringView text);
+
+// Calls `piece` with the text of joinlines(splitlines(text)) in order, in pieces of the text and
+// line breaks, without building it.
+template <class Piece> void forjoinedlines(QStringView text, Piece&& piece)
+{
+    qsizetype n = text.indexOf(QChar(0));
+    if (n < 0) n = text.size();
+    static constexpr char16_t crlf[] = u"\r\n";
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < n;) {
+        const QChar c = text[i];
+        if (c == QChar(0x0D) || c == QChar(0x0A)) {
+            piece(text.mid(start, i - start));
+            piece(QStringView(crlf, 2));
+            i += (c == QChar(0x0D) && i + 1 < n && text[i + 1] == QChar(0x0A)) ? 2 : 1;
+            start = i;
+        } else {
+            ++i;
+        }
+    }
+    if (start < n) {
+        piece(text.mid(start, n - start));
+        piece(QStringView(crlf, 2));
+    }
+}
+
 // The text cut at its first U+0000, as every line routine reads it.
 QString uptonul(const QString& text);
 

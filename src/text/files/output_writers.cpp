@@ -8,9 +8,9 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTemporaryFile>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace hv {
@@ -33,35 +33,84 @@ QByteArray writerbytes(QString text, const QString& mode)
 
 } // namespace
 
-bool replacefile(const QString& path, const QByteArray& bytes)
+ReplacingFile::ReplacingFile(const QString& path) : path_(path) {}
+
+ReplacingFile::~ReplacingFile() = default;
+
+bool ReplacingFile::open()
 {
+    file_ = std::make_unique<QTemporaryFile>(QFileInfo(path_).absolutePath() +
+                                             QStringLiteral("/.hv-XXXXXX"));
+    file_->setAutoRemove(true);
+    failed_ = !file_->open();
+    return !failed_;
+}
+
+bool ReplacingFile::write(QByteArrayView bytes)
+{
+    if (failed_ || !file_) return false;
+    if (!bytes.isEmpty() && file_->write(bytes.data(), bytes.size()) != bytes.size())
+        failed_ = true;
+    return !failed_;
+}
+
+bool ReplacingFile::commit()
+{
+    if (failed_ || !file_ || !file_->flush()) return false;
 #ifdef Q_OS_UNIX
-    // A run writes thousands of documents and pictures: the temporary file and the atomic
-    // rename keep a crash from leaving a half-written file, but unlike QSaveFile there is no
-    // sync to disk per file, which would cap a run at the disk's sync rate.
-    const QFileInfo target(path);
-    QTemporaryFile f(target.absolutePath() + QStringLiteral("/.hv-XXXXXX"));
-    if (!f.open()) return false;
-    f.setAutoRemove(true);
-    if (f.write(bytes) != bytes.size() || !f.flush()) return false;
-    const QFileDevice::Permissions keep = target.exists()
-                                              ? QFile::permissions(path)
+    const QFileDevice::Permissions keep = QFileInfo::exists(path_)
+                                              ? QFile::permissions(path_)
                                               : QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                     QFileDevice::ReadGroup | QFileDevice::ReadOther;
-    f.setPermissions(keep);
-    f.close();
-    if (::rename(QFile::encodeName(f.fileName()).constData(),
-                 QFile::encodeName(path).constData()) != 0)
+    file_->setPermissions(keep);
+    file_->close();
+    if (::rename(QFile::encodeName(file_->fileName()).constData(),
+                 QFile::encodeName(path_).constData()) != 0)
         return false;
-    f.setAutoRemove(false);
-    return true;
 #else
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    // An uncommitted save file removes its temporary file and leaves the target alone.
-    if (f.write(bytes) != bytes.size()) return false;
-    return f.commit();
+    file_->close();
+    QFile::remove(path_);
+    if (!QFile::rename(file_->fileName(), path_)) return false;
 #endif
+    file_->setAutoRemove(false);
+    file_.reset();
+    return true;
+}
+
+bool writelinesfile(const QString& path, QStringView text, bool utf8)
+{
+    ReplacingFile f(path);
+    if (!f.open()) return false;
+    if (utf8 && !f.write(utf8mark)) return false;
+    // The lines gather in a buffer that is encoded and written whenever it is full; a pair of
+    // surrogates is never cut in two.
+    constexpr qsizetype chunk = 64 * 1024;
+    QString buffer;
+    buffer.reserve(chunk + 2);
+    bool ok = true;
+    const auto flush = [&](bool last) {
+        qsizetype n = buffer.size();
+        if (!last && n > 0 && buffer[n - 1].isHighSurrogate()) --n;
+        const QStringView part = QStringView(buffer).left(n);
+        ok = ok && f.write(utf8 ? part.toUtf8() : encode1251(part.toString()));
+        buffer.remove(0, n);
+    };
+    forjoinedlines(text, [&](QStringView piece) {
+        while (!piece.isEmpty()) {
+            const qsizetype take = std::min(piece.size(), chunk - buffer.size());
+            buffer.append(piece.left(take));
+            piece = piece.mid(take);
+            if (buffer.size() >= chunk) flush(false);
+        }
+    });
+    flush(true);
+    return ok && f.commit();
+}
+
+bool replacefile(const QString& path, const QByteArray& bytes)
+{
+    ReplacingFile f(path);
+    return f.open() && f.write(bytes) && f.commit();
 }
 
 namespace {

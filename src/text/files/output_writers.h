@@ -8,15 +8,47 @@
 // Line breaks written are CR LF.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
+
+#include <memory>
+
+class QTemporaryFile;
 
 namespace hv {
 
 class RunContext;
 
+// A file's new content written piece by piece into a temporary file beside it, which `commit`
+// renames over the file. Nothing is synced to disk per file: the rename keeps a crash or a
+// failed write from leaving a half-written file, and a run writing thousands of files is not
+// held to the disk's sync rate. An uncommitted writer removes its temporary file.
+class ReplacingFile {
+public:
+    explicit ReplacingFile(const QString& path);
+    ~ReplacingFile();
+    ReplacingFile(const ReplacingFile&) = delete;
+    ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+    bool open();
+    bool write(QByteArrayView bytes);
+    // The file now holds what was written; false (and the old file untouched) on failure.
+    bool commit();
+
+private:
+    QString path_;
+    std::unique_ptr<QTemporaryFile> file_;
+    bool failed_ = false;
+};
+
 // The file's whole content replaced at once through a temporary file renamed over it; on
 // failure the old file (or none) stays as it was.
 bool replacefile(const QString& path, const QByteArray& bytes);
+
+// The file made anew holding the text's lines, each followed by CR LF (a string list's own
+// save), in UTF-8 with its mark or in Windows-1251; encoded piece by piece as it is written,
+// without a copy of the whole text.
+bool writelinesfile(const QString& path, QStringView text, bool utf8);
 
 // An empty file now stands at the path (an existing one is emptied).
 bool reservefile(const QString& path);

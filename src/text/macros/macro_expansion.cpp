@@ -7,6 +7,8 @@
 #include "text/macros/macro_values.h"
 #include "text/tools/synonymizer.h"
 
+#include <array>
+#include <map>
 #include <mutex>
 #include <utility>
 
@@ -190,6 +192,58 @@ TemplateExpansion::TemplateExpansion(RunContext& run, TemplateHooks hooks)
 {
 }
 
+namespace {
+
+// The triggers of all steps, found in a text in one pass instead of one search per step.
+class TriggerScan {
+public:
+    TriggerScan()
+    {
+        const std::vector<TemplateStep>& steps = templatesteps();
+        for (size_t i = 0; i < steps.size(); ++i) {
+            const QString& trigger = steps[i].trigger;
+            if (trigger.isEmpty()) continue;
+            const char16_t first = trigger.front().unicode();
+            byfirst_[first].push_back(i);
+            firsts_[first / 64] |= quint64(1) << (first % 64);
+        }
+    }
+    // Per step: its trigger stands in the text (steps without a trigger: false).
+    std::vector<char> present(QStringView text) const
+    {
+        const std::vector<TemplateStep>& steps = templatesteps();
+        std::vector<char> found(steps.size(), 0);
+        size_t left = 0;
+        for (const auto& [first, indexes] : byfirst_) left += indexes.size();
+        const char16_t* t = text.utf16();
+        const qsizetype n = text.size();
+        for (qsizetype i = 0; i < n && left > 0; ++i) {
+            const char16_t c = t[i];
+            if (!(firsts_[c / 64] & (quint64(1) << (c % 64)))) continue;
+            for (const size_t k : byfirst_.at(c)) {
+                if (found[k]) continue;
+                if (text.mid(i).startsWith(steps[k].trigger, Qt::CaseSensitive)) {
+                    found[k] = 1;
+                    --left;
+                }
+            }
+        }
+        return found;
+    }
+
+private:
+    std::array<quint64, 1024> firsts_{};
+    std::map<char16_t, std::vector<size_t>> byfirst_;
+};
+
+const TriggerScan& triggerscan()
+{
+    static const TriggerScan scan;
+    return scan;
+}
+
+} // namespace
+
 void TemplateExpansion::expand(TemplateDocument& doc) const
 {
     expand(doc, {}, {});
@@ -201,13 +255,30 @@ void TemplateExpansion::expand(TemplateDocument& doc, std::string_view first,
     const RunOptions& o = *run.opt;
     std::unique_lock<std::mutex> lock(run.thread_lock, std::defer_lock);
     bool started = first.empty();
-    for (const TemplateStep& step : templatesteps()) {
+    // Which triggers stand in the document: found in one pass, and again only after a step has
+    // changed the document. The scanned text is held, so that a step cannot change it in place
+    // unseen (it would copy it first) nor a new text take its place in memory.
+    std::vector<char> present;
+    QString scanned;
+    bool scannedonce = false;
+    const std::vector<TemplateStep>& steps = templatesteps();
+    for (size_t index = 0; index < steps.size(); ++index) {
+        const TemplateStep& step = steps[index];
         if (!started && step.name != first) continue;
         started = true;
         if (!stop.empty() && step.name == stop) break;
         if (step.template_only && !doc.template_stage) continue;
         if (step.applies && !step.applies(o)) continue;
-        if (!step.trigger.isEmpty() && !doc.text.contains(step.trigger)) continue;
+        if (!step.trigger.isEmpty()) {
+            if (!scannedonce || doc.text.constData() != scanned.constData() ||
+                doc.text.size() != scanned.size()) {
+                scanned = QString();
+                present = triggerscan().present(doc.text);
+                scanned = doc.text;
+                scannedonce = true;
+            }
+            if (!present[index]) continue;
+        }
         const TemplateHook* slot = step.hook ? &(hooks.*step.hook) : nullptr;
         if (slot && !*slot) continue;
         const bool locked = step.locked && step.locked(o);

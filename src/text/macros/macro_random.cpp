@@ -75,18 +75,25 @@ QString expandrandomalternatives(const QString& text, RandomSource& random)
     // The choice is made in passes, innermost groups first: a group is chosen in the pass after
     // the last of its inner groups, and within a pass from left to right. Passing over the whole
     // text once per nesting level would cost a hostile page with thousands of levels minutes, so
-    // the groups are found once by matching braces, and chosen in the order the passes would
-    // choose them: by depth below them, then by position.
+    // the groups are found once by matching braces and chosen in the order the passes would
+    // choose them: by depth below them, then by position. A choice is kept as the place of the
+    // chosen alternative in the text, not as a copy, so that a deep group whose alternative
+    // holds the choice of its inner group does not copy that choice again at every level; the
+    // result is put together once at the end.
     struct Group {
         qsizetype open;  // the "{"
         qsizetype close; // the "}"
         int height;      // the pass that chooses it: 1 for a group without inner groups
         bool chosen;     // it has alternatives and every inner group is chosen
         std::vector<int> inner;
-        QString result;
+        qsizetype from = 0; // the chosen alternative: from..to in the text, inner groups by
+        qsizetype to = 0;   // their own choices
+        qsizetype length = 0;
+        qsizetype order = 0; // place of its "{" among all "{"
     };
     struct Frame {
         qsizetype open;
+        qsizetype order;
         int height = 0;
         bool bar = false;     // a "|" outside its inner groups
         bool blocked = false; // an inner group stays as written, so this one does too
@@ -94,12 +101,13 @@ QString expandrandomalternatives(const QString& text, RandomSource& random)
     };
     std::vector<Group> groups;
     std::vector<Frame> open;
-    std::vector<int> outermost; // groups inside no other group, in text order
+    qsizetype opened = 0;
     const qsizetype n = text.size();
+    const QChar* t = text.constData();
     for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text[i];
+        const QChar c = t[i];
         if (c == u'{') {
-            open.push_back(Frame{i});
+            open.push_back(Frame{i, opened++});
         } else if (c == u'|') {
             if (!open.empty()) open.back().bar = true;
         } else if (c == u'}' && !open.empty()) {
@@ -112,10 +120,9 @@ QString expandrandomalternatives(const QString& text, RandomSource& random)
                 continue;
             }
             const int g = int(groups.size());
-            groups.push_back(Group{f.open, i, f.height + 1, chosen, std::move(f.inner), QString()});
-            if (open.empty()) {
-                outermost.push_back(g);
-            } else {
+            groups.push_back(Group{f.open, i, f.height + 1, chosen, std::move(f.inner)});
+            groups.back().order = f.order;
+            if (!open.empty()) {
                 Frame& parent = open.back();
                 parent.inner.push_back(g);
                 parent.height = std::max(parent.height, f.height + 1);
@@ -123,60 +130,122 @@ QString expandrandomalternatives(const QString& text, RandomSource& random)
             }
         }
     }
-    // A "{" that is never closed chooses nothing; the groups inside it are chosen as usual.
-    for (const Frame& f : open) outermost.insert(outermost.end(), f.inner.begin(), f.inner.end());
-    std::sort(outermost.begin(), outermost.end(),
-              [&](int a, int b) { return groups[a].open < groups[b].open; });
 
-    std::vector<int> order;
-    for (int g = 0; g < int(groups.size()); ++g)
-        if (groups[g].chosen) order.push_back(g);
-    std::sort(order.begin(), order.end(), [&](int a, int b) {
-        const Group& x = groups[a];
-        const Group& y = groups[b];
-        return x.height != y.height ? x.height < y.height : x.open < y.open;
-    });
-    for (int g : order) {
-        Group& group = groups[g];
-        // The group text with its inner groups already chosen.
-        QString content;
-        qsizetype from = group.open + 1;
-        for (int k : group.inner) {
-            content.append(QStringView(text).mid(from, groups[k].open - from));
-            content.append(groups[k].result);
-            from = groups[k].close + 1;
+    // The groups by the place of their "{" (every group once), then the chosen ones by height.
+    std::vector<int> byopen(size_t(opened), -1);
+    int maxheight = 0;
+    for (int g = 0; g < int(groups.size()); ++g) {
+        byopen[size_t(groups[size_t(g)].order)] = g;
+        maxheight = std::max(maxheight, groups[size_t(g)].height);
+    }
+    std::vector<std::vector<int>> byheight(size_t(maxheight) + 1);
+    for (const int g : byopen)
+        if (g >= 0 && groups[size_t(g)].chosen)
+            byheight[size_t(groups[size_t(g)].height)].push_back(g);
+
+    // The alternatives of a group are the lines of its text with every "|" taken for a line
+    // break (CR LF), its inner groups standing for their choices: CR LF, a lone CR or a lone LF
+    // ends a line, the text ends at its first U+0000 and a break at its very end opens no
+    // further line. A choice holds no line break, so only an empty one can stand between the CR
+    // and the LF of one break.
+    struct Line {
+        qsizetype from, to, length;
+    };
+    std::vector<Line> lines;
+    for (const std::vector<int>& level : byheight) {
+        for (const int g : level) {
+            Group& group = groups[size_t(g)];
+            lines.clear();
+            qsizetype start = group.open + 1, length = 0;
+            bool aftercr = false;
+            qsizetype end = group.close;
+            size_t k = 0;
+            for (qsizetype i = group.open + 1; i < group.close;) {
+                if (k < group.inner.size() && groups[size_t(group.inner[k])].open == i) {
+                    const Group& in = groups[size_t(group.inner[k])];
+                    if (in.length > 0) aftercr = false;
+                    length += in.length;
+                    i = in.close + 1;
+                    ++k;
+                    continue;
+                }
+                const QChar c = t[i];
+                if (c == QChar(0)) {
+                    end = i;
+                    break;
+                }
+                if (aftercr && c == LF) {
+                    aftercr = false;
+                    start = i + 1;
+                } else if (c == CR || c == LF || c == u'|') {
+                    lines.push_back({start, i, length});
+                    aftercr = c == CR;
+                    start = i + 1;
+                    length = 0;
+                } else {
+                    aftercr = false;
+                    ++length;
+                }
+                ++i;
+            }
+            if (length > 0) lines.push_back({start, end, length});
+            if (lines.empty()) continue;
+            const Line& chosen = lines[size_t(random.below(qsizetype(lines.size())))];
+            group.from = chosen.from;
+            group.to = chosen.to;
+            group.length = chosen.length;
         }
-        content.append(QStringView(text).mid(from, group.close - from));
-        const QStringList alternatives = splitlines(content.replace(u'|', CRLF));
-        if (!alternatives.isEmpty()) group.result = alternatives[random.below(alternatives.size())];
     }
 
     // The outermost chosen groups give way to their choice; a group that stays keeps its
-    // braces, and its inner groups are looked at in turn.
-    std::vector<int> replaced;
-    std::vector<int> pending(outermost.rbegin(), outermost.rend());
-    while (!pending.empty()) {
-        const int g = pending.back();
-        pending.pop_back();
-        if (groups[g].chosen) {
-            replaced.push_back(g);
-            continue;
-        }
-        const std::vector<int>& inner = groups[g].inner;
-        pending.insert(pending.end(), inner.rbegin(), inner.rend());
-    }
-    if (replaced.empty()) return text;
-    std::sort(replaced.begin(), replaced.end(),
-              [&](int a, int b) { return groups[a].open < groups[b].open; });
+    // braces, and its inner groups are looked at in turn. A group inside a chosen one is
+    // written with it, or not at all.
+    std::vector<char> within(groups.size(), 0); // inside a chosen group
     QString out;
     out.reserve(n);
     qsizetype copied = 0;
-    for (int g : replaced) {
-        out.append(QStringView(text).mid(copied, groups[g].open - copied));
-        out.append(groups[g].result);
-        copied = groups[g].close + 1;
+    // Writes a chosen group's choice, its inner groups by theirs, without recursion.
+    const auto writechoice = [&](int top) {
+        struct Step {
+            int group;
+            size_t next; // the next inner group to look at
+            qsizetype at;
+        };
+        std::vector<Step> stack{{top, 0, groups[size_t(top)].from}};
+        while (!stack.empty()) {
+            Step& s = stack.back();
+            const Group& group = groups[size_t(s.group)];
+            while (s.next < group.inner.size() &&
+                   groups[size_t(group.inner[s.next])].open < group.from)
+                ++s.next;
+            if (s.next < group.inner.size() &&
+                groups[size_t(group.inner[s.next])].open < group.to) {
+                const int k = group.inner[s.next++];
+                out.append(QStringView(t + s.at, groups[size_t(k)].open - s.at));
+                s.at = groups[size_t(k)].close + 1;
+                stack.push_back({k, 0, groups[size_t(k)].from});
+                continue;
+            }
+            out.append(QStringView(t + s.at, group.to - s.at));
+            stack.pop_back();
+        }
+    };
+    bool any = false;
+    for (const int g : byopen) {
+        if (g < 0) continue;
+        const Group& group = groups[size_t(g)];
+        // Inside a chosen group: written with it (or not at all), as is everything inside it.
+        // The inner groups of a group that stays are reached as outermost ones of their own.
+        if (within[size_t(g)] || group.chosen)
+            for (const int k : group.inner) within[size_t(k)] = 1;
+        if (within[size_t(g)] || !group.chosen) continue;
+        out.append(QStringView(t + copied, group.open - copied));
+        writechoice(g);
+        copied = group.close + 1;
+        any = true;
     }
-    out.append(QStringView(text).mid(copied));
+    if (!any) return text;
+    out.append(QStringView(t + copied, n - copied));
     return out;
 }
 

@@ -41,6 +41,23 @@ QString searchable(const QString& s, bool ignorecase)
     return ignorecase ? lowercasetext(s) : s;
 }
 
+// Whether the lower-cased text would hold the (lower-cased) piece, without lower-casing the
+// text: a rule that does not match costs one scan of the text, not a copy of it. An empty piece
+// stands everywhere.
+bool holdspiece(const QString& text, const QString& piece, bool ignorecase)
+{
+    if (piece.isEmpty()) return true;
+    if (!ignorecase) return text.contains(piece, Qt::CaseSensitive);
+    const qsizetype m = piece.size();
+    for (qsizetype i = 0; i + m <= text.size(); ++i) {
+        if (lowerchar(text[i]) != piece[0]) continue;
+        qsizetype k = 1;
+        while (k < m && lowerchar(text[i + k]) == piece[k]) ++k;
+        if (k == m) return true;
+    }
+    return false;
+}
+
 // The pieces of a what part between its markers, ready to search for.
 QStringList piecesof(const QString& rest, const QString& marker, bool ignorecase)
 {
@@ -127,6 +144,8 @@ QString replacewithget(const QString& text, const QString& what, const QString& 
     if (what == kGet) return replaceall(with, kGet, text);
 
     const MarkedWhat m = stripmarkers(what, kGet);
+    const QStringList pieces = piecesof(m.rest, kGet, ignorecase);
+    if (!holdspiece(text, pieces.value(0), ignorecase)) return QString();
     const QString hay = searchable(text, ignorecase);
     QString capture;
     if (m.trailing) {
@@ -135,7 +154,6 @@ QString replacewithget(const QString& text, const QString& what, const QString& 
         if (at < 0) return QString();
         capture = text.mid(at + piece.size());
     } else {
-        const QStringList pieces = piecesof(m.rest, kGet, ignorecase);
         std::vector<qsizetype> starts;
         if (!matchpieces(hay, pieces, 0, starts)) return QString();
         const qsizetype last = starts.back();
@@ -153,6 +171,8 @@ QString replacewithskip(const QString& text, const QString& what, const QString&
                         bool ignorecase)
 {
     const MarkedWhat m = stripmarkers(what, kSkip);
+    const QStringList pieces = piecesof(m.rest, kSkip, ignorecase);
+    if (!holdspiece(text, pieces.value(0), ignorecase)) return text;
     const QString hay = searchable(text, ignorecase);
 
     if (m.trailing) {
@@ -162,7 +182,6 @@ QString replacewithskip(const QString& text, const QString& what, const QString&
         return text.left(at) + replaceall(with, kSkip, text.mid(at + piece.size()));
     }
 
-    const QStringList pieces = piecesof(m.rest, kSkip, ignorecase);
     std::vector<qsizetype> starts;
     if (m.leading) {
         if (!matchpieces(hay, pieces, 0, starts)) return text;
