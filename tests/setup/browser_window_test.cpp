@@ -296,6 +296,34 @@ TEST_F(BrowserTest, SemiAutomaticSavingTakesTitleAndArticle)
     EXPECT_EQ(messages.calls().back().text, QStringLiteral("Не удалось сохранить статью: ") +
                                                 dir.path() + QStringLiteral("file/sub/"));
 
+    // Two quick saves into a folder that holds article 0: each keeps its own text.
+    dir.write(QStringLiteral("quick/article-0.htm"), "old");
+    ui.Edit2->setText(dir.path() + QStringLiteral("quick"));
+    ui.CheckBox4->setChecked(false);
+    saved.clear();
+    for (const char* text : {"first", "second"}) {
+        ui.synedit1->setPlainText(QString::fromLatin1(text));
+        ui.Button9->click();
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return saved.size() == 2; }, kWaitMs));
+    QStringList texts;
+    for (int n : {1, 2}) {
+        QFile a(dir.path() + QStringLiteral("quick/article-%1.htm").arg(n));
+        ASSERT_TRUE(a.open(QIODevice::ReadOnly)) << n;
+        texts << QString::fromLatin1(a.readAll());
+    }
+    texts.sort();
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("first\r\n"), QStringLiteral("second\r\n")}));
+
+    // "f" creates the save folder and opens it; typing the path shows it in the hint.
+    ui.Edit2->setText(dir.path() + QStringLiteral("made\\here"));
+    ui.Button11->click();
+    EXPECT_TRUE(QFileInfo(dir.path() + QStringLiteral("made/here")).isDir());
+    EXPECT_EQ(messages.calls().back().kind, QStringLiteral("shellopen"));
+    ui.Edit2->setFocus();
+    QTest::keyClicks(ui.Edit2, QStringLiteral("/x"));
+    EXPECT_EQ(ui.Edit2->toolTip(), QStringLiteral("путь сохранения - ") + ui.Edit2->text());
+
     // The settings are kept in the program folder when the window closes.
     form->close();
     EXPECT_TRUE(dir.read(QStringLiteral("browser_x.hvp")).contains("<E4>images</E4>\r\n"));
