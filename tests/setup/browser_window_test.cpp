@@ -214,6 +214,13 @@ TEST_F(BrowserTest, TabsFollowNewWindowsCaptionsAndTheStartPage)
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return ui.PageControl1->tabText(1) == address + QStringLiteral("..."); }, kWaitMs));
     EXPECT_EQ(ui.Edit1->text(), address);
+    // The status bar: the hovered link while there is one, else the load state.
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return ui.StatusBar2->currentMessage() == u"готово"; }, kWaitMs));
+    emit view->hoveredlink(QStringLiteral("http://a.test/over"));
+    EXPECT_EQ(ui.StatusBar2->currentMessage(), QStringLiteral("http://a.test/over"));
+    emit view->hoveredlink(QString());
+    EXPECT_EQ(ui.StatusBar2->currentMessage(), QStringLiteral("готово"));
 
     QElapsedTimer clock;
     clock.start();
