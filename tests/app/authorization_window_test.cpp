@@ -20,14 +20,6 @@
 #include <QWebEngineCookieStore>
 #include <QWebEngineProfile>
 
-// In the sanitizer build: the browser engine's own code (prebuilt, not instrumented) frees some
-// of its objects with a size that differs from the one it allocated; that check is off for this
-// executable only, every other check of our code stays on.
-extern "C" __attribute__((visibility("default"), used)) const char* __asan_default_options()
-{
-    return "new_delete_type_mismatch=0";
-}
-
 namespace {
 
 using hv::app::Session;

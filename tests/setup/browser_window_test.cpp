@@ -30,13 +30,6 @@ using hv::test::Route;
 using hv::test::TempDir;
 using hv::widgets::PageView;
 
-// The browser engine's prebuilt code trips one allocator check in the sanitizer build; that check
-// alone is off for this executable.
-extern "C" __attribute__((visibility("default"), used)) const char* __asan_default_options()
-{
-    return "new_delete_type_mismatch=0";
-}
-
 namespace {
 
 constexpr int kWaitMs = 20000;
