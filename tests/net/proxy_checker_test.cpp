@@ -9,9 +9,6 @@
 #include <QCoreApplication>
 
 #include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <functional>
@@ -37,22 +34,6 @@ bool waitfor(const std::function<bool()>& cond, int timeoutms)
     }
     QCoreApplication::processEvents();
     return true;
-}
-
-// A port on 127.0.0.1 that was bound a moment ago and now refuses connections.
-quint16 closedport()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    quint16 port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
-        port = ntohs(addr.sin_port);
-    ::close(fd);
-    return port;
 }
 
 QString line(quint16 port)
@@ -114,8 +95,9 @@ TEST_F(ProxyCheck, OnlyTheWorkingProxyIsListedAndProgressFollowsTheFinishedCheck
     other.delayms = 300;
     wrongpage.route("/check", other);
 
-    const QStringList pasted{line(tinyproxy.port()), line(closedport()), QStringLiteral("abc"),
-                             line(wrongpage.port()), QStringLiteral("127.0.0.1:x")};
+    const QStringList pasted{line(tinyproxy.port()), line(hv::test::freeloopbackport()),
+                             QStringLiteral("abc"), line(wrongpage.port()),
+                             QStringLiteral("127.0.0.1:x")};
     const QStringList checklist = ProxyChecker::preparechecklist(pasted);
     ASSERT_EQ(checklist.size(), 4);
 

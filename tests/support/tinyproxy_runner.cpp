@@ -15,22 +15,6 @@ namespace hv::test {
 
 namespace {
 
-// A port that was free a moment ago (tinyproxy cannot be told to pick one itself).
-quint16 freeport()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    quint16 port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
-        port = ntohs(addr.sin_port);
-    ::close(fd);
-    return port;
-}
-
 bool accepts(quint16 port)
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -44,6 +28,21 @@ bool accepts(quint16 port)
 }
 
 } // namespace
+
+quint16 freeloopbackport()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    quint16 port = 0;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
+        port = ntohs(addr.sin_port);
+    ::close(fd);
+    return port;
+}
 
 TinyproxyRunner::~TinyproxyRunner()
 {
@@ -72,7 +71,7 @@ bool TinyproxyRunner::start(QString* error)
         return false;
     }
     for (int attempt = 0; attempt < 3; ++attempt) {
-        port_ = freeport();
+        port_ = freeloopbackport();
         const QByteArray config = "Port " + QByteArray::number(port_) +
                                   "\nListen 127.0.0.1\nTimeout 10\nMaxClients 20\n"
                                   "Allow 127.0.0.1\nLogLevel Critical\n";

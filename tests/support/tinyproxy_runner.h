@@ -9,6 +9,10 @@
 
 namespace hv::test {
 
+// A port on 127.0.0.1 that was free a moment ago: bound, read back and closed again, so it
+// refuses connections until something else takes it (tinyproxy cannot pick one itself).
+quint16 freeloopbackport();
+
 class TinyproxyRunner {
 public:
     TinyproxyRunner() = default;
