@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 
+#include "app/authorization_window.h"
 #include "app/folder_windows.h"
 #include "app/function_settings_windows.h"
 #include "app/function_windows.h"
@@ -8,10 +9,12 @@
 #include "app/macro_settings_windows.h"
 #include "app/proxy_window.h"
 #include "app/report_window.h"
+#include "app/request_settings_windows.h"
 #include "app/scheduler_window.h"
 #include "app/session.h"
 #include "app/side_files.h"
 #include "app/small_windows.h"
+#include "app/update_centre.h"
 #include "engine/output_files.h"
 #include "platform/messages.h"
 #include "project/project_reader.h"
@@ -23,6 +26,7 @@
 #include "text/files/output_writers.h"
 #include "text/rules/rule_engine.h"
 #include "text/tools/synonymizer.h"
+#include "ui_authorization_window.h"
 #include "ui_main_window.h"
 #include "widgets/maker_addresses.h"
 #include "widgets/settings_binder.h"
@@ -160,6 +164,38 @@ TForm1::~TForm1()
     session_.setmainwindowservices(nullptr);
 }
 
+TForm43& TForm1::updatecentre()
+{
+    if (!updatecentre_) {
+        updatecentre_ = std::make_unique<TForm43>(downloads_, session_.messages(),
+                                                  session_.programfolder(), this);
+        connect(updatecentre_.get(), &TForm43::closeprogram, this, [this] {
+            updatecentre_->close();
+            close();
+        });
+    }
+    return *updatecentre_;
+}
+
+TForm34& TForm1::authorizationwindow()
+{
+    if (!authorizationwindow_) authorizationwindow_ = std::make_unique<TForm34>(session_, this);
+    return *authorizationwindow_;
+}
+
+void TForm1::Button21Click()
+{
+    TForm34& window = authorizationwindow();
+    QAbstractItemModel* links = ui->ListBox1->model();
+    if (links && links->rowCount() > 0) {
+        if (!ui->ListBox1->currentIndex().isValid())
+            ui->ListBox1->setCurrentIndex(links->index(0, 0));
+        window.ui->Edit2->setText(ui->ListBox1->currentIndex().data().toString());
+    }
+    window.setWindowState(window.windowState() | Qt::WindowMaximized);
+    window.exec();
+}
+
 project::SettingsStore& TForm1::store()
 {
     return session_.store();
@@ -236,10 +272,9 @@ void TForm1::setupcommands()
     // Commands whose windows come with other parts of the program stay off until then.
     for (QAction* a : {ui->ToolButton10, ui->ToolButton14, ui->ToolButton16, ui->ToolButton20,
                        ui->ToolButton22, ui->ToolButton33, ui->ToolButton35, ui->ToolButton31,
-                       ui->ToolButton29, ui->ToolButton30, ui->N68, ui->N34, ui->N40})
+                       ui->ToolButton29, ui->ToolButton30, ui->N68})
         a->setEnabled(false);
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{ui->Image6, ui->Button12, ui->Button21, ui->Button28})
+    for (QWidget* w : std::initializer_list<QWidget*>{ui->Image6, ui->Button12})
         w->setEnabled(false);
     // The maker's pages, from the build configuration's address table; a command without its
     // address is hidden, and so is a menu left with nothing to show.
@@ -297,9 +332,15 @@ void TForm1::setupcommands()
     });
 
     // The macro settings windows, made on first use.
-    // Each menu item keeps its window once made.
-    const auto macro = [this](QAction* item, auto make) {
-        connect(item, &QAction::triggered, this, [this, item, make] {
+    // Each menu item (or button) keeps its window once made.
+    const auto macro = [this](auto* item, auto make) {
+        const auto signal = [] {
+            if constexpr (std::is_same_v<decltype(item), QAction*>)
+                return &QAction::triggered;
+            else
+                return &QAbstractButton::clicked;
+        }();
+        connect(item, signal, this, [this, item, make] {
             std::unique_ptr<QDialog>& window = macrowindows_[item->objectName()];
             if (!window) window = make();
             window->exec();
@@ -312,8 +353,19 @@ void TForm1::setupcommands()
     macro(ui->N24, [this] { return std::make_unique<TForm76>(store(), this); });
     macro(ui->N25, [this] { return std::make_unique<TForm87>(store(), this); });
     macro(ui->N26, [this] { return std::make_unique<TForm81>(store(), this); });
+    // The request settings windows, made the same way.
+    macro(ui->Button28, [this] {
+        auto window = std::make_unique<TForm40>(store(), this);
+        // Its hidden translator button opens the translator's window.
+        connect(window.get(), &TForm40::translatorrequested, this,
+                [this] { functionwindows().tform63().exec(); });
+        return window;
+    });
+    macro(ui->N34, [this] { return std::make_unique<TForm82>(store(), this); });
 
     connectfunctionwindows();
+    connect(ui->N40, &QAction::triggered, this, [this] { updatecentre().exec(); });
+    connect(ui->Button21, &QPushButton::clicked, this, &TForm1::Button21Click);
 
     connect(ui->N41, &QAction::triggered, this, &TForm1::showreport);
     connect(ui->ToolButton27, &QAction::triggered, this, &TForm1::ToolButton27Click);

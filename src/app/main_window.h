@@ -31,6 +31,8 @@ namespace hv::app {
 class FunctionWindows;
 class LinkRun;
 class Session;
+class TForm34;
+class TForm43;
 class TForm54;
 class TForm70;
 class TForm74;
@@ -54,6 +56,13 @@ public:
     TForm54& proxywindow() { return *proxywindow_; }
     // The function settings, link input and small windows, each made on first use.
     FunctionWindows& functionwindows() { return *functionwindows_; }
+    // The update centre, made on first use and living as long as this window.
+    TForm43& updatecentre();
+    // Site authorization, made on first use and living as long as this window.
+    TForm34& authorizationwindow();
+    // "авторизация/cookies": the selected link (the first when none is) into the window's
+    // address bar, then the window maximised and modal.
+    void Button21Click();
     // The link run of page 1, once the link tools provide it.
     void setlinkrun(LinkRun* run) { linkrun_ = run; }
 
@@ -195,6 +204,8 @@ private:
     bool closed_ = false;
     // The macro settings windows by the menu item that opens them.
     std::map<QString, std::unique_ptr<QDialog>> macrowindows_;
+    std::unique_ptr<TForm43> updatecentre_;
+    std::unique_ptr<TForm34> authorizationwindow_;
 };
 
 } // namespace hv::app
