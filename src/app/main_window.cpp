@@ -20,6 +20,7 @@
 #include "project/project_reader.h"
 #include "project/project_writer.h"
 #include "project/settings_store.h"
+#include "setup/repeating_boundaries_window.h"
 #include "text/core/letter_case.h"
 #include "text/core/text_core.h"
 #include "text/files/file_helpers.h"
@@ -164,6 +165,20 @@ TForm1::~TForm1()
     session_.setmainwindowservices(nullptr);
 }
 
+setup::TForm50& TForm1::repeatingboundarywindow()
+{
+    if (!repeatingwindow_) {
+        setup::RepeatingBoundaryHooks hooks;
+        hooks.currentlink = [this] {
+            const QModelIndex current = ui->ListBox1->currentIndex();
+            return current.isValid() ? current.row() : -1;
+        };
+        repeatingwindow_ =
+            std::make_unique<setup::TForm50>(store(), session_.messages(), std::move(hooks), this);
+    }
+    return *repeatingwindow_;
+}
+
 TForm43& TForm1::updatecentre()
 {
     if (!updatecentre_) {
@@ -270,9 +285,9 @@ void TForm1::setupcommands()
     ui->PageControl1->setCornerWidget(ui->Button5, Qt::TopRightCorner);
 
     // Commands whose windows come with other parts of the program stay off until then.
-    for (QAction* a : {ui->ToolButton10, ui->ToolButton14, ui->ToolButton16, ui->ToolButton20,
-                       ui->ToolButton22, ui->ToolButton33, ui->ToolButton35, ui->ToolButton31,
-                       ui->ToolButton29, ui->ToolButton30, ui->N68})
+    for (QAction* a :
+         {ui->ToolButton10, ui->ToolButton14, ui->ToolButton16, ui->ToolButton20, ui->ToolButton22,
+          ui->ToolButton33, ui->ToolButton35, ui->ToolButton31, ui->ToolButton29, ui->N68})
         a->setEnabled(false);
     for (QWidget* w : std::initializer_list<QWidget*>{ui->Image6, ui->Button12})
         w->setEnabled(false);
@@ -365,6 +380,8 @@ void TForm1::setupcommands()
 
     connectfunctionwindows();
     connect(ui->N40, &QAction::triggered, this, [this] { updatecentre().exec(); });
+    connect(ui->ToolButton30, &QAction::triggered, this,
+            [this] { repeatingboundarywindow().exec(); });
     connect(ui->Button21, &QPushButton::clicked, this, &TForm1::Button21Click);
 
     connect(ui->N41, &QAction::triggered, this, &TForm1::showreport);

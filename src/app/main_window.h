@@ -26,6 +26,10 @@ namespace hv::project {
 class SettingsStore;
 }
 
+namespace hv::setup {
+class TForm50;
+}
+
 namespace hv::app {
 
 class FunctionWindows;
@@ -58,6 +62,8 @@ public:
     FunctionWindows& functionwindows() { return *functionwindows_; }
     // The update centre, made on first use and living as long as this window.
     TForm43& updatecentre();
+    // TForm50, made on first use and kept for the program's life.
+    setup::TForm50& repeatingboundarywindow();
     // Site authorization, made on first use and living as long as this window.
     TForm34& authorizationwindow();
     // "авторизация/cookies": the selected link (the first when none is) into the window's
@@ -206,6 +212,7 @@ private:
     std::map<QString, std::unique_ptr<QDialog>> macrowindows_;
     std::unique_ptr<TForm43> updatecentre_;
     std::unique_ptr<TForm34> authorizationwindow_;
+    std::unique_ptr<setup::TForm50> repeatingwindow_;
 };
 
 } // namespace hv::app
