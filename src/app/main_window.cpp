@@ -20,6 +20,10 @@
 #include "project/project_reader.h"
 #include "project/project_writer.h"
 #include "project/settings_store.h"
+#include "setup/address_rules_windows.h"
+#include "setup/boundaries_tab.h"
+#include "setup/boundary_editor_window.h"
+#include "setup/boundary_options_window.h"
 #include "setup/repeating_boundaries_window.h"
 #include "text/core/letter_case.h"
 #include "text/core/text_core.h"
@@ -32,6 +36,7 @@
 #include "widgets/maker_addresses.h"
 #include "widgets/settings_binder.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -47,6 +52,7 @@
 #include <QThread>
 #include <QToolBar>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <cmath>
 #include <exception>
@@ -155,6 +161,7 @@ TForm1::TForm1(Session& session, QWidget* parent)
 
     tray_ = new QSystemTrayIcon(this);
     tray_->setObjectName(QStringLiteral("TrayIcon1"));
+    setupwindows();
     setupcommands();
     FormCreate();
 }
@@ -169,9 +176,17 @@ setup::TForm50& TForm1::repeatingboundarywindow()
 {
     if (!repeatingwindow_) {
         setup::RepeatingBoundaryHooks hooks;
-        hooks.currentlink = [this] {
-            const QModelIndex current = ui->ListBox1->currentIndex();
-            return current.isValid() ? current.row() : -1;
+        hooks.currentlink = [this] { return currentlink(); };
+        // "задать": the boundary editor shows one block of the repeating boundary; on closing
+        // the tags it gathered go into the template being edited.
+        hooks.openeditor = [this](const setup::CycleEditorRequest& r) {
+            setupstate_.boundaryslot = r.boundaryslot;
+            setupstate_.cycle_number = r.cycle_number;
+            setupstate_.cycle_start = r.cycle_start;
+            setupstate_.cycle_end = r.cycle_end;
+            setupstate_.cycle_mode_flag = true;
+            form5_->fillfields(r.startnumber, r.start, r.endnumber, r.end);
+            form5_->openeditor();
         };
         repeatingwindow_ =
             std::make_unique<setup::TForm50>(store(), session_.messages(), std::move(hooks), this);
@@ -287,10 +302,9 @@ void TForm1::setupcommands()
     // Commands whose windows come with other parts of the program stay off until then.
     for (QAction* a :
          {ui->ToolButton10, ui->ToolButton14, ui->ToolButton16, ui->ToolButton20, ui->ToolButton22,
-          ui->ToolButton33, ui->ToolButton35, ui->ToolButton31, ui->ToolButton29, ui->N68})
+          ui->ToolButton33, ui->ToolButton35, ui->ToolButton31, ui->N68})
         a->setEnabled(false);
-    for (QWidget* w : std::initializer_list<QWidget*>{ui->Image6, ui->Button12})
-        w->setEnabled(false);
+    for (QWidget* w : std::initializer_list<QWidget*>{ui->Image6}) w->setEnabled(false);
     // The maker's pages, from the build configuration's address table; a command without its
     // address is hidden, and so is a menu left with nothing to show.
     using widgets::MakerAddress;
@@ -497,6 +511,11 @@ void TForm1::connectfunctionwindows()
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::MouseButtonRelease &&
+        watched->objectName() == QStringLiteral("HeroLabel")) {
+        HeroLabelClick();
+        return true;
+    }
     if (event->type() == QEvent::FocusOut) {
         // A focus that leaves the window altogether is no exit from the field.
         const auto* focus = static_cast<QFocusEvent*>(event);
@@ -680,7 +699,106 @@ void TForm1::Image8Click()
 {
     ui->PageControl1->setCurrentIndex(2);
     resizetabs();
-    ui->Panel1->setFixedHeight(0);
+    setlinkgeneratorheight(0);
+}
+
+void TForm1::setupwindows()
+{
+    // The boundaries tab on page 2 and the link boundary's row on page 1, bound under TForm1.
+    auto* tab = new setup::BoundariesTab(ui->TabSheet3);
+    (new QVBoxLayout(ui->TabSheet3))->addWidget(tab);
+    auto* linkbox = new setup::LinkBoundaryBox(ui->TabSheet2);
+    auto* linkpage = new QVBoxLayout(ui->TabSheet2);
+    linkpage->addWidget(linkbox);
+    linkpage->addStretch();
+    new widgets::SettingsBinder(store(), tab, QStringLiteral("TForm1"));
+    new widgets::SettingsBinder(store(), linkbox, QStringLiteral("TForm1"));
+
+    const setup::SetupContext context{store(),
+                                      session_.requestsettings(),
+                                      session_.useragents(),
+                                      session_.messages(),
+                                      setupstate_,
+                                      *this};
+    form5_ = std::make_unique<setup::TForm5>(context, this);
+    form57_ = std::make_unique<setup::TForm57>(context, form5_.get(), this);
+    form84_ = std::make_unique<setup::TForm84>(context, this);
+    form80_ = std::make_unique<setup::TForm80>(context, *form5_, this);
+    setters_ = new setup::BoundarySetters(context, *form5_, this);
+    setters_->wire();
+
+    const auto clicked = [this](const char* name, auto fn) {
+        if (auto* b = findChild<QAbstractButton*>(QString::fromLatin1(name)))
+            connect(b, &QAbstractButton::clicked, this, fn);
+    };
+    clicked("Button49", [this] { form57_->openwindow(); });
+    clicked("Button58", [this] { form84_->openwindow(); });
+    clicked("Button56", [this] { showkeywordfilter(); });
+    clicked("Button45", [this] { repeatingboundarywindow().exec(); });
+    connect(ui->ToolButton29, &QAction::triggered, this, [this] { form57_->openwindow(); });
+    if (auto* hero = findChild<QLabel*>(QStringLiteral("HeroLabel"))) {
+        widgets::showwhenaddressset(hero, widgets::MakerAddress::HelpSkipMacro);
+        hero->installEventFilter(this);
+    }
+}
+
+void TForm1::HeroLabelClick()
+{
+    const QString address = widgets::makeraddress(widgets::MakerAddress::HelpSkipMacro);
+    if (!address.isEmpty()) session_.messages().shellopen(address);
+}
+
+QStringList TForm1::linkentries() const
+{
+    return session_.store().list(u"TForm1.ListBox1")->items();
+}
+
+int TForm1::currentlink() const
+{
+    const QModelIndex current = ui->ListBox1->currentIndex();
+    return current.isValid() ? current.row() : -1;
+}
+
+void TForm1::setcurrentlink(int index)
+{
+    ui->ListBox1->setCurrentIndex(ui->ListBox1->model()->index(index, 0));
+}
+
+void TForm1::updateselected()
+{
+    const QModelIndex current = ui->ListBox1->currentIndex();
+    if (current.isValid())
+        ui->ListBox1->selectionModel()->select(current, QItemSelectionModel::ClearAndSelect);
+}
+
+int TForm1::mainpage() const
+{
+    return ui->PageControl1->currentIndex();
+}
+
+void TForm1::setmainpage(int page)
+{
+    ui->PageControl1->setCurrentIndex(page);
+}
+
+void TForm1::setlinkgeneratorheight(int height)
+{
+    ui->Panel1->setFixedHeight(height);
+}
+
+void TForm1::showhtmtotxtsettings()
+{
+    FunctionWindows::openmodal(functionwindows().tform39());
+}
+
+void TForm1::showtranslatorsettings()
+{
+    FunctionWindows::openmodal(functionwindows().tform63());
+}
+
+void TForm1::showkeywordfilter()
+{
+    FunctionWindows::openmodal(functionwindows().tform67());
 }
 
 void TForm1::showreport()

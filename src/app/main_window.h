@@ -4,6 +4,8 @@
 #include "app/main_thread_download.h"
 #include "app/progress_text.h"
 #include "project/project_services.h"
+#include "setup/setup_host.h"
+#include "setup/setup_state.h"
 
 #include <QMainWindow>
 #include <QTimer>
@@ -27,8 +29,13 @@ class SettingsStore;
 }
 
 namespace hv::setup {
+class BoundarySetters;
+class TForm5;
 class TForm50;
-}
+class TForm57;
+class TForm80;
+class TForm84;
+} // namespace hv::setup
 
 namespace hv::app {
 
@@ -44,7 +51,7 @@ class TForm74;
 // "Harvella II": the hub from which every window is reached. The program's state lives in the
 // Session; this window shows it, starts and stops its runs and registers what a project reset
 // or read does to it.
-class TForm1 : public QMainWindow, public project::MainWindowServices {
+class TForm1 : public QMainWindow, public project::MainWindowServices, public setup::SetupHost {
     Q_OBJECT
 public:
     explicit TForm1(Session& session, QWidget* parent = nullptr);
@@ -153,6 +160,28 @@ public:
     void resizetabs() override;
     void clearsavedialogname() override;
 
+    // setup::SetupHost
+    QStringList linkentries() const override;
+    int currentlink() const override;
+    void setcurrentlink(int index) override;
+    void updateselected() override;
+    int mainpage() const override;
+    void setmainpage(int page) override;
+    void setlinkgeneratorheight(int height) override;
+    void showhtmtotxtsettings() override;
+    void showtranslatorsettings() override;
+    void showkeywordfilter() override;
+
+    // The parsing-setup windows, made once with this window.
+    setup::SetupState& setupstate() { return setupstate_; }
+    setup::TForm5& boundaryeditor() { return *form5_; }
+    setup::TForm57& boundaryoptions() { return *form57_; }
+    setup::TForm84& maincoderules() { return *form84_; }
+    setup::TForm80& pageaddress() { return *form80_; }
+    setup::BoundarySetters& boundarysetters() { return *setters_; }
+    // HeroLabel: the help page of the main-code rules.
+    void HeroLabelClick();
+
     std::unique_ptr<Ui::TForm1> ui;
     QTimer Timer3, Timer4, Timer9;
 
@@ -212,6 +241,13 @@ private:
     std::map<QString, std::unique_ptr<QDialog>> macrowindows_;
     std::unique_ptr<TForm43> updatecentre_;
     std::unique_ptr<TForm34> authorizationwindow_;
+    void setupwindows();
+    setup::SetupState setupstate_;
+    std::unique_ptr<setup::TForm5> form5_;
+    std::unique_ptr<setup::TForm57> form57_;
+    std::unique_ptr<setup::TForm84> form84_;
+    std::unique_ptr<setup::TForm80> form80_;
+    setup::BoundarySetters* setters_ = nullptr;
     std::unique_ptr<setup::TForm50> repeatingwindow_;
 };
 

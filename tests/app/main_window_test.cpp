@@ -711,7 +711,16 @@ TEST_F(MainWindowTest, RepeatingBoundarySettingsOpenFromTheToolbarAndReadTheCurr
     // A second entry made current: the refusal is the repeating boundary's own.
     list->setCurrentIndex(links().index(1));
     press();
-    EXPECT_EQ(seen, QStringList({QStringLiteral("TForm50"), QStringLiteral("TForm50")}));
+    // The boundaries tab's button opens the same window.
+    QTimer::singleShot(30, [&] {
+        if (QWidget* w = QApplication::activeModalWidget()) {
+            seen << w->objectName();
+            w->close();
+        }
+    });
+    QTest::mouseClick(child<QPushButton>("Button45"), Qt::LeftButton);
+    EXPECT_EQ(seen, QStringList({QStringLiteral("TForm50"), QStringLiteral("TForm50"),
+                                 QStringLiteral("TForm50")}));
     EXPECT_EQ(messages(), QStringList({QStringLiteral("пожалуйста выделите нужный url из списка"),
                                        QStringLiteral("Сначала задате повторяющуюся границу 1!")}));
 }
