@@ -16,14 +16,17 @@
 #include "app/small_windows.h"
 #include "app/update_centre.h"
 #include "engine/output_files.h"
+#include "links/link_filter_window.h"
 #include "platform/messages.h"
 #include "project/project_reader.h"
 #include "project/project_writer.h"
+#include "project/settings_list.h"
 #include "project/settings_store.h"
 #include "setup/address_rules_windows.h"
 #include "setup/boundaries_tab.h"
 #include "setup/boundary_editor_window.h"
 #include "setup/boundary_options_window.h"
+#include "setup/browser_window.h"
 #include "setup/repeating_boundaries_window.h"
 #include "text/core/letter_case.h"
 #include "text/core/text_core.h"
@@ -300,9 +303,8 @@ void TForm1::setupcommands()
     ui->PageControl1->setCornerWidget(ui->Button5, Qt::TopRightCorner);
 
     // Commands whose windows come with other parts of the program stay off until then.
-    for (QAction* a :
-         {ui->ToolButton10, ui->ToolButton14, ui->ToolButton16, ui->ToolButton20, ui->ToolButton22,
-          ui->ToolButton33, ui->ToolButton35, ui->ToolButton31, ui->N68})
+    for (QAction* a : {ui->ToolButton10, ui->ToolButton14, ui->ToolButton16, ui->ToolButton22,
+                       ui->ToolButton33, ui->ToolButton35, ui->N68})
         a->setEnabled(false);
     for (QWidget* w : std::initializer_list<QWidget*>{ui->Image6}) w->setEnabled(false);
     // The maker's pages, from the build configuration's address table; a command without its
@@ -414,6 +416,7 @@ void TForm1::setupcommands()
         return a;
     };
     key("Action10", QKeySequence(Qt::CTRL | Qt::Key_N), &TForm1::Action10Execute);
+    key("Action3", QKeySequence(Qt::Key_F6), &TForm1::N49Click);
     key("Action8", QKeySequence(Qt::CTRL | Qt::Key_S), &TForm1::Action8Execute);
     key("Action9", QKeySequence(Qt::CTRL | Qt::Key_O), &TForm1::N47Click);
     key("Action2", QKeySequence(Qt::Key_F5), [this] {
@@ -488,7 +491,8 @@ void TForm1::connectfunctionwindows()
         return a;
     };
     item("N5", QStringLiteral("по шаблону или карте сайта"))->setEnabled(false);
-    item("N49", QStringLiteral("через браузер (F6)"))->setEnabled(false);
+    connect(item("N49", QStringLiteral("через браузер (F6)")), &QAction::triggered, this,
+            &TForm1::N49Click);
     opens(item("N6", QStringLiteral("ввести")), [&w]() -> QDialog& { return w.tform3(); });
     item("N7", QStringLiteral("загрузить из файла"))->setEnabled(false);
     opens(item("N65", QStringLiteral("добавить файлы с диска")),
@@ -504,6 +508,9 @@ void TForm1::connectfunctionwindows()
     addAction(f8);
     opens(f8, [&w]() -> QDialog& { return w.tform3(); });
 
+    // The built-in browser and the link filter window.
+    connect(ui->ToolButton20, &QAction::triggered, this, &TForm1::ToolButton20Click);
+    connect(ui->ToolButton31, &QAction::triggered, this, &TForm1::ToolButton31Click);
     connect(&w, &FunctionWindows::linklistchanged, this, &TForm1::showitemcount);
     // The ban notice restarts the run of the active tab as the start button does.
     w.setstartcommand([this] { ToolButton2Click(); });
@@ -764,13 +771,6 @@ void TForm1::setcurrentlink(int index)
     ui->ListBox1->setCurrentIndex(ui->ListBox1->model()->index(index, 0));
 }
 
-void TForm1::updateselected()
-{
-    const QModelIndex current = ui->ListBox1->currentIndex();
-    if (current.isValid())
-        ui->ListBox1->selectionModel()->select(current, QItemSelectionModel::ClearAndSelect);
-}
-
 int TForm1::mainpage() const
 {
     return ui->PageControl1->currentIndex();
@@ -821,6 +821,65 @@ HttpResponse TForm1::download(const HttpRequest& request, DownloadStyle style)
 {
     return downloads_.download(request, style,
                                [this](const QString& text) { setstatuspanel(1, text); });
+}
+
+setup::TForm4& TForm1::browser()
+{
+    if (!browser_)
+        browser_ =
+            new setup::TForm4(store(), session_.messages(), *this, session_.programfolder(), this);
+    return *browser_;
+}
+
+links::TForm9& TForm1::tform9()
+{
+    if (!tform9_) tform9_ = new links::TForm9(store(), session_.messages(), this);
+    return *tform9_;
+}
+
+namespace {
+
+// The link list's current entry, or the text already in the browser's address bar.
+QString browseraddress(const QAbstractItemView& list, setup::TForm4& browser)
+{
+    const QModelIndex current = list.currentIndex();
+    return current.isValid() ? current.data().toString() : browser.address();
+}
+
+} // namespace
+
+void TForm1::ToolButton20Click()
+{
+    setup::TForm4& b = browser();
+    b.openin(setup::TForm4::Mode::SemiAutomatic, browseraddress(*ui->ListBox1, b));
+}
+
+void TForm1::N49Click()
+{
+    setup::TForm4& b = browser();
+    b.openin(setup::TForm4::Mode::LinkCollection, browseraddress(*ui->ListBox1, b));
+}
+
+void TForm1::ToolButton31Click()
+{
+    FunctionWindows::openmodal(tform9());
+}
+
+QStringList TForm1::linklistentries() const
+{
+    return session_.store().list(project::keys::link_list)->items();
+}
+
+void TForm1::addlinks(const QStringList& links)
+{
+    project::SettingsList* list = store().list(project::keys::link_list);
+    list->setitems(list->items() + links);
+    showitemcount();
+}
+
+void TForm1::showhtmtotxtoptions()
+{
+    FunctionWindows::openmodal(functionwindows_->tform39());
 }
 
 void TForm1::showitemcount()
@@ -1226,6 +1285,41 @@ void TForm1::focuslinklist()
 void TForm1::setlinklistenabled(bool enabled)
 {
     ui->ListBox1->setEnabled(enabled);
+}
+
+// ---- The preview window's view of the link list ----
+
+bool TForm1::webpreview(int index)
+{
+    QItemSelectionModel* selection = ui->ListBox1->selectionModel();
+    const QModelIndex entry = ui->ListBox1->model()->index(index, 0);
+    if (entry.isValid())
+        selection->setCurrentIndex(entry, QItemSelectionModel::ClearAndSelect);
+    else
+        selection->clearSelection();
+    const bool wasrunning = session_.engine().running();
+    webpreview();
+    return !wasrunning && session_.engine().running();
+}
+
+void TForm1::deletelink(int index)
+{
+    project::SettingsList* list = store().list(u"TForm1.ListBox1");
+    QStringList items = list->items();
+    if (index < 0 || index >= items.size()) return;
+    items.removeAt(index);
+    list->setitems(items);
+    showitemcount();
+}
+
+void TForm1::updateselected()
+{
+    QItemSelectionModel* selection = ui->ListBox1->selectionModel();
+    const QModelIndex current = ui->ListBox1->currentIndex();
+    if (current.isValid())
+        selection->select(current, QItemSelectionModel::ClearAndSelect);
+    else
+        selection->clearSelection();
 }
 
 void TForm1::processevents()

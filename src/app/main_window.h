@@ -4,10 +4,13 @@
 #include "app/main_thread_download.h"
 #include "app/progress_text.h"
 #include "project/project_services.h"
+#include "setup/browser_host.h"
+#include "setup/preview_host.h"
 #include "setup/setup_host.h"
 #include "setup/setup_state.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QTimer>
 
 #include <map>
@@ -26,6 +29,12 @@ struct RunEnded;
 } // namespace hv::engine
 namespace hv::project {
 class SettingsStore;
+}
+namespace hv::links {
+class TForm9;
+}
+namespace hv::setup {
+class TForm4;
 }
 
 namespace hv::setup {
@@ -51,7 +60,11 @@ class TForm74;
 // "Harvella II": the hub from which every window is reached. The program's state lives in the
 // Session; this window shows it, starts and stops its runs and registers what a project reset
 // or read does to it.
-class TForm1 : public QMainWindow, public project::MainWindowServices, public setup::SetupHost {
+class TForm1 : public QMainWindow,
+               public project::MainWindowServices,
+               public setup::SetupHost,
+               public setup::PreviewHost,
+               public setup::BrowserHost {
     Q_OBJECT
 public:
     explicit TForm1(Session& session, QWidget* parent = nullptr);
@@ -151,6 +164,19 @@ public:
     QString current_project_path() const;
     QString last_project_folder() const { return last_project_folder_; }
 
+    // The built-in browser, semi-automatic (ToolButton20) or collecting links (N49, F6), on the
+    // link list's current entry; and the link filter window (ToolButton31).
+    void ToolButton20Click();
+    void N49Click();
+    void ToolButton31Click();
+    setup::TForm4& browser();
+    links::TForm9& tform9();
+
+    // setup::BrowserHost
+    QStringList linklistentries() const override;
+    void addlinks(const QStringList& links) override;
+    void showhtmtotxtoptions() override;
+
     // project::MainWindowServices
     void setmaincaption(const QString& caption) override;
     void setstatuspanel0(const QString& text) override;
@@ -181,6 +207,13 @@ public:
     setup::BoundarySetters& boundarysetters() { return *setters_; }
     // HeroLabel: the help page of the main-code rules.
     void HeroLabelClick();
+
+    // setup::PreviewHost: the preview window's view of the link list (the entries, the current
+    // one and updateselected are the setup host's as well).
+    int previewlinkindex() const override { return preview_link_index_; }
+    void setpreviewlinkindex(int index) override { preview_link_index_ = index; }
+    bool webpreview(int index) override;
+    void deletelink(int index) override;
 
     std::unique_ptr<Ui::TForm1> ui;
     QTimer Timer3, Timer4, Timer9;
@@ -220,6 +253,8 @@ private:
     std::unique_ptr<TForm54> proxywindow_;
     FunctionWindows* functionwindows_ = nullptr;
     LinkRun* linkrun_ = nullptr;
+    QPointer<setup::TForm4> browser_;
+    QPointer<links::TForm9> tform9_;
     QLabel* statuspanels_[3] = {};
     QSystemTrayIcon* tray_ = nullptr;
     QString traytip_;

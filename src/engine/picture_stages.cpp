@@ -320,7 +320,7 @@ private:
 } // namespace
 
 QString replacesources(const QString& text, const QStringList& sources,
-                       const QStringList& replacements)
+                       const QStringList& replacements, Qt::CaseSensitivity sensitivity)
 {
     // Every place a source stands, in text order, the longest source first at one place.
     struct Hit {
@@ -329,9 +329,23 @@ QString replacesources(const QString& text, const QStringList& sources,
     std::vector<Hit> hits;
     const qsizetype count = std::min(sources.size(), replacements.size());
     if (count == 0) return text;
-    SourceMatcher(sources, count).scan(text, [&](qsizetype at, qsizetype source) {
-        hits.push_back({at, source});
-    });
+    // Letter case ignored: the text and the sources are matched folded one unit for one, so the
+    // places found are the places in the text.
+    const auto fold = [](const QString& s) {
+        QString f = s;
+        for (QChar& c : f) c = c.toCaseFolded();
+        return f;
+    };
+    const bool ignorecase = sensitivity == Qt::CaseInsensitive;
+    QStringList foldedsources;
+    if (ignorecase)
+        for (qsizetype i = 0; i < count; ++i) foldedsources << fold(sources[i]);
+    const QString foldedtext = ignorecase ? fold(text) : QString();
+    SourceMatcher(ignorecase ? foldedsources : sources, count)
+        .scan(ignorecase ? QStringView(foldedtext) : QStringView(text),
+              [&](qsizetype at, qsizetype source) {
+                  hits.push_back({at, source});
+              });
     if (hits.empty()) return text;
     std::sort(hits.begin(), hits.end(), [&](const Hit& a, const Hit& b) {
         if (a.at != b.at) return a.at < b.at;

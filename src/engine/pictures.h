@@ -27,8 +27,10 @@ QString expanddocumentfiles(ItemContext& c, const QString& text);
 
 // Every reference in `text` to one of `sources` replaced by the matching entry of
 // `replacements`, in one left-to-right pass: at each place the longest source that stands
-// there wins, and nothing inserted is looked at again.
+// there wins, and nothing inserted is looked at again. With Qt::CaseInsensitive a source is
+// found in any letter case.
 QString replacesources(const QString& text, const QStringList& sources,
-                       const QStringList& replacements);
+                       const QStringList& replacements,
+                       Qt::CaseSensitivity sensitivity = Qt::CaseSensitive);
 
 } // namespace hv::engine

@@ -8,8 +8,8 @@
 #include "app/session.h"
 #include "engine/run_report.h"
 #include "project/settings_store.h"
+#include "setup/browser_host.h"
 #include "setup/repeating_boundaries_window.h"
-
 #include "support/fake_messages.h"
 #include "support/loopback_server.h"
 #include "support/temp_dir.h"
@@ -22,6 +22,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -658,6 +659,30 @@ TEST_F(MainWindowTest, DownloadsShowInPanelOneAndTheCloseAbortsThem)
     const HttpResponse aborted = form->download(request, app::DownloadStyle::second);
     EXPECT_TRUE(aborted.stopped);
     EXPECT_LT(clock.elapsed(), 5000);
+}
+
+TEST_F(MainWindowTest, BrowserHostAddsLinksAndTheLinkFilterWindowOpens)
+{
+    start();
+    links().setitems({QStringLiteral("http://a.test/1")});
+    setup::BrowserHost& host = *form;
+    host.addlinks({QStringLiteral("http://a.test/2"), QStringLiteral("http://a.test/3")});
+    EXPECT_EQ(host.linklistentries(),
+              (QStringList{QStringLiteral("http://a.test/1"), QStringLiteral("http://a.test/2"),
+                           QStringLiteral("http://a.test/3")}));
+    EXPECT_EQ(panel(0), QStringLiteral(" элементов к обработке 3"));
+
+    // The openers are on; "фильтры ссылок" shows the filter window.
+    EXPECT_TRUE(action("ToolButton20")->isEnabled());
+    QAction* n49 = action("N49");
+    ASSERT_TRUE(n49);
+    EXPECT_TRUE(n49->isEnabled());
+    EXPECT_EQ(n49->text(), QStringLiteral("через браузер (F6)"));
+    action("ToolButton31")->trigger();
+    auto* filters = form->findChild<QDialog*>(QStringLiteral("TForm9"));
+    ASSERT_TRUE(filters);
+    EXPECT_TRUE(filters->isVisible());
+    filters->close();
 }
 
 TEST_F(MainWindowTest, MacroSettingsWindowsOpenFromTheMenu)
