@@ -27,6 +27,7 @@
 #include "setup/boundary_editor_window.h"
 #include "setup/boundary_options_window.h"
 #include "setup/browser_window.h"
+#include "setup/repeating_boundaries_window.h"
 #include "text/core/letter_case.h"
 #include "text/core/text_core.h"
 #include "text/files/file_helpers.h"
@@ -174,6 +175,28 @@ TForm1::~TForm1()
     session_.setmainwindowservices(nullptr);
 }
 
+setup::TForm50& TForm1::repeatingboundarywindow()
+{
+    if (!repeatingwindow_) {
+        setup::RepeatingBoundaryHooks hooks;
+        hooks.currentlink = [this] { return currentlink(); };
+        // "задать": the boundary editor shows one block of the repeating boundary; on closing
+        // the tags it gathered go into the template being edited.
+        hooks.openeditor = [this](const setup::CycleEditorRequest& r) {
+            setupstate_.boundaryslot = r.boundaryslot;
+            setupstate_.cycle_number = r.cycle_number;
+            setupstate_.cycle_start = r.cycle_start;
+            setupstate_.cycle_end = r.cycle_end;
+            setupstate_.cycle_mode_flag = true;
+            form5_->fillfields(r.startnumber, r.start, r.endnumber, r.end);
+            form5_->openeditor();
+        };
+        repeatingwindow_ =
+            std::make_unique<setup::TForm50>(store(), session_.messages(), std::move(hooks), this);
+    }
+    return *repeatingwindow_;
+}
+
 TForm43& TForm1::updatecentre()
 {
     if (!updatecentre_) {
@@ -281,7 +304,7 @@ void TForm1::setupcommands()
 
     // Commands whose windows come with other parts of the program stay off until then.
     for (QAction* a : {ui->ToolButton10, ui->ToolButton14, ui->ToolButton16, ui->ToolButton22,
-                       ui->ToolButton33, ui->ToolButton35, ui->ToolButton30, ui->N68})
+                       ui->ToolButton33, ui->ToolButton35, ui->N68})
         a->setEnabled(false);
     for (QWidget* w : std::initializer_list<QWidget*>{ui->Image6}) w->setEnabled(false);
     // The maker's pages, from the build configuration's address table; a command without its
@@ -373,6 +396,8 @@ void TForm1::setupcommands()
 
     connectfunctionwindows();
     connect(ui->N40, &QAction::triggered, this, [this] { updatecentre().exec(); });
+    connect(ui->ToolButton30, &QAction::triggered, this,
+            [this] { repeatingboundarywindow().exec(); });
     connect(ui->Button21, &QPushButton::clicked, this, &TForm1::Button21Click);
 
     connect(ui->N41, &QAction::triggered, this, &TForm1::showreport);
@@ -716,6 +741,7 @@ void TForm1::setupwindows()
     clicked("Button49", [this] { form57_->openwindow(); });
     clicked("Button58", [this] { form84_->openwindow(); });
     clicked("Button56", [this] { showkeywordfilter(); });
+    clicked("Button45", [this] { repeatingboundarywindow().exec(); });
     connect(ui->ToolButton29, &QAction::triggered, this, [this] { form57_->openwindow(); });
     if (auto* hero = findChild<QLabel*>(QStringLiteral("HeroLabel"))) {
         widgets::showwhenaddressset(hero, widgets::MakerAddress::HelpSkipMacro);

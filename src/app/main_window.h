@@ -40,6 +40,7 @@ class TForm4;
 namespace hv::setup {
 class BoundarySetters;
 class TForm5;
+class TForm50;
 class TForm57;
 class TForm80;
 class TForm84;
@@ -81,6 +82,8 @@ public:
     FunctionWindows& functionwindows() { return *functionwindows_; }
     // The update centre, made on first use and living as long as this window.
     TForm43& updatecentre();
+    // TForm50, made on first use and kept for the program's life.
+    setup::TForm50& repeatingboundarywindow();
     // Site authorization, made on first use and living as long as this window.
     TForm34& authorizationwindow();
     // "авторизация/cookies": the selected link (the first when none is) into the window's
@@ -280,6 +283,7 @@ private:
     std::unique_ptr<setup::TForm84> form84_;
     std::unique_ptr<setup::TForm80> form80_;
     setup::BoundarySetters* setters_ = nullptr;
+    std::unique_ptr<setup::TForm50> repeatingwindow_;
 };
 
 } // namespace hv::app

@@ -9,12 +9,14 @@
 #include "engine/run_report.h"
 #include "project/settings_store.h"
 #include "setup/browser_host.h"
+#include "setup/repeating_boundaries_window.h"
 #include "support/fake_messages.h"
 #include "support/loopback_server.h"
 #include "support/temp_dir.h"
 #include "support/test_support.h"
 #include "widgets/maker_addresses.h"
 #include "widgets/qt_messages.h"
+#include <QPushButton>
 
 #include <QAbstractButton>
 #include <QAction>
@@ -707,4 +709,43 @@ TEST_F(MainWindowTest, MacroSettingsWindowsOpenFromTheMenu)
     EXPECT_EQ(first, second);
     EXPECT_TRUE(action("N20")->isEnabled());
     EXPECT_FALSE(action("N68")->isEnabled());
+}
+
+TEST_F(MainWindowTest, RepeatingBoundarySettingsOpenFromTheToolbarAndReadTheCurrentLink)
+{
+    start();
+    links().setitems({QStringLiteral("http://127.0.0.1/a"), QStringLiteral("http://127.0.0.1/b")});
+    auto* list = child<QListView>("ListBox1");
+    list->setCurrentIndex(QModelIndex());
+    ASSERT_TRUE(action("ToolButton30")->isEnabled());
+    QStringList seen;
+    const auto press = [&] {
+        QTimer::singleShot(30, [&] {
+            auto* w = QApplication::activeModalWidget();
+            if (!w) return;
+            seen << w->objectName();
+            auto* window = qobject_cast<setup::TForm50*>(w);
+            window->opentemplate(1);
+            QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("Button9")),
+                              Qt::LeftButton);
+            w->close();
+        });
+        action("ToolButton30")->trigger();
+    };
+    press();
+    // A second entry made current: the refusal is the repeating boundary's own.
+    list->setCurrentIndex(links().index(1));
+    press();
+    // The boundaries tab's button opens the same window.
+    QTimer::singleShot(30, [&] {
+        if (QWidget* w = QApplication::activeModalWidget()) {
+            seen << w->objectName();
+            w->close();
+        }
+    });
+    QTest::mouseClick(child<QPushButton>("Button45"), Qt::LeftButton);
+    EXPECT_EQ(seen, QStringList({QStringLiteral("TForm50"), QStringLiteral("TForm50"),
+                                 QStringLiteral("TForm50")}));
+    EXPECT_EQ(messages(), QStringList({QStringLiteral("пожалуйста выделите нужный url из списка"),
+                                       QStringLiteral("Сначала задате повторяющуюся границу 1!")}));
 }
