@@ -4,6 +4,7 @@
 #include "app/main_thread_download.h"
 #include "app/progress_text.h"
 #include "project/project_services.h"
+#include "setup/template_editor_host.h"
 
 #include <QMainWindow>
 #include <QTimer>
@@ -25,6 +26,9 @@ struct RunEnded;
 namespace hv::project {
 class SettingsStore;
 }
+namespace hv::setup {
+class TForm46;
+}
 
 namespace hv::app {
 
@@ -38,7 +42,9 @@ class TForm74;
 // "Harvella II": the hub from which every window is reached. The program's state lives in the
 // Session; this window shows it, starts and stops its runs and registers what a project reset
 // or read does to it.
-class TForm1 : public QMainWindow, public project::MainWindowServices {
+class TForm1 : public QMainWindow,
+               public project::MainWindowServices,
+               public setup::TemplateEditorHost {
     Q_OBJECT
 public:
     explicit TForm1(Session& session, QWidget* parent = nullptr);
@@ -54,6 +60,8 @@ public:
     TForm54& proxywindow() { return *proxywindow_; }
     // The function settings, link input and small windows, each made on first use.
     FunctionWindows& functionwindows() { return *functionwindows_; }
+    // The output template editor, made with this window and living as long.
+    setup::TForm46& templateeditor() { return *templateeditor_; }
     // The link run of page 1, once the link tools provide it.
     void setlinkrun(LinkRun* run) { linkrun_ = run; }
 
@@ -76,7 +84,20 @@ public:
     void ToolButton5Click(); // pause
     void ToolButton7Click(); // preview
     void ListBox1DblClick();
-    void webpreview();
+    // templatepreview: started from the template editor, whose status panel shows the steps.
+    void webpreview(bool templatepreview = false) override;
+    // "редактировать шаблон вывода" (ToolButton35) and the image beside "использовать шаблон
+    // вывода" (Image6, with its CSV template menu on a right click).
+    void ToolButton35Click();
+    void Image6Click();
+    void Image6ContextPopup(const QPoint& at);
+
+    // What the template editor asks of this window.
+    bool runactive() const override;
+    bool haslinks() const override;
+    bool haslinkselected() const override;
+    void openmacrowindow(const QString& form) override;
+    void openboundaryeditor(int slotcode) override;
     void Timer3Timer(); // the start button again, some time after a pause
     void N36Click();    // "сброс кнопок управления"
     void StartTimer9();
@@ -195,6 +216,7 @@ private:
     bool closed_ = false;
     // The macro settings windows by the menu item that opens them.
     std::map<QString, std::unique_ptr<QDialog>> macrowindows_;
+    std::unique_ptr<setup::TForm46> templateeditor_;
 };
 
 } // namespace hv::app
