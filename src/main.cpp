@@ -1,7 +1,9 @@
 #include "app/main_window.h"
+#include "app/preview_wiring.h"
 #include "app/session.h"
 #include "platform/program_folder.h"
 #include "platform/termination.h"
+#include "setup/preview_window.h"
 #include "widgets/qt_messages.h"
 #include "widgets/standard_texts.h"
 
@@ -26,6 +28,7 @@ int main(int argc, char* argv[])
                              std::make_shared<hv::widgets::QtMessages>());
 
     hv::app::TForm1 form1(session);
+    const auto form42 = hv::app::makepreviewwindow(session, form1);
     form1.show();
     hv::platform::oninterruption([&form1] { form1.close(); });
     return app.exec();

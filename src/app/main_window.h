@@ -4,6 +4,9 @@
 #include "app/main_thread_download.h"
 #include "app/progress_text.h"
 #include "project/project_services.h"
+#include "setup/preview_host.h"
+#include "setup/setup_host.h"
+#include "setup/setup_state.h"
 #include "setup/template_editor_host.h"
 
 #include <QMainWindow>
@@ -30,11 +33,21 @@ namespace hv::setup {
 class TForm46;
 }
 
+namespace hv::setup {
+class BoundarySetters;
+class TForm5;
+class TForm57;
+class TForm80;
+class TForm84;
+} // namespace hv::setup
+
 namespace hv::app {
 
 class FunctionWindows;
 class LinkRun;
 class Session;
+class TForm34;
+class TForm43;
 class TForm54;
 class TForm70;
 class TForm74;
@@ -44,6 +57,8 @@ class TForm74;
 // or read does to it.
 class TForm1 : public QMainWindow,
                public project::MainWindowServices,
+               public setup::SetupHost,
+               public setup::PreviewHost,
                public setup::TemplateEditorHost {
     Q_OBJECT
 public:
@@ -60,6 +75,13 @@ public:
     TForm54& proxywindow() { return *proxywindow_; }
     // The function settings, link input and small windows, each made on first use.
     FunctionWindows& functionwindows() { return *functionwindows_; }
+    // The update centre, made on first use and living as long as this window.
+    TForm43& updatecentre();
+    // Site authorization, made on first use and living as long as this window.
+    TForm34& authorizationwindow();
+    // "авторизация/cookies": the selected link (the first when none is) into the window's
+    // address bar, then the window maximised and modal.
+    void Button21Click();
     // The output template editor, made with this window and living as long.
     setup::TForm46& templateeditor() { return *templateeditor_; }
     // The link run of page 1, once the link tools provide it.
@@ -85,7 +107,7 @@ public:
     void ToolButton7Click(); // preview
     void ListBox1DblClick();
     // templatepreview: started from the template editor, whose status panel shows the steps.
-    void webpreview(bool templatepreview = false) override;
+    void webpreview(bool templatepreview = false);
     // "редактировать шаблон вывода" (ToolButton35) and the image beside "использовать шаблон
     // вывода" (Image6, with its CSV template menu on a right click).
     void ToolButton35Click();
@@ -93,6 +115,7 @@ public:
     void Image6ContextPopup(const QPoint& at);
 
     // What the template editor asks of this window.
+    void templatepreview() override { webpreview(true); }
     bool runactive() const override;
     bool haslinks() const override;
     bool haslinkselected() const override;
@@ -159,6 +182,35 @@ public:
     void resizetabs() override;
     void clearsavedialogname() override;
 
+    // setup::SetupHost
+    QStringList linkentries() const override;
+    int currentlink() const override;
+    void setcurrentlink(int index) override;
+    void updateselected() override;
+    int mainpage() const override;
+    void setmainpage(int page) override;
+    void setlinkgeneratorheight(int height) override;
+    void showhtmtotxtsettings() override;
+    void showtranslatorsettings() override;
+    void showkeywordfilter() override;
+
+    // The parsing-setup windows, made once with this window.
+    setup::SetupState& setupstate() { return setupstate_; }
+    setup::TForm5& boundaryeditor() { return *form5_; }
+    setup::TForm57& boundaryoptions() { return *form57_; }
+    setup::TForm84& maincoderules() { return *form84_; }
+    setup::TForm80& pageaddress() { return *form80_; }
+    setup::BoundarySetters& boundarysetters() { return *setters_; }
+    // HeroLabel: the help page of the main-code rules.
+    void HeroLabelClick();
+
+    // setup::PreviewHost: the preview window's view of the link list (the entries, the current
+    // one and updateselected are the setup host's as well).
+    int previewlinkindex() const override { return preview_link_index_; }
+    void setpreviewlinkindex(int index) override { preview_link_index_ = index; }
+    bool webpreview(int index) override;
+    void deletelink(int index) override;
+
     std::unique_ptr<Ui::TForm1> ui;
     QTimer Timer3, Timer4, Timer9;
 
@@ -216,6 +268,15 @@ private:
     bool closed_ = false;
     // The macro settings windows by the menu item that opens them.
     std::map<QString, std::unique_ptr<QDialog>> macrowindows_;
+    std::unique_ptr<TForm43> updatecentre_;
+    std::unique_ptr<TForm34> authorizationwindow_;
+    void setupwindows();
+    setup::SetupState setupstate_;
+    std::unique_ptr<setup::TForm5> form5_;
+    std::unique_ptr<setup::TForm57> form57_;
+    std::unique_ptr<setup::TForm84> form84_;
+    std::unique_ptr<setup::TForm80> form80_;
+    setup::BoundarySetters* setters_ = nullptr;
     std::unique_ptr<setup::TForm46> templateeditor_;
 };
 

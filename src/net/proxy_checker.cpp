@@ -113,18 +113,24 @@ int ProxyChecker::start(const QStringList& checklist, const ProxyCheckOptions& o
     check->options = options;
     check->owner = this;
     check_ = check;
+    // Every thread is counted before the first one starts: a first thread that finds the list
+    // done at once must not see itself as the last and end the check while others start.
+    {
+        std::lock_guard lock(check->lock);
+        check->running = threadcount;
+    }
     int started = 0;
     for (int i = 0; i < threadcount; ++i) {
-        {
-            std::lock_guard lock(check->lock);
-            ++check->running;
-        }
         try {
             std::thread(&ProxyChecker::run, check).detach();
             ++started;
         } catch (const std::system_error&) {
             std::lock_guard lock(check->lock);
-            --check->running;
+            if (--check->running == 0) {
+                QMetaObject::invokeMethod(
+                    this, [this] { emit finished(); }, Qt::QueuedConnection);
+                check->ended.notify_all();
+            }
         }
     }
     return started;

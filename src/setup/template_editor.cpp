@@ -364,7 +364,7 @@ void TForm46::preview()
     saveopenedcyclegranwindow();
     ui->Panel11->show();
     templatepreview_ = true;
-    host_->webpreview(true);
+    host_->templatepreview();
 }
 
 void TForm46::previewstep(const QString& step)

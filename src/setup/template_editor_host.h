@@ -15,9 +15,9 @@ public:
     // The main link list holds links / has a current entry.
     virtual bool haslinks() const = 0;
     virtual bool haslinkselected() const = 0;
-    // The one-item preview of the current link; templatepreview marks a preview started from the
-    // template editor, whose steps go to the editor's status panel.
-    virtual void webpreview(bool templatepreview) = 0;
+    // The main window's one-item preview of the current link, marked as started from the
+    // template editor, whose status panel then shows the steps.
+    virtual void templatepreview() = 0;
     // Opens a macro settings window ("TForm60", "TForm69", ...) modally over the editor.
     virtual void openmacrowindow(const QString& form) = 0;
     // Opens the boundary editor for a boundary slot code (0: whichever it last edited).

@@ -46,7 +46,7 @@ struct ScriptedHost : setup::TemplateEditorHost {
     bool runactive() const override { return running; }
     bool haslinks() const override { return links; }
     bool haslinkselected() const override { return selected; }
-    void webpreview(bool templatepreview) override { previews.append(templatepreview); }
+    void templatepreview() override { previews.append(true); }
     void openmacrowindow(const QString& form) override { windows.append(form); }
     void openboundaryeditor(int slotcode) override { boundaryeditors.append(slotcode); }
 };

@@ -1,0 +1,302 @@
+// The preview window in the program, end to end: the main window's preview command runs over
+// the loopback server, the end of the run opens the window on the page, further previews from
+// the window refresh it in place, and closing stops a preview that is still going.
+
+#include "app/main_window.h"
+#include "app/preview_wiring.h"
+#include "app/session.h"
+#include "engine/run.h"
+#include "engine/run_snapshot.h"
+#include "project/settings_store.h"
+#include "setup/preview_window.h"
+#include "support/fake_messages.h"
+#include "support/loopback_server.h"
+#include "support/temp_dir.h"
+#include "support/test_support.h"
+#include "text/core/codec1251.h"
+#include "ui_preview_window.h"
+#include "widgets/code_edit.h"
+#include "widgets/page_view.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QBuffer>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QImage>
+#include <QListView>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTest>
+#include <QThread>
+
+#include <functional>
+#include <memory>
+
+using namespace hv;
+using hv::test::u;
+
+namespace {
+
+bool waituntil(const std::function<bool()>& condition, int ms = 15000)
+{
+    QDeadlineTimer deadline(ms);
+    while (!condition() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+    }
+    return condition();
+}
+
+QByteArray png(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// A Russian page in Windows-1251 that names no encoding, with two pictures.
+test::Route russianpage(const QString& words)
+{
+    return test::Route::text("<html><body><p>" + encode1251(words) +
+                                 "</p><img src=\"/a.png\"><img src=\"/b.png\"></body></html>",
+                             "text/html");
+}
+
+class PreviewRunTest : public ::testing::Test {
+protected:
+    test::TempDir home;
+    std::shared_ptr<platform::FakeMessages> fake = std::make_shared<platform::FakeMessages>();
+    std::unique_ptr<app::Session> session;
+    std::unique_ptr<app::TForm1> form1;
+    std::unique_ptr<setup::TForm42> form42;
+    test::LoopbackServer server;
+    QStringList pages;
+
+    void SetUp() override
+    {
+        session = std::make_unique<app::Session>(home.path(), fake);
+        form1 = std::make_unique<app::TForm1>(*session);
+        form42 = app::makepreviewwindow(*session, *form1);
+        form1->resize(1200, 900);
+        form1->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form1.get()));
+        server.route("/a.png", test::Route::text(png(300, 150), "image/png"));
+        server.route("/b.png", test::Route::text(png(40, 20), "image/png"));
+        server.route("/p1", russianpage(u(u"Первая страница")));
+        server.route("/p2", russianpage(u(u"Привет, мир")));
+        server.route("/p3", russianpage(u(u"Третья страница")));
+        test::Route slow = russianpage(u(u"Медленная"));
+        slow.delayms = 1500;
+        server.route("/slow", slow);
+        for (const char* p : {"/p1", "/p2", "/p3", "/slow"})
+            pages << server.url(QString::fromLatin1(p));
+        store().list(u"TForm1.ListBox1")->setitems(pages);
+        store().settext(u"TForm1.Edit7", home.path() + QStringLiteral("out"));
+        store().setflag(u"TForm1.CheckBox1", true);
+    }
+    void TearDown() override
+    {
+        form42.reset();
+        if (form1) form1->close();
+        form1.reset();
+        session.reset();
+    }
+    project::SettingsStore& store() { return session->store(); }
+    QListView* mainlist() { return form1->findChild<QListView*>(QStringLiteral("ListBox1")); }
+    Ui::TForm42& ui() { return *form42->ui; }
+    void clickrow(QListView* list, int row, bool twice)
+    {
+        const QPoint at = list->visualRect(list->model()->index(row, 0)).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        if (twice) QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    }
+    // The text of the page in the web view, once it holds `part`.
+    bool viewshows(const QString& part)
+    {
+        widgets::PageView* view = form42->preview_web_view();
+        QString text;
+        return waituntil([&] {
+            if (!view) view = form42->preview_web_view();
+            if (!view) return false;
+            bool done = false;
+            view->page()->toPlainText([&](const QString& t) {
+                text = t;
+                done = true;
+            });
+            waituntil([&] { return done; }, 2000);
+            return text.contains(part);
+        });
+    }
+};
+
+TEST_F(PreviewRunTest, PreviewFromTheMainWindowOpensRefreshesInPlaceAndCloses)
+{
+    QStringList order;
+    bool visibleatrunend = false;
+    QObject::connect(session.get(), &app::Session::previewfinished, form42.get(),
+                     [&] { order << QStringLiteral("end call returned"); });
+    QObject::connect(&session->engine(), &engine::ContentEngine::runended, form42.get(), [&] {
+        order << QStringLiteral("runended");
+        visibleatrunend = form42->isVisible();
+    });
+    QStringList captions;
+    QObject::connect(form42.get(), &QWidget::windowTitleChanged, form42.get(),
+                     [&](const QString& t) { captions << t; });
+
+    clickrow(mainlist(), 1, false);
+    form1->findChild<QAction*>(QStringLiteral("ToolButton7"))->trigger();
+    ASSERT_TRUE(waituntil([&] { return order.size() == 2; }));
+    // The end call showed the window and returned; the engine's end followed at once.
+    EXPECT_EQ(order,
+              QStringList({QStringLiteral("end call returned"), QStringLiteral("runended")}));
+    EXPECT_TRUE(visibleatrunend);
+    EXPECT_EQ(form42->windowModality(), Qt::ApplicationModal);
+    EXPECT_TRUE(captions.filter(u(u"Предпросмотр элемента - ")).size() > 0);
+    EXPECT_EQ(form42->windowTitle(), u(u"Предпросмотр элемента"));
+    EXPECT_EQ(form42->preview_result_code(), 0);
+    EXPECT_TRUE(form42->preview_result_file().endsWith(QStringLiteral(".htm")));
+    EXPECT_EQ(ui().PageControl1->currentIndex(), 0);
+    EXPECT_TRUE(ui().PageControl1->tabBar()->isVisible());
+    EXPECT_TRUE(viewshows(u(u"Привет, мир")));
+    EXPECT_TRUE(form42->preview_view_loaded());
+    EXPECT_EQ(ui().ListBox1->model()->rowCount(), 4);
+    EXPECT_EQ(ui().ListBox1->currentIndex().row(), 1);
+    EXPECT_TRUE(ui().ListBox1->isEnabled());
+
+    // The two pictures, described once the list has stood still.
+    ASSERT_EQ(ui().ListBox2->model()->rowCount(), 2);
+    const QRegularExpression line(QStringLiteral("^\\d+x\\d+ \\(\\d+kb\\)$"));
+    ASSERT_TRUE(waituntil([&] {
+        return line.match(form42->thumbtext(0)).hasMatch() &&
+               line.match(form42->thumbtext(1)).hasMatch();
+    }));
+    QStringList sizes{form42->thumbtext(0).section(u' ', 0, 0),
+                      form42->thumbtext(1).section(u' ', 0, 0)};
+    sizes.sort();
+    EXPECT_EQ(sizes, QStringList({QStringLiteral("300x150"), QStringLiteral("40x20")}));
+
+    // The user turns to the text page and previews another link from the window.
+    QTabBar* tabs = ui().PageControl1->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    EXPECT_FALSE(form42->preview_view_loaded());
+    QSignalSpy ends(session.get(), &app::Session::previewfinished);
+    clickrow(ui().ListBox1, 2, true);
+    EXPECT_FALSE(ui().ListBox1->isEnabled());
+    ASSERT_TRUE(waituntil([&] { return ends.count() == 1 && ui().ListBox1->isEnabled(); }));
+    EXPECT_TRUE(form42->isVisible());
+    EXPECT_EQ(ui().PageControl1->currentIndex(), 1);
+    EXPECT_TRUE(ui().RichEdit1->toPlainText().contains(u(u"Третья страница")));
+    EXPECT_EQ(form1->preview_link_index(), 2);
+    EXPECT_EQ(mainlist()->currentIndex().row(), 2);
+    EXPECT_EQ(ui().ListBox2->model()->rowCount(), 2);
+
+    // Closing: the stop flag, a blank view, and the main list's current entry alone selected.
+    QItemSelectionModel* selection = mainlist()->selectionModel();
+    selection->select(mainlist()->model()->index(0, 0), QItemSelectionModel::Select);
+    selection->select(mainlist()->model()->index(3, 0), QItemSelectionModel::Select);
+    QTest::keyClick(form42.get(), Qt::Key_Escape);
+    EXPECT_FALSE(form42->isVisible());
+    EXPECT_TRUE(session->engine().currentrun()->context.run_stop_flag.load());
+    const QModelIndexList selected = selection->selectedIndexes();
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(selected.first().row(), 2);
+    EXPECT_TRUE(waituntil(
+        [&] { return form42->preview_web_view()->url() == QUrl(QStringLiteral("about:blank")); }));
+}
+
+TEST_F(PreviewRunTest, ClosingDuringAPreviewStopsItAndItsEndOpensNothing)
+{
+    clickrow(mainlist(), 0, false);
+    form1->findChild<QAction*>(QStringLiteral("ToolButton7"))->trigger();
+    ASSERT_TRUE(waituntil([&] { return form42->isVisible() && ui().ListBox1->isEnabled(); }));
+    QSignalSpy ends(session.get(), &app::Session::previewfinished);
+    clickrow(ui().ListBox1, 3, true);
+    ASSERT_TRUE(waituntil([&] { return server.requests().size() >= 4; }));
+    form42->close();
+    ASSERT_TRUE(waituntil([&] { return ends.count() == 1 && session->canstartrun(); }));
+    EXPECT_TRUE(ends.first().at(3).toBool()); // stopped
+    QApplication::processEvents();
+    EXPECT_FALSE(form42->isVisible());
+}
+
+// A ".csv" output opens the table page; the project reset reaches the window's grid; deleting
+// in the window removes from the main list and keeps the previewed link.
+TEST_F(PreviewRunTest, TableOutputAndDeletionThroughTheMainWindow)
+{
+    EXPECT_EQ(session->projectservices().preview, form42.get());
+    server.route("/t", test::Route::text("a;b;c", "text/html"));
+    store()
+        .list(u"TForm1.ListBox1")
+        ->setitems(QStringList{pages[0], server.url(QStringLiteral("/t"))});
+    store().settext(u"TForm1.ComboBox1", QStringLiteral("csv"));
+    clickrow(mainlist(), 1, false);
+    form1->findChild<QAction*>(QStringLiteral("ToolButton7"))->trigger();
+    ASSERT_TRUE(waituntil([&] { return form42->isVisible() && ui().ListBox1->isEnabled(); }));
+    // The preview writes its document as ".htm" whatever the output; the page follows the output.
+    EXPECT_EQ(ui().PageControl1->currentIndex(), 2);
+    EXPECT_EQ(ui().StringGrid1->item(1, 3)->text(), QStringLiteral("c"));
+    // Deleting the entry above the previewed one.
+    QListView* list = ui().ListBox1;
+    list->setFocus();
+    list->setCurrentIndex(list->model()->index(0, 0));
+    QTest::keyClick(list, Qt::Key_Delete);
+    EXPECT_EQ(store().list(u"TForm1.ListBox1")->items(),
+              QStringList{server.url(QStringLiteral("/t"))});
+    EXPECT_EQ(form1->preview_link_index(), 0);
+    EXPECT_TRUE(form42->isVisible());
+    // Deleting the only one left closes the window.
+    QTest::keyClick(list, Qt::Key_Delete);
+    EXPECT_TRUE(store().list(u"TForm1.ListBox1")->items().isEmpty());
+    EXPECT_FALSE(form42->isVisible());
+    form42.reset();
+    EXPECT_EQ(session->projectservices().preview, nullptr);
+}
+
+// Text results on the page view: a table or text file is shown as Windows-1251 text, and a
+// file the browser engine would rather save is shown too, never saved.
+TEST_F(PreviewRunTest, TextResultsOnThePageViewAreShownNeverDownloaded)
+{
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        const char16_t* shown;
+    };
+    const Case cases[] = {
+        {"r.csv", encode1251(u(u"имя;цена\r\nчай;10\r\n")), u"чай;10"},
+        {"r.txt", "\xEF\xBB\xBF" + u(u"текст в UTF-8").toUtf8(), u"текст в UTF-8"},
+        {"r.dat", encode1251(u(u"данные")), u"данные"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = home.write(QString::fromLatin1(c.name), c.bytes);
+        form42->finishpreview(0, file, {}, false, QStringLiteral(".htm"));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form42.get()));
+        EXPECT_EQ(ui().PageControl1->currentIndex(), 0);
+        EXPECT_TRUE(viewshows(u(c.shown)));
+        form42->close();
+    }
+    // The view's download switches follow the check boxes.
+    widgets::PageView* view = form42->preview_web_view();
+    ASSERT_TRUE(view);
+    EXPECT_TRUE(view->picturesenabled());
+    EXPECT_FALSE(view->scriptsenabled());
+    form42->finishpreview(0, home.file(QStringLiteral("r.csv")), {}, false, QStringLiteral(".htm"));
+    QTest::mouseClick(ui().CheckBox2, Qt::LeftButton);
+    QTest::mouseClick(ui().CheckBox3, Qt::LeftButton);
+    EXPECT_FALSE(view->picturesenabled());
+    EXPECT_TRUE(view->scriptsenabled());
+    EXPECT_TRUE(viewshows(u(u"чай;10")));
+    // The link under the pointer shows in the status bar.
+    emit view->hoveredlink(QStringLiteral("http://example.ru/x"));
+    EXPECT_EQ(ui().StatusBar1->currentMessage(), QStringLiteral("http://example.ru/x"));
+    EXPECT_TRUE(QDir(home.path()).entryList({QStringLiteral("*.dat*")}, QDir::Files).size() == 1);
+}
+
+} // namespace
