@@ -24,6 +24,7 @@
 #include "setup/boundaries_tab.h"
 #include "setup/boundary_editor_window.h"
 #include "setup/boundary_options_window.h"
+#include "setup/boundary_slots.h"
 #include "setup/template_editor.h"
 #include "text/core/letter_case.h"
 #include "text/core/text_core.h"
@@ -292,13 +293,12 @@ void TForm1::setupcommands()
           ui->ToolButton33, ui->ToolButton31, ui->ToolButton30, ui->N68})
         a->setEnabled(false);
 
-    // The output template editor lives as long as this window. Its commands that open the
-    // boundary editor and the per-boundary options stay off until those windows exist.
+    // The output template editor lives as long as this window; the boundary editor refreshes
+    // its tree when it closes after being opened from it.
     templateeditor_ = std::make_unique<setup::TForm46>(store(), session_.messages(), this, this);
-    for (const char16_t* waiting :
-         {u"задать границы парсинга", u"дополнительные настройки границ парсинга"})
-        if (QAction* command = templateeditor_->command(QString::fromUtf16(waiting)))
-            command->setEnabled(false);
+    connect(templateeditor_.get(), &setup::TForm46::openboundaryoptions, this, [this] {
+        if (form57_) form57_->openwindow();
+    });
     connect(ui->ToolButton35, &QAction::triggered, this, &TForm1::ToolButton35Click);
     connect(ui->Image6, &QToolButton::clicked, this, &TForm1::Image6Click);
     ui->Image6->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -727,6 +727,7 @@ void TForm1::setupwindows()
         if (auto* b = findChild<QAbstractButton*>(QString::fromLatin1(name)))
             connect(b, &QAbstractButton::clicked, this, fn);
     };
+    clicked("Button37", [this] { Image6Click(); });
     clicked("Button49", [this] { form57_->openwindow(); });
     clicked("Button58", [this] { form84_->openwindow(); });
     clicked("Button56", [this] { showkeywordfilter(); });
@@ -954,9 +955,18 @@ void TForm1::openmacrowindow(const QString& form)
         if (form == QLatin1String(name)) item->trigger();
 }
 
-void TForm1::openboundaryeditor(int)
+void TForm1::openboundaryeditor(int slotcode)
 {
-    // The boundary editor is not part of the program yet; the command that calls this is off.
+    if (!form5_ || !setters_) return;
+    form5_->ontemplateeditorclose = [this] {
+        if (templateeditor_) templateeditor_->rechecknodes();
+    };
+    setupstate_.opened_from_template_editor = true;
+    // A macro other than a boundary's: the editor edits whichever boundary it edited last.
+    if (setup::findboundaryslot(slotcode))
+        setters_->setboundary(slotcode, false);
+    else
+        setters_->N12Click();
 }
 
 void TForm1::webpreview(bool templatepreview)

@@ -13,6 +13,7 @@
 #include "support/test_support.h"
 #include "ui_template_editor.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QListView>
@@ -86,6 +87,12 @@ TEST_F(MainWindowTemplateEditor, OpenersTickTemplateOutputAndOpenTheEditor)
     opened.clear();
     closemodal(&opened);
     form->findChild<QToolButton*>(QStringLiteral("Image6"))->click();
+    EXPECT_EQ(opened, QStringLiteral("TForm46"));
+
+    // The boundaries tab's "шаблон вывода".
+    opened.clear();
+    closemodal(&opened);
+    form->findChild<QAbstractButton*>(QStringLiteral("Button37"))->click();
     EXPECT_EQ(opened, QStringLiteral("TForm46"));
 }
 
