@@ -26,8 +26,10 @@
 #include "setup/boundaries_tab.h"
 #include "setup/boundary_editor_window.h"
 #include "setup/boundary_options_window.h"
+#include "setup/boundary_slots.h"
 #include "setup/browser_window.h"
 #include "setup/repeating_boundaries_window.h"
+#include "setup/template_editor.h"
 #include "text/core/letter_case.h"
 #include "text/core/text_core.h"
 #include "text/files/file_helpers.h"
@@ -143,9 +145,18 @@ TForm1::TForm1(Session& session, QWidget* parent)
     connect(&session_, &Session::progress, this, &TForm1::runprogress);
     connect(&session_, &Session::linkcount, this,
             [this](int count) { setstatuspanel0(itemcounttext + QString::number(count)); });
+    // A preview started from the template editor shows its steps in the editor's status panel.
     connect(&session_, &Session::previewstep, this,
-            [this](const QString& step, bool) { previewstep(step); });
+            [this](const QString& step, bool templatepreview) {
+                if (templatepreview && templateeditor_ && templateeditor_->templatepreviewflag())
+                    templateeditor_->previewstep(step);
+                else
+                    previewstep(step);
+            });
     connect(&session_, &Session::runfinished, this, &TForm1::runfinished);
+    connect(&session_, &Session::previewfinished, this, [this] {
+        if (templateeditor_) templateeditor_->previewfinished();
+    });
     connect(&session_, &Session::previewfinished, this, &TForm1::previewfinished);
     connect(&session_, &Session::statustext, this, &TForm1::setstatuspanel);
 
@@ -304,9 +315,19 @@ void TForm1::setupcommands()
 
     // Commands whose windows come with other parts of the program stay off until then.
     for (QAction* a : {ui->ToolButton10, ui->ToolButton14, ui->ToolButton16, ui->ToolButton22,
-                       ui->ToolButton33, ui->ToolButton35, ui->N68})
+                       ui->ToolButton33, ui->N68})
         a->setEnabled(false);
-    for (QWidget* w : std::initializer_list<QWidget*>{ui->Image6}) w->setEnabled(false);
+
+    // The output template editor lives as long as this window; the boundary editor refreshes
+    // its tree when it closes after being opened from it.
+    templateeditor_ = std::make_unique<setup::TForm46>(store(), session_.messages(), this, this);
+    connect(templateeditor_.get(), &setup::TForm46::openboundaryoptions, this, [this] {
+        if (form57_) form57_->openwindow();
+    });
+    connect(ui->ToolButton35, &QAction::triggered, this, &TForm1::ToolButton35Click);
+    connect(ui->Image6, &QToolButton::clicked, this, &TForm1::Image6Click);
+    ui->Image6->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ui->Image6, &QWidget::customContextMenuRequested, this, &TForm1::Image6ContextPopup);
     // The maker's pages, from the build configuration's address table; a command without its
     // address is hidden, and so is a menu left with nothing to show.
     using widgets::MakerAddress;
@@ -738,6 +759,7 @@ void TForm1::setupwindows()
         if (auto* b = findChild<QAbstractButton*>(QString::fromLatin1(name)))
             connect(b, &QAbstractButton::clicked, this, fn);
     };
+    clicked("Button37", [this] { Image6Click(); });
     clicked("Button49", [this] { form57_->openwindow(); });
     clicked("Button58", [this] { form84_->openwindow(); });
     clicked("Button56", [this] { showkeywordfilter(); });
@@ -967,7 +989,79 @@ void TForm1::ListBox1DblClick()
     webpreview();
 }
 
-void TForm1::webpreview()
+void TForm1::ToolButton35Click()
+{
+    store().setflag(project::keys::use_template, true);
+    if (store().buttonchecked(project::keys::parse_whole))
+        session_.messages().showmessage(QStringLiteral(
+            "Для того, чтобы шаблон вывода \"работал\", необходимо задать хотя бы одну границу "
+            "парсинга (кнопка \"задать границы парсинга\" правее переключателя \"парсить "
+            "заданные части документа\")"));
+    templateeditor_->exec();
+}
+
+void TForm1::Image6Click()
+{
+    templateeditor_->exec();
+}
+
+void TForm1::Image6ContextPopup(const QPoint& at)
+{
+    QMenu menu(this);
+    connect(menu.addAction(QStringLiteral(
+                "автоматически настроить шаблон вывода для CSV (с перезаписью текущего)")),
+            &QAction::triggered, this, [this] {
+                if (session_.messages().askyesno(
+                        QStringLiteral("Вы уверены, что хотите создать новый шаблон вывода?")))
+                    templateeditor_->autotemplate(true);
+            });
+    connect(menu.addAction(QStringLiteral(
+                "автоматически настроить шаблон вывода для CSV (без перезаписи, только "
+                "добавление макросов новых границ парсинга)")),
+            &QAction::triggered, this, [this] { templateeditor_->autotemplate(false); });
+    menu.exec(ui->Image6->mapToGlobal(at));
+}
+
+bool TForm1::runactive() const
+{
+    return !ui->ToolButton2->isEnabled();
+}
+
+bool TForm1::haslinks() const
+{
+    return ui->ListBox1->model() && ui->ListBox1->model()->rowCount() > 0;
+}
+
+bool TForm1::haslinkselected() const
+{
+    const QModelIndex current = ui->ListBox1->currentIndex();
+    return current.isValid() && ui->ListBox1->selectionModel()->isSelected(current);
+}
+
+void TForm1::openmacrowindow(const QString& form)
+{
+    const std::pair<const char*, QAction*> items[] = {
+        {"TForm60", ui->N20}, {"TForm62", ui->N21}, {"TForm69", ui->N22}, {"TForm68", ui->N23},
+        {"TForm76", ui->N24}, {"TForm87", ui->N25}, {"TForm81", ui->N26}};
+    for (const auto& [name, item] : items)
+        if (form == QLatin1String(name)) item->trigger();
+}
+
+void TForm1::openboundaryeditor(int slotcode)
+{
+    if (!form5_ || !setters_) return;
+    form5_->ontemplateeditorclose = [this] {
+        if (templateeditor_) templateeditor_->rechecknodes();
+    };
+    setupstate_.opened_from_template_editor = true;
+    // A macro other than a boundary's: the editor edits whichever boundary it edited last.
+    if (setup::findboundaryslot(slotcode))
+        setters_->setboundary(slotcode, false);
+    else
+        setters_->N12Click();
+}
+
+void TForm1::webpreview(bool templatepreview)
 {
     const QModelIndexList selected = ui->ListBox1->selectionModel()->selectedIndexes();
     const QModelIndex current = ui->ListBox1->currentIndex();
@@ -981,6 +1075,7 @@ void TForm1::webpreview()
     preview_link_index_ = current.row();
     engine::RunStart start;
     start.preview = true;
+    start.template_preview = templatepreview;
     start.preview_entry = current.data().toString();
     session_.engine().websnew(start);
 }

@@ -8,6 +8,7 @@
 #include "setup/preview_host.h"
 #include "setup/setup_host.h"
 #include "setup/setup_state.h"
+#include "setup/template_editor_host.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -35,6 +36,9 @@ class TForm9;
 }
 namespace hv::setup {
 class TForm4;
+}
+namespace hv::setup {
+class TForm46;
 }
 
 namespace hv::setup {
@@ -64,7 +68,8 @@ class TForm1 : public QMainWindow,
                public project::MainWindowServices,
                public setup::SetupHost,
                public setup::PreviewHost,
-               public setup::BrowserHost {
+               public setup::BrowserHost,
+               public setup::TemplateEditorHost {
     Q_OBJECT
 public:
     explicit TForm1(Session& session, QWidget* parent = nullptr);
@@ -89,6 +94,8 @@ public:
     // "авторизация/cookies": the selected link (the first when none is) into the window's
     // address bar, then the window maximised and modal.
     void Button21Click();
+    // The output template editor, made with this window and living as long.
+    setup::TForm46& templateeditor() { return *templateeditor_; }
     // The link run of page 1, once the link tools provide it.
     void setlinkrun(LinkRun* run) { linkrun_ = run; }
 
@@ -111,7 +118,21 @@ public:
     void ToolButton5Click(); // pause
     void ToolButton7Click(); // preview
     void ListBox1DblClick();
-    void webpreview();
+    // templatepreview: started from the template editor, whose status panel shows the steps.
+    void webpreview(bool templatepreview = false);
+    // "редактировать шаблон вывода" (ToolButton35) and the image beside "использовать шаблон
+    // вывода" (Image6, with its CSV template menu on a right click).
+    void ToolButton35Click();
+    void Image6Click();
+    void Image6ContextPopup(const QPoint& at);
+
+    // What the template editor asks of this window.
+    void templatepreview() override { webpreview(true); }
+    bool runactive() const override;
+    bool haslinks() const override;
+    bool haslinkselected() const override;
+    void openmacrowindow(const QString& form) override;
+    void openboundaryeditor(int slotcode) override;
     void Timer3Timer(); // the start button again, some time after a pause
     void N36Click();    // "сброс кнопок управления"
     void StartTimer9();
@@ -284,6 +305,7 @@ private:
     std::unique_ptr<setup::TForm80> form80_;
     setup::BoundarySetters* setters_ = nullptr;
     std::unique_ptr<setup::TForm50> repeatingwindow_;
+    std::unique_ptr<setup::TForm46> templateeditor_;
 };
 
 } // namespace hv::app

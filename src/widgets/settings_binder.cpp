@@ -89,10 +89,17 @@ void SettingsBinder::bind(QWidget* control, const QString& key)
         connect(rich, &QTextEdit::textChanged, this,
                 [&store, key, rich] { store.settext(key, memotext(rich->document())); });
     } else if (auto* spin = qobject_cast<QSpinBox*>(control)) {
-        if (store.kind(key) != Kind::number) return;
-        spin->setRange(store.minimum(key), store.maximum(key));
-        connect(spin, &QSpinBox::valueChanged, this,
-                [&store, key](int v) { store.setnumber(key, v); });
+        // A spin box shows a number slot, or a text slot that holds a decimal number.
+        const Kind kind = store.kind(key);
+        if (kind != Kind::number && kind != Kind::text) return;
+        if (store.maximum(key) > store.minimum(key))
+            spin->setRange(store.minimum(key), store.maximum(key));
+        if (kind == Kind::number)
+            connect(spin, &QSpinBox::valueChanged, this,
+                    [&store, key](int v) { store.setnumber(key, v); });
+        else
+            connect(spin, &QSpinBox::valueChanged, this,
+                    [&store, key](int v) { store.settext(key, QString::number(v)); });
     } else if (auto* view = qobject_cast<QListView*>(control)) {
         if (store.kind(key) != Kind::list) return;
         view->setModel(store.list(key));
@@ -136,7 +143,10 @@ void SettingsBinder::show(QWidget* control, const QString& key)
         const QString t = memotext(store_.text(key));
         if (memotext(rich->document()) != t) rich->setPlainText(t);
     } else if (auto* spin = qobject_cast<QSpinBox*>(control)) {
-        spin->setValue(store_.number(key));
+        if (store_.kind(key) == Kind::number)
+            spin->setValue(store_.number(key));
+        else
+            spin->setValue(store_.text(key).trimmed().toInt());
     } else if (auto* tabs = qobject_cast<QTabWidget*>(control)) {
         tabs->setCurrentIndex(store_.choice(key));
     }

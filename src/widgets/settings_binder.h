@@ -24,10 +24,10 @@ public:
     // Binds every descendant of window whose slot the store holds: check boxes (state, and the
     // caption of a boundary's enable box), radio buttons of stored groups, line edits, combo
     // boxes (made editable: they hold free text), plain and rich text edits (lines), spin boxes
-    // (number slots, with the slot's bounds), list views (list slots, as their model) and tab
-    // widgets (the page slot). The binder lives as a child of window; the store must outlive it.
-    // The slots are looked up under `windowname` ("TForm1") when given, else under the
-    // window's object name.
+    // (number slots, and text slots that hold a decimal number, with the slot's bounds), list views
+    // (list slots, as their model) and tab widgets (the page slot). The binder lives as a child of
+    // window; the store must outlive it. The slots are looked up under `windowname` ("TForm1") when
+    // given, else under the window's object name.
     SettingsBinder(project::SettingsStore& store, QWidget* window,
                    const QString& windowname = QString());
 

@@ -1,0 +1,169 @@
+// The main window's way into the output template editor: the openers tick "использовать шаблон
+// вывода", the CSV template menu builds the template, and a preview started in the editor runs
+// on the selected link with its steps in the editor's status panel.
+
+#include "app/main_window.h"
+#include "app/session.h"
+#include "project/settings_store.h"
+#include "setup/boundary_slots.h"
+#include "setup/template_editor.h"
+#include "support/fake_messages.h"
+#include "support/loopback_server.h"
+#include "support/temp_dir.h"
+#include "support/test_support.h"
+#include "ui_template_editor.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QListView>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <functional>
+#include <memory>
+
+using namespace hv;
+using hv::test::u;
+
+namespace {
+
+bool waituntil(const std::function<bool()>& condition, int ms = 15000)
+{
+    return QTest::qWaitFor(condition, ms);
+}
+
+class MainWindowTemplateEditor : public ::testing::Test {
+protected:
+    test::TempDir home;
+    std::shared_ptr<platform::FakeMessages> fake = std::make_shared<platform::FakeMessages>();
+    std::unique_ptr<app::Session> session;
+    std::unique_ptr<app::TForm1> form;
+
+    void SetUp() override
+    {
+        session = std::make_unique<app::Session>(home.path(), fake);
+        form = std::make_unique<app::TForm1>(*session);
+        form->resize(1200, 900);
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    }
+    void TearDown() override
+    {
+        form->close();
+        form.reset();
+        session.reset();
+    }
+    project::SettingsStore& store() { return session->store(); }
+    // Closes the modal window that opens next, noting its name.
+    void closemodal(QString* name)
+    {
+        QTimer::singleShot(30, [name] {
+            if (QWidget* w = QApplication::activeModalWidget()) {
+                *name = w->objectName();
+                w->close();
+            }
+        });
+    }
+};
+
+TEST_F(MainWindowTemplateEditor, OpenersTickTemplateOutputAndOpenTheEditor)
+{
+    store().setflag(u"TForm1.CheckBox35", false);
+    store().checkbutton(u"TForm1.RadioButton2");
+    QString opened;
+    closemodal(&opened);
+    form->findChild<QAction*>(QStringLiteral("ToolButton35"))->trigger();
+    EXPECT_EQ(opened, QStringLiteral("TForm46"));
+    EXPECT_TRUE(store().flag(u"TForm1.CheckBox35"));
+    ASSERT_EQ(fake->texts(QStringLiteral("message")).size(), 1);
+    EXPECT_TRUE(fake->texts(QStringLiteral("message"))
+                    .first()
+                    .startsWith(u(u"Для того, чтобы шаблон вывода \"работал\"")));
+
+    opened.clear();
+    closemodal(&opened);
+    form->findChild<QToolButton*>(QStringLiteral("Image6"))->click();
+    EXPECT_EQ(opened, QStringLiteral("TForm46"));
+
+    // The boundaries tab's "шаблон вывода".
+    opened.clear();
+    closemodal(&opened);
+    form->findChild<QAbstractButton*>(QStringLiteral("Button37"))->click();
+    EXPECT_EQ(opened, QStringLiteral("TForm46"));
+}
+
+TEST_F(MainWindowTemplateEditor, CsvTemplateMenuBuildsTheTemplate)
+{
+    const setup::BoundarySlot* slot = setup::findboundaryslot(setup::ordinaryslotcode(2));
+    store().setcaption(QString::fromLatin1(slot->enable), QStringLiteral("Text"));
+    store().setflag(QString::fromLatin1(slot->enable), true);
+    store().settext(QString::fromLatin1(slot->start), QStringLiteral("<p>"));
+    store().settext(QString::fromLatin1(slot->end), QStringLiteral("</p>"));
+    store().settext(u"TForm46.SynEdit1", QStringLiteral("<HV_GRAN_1!>"));
+    store().settext(u"TForm46.Edit1", QString());
+    const auto pick = [](int item) {
+        QTimer::singleShot(30, [item] {
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
+                menu->actions().at(item)->trigger();
+            if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+        });
+    };
+    auto* image = form->findChild<QToolButton*>(QStringLiteral("Image6"));
+    pick(1); // extend, without a question
+    emit image->customContextMenuRequested(QPoint(2, 2));
+    EXPECT_EQ(store().text(u"TForm46.SynEdit1"), QStringLiteral("<HV_GRAN_1!>;<HV_GRAN_2!>"));
+    EXPECT_EQ(store().text(u"TForm46.Edit1"), QStringLiteral(";Text"));
+
+    fake->answeryes();
+    pick(0); // replace, after the question
+    emit image->customContextMenuRequested(QPoint(2, 2));
+    EXPECT_EQ(store().text(u"TForm46.SynEdit1"), QStringLiteral("<HV_GRAN_2!>"));
+    EXPECT_EQ(store().text(u"TForm46.Edit1"), QStringLiteral("Text"));
+    EXPECT_EQ(fake->texts(QStringLiteral("question")),
+              QStringList{u(u"Вы уверены, что хотите создать новый шаблон вывода?")});
+}
+
+TEST_F(MainWindowTemplateEditor, PreviewFromTheEditorShowsItsStepsInTheStatusPanel)
+{
+    test::LoopbackServer server;
+    server.route("/p1", test::Route::text("<html><body><p>page 1</p></body></html>"));
+    store().list(u"TForm1.ListBox1")->setitems({server.url(QStringLiteral("/p1"))});
+    store().settext(u"TForm1.Edit7", home.path() + QStringLiteral("out"));
+    setup::TForm46& editor = form->templateeditor();
+
+    auto* list = form->findChild<QListView*>(QStringLiteral("ListBox1"));
+    list->setCurrentIndex(list->model()->index(0, 0));
+    QSignalSpy steps(session.get(), &app::Session::previewstep);
+    QSignalSpy ready(form.get(), &app::TForm1::previewready);
+    editor.show();
+    editor.preview();
+    EXPECT_TRUE(editor.templatepreviewflag());
+    EXPECT_FALSE(editor.ui->Panel11->isHidden());
+    ASSERT_TRUE(waituntil([&] { return ready.count() == 1; }));
+    ASSERT_TRUE(waituntil([&] { return session->canstartrun(); }));
+    ASSERT_EQ(server.requests().size(), 1);
+    ASSERT_FALSE(steps.isEmpty());
+    for (const QList<QVariant>& step : steps) EXPECT_TRUE(step.at(1).toBool());
+    EXPECT_EQ(editor.ui->Label21->text(), steps.last().at(0).toString());
+    EXPECT_TRUE(editor.ui->Panel11->isHidden());
+    EXPECT_FALSE(editor.templatepreviewflag());
+    editor.close();
+}
+
+TEST_F(MainWindowTemplateEditor, PreviewWaitsForARunningRun)
+{
+    form->findChild<QAction*>(QStringLiteral("ToolButton2"))->setEnabled(false);
+    store().list(u"TForm1.ListBox1")->setitems({QStringLiteral("http://127.0.0.1:9/")});
+    auto* list = form->findChild<QListView*>(QStringLiteral("ListBox1"));
+    list->setCurrentIndex(list->model()->index(0, 0));
+    form->templateeditor().preview();
+    EXPECT_EQ(fake->texts(QStringLiteral("message")),
+              QStringList{u(u"Пожалуйста, дождитесь завершения предыдущей операции парсинга.")});
+    EXPECT_FALSE(form->templateeditor().templatepreviewflag());
+}
+
+} // namespace
