@@ -22,21 +22,24 @@ qint64 steadynowms()
 
 TEST_F(EngineTest, RequestPauseSpacesRequests)
 {
-    // A pause long enough that an unpaused first request stands out even on a loaded machine
-    // (the first request is bounded from above, so its margin must be wide).
+    // The engine spaces the moments it sends requests; the server sees them arrive a little
+    // later, by however long a loaded machine takes to deliver each. So the bounds are wide:
+    // the sum of the pauses is exact (no request can arrive before it was sent), each gap may
+    // shrink by a delivery delay, and the unpaused first request has most of a pause to spare.
     LoopbackServer server;
     setlinks(servepages(server, 3));
     store.settext(QStringLiteral("TForm1.Edit35"), QStringLiteral("2"));
-    store.settext(QStringLiteral("TForm1.Edit13"), QStringLiteral("1000"));
+    store.settext(QStringLiteral("TForm1.Edit13"), QStringLiteral("1200"));
     const qint64 started = steadynowms();
     ASSERT_TRUE(runtoend());
     QList<qint64> times;
     for (const ReceivedRequest& r : server.requests()) times << r.receivedms;
     std::sort(times.begin(), times.end());
     ASSERT_EQ(times.size(), 3);
+    EXPECT_GE(times[2] - started, 2 * 1200 - 10);
     // The first request is not paused.
-    EXPECT_LT(times[0] - started, 800);
-    for (int i = 1; i < times.size(); ++i) EXPECT_GE(times[i] - times[i - 1], 990) << i;
+    EXPECT_LT(times[0] - started, 900);
+    for (int i = 1; i < times.size(); ++i) EXPECT_GE(times[i] - times[i - 1], 800) << i;
 }
 
 } // namespace hv::test
