@@ -41,11 +41,13 @@ HttpResponse MainThreadDownloads::download(HttpRequest request, DownloadStyle st
     QEventLoop loop;
     HttpResponse response;
     bool done = false;
-    request.progress = [&context, &panel1, style](qint64 received, qint64 expected) {
+    request.progress = [&context, &panel1, style, callerprogress = std::move(request.progress)](
+                           qint64 received, qint64 expected) {
         QMetaObject::invokeMethod(
             &context,
-            [&panel1, style, received, expected] {
+            [&panel1, style, received, expected, callerprogress] {
                 if (panel1) panel1(downloadprogresstext(received, expected, style));
+                if (callerprogress) callerprogress(received, expected);
             },
             Qt::QueuedConnection);
     };

@@ -27,7 +27,8 @@ public:
     ~MainThreadDownloads() override;
 
     // Sends the request and returns its answer; meanwhile window events go on being handled
-    // and `panel1` gets the progress texts. The request's own stop flag, if any, still works.
+    // and `panel1` gets the progress texts. The request's own stop flag, if any, still works,
+    // and its own progress callback, if any, is called in this thread.
     HttpResponse download(HttpRequest request, DownloadStyle style,
                           const std::function<void(const QString&)>& panel1);
     // Aborts every download under way (closing the program); later ones start again.

@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 
+#include "app/authorization_window.h"
 #include "app/folder_windows.h"
 #include "app/function_settings_windows.h"
 #include "app/function_windows.h"
@@ -8,25 +9,33 @@
 #include "app/macro_settings_windows.h"
 #include "app/proxy_window.h"
 #include "app/report_window.h"
+#include "app/request_settings_windows.h"
 #include "app/scheduler_window.h"
 #include "app/session.h"
 #include "app/side_files.h"
 #include "app/small_windows.h"
+#include "app/update_centre.h"
 #include "engine/output_files.h"
 #include "platform/messages.h"
 #include "project/project_reader.h"
 #include "project/project_writer.h"
 #include "project/settings_store.h"
+#include "setup/address_rules_windows.h"
+#include "setup/boundaries_tab.h"
+#include "setup/boundary_editor_window.h"
+#include "setup/boundary_options_window.h"
 #include "text/core/letter_case.h"
 #include "text/core/text_core.h"
 #include "text/files/file_helpers.h"
 #include "text/files/output_writers.h"
 #include "text/rules/rule_engine.h"
 #include "text/tools/synonymizer.h"
+#include "ui_authorization_window.h"
 #include "ui_main_window.h"
 #include "widgets/maker_addresses.h"
 #include "widgets/settings_binder.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -46,6 +55,7 @@
 #include <QThread>
 #include <QToolBar>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <cmath>
 #include <exception>
@@ -154,6 +164,7 @@ TForm1::TForm1(Session& session, QWidget* parent)
 
     tray_ = new QSystemTrayIcon(this);
     tray_->setObjectName(QStringLiteral("TrayIcon1"));
+    setupwindows();
     setupcommands();
     FormCreate();
 }
@@ -162,6 +173,38 @@ TForm1::~TForm1()
 {
     session_.setreportservices(nullptr);
     session_.setmainwindowservices(nullptr);
+}
+
+TForm43& TForm1::updatecentre()
+{
+    if (!updatecentre_) {
+        updatecentre_ = std::make_unique<TForm43>(downloads_, session_.messages(),
+                                                  session_.programfolder(), this);
+        connect(updatecentre_.get(), &TForm43::closeprogram, this, [this] {
+            updatecentre_->close();
+            close();
+        });
+    }
+    return *updatecentre_;
+}
+
+TForm34& TForm1::authorizationwindow()
+{
+    if (!authorizationwindow_) authorizationwindow_ = std::make_unique<TForm34>(session_, this);
+    return *authorizationwindow_;
+}
+
+void TForm1::Button21Click()
+{
+    TForm34& window = authorizationwindow();
+    QAbstractItemModel* links = ui->ListBox1->model();
+    if (links && links->rowCount() > 0) {
+        if (!ui->ListBox1->currentIndex().isValid())
+            ui->ListBox1->setCurrentIndex(links->index(0, 0));
+        window.ui->Edit2->setText(ui->ListBox1->currentIndex().data().toString());
+    }
+    window.setWindowState(window.windowState() | Qt::WindowMaximized);
+    window.exec();
 }
 
 project::SettingsStore& TForm1::store()
@@ -238,13 +281,10 @@ void TForm1::setupcommands()
     ui->PageControl1->setCornerWidget(ui->Button5, Qt::TopRightCorner);
 
     // Commands whose windows come with other parts of the program stay off until then.
-    for (QAction* a :
-         {ui->ToolButton10, ui->ToolButton14, ui->ToolButton16, ui->ToolButton20, ui->ToolButton22,
-          ui->ToolButton33, ui->ToolButton31, ui->ToolButton29, ui->ToolButton30, ui->N34, ui->N40})
+    for (QAction* a : {ui->ToolButton10, ui->ToolButton14, ui->ToolButton16, ui->ToolButton20,
+                       ui->ToolButton22, ui->ToolButton33, ui->ToolButton31, ui->ToolButton30})
         a->setEnabled(false);
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{ui->Image6, ui->Button12, ui->Button21, ui->Button28})
-        w->setEnabled(false);
+    for (QWidget* w : std::initializer_list<QWidget*>{ui->Image6}) w->setEnabled(false);
     // The maker's pages, from the build configuration's address table; a command without its
     // address is hidden, and so is a menu left with nothing to show.
     using widgets::MakerAddress;
@@ -299,9 +339,15 @@ void TForm1::setupcommands()
     });
 
     // The macro settings windows, made on first use.
-    // Each menu item keeps its window once made.
-    const auto macro = [this](QAction* item, auto make) {
-        connect(item, &QAction::triggered, this, [this, item, make] {
+    // Each menu item (or button) keeps its window once made.
+    const auto macro = [this](auto* item, auto make) {
+        const auto signal = [] {
+            if constexpr (std::is_same_v<decltype(item), QAction*>)
+                return &QAction::triggered;
+            else
+                return &QAbstractButton::clicked;
+        }();
+        connect(item, signal, this, [this, item, make] {
             std::unique_ptr<QDialog>& window = macrowindows_[item->objectName()];
             if (!window) window = make();
             window->exec();
@@ -314,11 +360,22 @@ void TForm1::setupcommands()
     macro(ui->N24, [this] { return std::make_unique<TForm76>(store(), this); });
     macro(ui->N25, [this] { return std::make_unique<TForm87>(store(), this); });
     macro(ui->N26, [this] { return std::make_unique<TForm81>(store(), this); });
+    // The request settings windows, made the same way.
+    macro(ui->Button28, [this] {
+        auto window = std::make_unique<TForm40>(store(), this);
+        // Its hidden translator button opens the translator's window.
+        connect(window.get(), &TForm40::translatorrequested, this,
+                [this] { functionwindows().tform63().exec(); });
+        return window;
+    });
+    macro(ui->N34, [this] { return std::make_unique<TForm82>(store(), this); });
 
     connectfunctionwindows();
     setuplinklistcommands();
     setuppanelcommands();
     setuptray();
+    connect(ui->N40, &QAction::triggered, this, [this] { updatecentre().exec(); });
+    connect(ui->Button21, &QPushButton::clicked, this, &TForm1::Button21Click);
 
     connect(ui->N41, &QAction::triggered, this, &TForm1::showreport);
     connect(ui->ToolButton27, &QAction::triggered, this, &TForm1::ToolButton27Click);
@@ -433,6 +490,11 @@ void TForm1::connectfunctionwindows()
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::MouseButtonRelease &&
+        watched->objectName() == QStringLiteral("HeroLabel")) {
+        HeroLabelClick();
+        return true;
+    }
     if (event->type() == QEvent::FocusOut) {
         // A focus that leaves the window altogether is no exit from the field.
         const auto* focus = static_cast<QFocusEvent*>(event);
@@ -616,7 +678,98 @@ void TForm1::Image8Click()
 {
     ui->PageControl1->setCurrentIndex(2);
     resizetabs();
-    ui->Panel1->setFixedHeight(0);
+    setlinkgeneratorheight(0);
+}
+
+void TForm1::setupwindows()
+{
+    // The boundaries tab on page 2 and the link boundary's row on page 1, bound under TForm1.
+    auto* tab = new setup::BoundariesTab(ui->TabSheet3);
+    (new QVBoxLayout(ui->TabSheet3))->addWidget(tab);
+    auto* linkbox = new setup::LinkBoundaryBox(ui->TabSheet2);
+    auto* linkpage = new QVBoxLayout(ui->TabSheet2);
+    linkpage->addWidget(linkbox);
+    linkpage->addStretch();
+    new widgets::SettingsBinder(store(), tab, QStringLiteral("TForm1"));
+    new widgets::SettingsBinder(store(), linkbox, QStringLiteral("TForm1"));
+
+    const setup::SetupContext context{store(),
+                                      session_.requestsettings(),
+                                      session_.useragents(),
+                                      session_.messages(),
+                                      setupstate_,
+                                      *this};
+    form5_ = std::make_unique<setup::TForm5>(context, this);
+    form57_ = std::make_unique<setup::TForm57>(context, form5_.get(), this);
+    form84_ = std::make_unique<setup::TForm84>(context, this);
+    form80_ = std::make_unique<setup::TForm80>(context, *form5_, this);
+    setters_ = new setup::BoundarySetters(context, *form5_, this);
+    setters_->wire();
+
+    const auto clicked = [this](const char* name, auto fn) {
+        if (auto* b = findChild<QAbstractButton*>(QString::fromLatin1(name)))
+            connect(b, &QAbstractButton::clicked, this, fn);
+    };
+    clicked("Button49", [this] { form57_->openwindow(); });
+    clicked("Button58", [this] { form84_->openwindow(); });
+    clicked("Button56", [this] { showkeywordfilter(); });
+    connect(ui->ToolButton29, &QAction::triggered, this, [this] { form57_->openwindow(); });
+    if (auto* hero = findChild<QLabel*>(QStringLiteral("HeroLabel"))) {
+        widgets::showwhenaddressset(hero, widgets::MakerAddress::HelpSkipMacro);
+        hero->installEventFilter(this);
+    }
+}
+
+void TForm1::HeroLabelClick()
+{
+    const QString address = widgets::makeraddress(widgets::MakerAddress::HelpSkipMacro);
+    if (!address.isEmpty()) session_.messages().shellopen(address);
+}
+
+QStringList TForm1::linkentries() const
+{
+    return session_.store().list(u"TForm1.ListBox1")->items();
+}
+
+int TForm1::currentlink() const
+{
+    const QModelIndex current = ui->ListBox1->currentIndex();
+    return current.isValid() ? current.row() : -1;
+}
+
+void TForm1::setcurrentlink(int index)
+{
+    ui->ListBox1->setCurrentIndex(ui->ListBox1->model()->index(index, 0));
+}
+
+int TForm1::mainpage() const
+{
+    return ui->PageControl1->currentIndex();
+}
+
+void TForm1::setmainpage(int page)
+{
+    ui->PageControl1->setCurrentIndex(page);
+}
+
+void TForm1::setlinkgeneratorheight(int height)
+{
+    ui->Panel1->setFixedHeight(height);
+}
+
+void TForm1::showhtmtotxtsettings()
+{
+    FunctionWindows::openmodal(functionwindows().tform39());
+}
+
+void TForm1::showtranslatorsettings()
+{
+    FunctionWindows::openmodal(functionwindows().tform63());
+}
+
+void TForm1::showkeywordfilter()
+{
+    FunctionWindows::openmodal(functionwindows().tform67());
 }
 
 void TForm1::showreport()

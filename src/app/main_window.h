@@ -4,6 +4,8 @@
 #include "app/main_thread_download.h"
 #include "app/progress_text.h"
 #include "project/project_services.h"
+#include "setup/setup_host.h"
+#include "setup/setup_state.h"
 
 #include <QMainWindow>
 #include <QTimer>
@@ -26,11 +28,21 @@ namespace hv::project {
 class SettingsStore;
 }
 
+namespace hv::setup {
+class BoundarySetters;
+class TForm5;
+class TForm57;
+class TForm80;
+class TForm84;
+} // namespace hv::setup
+
 namespace hv::app {
 
 class FunctionWindows;
 class LinkRun;
 class Session;
+class TForm34;
+class TForm43;
 class TForm54;
 class TForm70;
 class TForm74;
@@ -38,7 +50,7 @@ class TForm74;
 // "Harvella II": the hub from which every window is reached. The program's state lives in the
 // Session; this window shows it, starts and stops its runs and registers what a project reset
 // or read does to it.
-class TForm1 : public QMainWindow, public project::MainWindowServices {
+class TForm1 : public QMainWindow, public project::MainWindowServices, public setup::SetupHost {
     Q_OBJECT
 public:
     explicit TForm1(Session& session, QWidget* parent = nullptr);
@@ -54,6 +66,13 @@ public:
     TForm54& proxywindow() { return *proxywindow_; }
     // The function settings, link input and small windows, each made on first use.
     FunctionWindows& functionwindows() { return *functionwindows_; }
+    // The update centre, made on first use and living as long as this window.
+    TForm43& updatecentre();
+    // Site authorization, made on first use and living as long as this window.
+    TForm34& authorizationwindow();
+    // "авторизация/cookies": the selected link (the first when none is) into the window's
+    // address bar, then the window maximised and modal.
+    void Button21Click();
     // The link run of page 1, once the link tools provide it.
     void setlinkrun(LinkRun* run) { linkrun_ = run; }
 
@@ -114,8 +133,6 @@ public:
     void Action7Execute();
     // "отменить последнее действие": the list's text back from the undo copy.
     void undolinklist();
-    // The current entry of the link list becomes its only selected entry.
-    void updateselected();
     // The tray icon's clicks: the left button (single or double) brings the window back.
     void traymessagehandler(int reason);
 
@@ -157,6 +174,29 @@ public:
     void processevents() override;
     void resizetabs() override;
     void clearsavedialogname() override;
+
+    // setup::SetupHost
+    QStringList linkentries() const override;
+    int currentlink() const override;
+    void setcurrentlink(int index) override;
+    // The current entry of the link list becomes its only selected entry.
+    void updateselected() override;
+    int mainpage() const override;
+    void setmainpage(int page) override;
+    void setlinkgeneratorheight(int height) override;
+    void showhtmtotxtsettings() override;
+    void showtranslatorsettings() override;
+    void showkeywordfilter() override;
+
+    // The parsing-setup windows, made once with this window.
+    setup::SetupState& setupstate() { return setupstate_; }
+    setup::TForm5& boundaryeditor() { return *form5_; }
+    setup::TForm57& boundaryoptions() { return *form57_; }
+    setup::TForm84& maincoderules() { return *form84_; }
+    setup::TForm80& pageaddress() { return *form80_; }
+    setup::BoundarySetters& boundarysetters() { return *setters_; }
+    // HeroLabel: the help page of the main-code rules.
+    void HeroLabelClick();
 
     std::unique_ptr<Ui::TForm1> ui;
     QTimer Timer3, Timer4, Timer9;
@@ -220,6 +260,15 @@ private:
     bool closed_ = false;
     // The macro settings windows by the menu item that opens them.
     std::map<QString, std::unique_ptr<QDialog>> macrowindows_;
+    std::unique_ptr<TForm43> updatecentre_;
+    std::unique_ptr<TForm34> authorizationwindow_;
+    void setupwindows();
+    setup::SetupState setupstate_;
+    std::unique_ptr<setup::TForm5> form5_;
+    std::unique_ptr<setup::TForm57> form57_;
+    std::unique_ptr<setup::TForm84> form84_;
+    std::unique_ptr<setup::TForm80> form80_;
+    setup::BoundarySetters* setters_ = nullptr;
 };
 
 } // namespace hv::app

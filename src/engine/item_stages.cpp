@@ -44,7 +44,7 @@ std::span<const Stage> itemstages()
 StageEnd decodepagetext(ItemContext& c)
 {
     ItemRecord& it = c.item;
-    it.pagetext = decodepage(it.pagebytes, c.run.opt().input_encoding);
+    it.pagetext = pagetext(it.pagebytes, c.run.opt().input_encoding);
     // The bytes are not needed once decoded; the item keeps its share of the budget for the
     // text alone.
     it.pagebytes = QByteArray();

@@ -2,6 +2,7 @@
 
 #include "text/core/codec1251.h"
 #include "text/core/codepage_repair.h"
+#include "text/core/text_core.h"
 #include "text/files/text_files.h"
 #include "text/macros/user_marks.h"
 
@@ -170,6 +171,11 @@ QString decodepage(const QByteArray& bytes, InputEncoding encoding)
     // Page text is data from here on: it can carry no user mark, and a NUL in it (which would
     // end the text at the line split) becomes U+FFFD as in a browser.
     return inerttext(decodebytes(bytes, encoding));
+}
+
+QString pagetext(const QByteArray& bytes, InputEncoding encoding)
+{
+    return joinlines(splitlines(decodepage(bytes, encoding)));
 }
 
 } // namespace hv::engine

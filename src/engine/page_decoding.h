@@ -18,4 +18,10 @@ bool isutf8(const QByteArray& bytes);
 
 QString decodepage(const QByteArray& bytes, InputEncoding encoding);
 
+// The text of a page as the program works on it, in a run and in the boundary editor alike:
+// the bytes decoded by the choice, then read as a list of lines and joined again, so that every
+// line ends in CR LF whatever the page's own line ends were. A "{br}" of a marker (CR LF) thus
+// matches the page's line breaks, as the user sees them in the editor.
+QString pagetext(const QByteArray& bytes, InputEncoding encoding);
+
 } // namespace hv::engine

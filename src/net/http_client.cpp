@@ -4,6 +4,8 @@
 #include "net/curl_global.h"
 #include "text/core/text_core.h"
 
+#include <QFile>
+
 #include <curl/curl.h>
 
 #include <chrono>
@@ -238,13 +240,25 @@ HttpResponse httprequest(const HttpRequest& request)
     // A stop or time-out during a name lookup leaves the lookup to finish on its own instead of
     // waiting for a name server that may take many seconds more.
     curl_easy_setopt(h, CURLOPT_QUICK_EXIT, 1L);
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    const char* protocols = request.verifiedhttpsonly ? "https" : "http,https";
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, protocols);
+    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, protocols);
     curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");
-    // Certificates are not verified: the program never did, and users point it at sites with
-    // self-signed or expired certificates.
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 0L);
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 0L);
+    // Certificates are not verified unless asked: the program never did, and users point it
+    // at sites with self-signed or expired certificates. What the program itself fetches to
+    // run (its updates) is verified.
+    const QByteArray cafile = QFile::encodeName(request.trustedcertificates);
+    if (request.verifiedhttpsonly) {
+        curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+        if (!cafile.isEmpty()) {
+            curl_easy_setopt(h, CURLOPT_CAINFO, cafile.constData());
+            curl_easy_setopt(h, CURLOPT_CAPATH, nullptr);
+        }
+    } else {
+        curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 0L);
+        curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 0L);
+    }
     curl_easy_setopt(h, CURLOPT_PROXY_SSL_VERIFYPEER, 0L);
     curl_easy_setopt(h, CURLOPT_PROXY_SSL_VERIFYHOST, 0L);
     curl_easy_setopt(

@@ -45,6 +45,12 @@ struct HttpRequest {
     // When not empty, sent as the only cookie header and the cookie store is left out.
     QString cookiestring;
     CookieStore* cookies = nullptr; // the shared store to send from and keep cookies in
+    // Only https addresses (redirects included), the server's certificate verified against the
+    // trusted authorities and its name; off (every requester but the update centre), any
+    // address scheme the client knows and any certificate are taken.
+    bool verifiedhttpsonly = false;
+    // With verifiedhttpsonly: a PEM file of the authorities to trust in place of the system's.
+    QString trustedcertificates;
     // Set from another thread, it aborts the transfer at once.
     const std::atomic<bool>* stop = nullptr;
     // When set, the body goes here piece by piece as it arrives (a file being written) and

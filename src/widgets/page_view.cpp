@@ -60,7 +60,7 @@ void PageViewPage::opennewwindow(QWebEngineNewWindowRequest& request)
     // its lock, user agent and switches apply. (Adopting the engine's pop-up page instead takes
     // seconds, and its first request would go out before the view's user agent is set.)
     const QUrl url = request.requestedUrl();
-    if (!view_ || !url.isValid()) return;
+    if (!view_ || !url.isValid() || view_->popupsblocked_) return;
     QPointer<PageView> target = view_;
     if (view_->newwindowprovider_) {
         WebWindowType type = WebBrowserTab;
@@ -102,16 +102,21 @@ QWebEnginePage* PageViewPage::createWindow(WebWindowType)
     return nullptr;
 }
 
-void PageViewPage::javaScriptAlert(const QUrl&, const QString&) {}
-
-bool PageViewPage::javaScriptConfirm(const QUrl&, const QString&)
+void PageViewPage::javaScriptAlert(const QUrl& origin, const QString& msg)
 {
-    return false;
+    if (view_ && view_->scriptdialogsshown_) QWebEnginePage::javaScriptAlert(origin, msg);
 }
 
-bool PageViewPage::javaScriptPrompt(const QUrl&, const QString&, const QString&, QString*)
+bool PageViewPage::javaScriptConfirm(const QUrl& origin, const QString& msg)
 {
-    return false;
+    return view_ && view_->scriptdialogsshown_ && QWebEnginePage::javaScriptConfirm(origin, msg);
+}
+
+bool PageViewPage::javaScriptPrompt(const QUrl& origin, const QString& msg,
+                                    const QString& defaultvalue, QString* result)
+{
+    return view_ && view_->scriptdialogsshown_ &&
+           QWebEnginePage::javaScriptPrompt(origin, msg, defaultvalue, result);
 }
 
 void PageViewPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString&, int,

@@ -3,7 +3,8 @@
 // browser, site authorization) is one of these. All views share one profile, so cookies set in
 // one are seen by the others and reachable through sharedprofile()->cookieStore(); each view has
 // its own user agent, its own switches for pictures and scripts and its own navigation lock.
-// Pages are read in Windows-1251 when they declare no encoding, and script dialogs never show.
+// Pages are read in Windows-1251 when they declare no encoding, and script dialogs show only
+// where a window switches them on.
 //
 // Views must be created when their window is first shown, never at start-up: the browser engine
 // starts with the first view.
@@ -82,6 +83,14 @@ public:
         newwindowprovider_ = std::move(provider);
     }
 
+    // Pop-ups: blocked, a page's request for a new window is dropped (by default it opens as
+    // setnewwindowprovider says).
+    void setpopupsblocked(bool blocked) { popupsblocked_ = blocked; }
+    bool popupsblocked() const { return popupsblocked_; }
+    // Script dialogs (alert, confirm, prompt): never shown unless switched on here.
+    void setscriptdialogsshown(bool shown) { scriptdialogsshown_ = shown; }
+    bool scriptdialogsshown() const { return scriptdialogsshown_; }
+
     // Download switches of the view; a change applies to the next load (or reload).
     void setpicturesenabled(bool enabled);
     bool picturesenabled() const;
@@ -123,6 +132,8 @@ private:
     UserAgentInterceptor* interceptor_ = nullptr;
     QString useragent_;
     bool navigationallowed_ = true;
+    bool popupsblocked_ = false;
+    bool scriptdialogsshown_ = false;
     bool swallowkeys_ = false;
     NewWindowProvider newwindowprovider_;
     QPointer<QWidget> watchedinput_;

@@ -349,8 +349,7 @@ TEST_F(MainWindowCommandsTest, WordingAndMenusLeftForLaterWindows)
     for (QAction* a : csv) EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
     EXPECT_TRUE(action("N68")->isEnabled());
     EXPECT_TRUE(action("ToolButton35")->isEnabled());
-    for (const char* later :
-         {"ToolButton10", "ToolButton14", "ToolButton16", "ToolButton20", "ToolButton22",
-          "ToolButton33", "ToolButton31", "ToolButton29", "ToolButton30"})
+    for (const char* later : {"ToolButton10", "ToolButton14", "ToolButton16", "ToolButton20",
+                              "ToolButton22", "ToolButton33", "ToolButton31", "ToolButton30"})
         EXPECT_FALSE(action(later)->isEnabled()) << later;
 }

@@ -680,5 +680,4 @@ TEST_F(MainWindowTest, MacroSettingsWindowsOpenFromTheMenu)
     // One window for the program's life.
     EXPECT_EQ(first, second);
     EXPECT_TRUE(action("N20")->isEnabled());
-    EXPECT_FALSE(action("N34")->isEnabled());
 }

@@ -115,6 +115,14 @@ TEST_F(ContentTest, ThreeBoundariesOnThreePages)
     EXPECT_EQ(results(), QStringList({"A1|B1|C1\r\n", "A2||C2\r\n", "A3|B3|\r\n", "||\r\n"}));
 }
 
+TEST_F(ContentTest, LineBreakMarkerMatchesPagesWithAnyLineEnds)
+{
+    // The marker's "{br}" is CR LF; pages with LF, CR LF and lone CR line ends all give it.
+    boundary(1, "<h>{br}", "{br}</h>");
+    run({"<h>\nA\n</h>", "<h>\r\nB\r\n</h>", "<h>\rC\r</h>"});
+    EXPECT_EQ(results(), QStringList({"A\r\n", "B\r\n", "C\r\n"}));
+}
+
 TEST_F(ContentTest, RequiredBoundaries)
 {
     boundary(1, "<h>", "</h>");

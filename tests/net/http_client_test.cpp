@@ -448,6 +448,47 @@ TEST(HttpsClient, RequestsOverTlsWithoutVerifyingTheCertificate)
     EXPECT_EQ(a.body, QByteArray("secret page"));
 }
 
+// The verified mode: an https address whose certificate a trusted authority vouches for (the
+// test's own file here) is fetched; the system's authorities, a plain http address or a
+// redirect to one are refused before anything is taken from the answer.
+TEST(HttpsClient, VerifiedModeTakesOnlyTrustedHttps)
+{
+    LoopbackServer tls(LoopbackServer::Scheme::Https);
+    LoopbackServer plain;
+    tls.route("/secure", Route::text("secret page"));
+    tls.route("/down", Route::redirect(plain.url(QStringLiteral("/p")).toUtf8()));
+    plain.route("/p", Route::text("plain page"));
+    test::TempDir dir;
+    const QString trusted = dir.write(QStringLiteral("ca.pem"), LoopbackServer::certificatepem());
+    struct Case {
+        const char* what;
+        QString url;
+        QString authorities;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"trusted certificate", tls.url(QStringLiteral("/secure")), trusted, true},
+        {"system authorities only", tls.url(QStringLiteral("/secure")), QString(), false},
+        {"plain http", plain.url(QStringLiteral("/p")), trusted, false},
+        {"redirect to plain http", tls.url(QStringLiteral("/down")), trusted, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HttpRequest r;
+        r.url = c.url;
+        r.followredirects = true;
+        r.verifiedhttpsonly = true;
+        r.trustedcertificates = c.authorities;
+        const HttpResponse a = httprequest(r);
+        EXPECT_EQ(a.ok, c.ok) << a.error.toStdString();
+        if (c.ok)
+            EXPECT_EQ(a.body, QByteArray("secret page"));
+        else
+            EXPECT_TRUE(a.body.isEmpty());
+    }
+    EXPECT_TRUE(plain.requests().isEmpty());
+}
+
 TEST(ProxiedClient, RequestGoesThroughTinyproxy)
 {
     if (test::TinyproxyRunner::program().isEmpty()) GTEST_SKIP() << "tinyproxy is not installed";

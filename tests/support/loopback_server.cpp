@@ -4,8 +4,10 @@
 
 #include <openssl/err.h>
 #include <openssl/evp.h>
+#include <openssl/pem.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
+#include <openssl/x509v3.h>
 #include <zlib.h>
 
 #include <arpa/inet.h>
@@ -21,6 +23,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace hv::test {
@@ -65,10 +68,16 @@ QByteArray reason(int status)
     return reasons.value(status, "Status");
 }
 
-// A self-signed certificate for 127.0.0.1, made once per test process.
-SSL_CTX* servercontext()
+// A self-signed certificate for 127.0.0.1 (in its name and as an address entry, which is what
+// a verifying client checks), made once per test process, and its PEM text.
+struct ServerIdentity {
+    SSL_CTX* context = nullptr;
+    QByteArray pem;
+};
+
+const ServerIdentity& serveridentity()
 {
-    static SSL_CTX* ctx = [] {
+    static const ServerIdentity identity = [] {
         EVP_PKEY* key = EVP_EC_gen("P-256");
         X509* cert = X509_new();
         X509_set_version(cert, 2);
@@ -80,15 +89,36 @@ SSL_CTX* servercontext()
         X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
                                    reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
         X509_set_issuer_name(cert, name);
+        X509V3_CTX v3;
+        X509V3_set_ctx_nodb(&v3);
+        X509V3_set_ctx(&v3, cert, cert, nullptr, nullptr, 0);
+        for (const auto& [nid, value] : {std::pair{NID_subject_alt_name, "IP:127.0.0.1"},
+                                         std::pair{NID_basic_constraints, "critical,CA:TRUE"}}) {
+            X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &v3, nid, value);
+            if (!ext) throw std::runtime_error("test certificate extension");
+            X509_add_ext(cert, ext, -1);
+            X509_EXTENSION_free(ext);
+        }
         X509_sign(cert, key, EVP_sha256());
         SSL_CTX* c = SSL_CTX_new(TLS_server_method());
         if (!c || SSL_CTX_use_certificate(c, cert) != 1 || SSL_CTX_use_PrivateKey(c, key) != 1)
             throw std::runtime_error("test certificate");
+        BIO* bio = BIO_new(BIO_s_mem());
+        PEM_write_bio_X509(bio, cert);
+        char* data = nullptr;
+        const long size = BIO_get_mem_data(bio, &data);
+        ServerIdentity made{c, QByteArray(data, qsizetype(size))};
+        BIO_free(bio);
         X509_free(cert);
         EVP_PKEY_free(key);
-        return c;
+        return made;
     }();
-    return ctx;
+    return identity;
+}
+
+SSL_CTX* servercontext()
+{
+    return serveridentity().context;
 }
 
 // One accepted connection, plain or TLS.
@@ -408,6 +438,11 @@ ReceivedRequest LoopbackServer::lastrequest() const
 {
     std::lock_guard lock(d_->mutex);
     return d_->received.isEmpty() ? ReceivedRequest() : d_->received.last();
+}
+
+QByteArray LoopbackServer::certificatepem()
+{
+    return serveridentity().pem;
 }
 
 } // namespace hv::test

@@ -56,6 +56,9 @@ public:
     // Answers requests whose path (the target before any "?") is `path`; others get 404.
     void route(const QByteArray& path, const Route& route);
     quint16 port() const;
+    // The HTTPS servers' certificate in PEM: a client that trusts it verifies them at
+    // 127.0.0.1 (the certificate holds that address).
+    static QByteArray certificatepem();
     // "http://127.0.0.1:<port>" (or https) followed by `path`.
     QString url(const QString& path = QString()) const;
     QList<ReceivedRequest> requests() const;

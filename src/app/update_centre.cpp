@@ -1,0 +1,202 @@
+#include "app/update_centre.h"
+
+#include "app/main_thread_download.h"
+#include "net/http_client.h"
+#include "platform/messages.h"
+#include "project/store_listeners.h"
+#include "text/core/codec1251.h"
+#include "text/core/text_core.h"
+#include "ui_update_centre.h"
+#include "widgets/maker_addresses.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <QTimer>
+#include <QUrl>
+
+#include <algorithm>
+#include <limits>
+
+namespace hv::app {
+
+namespace {
+
+using widgets::MakerAddress;
+using widgets::makeraddress;
+
+const QString loadfailedtext = QStringLiteral("не удалось загрузить лог изменений...");
+
+// A log published as UTF-8 is read as such; anything else is Windows-1251, as the program's
+// text files are.
+QString decodetext(const QByteArray& bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8(bytes);
+    return utf8.hasError() ? decode1251(bytes) : text;
+}
+
+} // namespace
+
+TForm43::TForm43(MainThreadDownloads& downloads, platform::Messages& messages,
+                 const QString& programfolder, QWidget* parent)
+    : QDialog(parent), ui(std::make_unique<Ui::TForm43>()), downloads_(downloads),
+      messages_(messages), programfolder_(programfolder)
+{
+    ui->setupUi(this);
+    auto* fclose = new QAction(this);
+    fclose->setObjectName(QStringLiteral("FClose"));
+    fclose->setShortcut(QKeySequence(Qt::Key_Escape));
+    fclose->setShortcutContext(Qt::WindowShortcut);
+    connect(fclose, &QAction::triggered, this, &QDialog::close);
+    addAction(fclose);
+    // The log is read-only; Ctrl+A still selects all of it.
+    auto* selectall = new QAction(ui->Memo1);
+    selectall->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
+    selectall->setShortcutContext(Qt::WidgetShortcut);
+    connect(selectall, &QAction::triggered, ui->Memo1, &QPlainTextEdit::selectAll);
+    ui->Memo1->addAction(selectall);
+    connect(ui->Button1, &QPushButton::clicked, this, &TForm43::Button1Click);
+    connect(ui->Button2, &QPushButton::clicked, this, &TForm43::Button2Click);
+    connect(ui->Button3, &QPushButton::clicked, this, &TForm43::Button3Click);
+}
+
+TForm43::~TForm43() = default;
+
+QString TForm43::harvellafolder() const
+{
+    return programfolder_ + QStringLiteral("harvella/");
+}
+
+QString TForm43::updatefolder() const
+{
+    return harvellafolder() + QStringLiteral("updates/");
+}
+
+QString TForm43::packagefile() const
+{
+    QString name = QUrl(makeraddress(MakerAddress::UpdatePackage)).fileName();
+    if (name.isEmpty()) name = QStringLiteral("harvella_update");
+    return updatefolder() + name;
+}
+
+void TForm43::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    infoloaded_ = false;
+    // After the window has appeared: the requests keep it responsive while they run.
+    QTimer::singleShot(0, this, &TForm43::loadupdateinfo);
+}
+
+void TForm43::loadupdateinfo()
+{
+    const auto fetch = [this](MakerAddress which) {
+        HttpRequest r;
+        r.url = makeraddress(which);
+        r.verifiedhttpsonly = true;
+        r.trustedcertificates = trusted_;
+        return downloads_.download(r, DownloadStyle::second, nullptr);
+    };
+    bool failed = false;
+    const HttpResponse log = fetch(MakerAddress::UpdateChangeLog);
+    if (log.ok) {
+        ui->Memo1->setPlainText(splitlines(decodetext(log.body)).join(u'\n'));
+        const HttpResponse version = fetch(MakerAddress::UpdateVersion);
+        QString text = decodetext(version.body);
+        while (!text.isEmpty() && (text.back() == u'\n' || text.back() == u'\r' ||
+                                   text.back() == u' ' || text.back() == u'\t'))
+            text.chop(1);
+        const std::optional<int> number = project::readint32(text);
+        if (version.ok && number)
+            publishedversion_ = *number;
+        else
+            failed = true;
+    } else {
+        failed = true;
+    }
+    if (failed) {
+        publishedversion_ = 0;
+        ui->Memo1->setPlainText(loadfailedtext);
+    }
+    if (publishedversion_ > program_version) ui->Button3->setEnabled(true);
+    if (publishedversion_ != 0)
+        ui->Label3->setText(QStringLiteral("версия для загрузки: ") +
+                            QString::number(publishedversion_));
+    ui->ProgressBar1->setValue(0);
+    infoloaded_ = true;
+}
+
+void TForm43::Button1Click()
+{
+    messages_.showmessage(QStringLiteral("пользователь - ") +
+                          makeraddress(MakerAddress::DownloadUser) + QStringLiteral(", пароль - ") +
+                          makeraddress(MakerAddress::DownloadPassword));
+    messages_.shellopen(makeraddress(MakerAddress::UpdateDownloadPage));
+    emit closeprogram();
+}
+
+bool TForm43::makefolders() const
+{
+    return QDir().mkpath(harvellafolder()) && QDir().mkpath(updatefolder());
+}
+
+void TForm43::Button2Click()
+{
+    makefolders();
+    messages_.shellopen(QDir::toNativeSeparators(updatefolder()));
+}
+
+void TForm43::Button3Click()
+{
+    ui->Button3->setEnabled(false);
+    makefolders();
+    const QString file = packagefile();
+    QFile::remove(file);
+
+    HttpRequest r;
+    r.url = makeraddress(MakerAddress::UpdatePackage);
+    r.verifiedhttpsonly = true;
+    r.trustedcertificates = trusted_;
+    ui->ProgressBar1->setValue(0);
+    r.method = HttpRequest::Method::Head;
+    HttpResponse answer = downloads_.download(r, DownloadStyle::second, nullptr);
+    if (answer.ok) {
+        const qint64 length = answer.header("Content-Length").trimmed().toLongLong();
+        ui->ProgressBar1->setMaximum(
+            int(std::min<qint64>(length, std::numeric_limits<int>::max())));
+        r.method = HttpRequest::Method::Get;
+        r.progress = [bar = ui->ProgressBar1](qint64 received, qint64) {
+            bar->setValue(int(std::min<qint64>(received, bar->maximum())));
+        };
+        answer = downloads_.download(r, DownloadStyle::second, nullptr);
+    }
+    QString error = answer.error;
+    if (answer.ok) {
+        // Through a temporary file: a broken write leaves no half package behind. Only read and
+        // write permissions: the package is never run from here.
+        QSaveFile out(file);
+        if (out.open(QIODevice::WriteOnly) && out.write(answer.body) == answer.body.size() &&
+            out.commit()) {
+            QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                            QFile::ReadOther);
+        } else {
+            error = out.errorString();
+        }
+    }
+    if (!error.isEmpty()) {
+        // The button stays off: the window is not trusted to try again with what it read.
+        messages_.showerror(error);
+        return;
+    }
+    messages_.beep();
+    if (QFileInfo::exists(file) && ui->CheckBox1->isChecked()) {
+        messages_.showinfolder(file);
+        emit closeprogram();
+    }
+    ui->Button3->setEnabled(true);
+}
+
+} // namespace hv::app

@@ -1,0 +1,96 @@
+#pragma once
+// TForm5, the boundary editor: the code of one real page, loaded for the boundary that
+// boundaryslot names, with the main list's links beside it.
+
+#include "engine/run_snapshot.h"
+#include "setup/editor_page_load.h"
+#include "setup/setup_context.h"
+
+#include <QDialog>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+namespace Ui {
+class TForm5;
+}
+
+namespace hv::setup {
+
+class TForm5 : public QDialog {
+    Q_OBJECT
+public:
+    explicit TForm5(const SetupContext& context, QWidget* parent = nullptr);
+    ~TForm5() override;
+
+    // Shows the window application-modal; the first load follows through Timer2.
+    void openeditor();
+    // What an opener copies in: the occurrence numbers and markers of the boundary (Edit3,
+    // Edit1, Edit5, Edit2).
+    void fillfields(const QString& startnumber, const QString& start, const QString& endnumber,
+                    const QString& end);
+
+    // The links list holds all entries below this many, else only the first shown_links.
+    static constexpr int long_list = 33000;
+    static constexpr int shown_links = 7000;
+
+    // TForm5.Timer2Timer: the first load after the window is shown.
+    void Timer2Timer();
+    // Reload for the links list's entry `index` (also the main list's current entry now).
+    void SHOWmustGoON();
+    // The encoding boxes from the main window's decoding choice.
+    void checkrb();
+    // An encoding box clicked (0 ansi, 1 utf-8, 2 koi, 3 auto, 4 ISO).
+    void encodingclicked(int box);
+    // The "htm to txt" box from the option of the boundary the editor shows.
+    void updatehtmtoxtonform5();
+    // "загрузить все элементы".
+    void Button10Click();
+
+    // The checked encoding box as the run's encoding choice.
+    engine::InputEncoding checkedencoding() const;
+    // A load is running.
+    bool loading() const { return loader_.busy(); }
+
+    // Closing hooks for later parts: cycle mode, the browser panel, the template editor.
+    std::function<void()> oncycleclose;
+    std::function<void()> onbrowserclose;
+    std::function<void()> ontemplateeditorclose;
+
+    std::unique_ptr<Ui::TForm5> ui;
+    QTimer Timer1, Timer2;
+
+signals:
+    // A page (or the failure text) has been put into the code view.
+    void pageshown();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void done(int result) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    enum class LoadKind { first, reload, encoding };
+    QString currententry() const;
+    QString editoraddress() const;
+    void fillboxes(int box);
+    void startload(LoadKind kind, const QString& address, bool local);
+    void pageloaded(const EditorPage& page);
+    void copylinks(bool all);
+    void linkchosen();
+    void linksmenu(const QPoint& at);
+    void setboxesenabled(bool on);
+    void setinput(bool on);
+
+    SetupContext c_;
+    EditorPageLoader loader_;
+    LoadKind loadkind_ = LoadKind::first;
+    QString address_;
+};
+
+// "просмотреть в браузере": an entry goes to the desktop only when it is an http or https
+// address or an existing local file that is not executable.
+bool canopenindesktop(const QString& address);
+
+} // namespace hv::setup

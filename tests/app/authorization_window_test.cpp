@@ -1,0 +1,313 @@
+// Site authorization with the real browser engine offscreen and the loopback server: the cookie
+// hand-over from the engine's own store (HttpOnly cookies included), the close question, the
+// opening from the main window and the login form posted through the shared cookie store.
+
+#include "app/authorization_window.h"
+#include "app/main_window.h"
+#include "app/session.h"
+#include "content_run.h"
+#include "support/fake_messages.h"
+#include "support/loopback_server.h"
+#include "support/temp_dir.h"
+#include "ui_authorization_window.h"
+#include "ui_main_window.h"
+#include "widgets/browser_cookies.h"
+#include "widgets/page_view.h"
+
+#include <QListView>
+#include <QTest>
+#include <QTimer>
+#include <QWebEngineCookieStore>
+#include <QWebEngineProfile>
+
+// In the sanitizer build: the browser engine's own code (prebuilt, not instrumented) frees some
+// of its objects with a size that differs from the one it allocated; that check is off for this
+// executable only, every other check of our code stays on.
+extern "C" __attribute__((visibility("default"), used)) const char* __asan_default_options()
+{
+    return "new_delete_type_mismatch=0";
+}
+
+namespace {
+
+using hv::app::Session;
+using hv::app::TForm34;
+using hv::test::LoopbackServer;
+using hv::test::Route;
+using hv::test::TempDir;
+using hv::test::waituntil;
+using hv::widgets::BrowserCookies;
+using hv::widgets::PageView;
+
+class Authorization : public ::testing::Test {
+protected:
+    TempDir home;
+    std::shared_ptr<hv::platform::FakeMessages> messages =
+        std::make_shared<hv::platform::FakeMessages>();
+    Session session{home.path(), messages};
+    LoopbackServer server;
+
+    void SetUp() override
+    {
+        // The browser's cookies live as long as the process: each test starts without any.
+        PageView::sharedprofile()->cookieStore()->deleteAllCookies();
+        BrowserCookies& mirror = BrowserCookies::shared();
+        ASSERT_TRUE(waituntil([&] { return mirror.all().isEmpty(); }));
+        server.route("/start", Route::text("<html><body>start</body></html>"));
+        TForm34::setstartpage(server.url(QStringLiteral("/start")));
+        server.route("/plain", Route::text("<html><body>no cookies</body></html>"));
+        server.route("/content", Route::text("<html><body><p>content</p></body></html>"));
+    }
+
+    // Opens the window on an address and waits until the page has loaded there.
+    static void openon(TForm34& window, const QString& address)
+    {
+        window.ui->Edit2->setText(address);
+        window.show();
+        ASSERT_TRUE(window.browser());
+        ASSERT_TRUE(waitforload(*window.browser(), address));
+    }
+    // Waits for a finished load at the address (counting from now).
+    static bool waitforload(PageView& view, const QString& address)
+    {
+        bool loaded = false;
+        const auto c = QObject::connect(&view, &PageView::loadFinished,
+                                        [&] { loaded = view.url().toString() == address; });
+        const bool ok = waituntil([&] { return loaded; });
+        QObject::disconnect(c);
+        return ok;
+    }
+    // What the next content run sent as its cookie header.
+    QByteArray nextruncookies()
+    {
+        hv::test::runcontent(session, {server.url(QStringLiteral("/content"))});
+        return server.lastrequest().header("Cookie");
+    }
+};
+
+} // namespace
+
+TEST_F(Authorization, CookiesOfAPageAreHandedOverToTheNextRun)
+{
+    Route byheader = Route::text("<html><body>header</body></html>");
+    byheader.headers = {{"Set-Cookie", "a=1"}};
+    server.route("/header", byheader);
+    server.route("/script",
+                 Route::text("<html><body><script>document.cookie='a=1';</script></body></html>"));
+    for (const char* path : {"/header", "/script"}) {
+        SCOPED_TRACE(path);
+        PageView::sharedprofile()->cookieStore()->deleteAllCookies();
+        ASSERT_TRUE(waituntil([&] { return BrowserCookies::shared().all().isEmpty(); }));
+        messages->clear();
+        session.store().settext(u"TForm40.Memo2", QString());
+        TForm34 window(session);
+        const QString address = server.url(QString::fromLatin1(path));
+        openon(window, address);
+        ASSERT_TRUE(waituntil([&] { return window.ui->Memo1->toPlainText() == u"a=1"; }))
+            << window.ui->Memo1->toPlainText().toStdString();
+        EXPECT_EQ(window.ui->Edit2->text(), address);
+
+        QTest::mouseClick(window.ui->Button2, Qt::LeftButton);
+        EXPECT_EQ(session.store().text(u"TForm40.Memo2"), QStringLiteral("a=1"));
+        EXPECT_EQ(session.store().text(u"cookie_string"), QStringLiteral("a=1"));
+        EXPECT_EQ(messages->texts(QStringLiteral("message")),
+                  QStringList{QStringLiteral("Cookies переданы!")});
+        EXPECT_FALSE(window.isVisible());
+        EXPECT_TRUE(messages->texts(QStringLiteral("question")).isEmpty());
+        EXPECT_EQ(nextruncookies(), QByteArray("a=1"));
+    }
+}
+
+// A login's session cookie is usually HttpOnly: the page's script never sees it, the hand-over
+// still passes it.
+TEST_F(Authorization, HttpOnlySessionCookieIsHandedOver)
+{
+    Route login = Route::text("<html><body>logged in<script>document.title='seen:'+document.cookie;"
+                              "</script></body></html>");
+    login.headers = {{"Set-Cookie", "sid=s3cr3t; Path=/; HttpOnly"}};
+    server.route("/login", login);
+    TForm34 window(session);
+    openon(window, server.url(QStringLiteral("/login")));
+    ASSERT_TRUE(waituntil([&] { return window.ui->Memo1->toPlainText() == u"sid=s3cr3t"; }))
+        << window.ui->Memo1->toPlainText().toStdString();
+    EXPECT_EQ(window.browser()->title(), QStringLiteral("seen:"))
+        << "the script sees no HttpOnly cookie";
+    QTest::mouseClick(window.ui->Button2, Qt::LeftButton);
+    EXPECT_EQ(nextruncookies(), QByteArray("sid=s3cr3t"));
+}
+
+TEST_F(Authorization, PageWithoutCookiesEmptiesTheSettingAndKeepsTheWindowOpen)
+{
+    session.store().settext(u"TForm40.Memo2", QStringLiteral("old=1"));
+    TForm34 window(session);
+    openon(window, server.url(QStringLiteral("/plain")));
+    EXPECT_TRUE(window.ui->Memo1->toPlainText().isEmpty());
+    QTest::mouseClick(window.ui->Button2, Qt::LeftButton);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(session.store().text(u"TForm40.Memo2").isEmpty());
+    EXPECT_TRUE(session.store().text(u"cookie_string").isEmpty());
+    EXPECT_TRUE(messages->calls().empty());
+}
+
+TEST_F(Authorization, ClosingWithCookiesNotHandedOverAsksOnce)
+{
+    Route page = Route::text("<html><body>x</body></html>");
+    page.headers = {{"Set-Cookie", "a=1"}};
+    server.route("/cookie", page);
+    const struct {
+        bool yes;
+        const char* setting;
+        bool esc; // closed with Esc rather than the window's close
+    } cases[] = {{false, "", false}, {true, "a=1", false}, {true, "a=1", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.esc ? "Esc" : c.yes ? "yes" : "no");
+        messages->clear();
+        session.store().settext(u"TForm40.Memo2", QString());
+        TForm34 window(session);
+        openon(window, server.url(QStringLiteral("/cookie")));
+        ASSERT_TRUE(waituntil([&] { return window.ui->Memo1->toPlainText() == u"a=1"; }));
+        if (c.yes) messages->answeryes();
+        if (c.esc)
+            QTest::keyClick(&window, Qt::Key_Escape);
+        else
+            window.close();
+        EXPECT_FALSE(window.isVisible());
+        EXPECT_EQ(messages->texts(QStringLiteral("question")).size(), 1);
+        EXPECT_EQ(session.store().text(u"TForm40.Memo2"), QString::fromLatin1(c.setting));
+    }
+}
+
+TEST_F(Authorization, StartPageWhenTheAddressBarIsEmpty)
+{
+    TForm34 window(session);
+    window.show();
+    ASSERT_TRUE(waituntil(
+        [&] { return window.ui->Edit2->text() == server.url(QStringLiteral("/start")); }));
+}
+
+// "авторизация/cookies" of the main window: the selected link, the first when none is.
+TEST_F(Authorization, MainWindowOpensTheWindowOnTheSelectedLink)
+{
+    hv::app::TForm1 form1(session);
+    form1.show();
+    const QStringList links = {server.url(QStringLiteral("/plain")),
+                               server.url(QStringLiteral("/start"))};
+    session.store().list(u"TForm1.ListBox1")->setitems(links);
+    for (int selected : {-1, 1}) {
+        SCOPED_TRACE(selected);
+        auto* list = form1.ui->ListBox1;
+        list->setCurrentIndex(selected < 0 ? QModelIndex() : list->model()->index(selected, 0));
+        const QString expected = links[selected < 0 ? 0 : selected];
+        QString loaded;
+        bool maximised = false;
+        QTimer::singleShot(0, [&] {
+            TForm34& window = form1.authorizationwindow();
+            maximised = window.isMaximized();
+            if (window.browser()) waitforload(*window.browser(), expected);
+            loaded = window.browser() ? window.browser()->url().toString() : QString();
+            window.close();
+        });
+        QTest::mouseClick(form1.ui->Button21, Qt::LeftButton);
+        EXPECT_EQ(loaded, expected);
+        EXPECT_TRUE(maximised);
+        EXPECT_EQ(list->currentIndex().row(), selected < 0 ? 0 : selected);
+    }
+    form1.close();
+}
+
+TEST_F(Authorization, LoginFormIsPostedThroughTheSharedCookieStore)
+{
+    Route login = Route::text("welcome");
+    login.headers = {{"Set-Cookie", "sess=77; Path=/"}};
+    server.route("/login", login);
+    session.store().settext(u"TForm40.Memo2", QStringLiteral("old=1"));
+    TForm34 window(session);
+    window.ui->PageControl1->setCurrentIndex(1);
+    window.show();
+    window.ui->Edit3->setText(server.url(QStringLiteral("/login")));
+    window.ui->Edit1->setFocus();
+    QTest::keyClicks(window.ui->Edit1, QStringLiteral("a=1&b=%D0%B6"));
+    window.N1->trigger();
+    EXPECT_EQ(window.ui->Edit1->toPlainText(), QStringLiteral("a=1\nb=%D0%B6"));
+    EXPECT_EQ(session.store().text(u"TForm34.Edit1"), QStringLiteral("a=1\r\nb=%D0%B6"));
+
+    QTest::mouseClick(window.ui->Button1, Qt::LeftButton);
+    EXPECT_EQ(messages->texts(QStringLiteral("message")),
+              QStringList{QStringLiteral("Запрос выполнен.")});
+    EXPECT_TRUE(window.isVisible());
+    const auto posted = server.lastrequest();
+    EXPECT_EQ(posted.method, QByteArray("POST"));
+    EXPECT_EQ(posted.body, QByteArray("a=1&b=%D0%B6"));
+    EXPECT_TRUE(posted.header("Content-Type").startsWith("application/x-www-form-urlencoded"));
+    EXPECT_TRUE(session.store().text(u"cookie_string").isEmpty());
+    EXPECT_TRUE(session.requestsettings().use_cookie_manager());
+    EXPECT_EQ(nextruncookies(), QByteArray("sess=77"));
+}
+
+TEST_F(Authorization, LoginPostReachesHttpsAndReportsFailures)
+{
+    LoopbackServer tls(LoopbackServer::Scheme::Https);
+    tls.route("/login", Route::text("ok"));
+    Route broken = Route::text("error");
+    broken.status = 500;
+    server.route("/broken", broken);
+    quint16 deadport = 0;
+    {
+        LoopbackServer gone;
+        deadport = gone.port();
+    }
+    const QString https = QStringLiteral("HTTPS://127.0.0.1:%1/login").arg(tls.port());
+    const struct {
+        QString address;
+        bool ok;
+    } cases[] = {
+        {https, true},
+        {QStringLiteral("http://127.0.0.1:%1/login").arg(deadport), false},
+        {server.url(QStringLiteral("/broken")), false},
+    };
+    TForm34 window(session);
+    window.ui->PageControl1->setCurrentIndex(1);
+    window.show();
+    window.ui->Edit1->setPlainText(QStringLiteral("user=u"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address.toStdString());
+        messages->clear();
+        window.ui->Edit3->setText(c.address);
+        QTest::mouseClick(window.ui->Button1, Qt::LeftButton);
+        const QStringList shown = messages->texts(QStringLiteral("message"));
+        ASSERT_EQ(shown.size(), 1);
+        if (c.ok)
+            EXPECT_EQ(shown[0], QStringLiteral("Запрос выполнен."));
+        else
+            EXPECT_TRUE(shown[0].startsWith(QStringLiteral("Запрос не выполнен: ")) &&
+                        shown[0].size() > 20)
+                << shown[0].toStdString();
+        EXPECT_TRUE(window.isVisible());
+    }
+    ASSERT_EQ(tls.requests().size(), 1);
+    EXPECT_EQ(tls.lastrequest().body, QByteArray("user=u"));
+}
+
+TEST_F(Authorization, SilentModeDropsPopUps)
+{
+    server.route("/opened", Route::text("<html><body>opened</body></html>"));
+    TForm34 window(session);
+    window.ui->CheckBox1->click(); // off: pop-ups open (in the view)
+    ASSERT_FALSE(window.ui->CheckBox1->isChecked());
+    openon(window, server.url(QStringLiteral("/plain")));
+    const auto popup = [&] {
+        window.browser()->page()->runJavaScript(QStringLiteral("window.open('/opened');"));
+    };
+    popup();
+    ASSERT_TRUE(waitforload(*window.browser(), server.url(QStringLiteral("/opened"))));
+
+    window.ui->CheckBox1->click();
+    window.ui->Edit2->setText(server.url(QStringLiteral("/plain")));
+    QTest::keyClick(window.ui->Edit2, Qt::Key_Return);
+    ASSERT_TRUE(waitforload(*window.browser(), server.url(QStringLiteral("/plain"))));
+    const qsizetype before = server.requests().size();
+    popup();
+    QTest::qWait(300);
+    EXPECT_EQ(server.requests().size(), before);
+    EXPECT_EQ(window.browser()->url().toString(), server.url(QStringLiteral("/plain")));
+}

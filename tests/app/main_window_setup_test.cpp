@@ -1,0 +1,158 @@
+// The main window's parsing-setup side: the boundaries tab on page 2, its openers, and the
+// boundary editor showing the very text a run cuts from.
+
+#include "app/main_window.h"
+#include "app/session.h"
+#include "project/settings_store.h"
+#include "setup/address_rules_windows.h"
+#include "setup/boundary_editor_window.h"
+#include "setup/boundary_options_window.h"
+#include "support/fake_messages.h"
+#include "support/loopback_server.h"
+#include "support/temp_dir.h"
+#include "text/core/codec1251.h"
+#include "widgets/maker_addresses.h"
+
+#include <QAction>
+#include <QDeadlineTimer>
+#include <QDialog>
+#include <QFile>
+#include <QLabel>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTest>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+using namespace hv;
+
+namespace {
+
+class SetupWindowsTest : public ::testing::Test {
+protected:
+    test::TempDir home;
+    std::shared_ptr<platform::FakeMessages> fake = std::make_shared<platform::FakeMessages>();
+    std::unique_ptr<app::Session> session;
+    std::unique_ptr<app::TForm1> form;
+
+    void SetUp() override
+    {
+        session = std::make_unique<app::Session>(home.path(), fake);
+        form = std::make_unique<app::TForm1>(*session);
+        form->resize(1200, 900);
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    }
+    void TearDown() override
+    {
+        if (form) form->close();
+        form.reset();
+        session.reset();
+    }
+    template <typename T> T* child(const char* name)
+    {
+        T* c = form->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_TRUE(c) << name;
+        return c;
+    }
+    project::SettingsStore& store() { return session->store(); }
+    void select(int row)
+    {
+        auto* list = child<QListView>("ListBox1");
+        list->setCurrentIndex(list->model()->index(row, 0));
+    }
+};
+
+bool waituntil(const std::function<bool()>& condition, int ms = 15000)
+{
+    QDeadlineTimer deadline(ms);
+    while (!condition() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+    }
+    return condition();
+}
+
+} // namespace
+
+TEST_F(SetupWindowsTest, TheEditorShowsTheRunsTextAndALineBreakMarkerSetOnItIsCut)
+{
+    test::LoopbackServer server;
+    server.route("/p", test::Route::text("<html>\n<h1>\nЗаголовок\n</h1>\n<p>текст</p>\n</html>"));
+    store().list(u"TForm1.ListBox1")->setitems({server.url(QStringLiteral("/p"))});
+    store().settext(u"TForm1.Edit7", home.path() + QStringLiteral("out"));
+    select(0);
+
+    // The "..." of boundary 1 opens the editor on the link.
+    QSignalSpy shown(&form->boundaryeditor(), &setup::TForm5::pageshown);
+    QTest::mouseClick(child<QPushButton>("Button10"), Qt::LeftButton);
+    ASSERT_TRUE(shown.wait(5000));
+    EXPECT_EQ(form->setupstate().boundaryslot, 1);
+    const QString editortext = form->boundaryeditor()
+                                   .findChild<QPlainTextEdit*>(QStringLiteral("RichEdit1"))
+                                   ->toPlainText();
+    form->boundaryeditor().reject();
+
+    // A marker set on what the editor shows, "{br}" for its line break, is cut by a run.
+    EXPECT_TRUE(editortext.contains(QStringLiteral("<h1>\nЗаголовок\n</h1>")));
+    store().checkbutton(u"TForm1.RadioButton1");
+    store().setflag(u"TForm1.CheckBox11", true);
+    store().settext(u"TForm1.Edit5", QStringLiteral("<h1>{br}"));
+    store().settext(u"TForm1.Edit6", QStringLiteral("{br}</h1>"));
+    QSignalSpy ready(form.get(), &app::TForm1::previewready);
+    child<QAction>("ToolButton7")->trigger();
+    ASSERT_TRUE(waituntil([&] { return ready.count() == 1 && session->canstartrun(); }));
+    QFile out(form->lastpreview().file);
+    ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+    EXPECT_EQ(decode1251(out.readAll()), QStringLiteral("Заголовок\r\n"));
+}
+
+TEST_F(SetupWindowsTest, OpenersOfTheBoundariesTab)
+{
+    // The boundaries tab is page 2 and the link boundary's row is on page 1.
+    auto* pages = child<QTabWidget>("PageControl1");
+    EXPECT_TRUE(pages->widget(2)->findChild<QWidget*>(QStringLiteral("CheckBox11")));
+    EXPECT_TRUE(pages->widget(1)->findChild<QWidget*>(QStringLiteral("Edit8")));
+    EXPECT_EQ(store().caption(u"TForm1.CheckBox11"), child<QAbstractButton>("CheckBox11")->text());
+
+    QTest::mouseClick(child<QPushButton>("Button49"), Qt::LeftButton);
+    EXPECT_TRUE(form->boundaryoptions().isVisible());
+    EXPECT_EQ(form->boundaryoptions().windowModality(), Qt::ApplicationModal);
+    form->boundaryoptions().reject();
+    child<QAction>("ToolButton29")->trigger();
+    EXPECT_TRUE(form->boundaryoptions().isVisible());
+    form->boundaryoptions().reject();
+
+    // The keyword filter's window and the htm-to-txt settings come from the function windows.
+    QTest::mouseClick(child<QPushButton>("Button56"), Qt::LeftButton);
+    auto* keywords = form->findChild<QDialog*>(QStringLiteral("TForm67"));
+    ASSERT_TRUE(keywords);
+    EXPECT_TRUE(keywords->isVisible());
+    keywords->reject();
+    form->showhtmtotxtsettings();
+    auto* htm = form->findChild<QDialog*>(QStringLiteral("TForm39"));
+    ASSERT_TRUE(htm);
+    EXPECT_TRUE(htm->isVisible());
+    htm->reject();
+
+    QTest::mouseClick(child<QPushButton>("Button58"), Qt::LeftButton);
+    EXPECT_TRUE(form->maincoderules().isVisible());
+    form->maincoderules().reject();
+
+    // Image8 shows page 2 and folds the link generator away.
+    pages->setCurrentIndex(0);
+    QTest::mouseClick(child<QAbstractButton>("Image8"), Qt::LeftButton);
+    EXPECT_EQ(pages->currentIndex(), 2);
+    EXPECT_EQ(child<QWidget>("Panel1")->height(), 0);
+
+    // The help label shows only with its page's address and opens it.
+    widgets::setmakeraddress(widgets::MakerAddress::HelpSkipMacro, QStringLiteral("https://h/"));
+    form->HeroLabelClick();
+    EXPECT_EQ(fake->texts(QStringLiteral("shellopen")),
+              QStringList({QStringLiteral("https://h/")}));
+    widgets::resetmakeraddresses();
+}

@@ -1,0 +1,271 @@
+// The update centre against the HTTPS loopback server whose certificate the test trusts: the
+// version comparison, the download into the update folder with the bar following the bytes,
+// the refusal of plain http and of an untrusted certificate, and the folder and site commands.
+
+#include "app/main_thread_download.h"
+#include "app/main_window.h"
+#include "app/session.h"
+#include "app/update_centre.h"
+#include "support/fake_messages.h"
+#include "support/loopback_server.h"
+#include "support/temp_dir.h"
+#include "support/test_support.h"
+#include "ui_update_centre.h"
+#include "widgets/maker_addresses.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTest>
+#include <QThread>
+
+#include <functional>
+
+namespace {
+
+using hv::app::TForm43;
+using hv::test::LoopbackServer;
+using hv::test::Route;
+using hv::test::TempDir;
+using hv::widgets::MakerAddress;
+using hv::widgets::setmakeraddress;
+
+bool waituntil(const std::function<bool()>& condition, int ms = 10000)
+{
+    QDeadlineTimer deadline(ms);
+    while (!condition() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+    }
+    return condition();
+}
+
+const QByteArray packagepath = "/files/harvella-27901.deb";
+
+class UpdateCentre : public ::testing::Test {
+protected:
+    TempDir home;
+    std::shared_ptr<hv::platform::FakeMessages> messages =
+        std::make_shared<hv::platform::FakeMessages>();
+    LoopbackServer server{LoopbackServer::Scheme::Https};
+    QString trusted;
+    QByteArray package;
+
+    void SetUp() override
+    {
+        trusted = home.write(QStringLiteral("ca.pem"), LoopbackServer::certificatepem());
+        package.resize(300000);
+        for (qsizetype i = 0; i < package.size(); ++i) package[i] = char(i * 7 % 251);
+        server.route("/log.txt", Route::text("строка 1\r\nстрока 2\r\n", "text/plain"));
+        server.route(packagepath, Route::text(package, "application/octet-stream"));
+        setendpoints(server);
+        setmakeraddress(MakerAddress::UpdateDownloadPage, QStringLiteral("https://example/dl"));
+        setmakeraddress(MakerAddress::DownloadUser, QStringLiteral("user7"));
+        setmakeraddress(MakerAddress::DownloadPassword, QStringLiteral("secret7"));
+    }
+    void TearDown() override { hv::widgets::resetmakeraddresses(); }
+
+    static void setendpoints(const LoopbackServer& s)
+    {
+        setmakeraddress(MakerAddress::UpdateChangeLog, s.url(QStringLiteral("/log.txt")));
+        setmakeraddress(MakerAddress::UpdateVersion, s.url(QStringLiteral("/version.txt")));
+        setmakeraddress(MakerAddress::UpdatePackage, s.url(QString::fromLatin1(packagepath)));
+    }
+    void publish(const QByteArray& version)
+    {
+        server.route("/version.txt", Route::text(version + "\n", "text/plain"));
+    }
+    // Shows the window and waits until it has asked for the log and the version.
+    static void open(TForm43& window)
+    {
+        window.show();
+        ASSERT_TRUE(waituntil([&] { return window.updateinfoloaded(); }));
+    }
+    QString savedpackage() const
+    {
+        return home.path() + QStringLiteral("harvella/updates/harvella-27901.deb");
+    }
+};
+
+} // namespace
+
+TEST_F(UpdateCentre, PublishedVersionDecidesTheUpdateButton)
+{
+    const struct {
+        QByteArray published;
+        bool enabled;
+        const char* label;
+        const char* log;
+    } cases[] = {
+        {"27901", true, "версия для загрузки: 27901", "строка 1\nстрока 2"},
+        {"27900", false, "версия для загрузки: 27900", "строка 1\nстрока 2"},
+        {"abc", false, "версия для загрузки: -", "не удалось загрузить лог изменений..."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.published.constData());
+        publish(c.published);
+        hv::app::MainThreadDownloads downloads;
+        TForm43 window(downloads, *messages, home.path());
+        window.settrustedcertificates(trusted);
+        open(window);
+        EXPECT_EQ(window.ui->Button3->isEnabled(), c.enabled);
+        EXPECT_EQ(window.ui->Label3->text(), QString::fromUtf8(c.label));
+        EXPECT_EQ(window.ui->Memo1->toPlainText(), QString::fromUtf8(c.log));
+        EXPECT_EQ(window.ui->Label2->text(), QStringLiteral("текущая версия: 27900"));
+    }
+    EXPECT_TRUE(messages->calls().empty());
+}
+
+TEST_F(UpdateCentre, DownloadSavesThePackageFollowingTheBytesAndNeverMakesItExecutable)
+{
+    publish("27901");
+    hv::app::MainThreadDownloads downloads;
+    TForm43 window(downloads, *messages, home.path());
+    window.settrustedcertificates(trusted);
+    QSignalSpy closing(&window, &TForm43::closeprogram);
+    open(window);
+    window.ui->CheckBox1->setChecked(false);
+    std::vector<int> values;
+    QObject::connect(window.ui->ProgressBar1, &QProgressBar::valueChanged,
+                     [&](int v) { values.push_back(v); });
+    QTest::mouseClick(window.ui->Button3, Qt::LeftButton);
+
+    EXPECT_EQ(window.ui->ProgressBar1->maximum(), package.size());
+    EXPECT_EQ(window.ui->ProgressBar1->value(), package.size());
+    ASSERT_FALSE(values.empty());
+    EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
+    QFile saved(savedpackage());
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), package);
+    EXPECT_EQ(saved.permissions() & (QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther), 0);
+    EXPECT_EQ(QDir(window.updatefolder()).entryList(QDir::Files),
+              QStringList{QStringLiteral("harvella-27901.deb")});
+    EXPECT_EQ(messages->beeps(), 1);
+    EXPECT_TRUE(messages->texts(QStringLiteral("showinfolder")).isEmpty());
+    EXPECT_EQ(closing.count(), 0);
+    EXPECT_TRUE(window.ui->Button3->isEnabled());
+    const auto methods = server.requests();
+    ASSERT_GE(methods.size(), 2);
+    EXPECT_EQ(methods[methods.size() - 2].method, QByteArray("HEAD"));
+    EXPECT_EQ(methods.back().method, QByteArray("GET"));
+}
+
+TEST_F(UpdateCentre, FinishedDownloadWithTheBoxOnShowsTheFileAndClosesTheProgram)
+{
+    publish("27901");
+    hv::app::Session session(home.path(), messages);
+    hv::app::TForm1 form1(session);
+    form1.show();
+    TForm43& window = form1.updatecentre();
+    window.settrustedcertificates(trusted);
+    open(window);
+    ASSERT_TRUE(window.ui->CheckBox1->isChecked());
+    QTest::mouseClick(window.ui->Button3, Qt::LeftButton);
+    EXPECT_EQ(messages->texts(QStringLiteral("showinfolder")), QStringList{savedpackage()});
+    EXPECT_FALSE(form1.isVisible());
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_TRUE(messages->texts(QStringLiteral("error")).isEmpty());
+}
+
+// Plain http and a certificate no trusted authority vouches for fail as a network error does:
+// the log area says so, the download shows the error box and saves nothing.
+TEST_F(UpdateCentre, PlainHttpAndUntrustedCertificatesAreRefused)
+{
+    publish("27901");
+    LoopbackServer plain;
+    plain.route("/log.txt", Route::text("log", "text/plain"));
+    plain.route("/version.txt", Route::text("27901", "text/plain"));
+    plain.route(packagepath, Route::text(package, "application/octet-stream"));
+    {
+        SCOPED_TRACE("plain http endpoints");
+        setendpoints(plain);
+        hv::app::MainThreadDownloads downloads;
+        TForm43 window(downloads, *messages, home.path());
+        window.settrustedcertificates(trusted);
+        open(window);
+        EXPECT_EQ(window.ui->Memo1->toPlainText(),
+                  QStringLiteral("не удалось загрузить лог изменений..."));
+        EXPECT_FALSE(window.ui->Button3->isEnabled());
+        EXPECT_TRUE(plain.requests().isEmpty());
+        setendpoints(server);
+    }
+    {
+        SCOPED_TRACE("untrusted certificate");
+        hv::app::MainThreadDownloads downloads;
+        TForm43 window(downloads, *messages, home.path());
+        open(window);
+        EXPECT_EQ(window.ui->Memo1->toPlainText(),
+                  QStringLiteral("не удалось загрузить лог изменений..."));
+        EXPECT_FALSE(window.ui->Button3->isEnabled());
+    }
+    const struct {
+        const char* what;
+        bool plainpackage;
+        bool trust;
+    } downloads[] = {{"package over plain http", true, true},
+                     {"package with an untrusted certificate", false, false}};
+    for (const auto& c : downloads) {
+        SCOPED_TRACE(c.what);
+        messages->clear();
+        hv::app::MainThreadDownloads helper;
+        TForm43 window(helper, *messages, home.path());
+        window.settrustedcertificates(trusted);
+        open(window);
+        ASSERT_TRUE(window.ui->Button3->isEnabled());
+        if (c.plainpackage)
+            setmakeraddress(MakerAddress::UpdatePackage,
+                            plain.url(QString::fromLatin1(packagepath)));
+        if (!c.trust) window.settrustedcertificates(QString());
+        window.ui->CheckBox1->setChecked(true);
+        QTest::mouseClick(window.ui->Button3, Qt::LeftButton);
+        EXPECT_EQ(messages->texts(QStringLiteral("error")).size(), 1);
+        EXPECT_FALSE(QFileInfo::exists(savedpackage()));
+        EXPECT_FALSE(window.ui->Button3->isEnabled());
+        EXPECT_EQ(messages->beeps(), 0);
+        EXPECT_TRUE(messages->texts(QStringLiteral("showinfolder")).isEmpty());
+        setendpoints(server);
+    }
+    EXPECT_TRUE(plain.requests().isEmpty());
+}
+
+TEST_F(UpdateCentre, FolderAndSiteCommands)
+{
+    publish("27900");
+    hv::app::MainThreadDownloads downloads;
+    TForm43 window(downloads, *messages, home.path());
+    window.settrustedcertificates(trusted);
+    QSignalSpy closing(&window, &TForm43::closeprogram);
+    open(window);
+    ASSERT_FALSE(QFileInfo::exists(home.path() + QStringLiteral("harvella")));
+    QTest::mouseClick(window.ui->Button2, Qt::LeftButton);
+    EXPECT_TRUE(QFileInfo(home.path() + QStringLiteral("harvella")).isDir());
+    EXPECT_TRUE(QFileInfo(home.path() + QStringLiteral("harvella/updates")).isDir());
+    EXPECT_EQ(messages->texts(QStringLiteral("shellopen")),
+              QStringList{home.path() + QStringLiteral("harvella/updates/")});
+    EXPECT_EQ(closing.count(), 0);
+
+    messages->clear();
+    QTest::mouseClick(window.ui->Button1, Qt::LeftButton);
+    EXPECT_EQ(messages->texts(QStringLiteral("message")),
+              QStringList{QStringLiteral("пользователь - user7, пароль - secret7")});
+    EXPECT_EQ(messages->texts(QStringLiteral("shellopen")),
+              QStringList{QStringLiteral("https://example/dl")});
+    EXPECT_EQ(closing.count(), 1);
+}
+
+TEST_F(UpdateCentre, CtrlASelectsTheLogAndEscCloses)
+{
+    publish("27900");
+    hv::app::MainThreadDownloads downloads;
+    TForm43 window(downloads, *messages, home.path());
+    window.settrustedcertificates(trusted);
+    open(window);
+    window.ui->Memo1->setFocus();
+    QTest::keyClick(window.ui->Memo1, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(window.ui->Memo1->textCursor().selectedText(),
+              QStringLiteral("строка 1\u2029строка 2"));
+    QTest::keyClick(&window, Qt::Key_Escape);
+    EXPECT_FALSE(window.isVisible());
+}
