@@ -43,13 +43,17 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QStatusBar>
 #include <QStyle>
@@ -314,8 +318,8 @@ void TForm1::setupcommands()
     ui->PageControl1->setCornerWidget(ui->Button5, Qt::TopRightCorner);
 
     // Commands whose windows come with other parts of the program stay off until then.
-    for (QAction* a : {ui->ToolButton10, ui->ToolButton14, ui->ToolButton16, ui->ToolButton22,
-                       ui->ToolButton33, ui->N68})
+    for (QAction* a :
+         {ui->ToolButton10, ui->ToolButton14, ui->ToolButton16, ui->ToolButton22, ui->ToolButton33})
         a->setEnabled(false);
 
     // The output template editor lives as long as this window; the boundary editor refreshes
@@ -340,8 +344,6 @@ void TForm1::setupcommands()
         {ui->N55, MakerAddress::ForumReadyProjects},
         {ui->N58, MakerAddress::ForumOrderProject},
         {ui->N60, MakerAddress::Order},
-        {ui->N63, MakerAddress::ProxifierDownload},
-        {ui->N64, MakerAddress::ProxifierDocumentation},
         {ui->N70, MakerAddress::Site},
         {ui->N71, MakerAddress::Forum},
         {ui->N72, MakerAddress::ErrorReport},
@@ -355,7 +357,7 @@ void TForm1::setupcommands()
         connect(p.item, &QAction::triggered, this,
                 [this, a = p.address] { session_.messages().shellopen(widgets::makeraddress(a)); });
     }
-    for (QMenu* menu : {ui->Proxifier1, ui->Extra1, ui->Order1, ui->Web1}) {
+    for (QMenu* menu : {ui->Extra1, ui->Order1, ui->Web1}) {
         bool any = false;
         for (QAction* a : menu->actions())
             if (!a->isSeparator() && a->isVisible()) any = true;
@@ -416,6 +418,9 @@ void TForm1::setupcommands()
     macro(ui->N34, [this] { return std::make_unique<TForm82>(store(), this); });
 
     connectfunctionwindows();
+    setuplinklistcommands();
+    setuppanelcommands();
+    setuptray();
     connect(ui->N40, &QAction::triggered, this, [this] { updatecentre().exec(); });
     connect(ui->ToolButton30, &QAction::triggered, this,
             [this] { repeatingboundarywindow().exec(); });
@@ -997,12 +1002,12 @@ void TForm1::ToolButton35Click()
             "Для того, чтобы шаблон вывода \"работал\", необходимо задать хотя бы одну границу "
             "парсинга (кнопка \"задать границы парсинга\" правее переключателя \"парсить "
             "заданные части документа\")"));
-    templateeditor_->exec();
+    templateeditor_->open();
 }
 
 void TForm1::Image6Click()
 {
-    templateeditor_->exec();
+    templateeditor_->open();
 }
 
 void TForm1::Image6ContextPopup(const QPoint& at)
@@ -1425,6 +1430,195 @@ void TForm1::processevents()
 void TForm1::clearsavedialogname()
 {
     savedialogname_.clear();
+}
+
+} // namespace hv::app
+
+// ---- Commands of the links tab, the link list, the tray and the content tab's menus ----
+
+namespace hv::app {
+
+namespace {
+
+// Keeps a panel's close button at its right edge however wide the panel becomes.
+class CloseButtonKeeper : public QObject {
+public:
+    CloseButtonKeeper(QWidget* panel, QWidget* button)
+        : QObject(panel), panel_(panel), button_(button)
+    {
+        panel->installEventFilter(this);
+    }
+    void place() { button_->move(panel_->width() - 21, button_->y()); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == panel_ && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+            place();
+        return false;
+    }
+
+private:
+    QWidget* panel_;
+    QWidget* button_;
+};
+
+void togglepanel(QWidget* panel, QWidget* closebutton)
+{
+    panel->setVisible(!panel->isVisible());
+    closebutton->move(panel->width() - 21, closebutton->y());
+}
+
+} // namespace
+
+void TForm1::setuppanelcommands()
+{
+    new CloseButtonKeeper(ui->Panel4, ui->Button26);
+    new CloseButtonKeeper(ui->Panel5, ui->Button30);
+    connect(ui->Button25, &QPushButton::clicked, this, &TForm1::Button25Click);
+    connect(ui->Button18, &QPushButton::clicked, this, &TForm1::Button18Click);
+
+    connect(ui->N68, &QAction::triggered, this, &TForm1::N68Click);
+}
+
+void TForm1::Button25Click()
+{
+    togglepanel(ui->Panel4, ui->Button26);
+}
+
+void TForm1::Button18Click()
+{
+    togglepanel(ui->Panel5, ui->Button30);
+}
+
+void TForm1::N68Click()
+{
+    if (!session_.messages().askyesno(QStringLiteral(
+            "Вы уверены, что хотите сбросить все настройки и создать новый проект?")))
+        return;
+    N39Click();
+    project::SettingsStore& s = store();
+    namespace k = project::keys;
+    s.setflag(k::image_absolute_paths, false);
+    s.setflag(k::image_names_only, true);
+    s.setflag(k::one_file, true);
+    s.settext(k::documents_per_file, QStringLiteral("10000"));
+    s.settext(k::extension, QStringLiteral("csv"));
+    s.checkbutton(k::parse_parts);
+    s.setflag(k::use_template, true);
+    QStringList macros;
+    for (int i = 1; i <= 12; ++i) macros << QStringLiteral("<HV_GRAN_%1!>").arg(i);
+    s.settext(k::output_template, macros.join(u';'));
+}
+
+void TForm1::setuplinklistcommands()
+{
+    QListView* list = ui->ListBox1;
+    auto* f7 = new QAction(this);
+    f7->setObjectName(QStringLiteral("Action5"));
+    f7->setShortcut(QKeySequence(Qt::Key_F7));
+    connect(f7, &QAction::triggered, this, &TForm1::Action5Execute);
+    addAction(f7);
+    auto* all = new QAction(this);
+    all->setObjectName(QStringLiteral("Action6"));
+    connect(all, &QAction::triggered, this, &TForm1::Action6Execute);
+    addAction(all);
+    // Ctrl+C belongs to the list alone: the fields keep their own copy.
+    auto* copy = new QAction(list);
+    copy->setObjectName(QStringLiteral("Action7"));
+    copy->setShortcut(QKeySequence::Copy);
+    copy->setShortcutContext(Qt::WidgetShortcut);
+    connect(copy, &QAction::triggered, this, &TForm1::Action7Execute);
+    list->addAction(copy);
+
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("PopupMenu2"));
+    QAction* copyitem = menu->addAction(QStringLiteral("скопировать выделенное в буфер"));
+    copyitem->setObjectName(QStringLiteral("N59"));
+    // The menu is opened from the list itself, so the copy needs no focus test.
+    connect(copyitem, &QAction::triggered, this, &TForm1::copyselectedlinks);
+    QAction* undo = menu->addAction(QStringLiteral("отменить последнее действие"));
+    undo->setObjectName(QStringLiteral("UndoLinkList1"));
+    connect(undo, &QAction::triggered, this, &TForm1::undolinklist);
+    connect(menu, &QMenu::aboutToShow, this, [this, undo] {
+        undo->setEnabled(!store().text(project::keys::link_list_undo_text).isEmpty());
+    });
+    list->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(list, &QWidget::customContextMenuRequested, this,
+            [list, menu](const QPoint& at) { menu->popup(list->viewport()->mapToGlobal(at)); });
+}
+
+void TForm1::Action5Execute()
+{
+    project::SettingsList* list = store().list(project::keys::link_list);
+    store().settext(project::keys::link_list_undo_text, list->text());
+    list->clear();
+    showitemcount();
+}
+
+void TForm1::Action6Execute()
+{
+    if (ui->ListBox1->hasFocus()) ui->ListBox1->selectAll();
+}
+
+void TForm1::Action7Execute()
+{
+    if (ui->ListBox1->hasFocus()) copyselectedlinks();
+}
+
+void TForm1::copyselectedlinks()
+{
+    QModelIndexList selected = ui->ListBox1->selectionModel()->selectedIndexes();
+    if (selected.isEmpty()) return;
+    std::sort(selected.begin(), selected.end(),
+              [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    QStringList lines;
+    for (const QModelIndex& i : selected) lines << i.data().toString();
+    QGuiApplication::clipboard()->setText(lines.join(QStringLiteral("\r\n")));
+}
+
+void TForm1::undolinklist()
+{
+    store()
+        .list(project::keys::link_list)
+        ->settext(store().text(project::keys::link_list_undo_text));
+    store().settext(project::keys::link_list_undo_text, QString());
+    showitemcount();
+}
+
+void TForm1::setuptray()
+{
+    connect(tray_, &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) { traymessagehandler(reason); });
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("PopupMenu4"));
+    QAction* open = menu->addAction(QStringLiteral("открыть Harvella"));
+    open->setObjectName(QStringLiteral("OpenHarvella1"));
+    open->setVisible(false);
+    connect(open, &QAction::triggered, this,
+            [this] { traymessagehandler(QSystemTrayIcon::Trigger); });
+    menu->addSeparator();
+    tray_->setContextMenu(menu);
+}
+
+void TForm1::traymessagehandler(int reason)
+{
+    if (reason != QSystemTrayIcon::Trigger && reason != QSystemTrayIcon::DoubleClick) return;
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+}
+
+void TForm1::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange || !isMinimized()) return;
+    // Without a tray nothing could bring a hidden window back: it minimises as usual.
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) return;
+    QTimer::singleShot(0, this, [this] {
+        if (isMinimized()) hide();
+    });
 }
 
 } // namespace hv::app

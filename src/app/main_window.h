@@ -155,6 +155,22 @@ public:
     // The report window.
     void showreport();
 
+    // "создать новый проект с базовыми настройками для CSV": asks, resets, then sets the
+    // project up for one CSV file of the first twelve boundaries.
+    void N68Click();
+    // The scanner and search-engine panels on the links tab, each with its close button.
+    void Button25Click();
+    void Button18Click();
+    // The link list's keyboard commands: F7 clears (keeping the undo copy), select all and copy
+    // act only while the list has the focus.
+    void Action5Execute();
+    void Action6Execute();
+    void Action7Execute();
+    // "отменить последнее действие": the list's text back from the undo copy.
+    void undolinklist();
+    // The tray icon's clicks: the left button (single or double) brings the window back.
+    void traymessagehandler(int reason);
+
     // Tray icon: n = 1 add, 2 delete, 3 modify the tip (cut to 127 characters); ioi has no effect.
     void Ic(int n, int ioi, const QString& hint);
     QString traytip() const { return traytip_; }
@@ -211,6 +227,7 @@ public:
     QStringList linkentries() const override;
     int currentlink() const override;
     void setcurrentlink(int index) override;
+    // The current entry of the link list becomes its only selected entry.
     void updateselected() override;
     int mainpage() const override;
     void setmainpage(int page) override;
@@ -247,6 +264,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void FormCreate();
@@ -254,6 +272,10 @@ private:
     bool FormClose();
     void setupcommands();
     void connectfunctionwindows();
+    void setuplinklistcommands();
+    void setuppanelcommands();
+    void setuptray();
+    void copyselectedlinks();
     void runstarted(const engine::RunStarted& started);
     void runprogress(qint64 done, qint64 total);
     void runfinished(const engine::RunEnded& ended);

@@ -58,42 +58,33 @@ protected:
         session.reset();
     }
     project::SettingsStore& store() { return session->store(); }
-    // Closes the modal window that opens next, noting its name.
-    void closemodal(QString* name)
-    {
-        QTimer::singleShot(30, [name] {
-            if (QWidget* w = QApplication::activeModalWidget()) {
-                *name = w->objectName();
-                w->close();
-            }
-        });
-    }
 };
 
 TEST_F(MainWindowTemplateEditor, OpenersTickTemplateOutputAndOpenTheEditor)
 {
     store().setflag(u"TForm1.CheckBox35", false);
     store().checkbutton(u"TForm1.RadioButton2");
-    QString opened;
-    closemodal(&opened);
+    // The editor opens modal without a loop of its own: the opener returns at once.
+    const auto closeopened = [] {
+        QWidget* w = QApplication::activeModalWidget();
+        const QString name = w ? w->objectName() : QString();
+        if (w) w->close();
+        return name;
+    };
     form->findChild<QAction*>(QStringLiteral("ToolButton35"))->trigger();
-    EXPECT_EQ(opened, QStringLiteral("TForm46"));
+    EXPECT_EQ(closeopened(), QStringLiteral("TForm46"));
     EXPECT_TRUE(store().flag(u"TForm1.CheckBox35"));
     ASSERT_EQ(fake->texts(QStringLiteral("message")).size(), 1);
     EXPECT_TRUE(fake->texts(QStringLiteral("message"))
                     .first()
                     .startsWith(u(u"Для того, чтобы шаблон вывода \"работал\"")));
 
-    opened.clear();
-    closemodal(&opened);
     form->findChild<QToolButton*>(QStringLiteral("Image6"))->click();
-    EXPECT_EQ(opened, QStringLiteral("TForm46"));
+    EXPECT_EQ(closeopened(), QStringLiteral("TForm46"));
 
     // The boundaries tab's "шаблон вывода".
-    opened.clear();
-    closemodal(&opened);
     form->findChild<QAbstractButton*>(QStringLiteral("Button37"))->click();
-    EXPECT_EQ(opened, QStringLiteral("TForm46"));
+    EXPECT_EQ(closeopened(), QStringLiteral("TForm46"));
 }
 
 TEST_F(MainWindowTemplateEditor, CsvTemplateMenuBuildsTheTemplate)

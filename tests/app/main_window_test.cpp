@@ -708,7 +708,6 @@ TEST_F(MainWindowTest, MacroSettingsWindowsOpenFromTheMenu)
     // One window for the program's life.
     EXPECT_EQ(first, second);
     EXPECT_TRUE(action("N20")->isEnabled());
-    EXPECT_FALSE(action("N68")->isEnabled());
 }
 
 TEST_F(MainWindowTest, RepeatingBoundarySettingsOpenFromTheToolbarAndReadTheCurrentLink)
