@@ -206,6 +206,14 @@ setup::TForm50& TForm1::repeatingboundarywindow()
             form5_->fillfields(r.startnumber, r.start, r.endnumber, r.end);
             form5_->openeditor();
         };
+        // Closing it reloads the template editor's repeating template when that panel shows,
+        // without taking the focus.
+        hooks.loadopenedcyclegranwindow = [this] {
+            const QWidget* panel =
+                templateeditor_ ? templateeditor_->findChild<QWidget*>(QStringLiteral("SynEdit2"))
+                                : nullptr;
+            if (panel && panel->isVisible()) templateeditor_->loadopenedcyclegranwindow(false);
+        };
         repeatingwindow_ =
             std::make_unique<setup::TForm50>(store(), session_.messages(), std::move(hooks), this);
     }
@@ -328,6 +336,8 @@ void TForm1::setupcommands()
     connect(templateeditor_.get(), &setup::TForm46::openboundaryoptions, this, [this] {
         if (form57_) form57_->openwindow();
     });
+    connect(templateeditor_.get(), &setup::TForm46::opencyclesettings, this,
+            [this] { repeatingboundarywindow().open(); });
     connect(ui->ToolButton35, &QAction::triggered, this, &TForm1::ToolButton35Click);
     connect(ui->Image6, &QToolButton::clicked, this, &TForm1::Image6Click);
     ui->Image6->setContextMenuPolicy(Qt::CustomContextMenu);

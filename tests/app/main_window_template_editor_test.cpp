@@ -157,4 +157,28 @@ TEST_F(MainWindowTemplateEditor, PreviewWaitsForARunningRun)
     EXPECT_FALSE(form->templateeditor().templatepreviewflag());
 }
 
+TEST_F(MainWindowTemplateEditor, RepeatingBoundariesWindowReloadsTheOpenCycleTemplate)
+{
+    setup::TForm46& editor = form->templateeditor();
+    editor.open();
+    store().settext(u"TForm50.Edit3", QStringLiteral("[VALUE] two"));
+    editor.cycleitem(2);
+    ASSERT_TRUE(editor.ui->SynEdit2->isVisible());
+    EXPECT_EQ(editor.ui->SynEdit2->toPlainText(), QStringLiteral("[VALUE] two"));
+
+    // The drop-down's general item writes the template back and opens the settings window.
+    editor.ui->SynEdit2->setPlainText(QStringLiteral("[GRAN1]"));
+    editor.cycleitem(6);
+    EXPECT_EQ(store().text(u"TForm50.Edit3"), QStringLiteral("[GRAN1]"));
+    QWidget* settings = QApplication::activeModalWidget();
+    ASSERT_TRUE(settings);
+    EXPECT_EQ(settings->objectName(), QStringLiteral("TForm50"));
+
+    // A change made there reaches the open template when the settings window closes.
+    store().settext(u"TForm50.Edit3", QStringLiteral("[GRAN1][GRAN2]"));
+    settings->close();
+    EXPECT_EQ(editor.ui->SynEdit2->toPlainText(), QStringLiteral("[GRAN1][GRAN2]"));
+    editor.close();
+}
+
 } // namespace
