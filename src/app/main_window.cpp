@@ -778,6 +778,13 @@ void TForm1::setupwindows()
     clicked("Button49", [this] { form57_->openwindow(); });
     clicked("Button58", [this] { form84_->openwindow(); });
     clicked("Button56", [this] { showkeywordfilter(); });
+    // "условия": the conditions window, made on first use and kept like the other settings
+    // windows.
+    clicked("Button57", [this] {
+        std::unique_ptr<QDialog>& window = macrowindows_[QStringLiteral("Button57")];
+        if (!window) window = std::make_unique<TForm83>(store(), this);
+        window->open();
+    });
     clicked("Button45", [this] { repeatingboundarywindow().exec(); });
     connect(ui->ToolButton29, &QAction::triggered, this, [this] { form57_->openwindow(); });
     if (auto* hero = findChild<QLabel*>(QStringLiteral("HeroLabel"))) {

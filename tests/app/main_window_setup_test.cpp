@@ -143,6 +143,13 @@ TEST_F(SetupWindowsTest, OpenersOfTheBoundariesTab)
     EXPECT_TRUE(form->maincoderules().isVisible());
     form->maincoderules().reject();
 
+    // "условия" opens the conditions window, modal, without a loop of its own.
+    QTest::mouseClick(child<QPushButton>("Button57"), Qt::LeftButton);
+    QWidget* conditions = QApplication::activeModalWidget();
+    ASSERT_TRUE(conditions);
+    EXPECT_EQ(conditions->objectName(), QStringLiteral("TForm83"));
+    conditions->close();
+
     // Image8 shows page 2 and folds the link generator away.
     pages->setCurrentIndex(0);
     QTest::mouseClick(child<QAbstractButton>("Image8"), Qt::LeftButton);
