@@ -85,13 +85,6 @@ bool istitled(const QString& path)
     return !path.isEmpty() && path != project::untitledproject;
 }
 
-// A path up to and including its last separator; stored values may use either.
-QString folderof(const QString& path)
-{
-    const qsizetype sep = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
-    return path.left(sep + 1);
-}
-
 int roundhalfeven(double value)
 {
     return int(std::nearbyint(value));
@@ -870,8 +863,10 @@ HttpResponse TForm1::download(const HttpRequest& request, DownloadStyle style)
 setup::TForm4& TForm1::browser()
 {
     if (!browser_)
-        browser_ =
-            new setup::TForm4(store(), session_.messages(), *this, session_.programfolder(), this);
+        browser_ = new setup::TForm4(store(), session_.messages(), *this, session_.programfolder(),
+                                     RequestServices{&session_.requestsettings(),
+                                                     &session_.useragents(), &session_.proxies()},
+                                     this);
     return *browser_;
 }
 

@@ -117,7 +117,11 @@ ArticleSaveResult ArticleSaver::save(const ArticleJob& job)
             const QString ext = pictureextension(found.urls[i]);
             const QString name = QString::number(takepicturenumber(folder, ext)) + ext;
             const QString file = folder + name;
-            downloadurltofile(found.urls[i], file); // a failed picture is skipped silently
+            // A failed picture is skipped silently.
+            if (services_.requests && services_.useragents)
+                downloadurltofile(services_.newrequest(found.urls[i], nullptr), file);
+            else
+                downloadurltofile(found.urls[i], file);
             result.pictures << file;
             sources << found.sources[i];
             if (job.absolutepaths) {

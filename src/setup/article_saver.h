@@ -4,6 +4,7 @@
 // "browser_x.hvp". Headless: the window hands one ArticleJob over and the saver never reads a
 // control, so two quick saves each keep their own article.
 
+#include "net/request_services.h"
 #include "text/html/html_to_text.h"
 
 #include <QString>
@@ -48,6 +49,11 @@ QByteArray encode1251withreferences(const QString& text);
 // a save never waits for a content run, nor a content run for a save.
 class ArticleSaver {
 public:
+    // Pictures are requested through the services when they are given (the program's user
+    // agents, cookies and time-outs), else with the client's own defaults.
+    ArticleSaver() = default;
+    explicit ArticleSaver(const RequestServices& services) : services_(services) {}
+
     // The body of one save; safe to call from several threads at once. An empty article
     // saves nothing.
     ArticleSaveResult save(const ArticleJob& job);
@@ -59,6 +65,7 @@ private:
     // A picture number not used before in this run and free in the folder.
     qint64 takepicturenumber(const QString& folder, const QString& extension);
 
+    RequestServices services_;
     mutable std::mutex lock_;
     qint64 article_picture_counter_ = 0;
     qint64 article_file_counter_ = 0;

@@ -55,9 +55,9 @@ QString browsertabcaption(const QString& address)
 }
 
 TForm4::TForm4(project::SettingsStore& store, platform::Messages& messages, BrowserHost& host,
-               const QString& programfolder, QWidget* parent)
+               const QString& programfolder, const RequestServices& services, QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::TForm4>()), store_(store), messages_(messages),
-      host_(host), programfolder_(programfolder)
+      host_(host), programfolder_(programfolder), saver_(std::make_shared<ArticleSaver>(services))
 {
     ui->setupUi(this);
     setWindowState(windowState() | Qt::WindowMaximized);

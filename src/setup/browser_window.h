@@ -53,8 +53,10 @@ class TForm4 : public QDialog {
 public:
     // programfolder ends in "/": "browser_x.hvp" is kept there and the save path defaults to
     // its "content/".
+    // services: what the article saver requests pictures with.
     TForm4(project::SettingsStore& store, platform::Messages& messages, BrowserHost& host,
-           const QString& programfolder, QWidget* parent = nullptr);
+           const QString& programfolder, const RequestServices& services = {},
+           QWidget* parent = nullptr);
     ~TForm4() override;
 
     enum class Mode { LinkCollection, SemiAutomatic };
@@ -118,7 +120,7 @@ private:
     QString programfolder_;
     QPointer<links::TForm9> tform9_;
     QLabel* statuspanels_[2] = {};
-    std::shared_ptr<ArticleSaver> saver_ = std::make_shared<ArticleSaver>();
+    std::shared_ptr<ArticleSaver> saver_;
     QString article_page_url;
     int next_link_index = 1;
     int links_added_count = 0;

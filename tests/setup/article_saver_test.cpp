@@ -1,6 +1,8 @@
 // The browser's article saver against the loopback server and real folders: numbering,
 // picture names and references, failures, encoding, concurrent saves, and its settings file.
 
+#include "net/request_settings.h"
+#include "net/rotation.h"
 #include "setup/article_saver.h"
 #include "support/loopback_server.h"
 #include "support/temp_dir.h"
@@ -132,6 +134,29 @@ TEST(ArticleSaver, AFailedPictureKeepsItsNumber)
     const auto second = saver.save(job(dir, QStringLiteral("<img src=\"/missing.jpg\">"),
                                        server.url(QStringLiteral("/a.html"))));
     EXPECT_EQ(second.pictures, QStringList{images + QStringLiteral("/2.jpg")});
+}
+
+// Pictures go out as the program's other requests do: its user agent and its cookie.
+TEST(ArticleSaver, PicturesAreRequestedWithTheProgramsRequestSettings)
+{
+    LoopbackServer server;
+    server.route("/p.jpg", Route::text("JPEGDATA", "image/jpeg"));
+    TempDir dir;
+    hv::RequestSettings requests;
+    requests.set_cookie_string(QStringLiteral("session=7"));
+    hv::UserAgentRotation agents;
+    agents.loaduseragentstring(QStringLiteral("SaverAgent/1.0"));
+    hv::ProxyRotation proxies;
+    ArticleSaver saver(hv::RequestServices{&requests, &agents, &proxies});
+    const auto result = saver.save(
+        job(dir, QStringLiteral("<img src=\"/p.jpg\">"), server.url(QStringLiteral("/a.html"))));
+    ASSERT_TRUE(result.saved);
+    const auto seen = server.requests();
+    ASSERT_EQ(seen.size(), 1);
+    EXPECT_EQ(seen[0].header("User-Agent"), QByteArray("SaverAgent/1.0"));
+    EXPECT_EQ(seen[0].header("Cookie"), QByteArray("session=7"));
+    EXPECT_EQ(filesin(dir.path() + QStringLiteral("out/images")),
+              QStringList{QStringLiteral("0.jpg")});
 }
 
 TEST(ArticleSaver, EmptyArticleSavesNothingAndUncreatableFolderIsReported)

@@ -297,12 +297,17 @@ QString expanddownloadfilemacro(const QString& document, const DownloadFileOptio
 
 bool downloadurltofile(const QString& address, const QString& path, const std::atomic<bool>* stop)
 {
-    ReplacingFile file(path);
-    if (!file.open()) return false;
     HttpRequest request;
     request.url = address;
-    request.followredirects = true;
     request.stop = stop;
+    return downloadurltofile(std::move(request), path);
+}
+
+bool downloadurltofile(HttpRequest request, const QString& path)
+{
+    ReplacingFile file(path);
+    if (!file.open()) return false;
+    request.followredirects = true;
     request.bodysink = [&file](QByteArrayView bytes) { return file.write(bytes); };
     // An unfinished answer leaves the file as it was (the writer removes its temporary file).
     return httprequest(request).ok && file.commit();

@@ -56,5 +56,8 @@ QString expanddownloadfilemacro(const QString& document, const DownloadFileOptio
 // when it exists, left as it was when the download fails). True when the file was written.
 bool downloadurltofile(const QString& address, const QString& path,
                        const std::atomic<bool>* stop = nullptr);
+// The same with a request the caller prepared (its user agent, cookies, time-outs, stop flag);
+// redirects are followed and the body goes straight into the file.
+bool downloadurltofile(HttpRequest request, const QString& path);
 
 } // namespace hv
