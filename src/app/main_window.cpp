@@ -331,6 +331,12 @@ void TForm1::setupcommands()
     });
     connect(templateeditor_.get(), &setup::TForm46::opencyclesettings, this,
             [this] { repeatingboundarywindow().open(); });
+    // The further-content builder's "...": the page address first, whose "ok" opens the
+    // boundary editor on that page; its "готово" writes the builder's slots, which the editor's
+    // bound fields follow.
+    connect(templateeditor_.get(), &setup::TForm46::openbuilderaddress, this, [this] {
+        if (form80_) form80_->openwindow();
+    });
     connect(ui->ToolButton35, &QAction::triggered, this, &TForm1::ToolButton35Click);
     connect(ui->Image6, &QToolButton::clicked, this, &TForm1::Image6Click);
     ui->Image6->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -5,6 +5,7 @@
 #include "platform/messages.h"
 #include "project/settings_store.h"
 #include "setup/boundary_slots.h"
+#include "setup/boundary_write_back.h"
 #include "setup/cycle_block.h"
 #include "setup/setup_host.h"
 #include "setup/setup_state.h"
@@ -118,6 +119,7 @@ TForm5::TForm5(const SetupContext& context, QWidget* parent)
     connect(ui->ListBox1, &QListWidget::itemDoubleClicked, this, &TForm5::linkchosen);
     connect(ui->ListBox1, &QWidget::customContextMenuRequested, this, &TForm5::linksmenu);
     connect(ui->Button10, &QPushButton::clicked, this, &TForm5::Button10Click);
+    connect(ui->Button3, &QPushButton::clicked, this, &TForm5::Button3Click);
     connect(ui->Button4, &QPushButton::clicked, this, &QDialog::reject);
     const QAbstractButton* boxes[] = {ui->RadioButton1, ui->RadioButton2, ui->RadioButton3,
                                       ui->CheckBox1, ui->CheckBox5};
@@ -452,6 +454,23 @@ bool TForm5::eventFilter(QObject* watched, QEvent* event)
             linkchosen();
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void TForm5::Button3Click()
+{
+    if (c_.state.boundaryslot != 777) return;
+    EditorFields fields;
+    fields.startnumber = ui->Edit3->text();
+    fields.start = ui->Edit1->text();
+    fields.endnumber = ui->Edit5->text();
+    fields.end = ui->Edit2->text();
+    const QString refusal =
+        writeboundary(c_.store, 777, fields, WriteBackCommand::done, /*linkstab=*/false);
+    if (!refusal.isEmpty()) {
+        c_.messages.showmessage(refusal);
+        return;
+    }
+    accept();
 }
 
 void TForm5::done(int result)

@@ -47,6 +47,9 @@ public:
     void updatehtmtoxtonform5();
     // "загрузить все элементы".
     void Button10Click();
+    // "готово": for the further-content builder (code 777) the markers go into its slots and
+    // the window closes; a missing start is refused and the window stays.
+    void Button3Click();
 
     // The checked encoding box as the run's encoding choice.
     engine::InputEncoding checkedencoding() const;

@@ -5,20 +5,27 @@
 #include "app/main_window.h"
 #include "app/session.h"
 #include "project/settings_store.h"
+#include "setup/address_rules_windows.h"
+#include "setup/boundary_editor_window.h"
 #include "setup/boundary_slots.h"
+#include "setup/setup_state.h"
 #include "setup/template_editor.h"
 #include "support/fake_messages.h"
 #include "support/loopback_server.h"
 #include "support/temp_dir.h"
 #include "support/test_support.h"
+#include "ui_boundary_editor_window.h"
 #include "ui_template_editor.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QPushButton>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -178,6 +185,55 @@ TEST_F(MainWindowTemplateEditor, RepeatingBoundariesWindowReloadsTheOpenCycleTem
     store().settext(u"TForm50.Edit3", QStringLiteral("[GRAN1][GRAN2]"));
     settings->close();
     EXPECT_EQ(editor.ui->SynEdit2->toPlainText(), QStringLiteral("[GRAN1][GRAN2]"));
+    editor.close();
+}
+
+TEST_F(MainWindowTemplateEditor, BuilderButtonFillsTheBuilderFromTheEditorOnThePage)
+{
+    test::LoopbackServer server;
+    server.route("/b", test::Route::text("<html><body><div>one</div><div>two</div></body></html>"));
+    setup::TForm46& editor = form->templateeditor();
+    editor.open();
+
+    // "..." opens the page address window.
+    QTest::mouseClick(editor.ui->Button47, Qt::LeftButton);
+    setup::TForm80& address = form->pageaddress();
+    ASSERT_TRUE(address.isVisible());
+
+    // "ok" on a loopback page opens the boundary editor for the builder, with the page loaded.
+    setup::TForm5& boundaries = form->boundaryeditor();
+    QSignalSpy shown(&boundaries, &setup::TForm5::pageshown);
+    address.Edit1->setText(server.url(QStringLiteral("/b")));
+    QTest::mouseClick(address.Button1, Qt::LeftButton);
+    ASSERT_TRUE(boundaries.isVisible());
+    ASSERT_TRUE(shown.wait(5000));
+    EXPECT_EQ(server.requests().size(), 1);
+    EXPECT_TRUE(boundaries.ui->RichEdit1->toPlainText().contains(QStringLiteral("<div>two</div>")));
+
+    // "готово" without a start is refused and writes nothing.
+    boundaries.ui->Edit1->clear();
+    QTest::mouseClick(boundaries.ui->Button3, Qt::LeftButton);
+    EXPECT_EQ(fake->texts(QStringLiteral("message")).last(),
+              u(u"Действие отменено! Должно быть задано начало парсинга!"));
+    EXPECT_TRUE(boundaries.isVisible());
+    EXPECT_TRUE(store().text(u"TForm46.Edit2").isEmpty());
+
+    boundaries.ui->Edit3->setText(QStringLiteral("2"));
+    boundaries.ui->Edit1->setText(QStringLiteral("<div>"));
+    boundaries.ui->Edit5->setText(QStringLiteral("3"));
+    boundaries.ui->Edit2->setText(QStringLiteral("</div>"));
+    QTest::mouseClick(boundaries.ui->Button3, Qt::LeftButton);
+    EXPECT_FALSE(boundaries.isVisible());
+    EXPECT_FALSE(address.isVisible());
+    EXPECT_EQ(store().text(u"TForm46.Edit2"), QStringLiteral("<div>"));
+    EXPECT_EQ(store().text(u"TForm46.SpinEdit1"), QStringLiteral("2"));
+    EXPECT_EQ(store().text(u"TForm46.Edit3"), QStringLiteral("</div>"));
+    EXPECT_EQ(store().text(u"TForm46.SpinEdit2"), QStringLiteral("3"));
+    EXPECT_EQ(editor.ui->Edit2->text(), QStringLiteral("<div>"));
+    EXPECT_EQ(editor.ui->SpinEdit1->value(), 2);
+    EXPECT_EQ(editor.ui->Edit3->text(), QStringLiteral("</div>"));
+    EXPECT_EQ(editor.ui->SpinEdit2->value(), 3);
+    EXPECT_TRUE(editor.isVisible());
     editor.close();
 }
 
