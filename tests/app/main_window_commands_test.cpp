@@ -4,6 +4,7 @@
 
 #include "app/main_window.h"
 #include "app/session.h"
+#include "main_window_fixture.h"
 #include "project/settings_keys.h"
 #include "project/settings_list.h"
 #include "project/settings_store.h"
@@ -35,27 +36,8 @@ const QString csvtemplate = QStringLiteral(
     "<HV_GRAN_1!>;<HV_GRAN_2!>;<HV_GRAN_3!>;<HV_GRAN_4!>;<HV_GRAN_5!>;<HV_GRAN_6!>;<HV_GRAN_7!>;"
     "<HV_GRAN_8!>;<HV_GRAN_9!>;<HV_GRAN_10!>;<HV_GRAN_11!>;<HV_GRAN_12!>");
 
-class MainWindowCommandsTest : public ::testing::Test {
+class MainWindowCommandsTest : public hv::test::MainWindowFixture {
 protected:
-    test::TempDir home;
-    std::shared_ptr<platform::FakeMessages> fake = std::make_shared<platform::FakeMessages>();
-    std::unique_ptr<app::Session> session;
-    std::unique_ptr<app::TForm1> form;
-
-    void SetUp() override
-    {
-        session = std::make_unique<app::Session>(home.path(), fake);
-        form = std::make_unique<app::TForm1>(*session);
-        form->resize(1200, 900);
-        form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-    }
-    void TearDown() override
-    {
-        form->close();
-        form.reset();
-        session.reset();
-    }
     template <typename T> T* child(const char* name)
     {
         T* c = form->findChild<T*>(QString::fromLatin1(name));

@@ -9,6 +9,7 @@
 #include "app/main_window.h"
 #include "app/session.h"
 #include "app/small_windows.h"
+#include "main_window_fixture.h"
 #include "project/settings_store.h"
 #include "support/fake_messages.h"
 #include "support/loopback_server.h"
@@ -44,34 +45,14 @@ bool waituntil(const std::function<bool()>& condition, int ms = 10000)
     return condition();
 }
 
-class MainWindowFunctionWindows : public ::testing::Test {
+class MainWindowFunctionWindows : public hv::test::MainWindowFixture {
 protected:
-    test::TempDir home;
-    std::shared_ptr<platform::FakeMessages> fake = std::make_shared<platform::FakeMessages>();
-    std::unique_ptr<app::Session> session;
-    std::unique_ptr<app::TForm1> form;
-
-    void SetUp() override
-    {
-        session = std::make_unique<app::Session>(home.path(), fake);
-        form = std::make_unique<app::TForm1>(*session);
-        form->resize(1200, 900);
-        form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-    }
-    void TearDown() override
-    {
-        if (form) form->close();
-        form.reset();
-        session.reset();
-    }
     template <typename T> T* child(QObject* in, const char* name)
     {
         T* c = in->findChild<T*>(QString::fromLatin1(name));
         EXPECT_TRUE(c) << name;
         return c;
     }
-    project::SettingsStore& store() { return session->store(); }
     project::SettingsList& links() { return *store().list(u"TForm1.ListBox1"); }
     app::FunctionWindows& windows() { return form->functionwindows(); }
 };

@@ -3,6 +3,7 @@
 
 #include "app/main_window.h"
 #include "app/session.h"
+#include "main_window_fixture.h"
 #include "project/settings_store.h"
 #include "setup/address_rules_windows.h"
 #include "setup/boundary_editor_window.h"
@@ -32,34 +33,14 @@ using namespace hv;
 
 namespace {
 
-class SetupWindowsTest : public ::testing::Test {
+class SetupWindowsTest : public hv::test::MainWindowFixture {
 protected:
-    test::TempDir home;
-    std::shared_ptr<platform::FakeMessages> fake = std::make_shared<platform::FakeMessages>();
-    std::unique_ptr<app::Session> session;
-    std::unique_ptr<app::TForm1> form;
-
-    void SetUp() override
-    {
-        session = std::make_unique<app::Session>(home.path(), fake);
-        form = std::make_unique<app::TForm1>(*session);
-        form->resize(1200, 900);
-        form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-    }
-    void TearDown() override
-    {
-        if (form) form->close();
-        form.reset();
-        session.reset();
-    }
     template <typename T> T* child(const char* name)
     {
         T* c = form->findChild<T*>(QString::fromLatin1(name));
         EXPECT_TRUE(c) << name;
         return c;
     }
-    project::SettingsStore& store() { return session->store(); }
     void select(int row)
     {
         auto* list = child<QListView>("ListBox1");

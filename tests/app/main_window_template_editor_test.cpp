@@ -4,6 +4,7 @@
 
 #include "app/main_window.h"
 #include "app/session.h"
+#include "main_window_fixture.h"
 #include "project/settings_store.h"
 #include "setup/address_rules_windows.h"
 #include "setup/boundary_editor_window.h"
@@ -43,28 +44,8 @@ bool waituntil(const std::function<bool()>& condition, int ms = 15000)
     return QTest::qWaitFor(condition, ms);
 }
 
-class MainWindowTemplateEditor : public ::testing::Test {
+class MainWindowTemplateEditor : public hv::test::MainWindowFixture {
 protected:
-    test::TempDir home;
-    std::shared_ptr<platform::FakeMessages> fake = std::make_shared<platform::FakeMessages>();
-    std::unique_ptr<app::Session> session;
-    std::unique_ptr<app::TForm1> form;
-
-    void SetUp() override
-    {
-        session = std::make_unique<app::Session>(home.path(), fake);
-        form = std::make_unique<app::TForm1>(*session);
-        form->resize(1200, 900);
-        form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-    }
-    void TearDown() override
-    {
-        form->close();
-        form.reset();
-        session.reset();
-    }
-    project::SettingsStore& store() { return session->store(); }
 };
 
 TEST_F(MainWindowTemplateEditor, OpenersTickTemplateOutputAndOpenTheEditor)
