@@ -106,8 +106,8 @@ TForm5::TForm5(const SetupContext& context, QWidget* parent)
     ui->RichEdit1->setReadOnly(true);
     ui->RichEdit1->sethtmlhighlighting(true);
     ui->Label5->hide();
-    ui->Splitter1->setStretchFactor(0, 4);
-    ui->Splitter1->setStretchFactor(2, 1);
+    ui->Splitter2->setStretchFactor(0, 4);
+    ui->Splitter2->setStretchFactor(1, 1);
     ui->ListBox1->setItemDelegate(new LinkDelegate(c_.state, ui->ListBox1));
     ui->ListBox1->setContextMenuPolicy(Qt::CustomContextMenu);
     ui->ListBox1->installEventFilter(this);
@@ -125,6 +125,7 @@ TForm5::TForm5(const SetupContext& context, QWidget* parent)
                                       ui->CheckBox1, ui->CheckBox5};
     for (int i = 0; i < 5; ++i)
         connect(boxes[i], &QAbstractButton::clicked, this, [this, i] { encodingclicked(i); });
+    setupbrowsertools();
 }
 
 TForm5::~TForm5() = default;
@@ -321,7 +322,9 @@ void TForm5::Timer2Timer()
         return;
     }
     const bool local = code != 777 && isabsolutepath(address_);
-    startload(LoadKind::first, code == 777 ? address_ : prepareeditoraddress(address_), local);
+    const QString prepared = code == 777 ? address_ : prepareeditoraddress(address_);
+    followloadinbrowser(prepared);
+    startload(LoadKind::first, prepared, local);
 }
 
 void TForm5::startload(LoadKind kind, const QString& address, bool local)
@@ -394,7 +397,9 @@ void TForm5::SHOWmustGoON()
     ui->Button2->setEnabled(true);
     const int code = c_.state.boundaryslot;
     const bool local = code != 777 && isabsolutepath(address_);
-    startload(LoadKind::reload, code == 777 ? address_ : prepareeditoraddress(address_), local);
+    const QString prepared = code == 777 ? address_ : prepareeditoraddress(address_);
+    followloadinbrowser(prepared);
+    startload(LoadKind::reload, prepared, local);
 }
 
 void TForm5::encodingclicked(int box)

@@ -3,6 +3,7 @@
 // boundaryslot names, with the main list's links beside it.
 
 #include "engine/run_snapshot.h"
+#include "setup/code_search.h"
 #include "setup/editor_page_load.h"
 #include "setup/setup_context.h"
 
@@ -15,6 +16,11 @@
 namespace Ui {
 class TForm5;
 }
+namespace hv::widgets {
+class PageView;
+}
+class QAction;
+class QMenu;
 
 namespace hv::setup {
 
@@ -67,6 +73,51 @@ public:
 signals:
     // A page (or the failure text) has been put into the code view.
     void pageshown();
+
+    // ---- Browser view and code tools (boundary_editor_browser.cpp) ----
+public:
+    // Button6 "браузер (открыть/закрыть)".
+    void Button6Click();
+    // The browser view in Panel3; null until the panel was first shown.
+    widgets::PageView* PageView1() const;
+    // A change of the search field and Enter in it: the first place in the code.
+    void searchfromstart();
+    // Button7 "v": the next place.
+    void Button7Click();
+    // Ctrl+F: find next, or with an empty search field the field takes the focus.
+    void Action1Execute();
+    // A page load for `address` (prepared): an open browser follows it.
+    void followloadinbrowser(const QString& address);
+    // The browser options menu of Image6 and its "включить скрипты".
+    QMenu* browseroptionsmenu() const { return browseroptions_; }
+    QAction* scriptsitem() const { return scriptsitem_; }
+    const CodeSearch& codesearch() const { return codesearch_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    class SeeThroughFilter;
+    void setupbrowsertools();
+    void setupview(widgets::PageView* view);
+    void browsernavigate(const QString& address);
+    void setbrowsernavigation(bool allowed);
+    void applybrowserheight();
+    void pageviewclick(const QPoint& pos, Qt::MouseButton button);
+    void clicktocode(const QString& value);
+    void pageviewkeydown();
+    void scriptsclicked(bool checked);
+    void refreshcodetext();
+    void selectincode(const std::optional<CodeViewSelection>& hit);
+    void blankbrowser();
+
+    CodeSearch codesearch_;
+    bool codestale_ = true;
+    QString pendingbrowseraddress_;
+    QMenu* browseroptions_ = nullptr;
+    QAction* scriptsitem_ = nullptr;
+    QAction* Action1 = nullptr;
+    // ---- end of the browser view and code tools ----
 
 protected:
     void showEvent(QShowEvent* event) override;
