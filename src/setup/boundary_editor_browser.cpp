@@ -226,10 +226,9 @@ void TForm5::scriptsclicked(bool checked)
     widgets::PageView* view = PageView1();
     if (!view) return;
     view->setscriptsenabled(checked);
-    if (!ui->Panel3->isHidden()) {
-        setbrowsernavigation(true);
-        view->reload();
-    }
+    // The refresh opens the page the view shows again. (A reload of the engine's would repeat a
+    // navigation that the lock refused, if there was one.)
+    if (!ui->Panel3->isHidden()) browsernavigate(view->url().toString());
 }
 
 void TForm5::refreshcodetext()
