@@ -73,9 +73,13 @@ TEST_F(EditorSearchTest, TypedCapitalsFindSmallLettersAndFindNextWraps)
     // A text that is not there keeps the selection, as do find next and Enter with it.
     field()->setText(QStringLiteral("привет!"));
     QTest::mouseClick(ctl<QPushButton>("Button7"), Qt::LeftButton);
+    int pressed = 0;
+    for (QPushButton* b : editor.findChildren<QPushButton*>())
+        QObject::connect(b, &QPushButton::clicked, &editor, [&pressed] { ++pressed; });
     QTest::keyClick(field(), Qt::Key_Return);
     EXPECT_EQ(selection(), Sel(6, QStringLiteral("Привет")));
     // Enter searched; it pressed no button of the window.
+    EXPECT_EQ(pressed, 0);
     EXPECT_TRUE(editor.isVisible());
 
     // Enter searches from the start again.
