@@ -45,7 +45,7 @@ public:
     void checkrb();
     // An encoding box clicked (0 ansi, 1 utf-8, 2 koi, 3 auto, 4 ISO).
     void encodingclicked(int box);
-    // The "htm to txt" box from the option of the boundary the editor shows.
+    // The "htm to txt" box from the option of the ordinary boundary the boundary list selects.
     void updatehtmtoxtonform5();
     // "загрузить все элементы".
     void Button10Click();

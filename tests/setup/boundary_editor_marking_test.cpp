@@ -447,6 +447,30 @@ TEST_F(MarkingTest, DoneWithoutAStartRefusesAndStaysOpen)
     EXPECT_TRUE(editor.isVisible());
     EXPECT_TRUE(store.flag(u"TForm1.CheckBox3"));
     EXPECT_TRUE(store.text(u"TForm1.Edit40").isEmpty());
+    // Esc closes without writing anything back.
+    editor.fillfields(QStringLiteral("0"), QStringLiteral("<p>"), QStringLiteral("0"),
+                      QStringLiteral("</p>"));
+    key(ui.RichEdit1, Qt::Key_Escape);
+    EXPECT_FALSE(editor.isVisible());
+    EXPECT_TRUE(store.text(u"TForm1.Edit38").isEmpty());
+}
+
+TEST_F(MarkingTest, AMarkerOverTwoLinesIsFoundAgainAfterAReload)
+{
+    ASSERT_TRUE(open(1));
+    select(QStringLiteral("</div>\n<div class=x>two"));
+    QTest::mouseClick(ui.Button1, Qt::LeftButton);
+    EXPECT_EQ(ui.Edit1->text(), QStringLiteral("</div>{br}<div class=x>two"));
+    const int at = editor.markers().gran_start_pos;
+    EXPECT_EQ(at, int(code().indexOf(QStringLiteral("</div>\n<div class=x>two"))));
+    // The links list's Enter reloads the page; the marker is located in it again.
+    ASSERT_TRUE(waitpage([&] {
+        ui.ListBox1->setCurrentRow(0);
+        QTest::keyClick(ui.ListBox1, Qt::Key_Return);
+    }));
+    EXPECT_EQ(editor.markers().gran_start_pos, at);
+    EXPECT_EQ(editor.markers().gran_start_len, 23);
+    EXPECT_TRUE(colours().contains(Colour{at, at + 23, red}));
 }
 
 TEST_F(MarkingTest, SavingShortcutsDoNothingOutsideTheBoundaryList)
