@@ -53,8 +53,8 @@ QColor colourof(MarkerColour colour)
 // Forwards the events of the marker and number fields to the window.
 class FieldEvents : public QObject {
 public:
-    FieldEvents(std::function<bool(QObject*, QEvent*)> handler, QObject* parent)
-        : QObject(parent), handler_(std::move(handler))
+    explicit FieldEvents(std::function<bool(QObject*, QEvent*)> handler)
+        : handler_(std::move(handler))
     {
     }
     bool eventFilter(QObject* watched, QEvent* event) override { return handler_(watched, event); }
@@ -92,10 +92,10 @@ void TForm5::setupmarking()
         if (WIDE() && item >= 0) ui->ComboBox1->setItemText(item, name);
     });
 
-    auto* fields = new FieldEvents(
-        [this](QObject* watched, QEvent* event) { return markingevent(watched, event); }, this);
+    fieldevents_ = std::make_unique<FieldEvents>(
+        [this](QObject* watched, QEvent* event) { return markingevent(watched, event); });
     for (QLineEdit* field : {ui->Edit1, ui->Edit2, ui->Edit3, ui->Edit5})
-        field->installEventFilter(fields);
+        field->installEventFilter(fieldevents_.get());
 
     // Shortcuts of the window.
     const auto shortcut = [this](const char* name, const QKeySequence& keys, auto fn) {
@@ -183,9 +183,7 @@ void TForm5::setupmarking()
 
 bool TForm5::markingevent(QObject* watched, QEvent* event)
 {
-    // The fields outlive the form's controls while the window is destroyed.
-    if (!ui || (event->type() != QEvent::KeyRelease && event->type() != QEvent::FocusOut))
-        return false;
+    if (event->type() != QEvent::KeyRelease && event->type() != QEvent::FocusOut) return false;
     const bool marker = watched == ui->Edit1 || watched == ui->Edit2;
     auto* field = static_cast<QLineEdit*>(watched);
     if (event->type() == QEvent::KeyRelease) {

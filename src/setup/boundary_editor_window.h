@@ -143,6 +143,9 @@ private:
     EditorFields editorfields() const;
     void showboundary(int code);
     MarkerModel markers_;
+    // The marker and number fields' event filter; a member, so that it is gone before the
+    // window's controls are destroyed.
+    std::unique_ptr<QObject> fieldevents_;
 
     // Cycle mode.
     void setupcycle();
