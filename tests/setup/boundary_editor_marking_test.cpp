@@ -578,6 +578,16 @@ TEST_F(MarkingTest, OptionsButtonOpensTheBoundarysOptions)
     QTest::mouseClick(ui.Image1, Qt::LeftButton);
     EXPECT_EQ(repeating, 1);
     EXPECT_EQ(pages.size(), 1u);
+    editor.reject();
+
+    // The further-content markers: the page of the boundary edited last; the hidden "htm to
+    // txt" box is written into no boundary.
+    store.settext(u"TForm80.Edit1", server.url(QStringLiteral("/divs")));
+    ASSERT_TRUE(open(777));
+    ui.CheckBox4->setChecked(true);
+    key(ui.RichEdit1, Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(pages, (std::vector<int>{10, 10}));
+    EXPECT_FALSE(store.flag(QString::fromLatin1(setup::ordinaryslot(11).htmtotxt)));
 }
 
 // Cycle mode with the editor's state set as the repeating-boundary window sets it.
