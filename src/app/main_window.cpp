@@ -768,6 +768,19 @@ void TForm1::setupwindows()
     form80_ = std::make_unique<setup::TForm80>(context, *form5_, this);
     setters_ = new setup::BoundarySetters(context, *form5_, this);
     setters_->wire();
+    // The boundary editor's options button: TForm57 on the boundary's page, or TForm50 for a
+    // repeating boundary. In cycle mode its gathered tags go into TForm50's template.
+    form5_->onboundaryoptions = [this](int page) {
+        form57_->PageControl1()->setCurrentIndex(page);
+        form57_->openwindow();
+    };
+    form5_->onrepeatingoptions = [this] { FunctionWindows::openmodal(repeatingboundarywindow()); };
+    form5_->cycletemplatetext = [this] {
+        return repeatingwindow_ ? repeatingwindow_->editortext() : QString();
+    };
+    form5_->oncycleclose = [this] {
+        repeatingboundarywindow().insertgatheredtags(setupstate_.cycle_gran_tags);
+    };
 
     const auto clicked = [this](const char* name, auto fn) {
         if (auto* b = findChild<QAbstractButton*>(QString::fromLatin1(name)))
