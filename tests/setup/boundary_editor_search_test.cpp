@@ -126,4 +126,22 @@ TEST_F(EditorSearchTest, SeeThroughWhileHeldByAnyButtonButTheRight)
     EXPECT_EQ(editor.windowOpacity(), 1.0);
 }
 
+TEST_F(EditorSearchTest, NoControlIsDrawnOverAnotherAtTheSmallestSize)
+{
+    editor.showNormal();
+    editor.resize(editor.minimumSize());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor.size() == editor.minimumSize(); }, 2000));
+    EXPECT_GE(editor.minimumWidth(), 900);
+    EXPECT_GE(editor.minimumHeight(), 400);
+    QList<QWidget*> shown;
+    for (QWidget* w : editor.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (w->isVisible() && !w->isWindow()) shown << w;
+    ASSERT_GT(shown.size(), 20);
+    for (int i = 0; i < shown.size(); ++i)
+        for (int j = i + 1; j < shown.size(); ++j)
+            EXPECT_FALSE(shown[i]->geometry().intersects(shown[j]->geometry()))
+                << shown[i]->objectName().toStdString() << " over "
+                << shown[j]->objectName().toStdString();
+}
+
 } // namespace hv::test
