@@ -113,7 +113,6 @@ TForm5::TForm5(const SetupContext& context, QWidget* parent)
     ui->ListBox1->installEventFilter(this);
     Timer2.setSingleShot(true);
     Timer2.setInterval(187);
-    Timer1.setInterval(100);
     connect(&Timer2, &QTimer::timeout, this, &TForm5::Timer2Timer);
     connect(&loader_, &EditorPageLoader::loaded, this, &TForm5::pageloaded);
     connect(ui->ListBox1, &QListWidget::itemDoubleClicked, this, &TForm5::linkchosen);
@@ -369,7 +368,6 @@ void TForm5::pageloaded(const EditorPage& page)
     ui->RichEdit1->setEnabled(true);
     setinput(true);
     s.editor_ready = true;
-    Timer1.start();
     ui->ListBox1->setEnabled(true);
     ui->Edit1->setToolTip(ui->Edit1->text());
     ui->Edit2->setToolTip(ui->Edit2->text());
@@ -462,7 +460,6 @@ void TForm5::done(int result)
     }
     s.cycle_mode_flag = false;
     s.editor_ready = true;
-    Timer1.stop();
     Timer2.stop();
     if (s.browser_opened && onbrowserclose) onbrowserclose();
     c_.host.updateselected();

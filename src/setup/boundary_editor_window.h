@@ -67,7 +67,7 @@ public:
     std::function<void()> ontemplateeditorclose;
 
     std::unique_ptr<Ui::TForm5> ui;
-    QTimer Timer1, Timer2;
+    QTimer Timer2;
 
     // --- Marking and saving boundaries (boundary_editor_marking.cpp)
 
