@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,6 +22,7 @@
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QTest>
+#include <QTimer>
 #include <QWebEngineScript>
 
 #include <cmath>
@@ -32,6 +34,23 @@ namespace hv::test {
 namespace {
 
 constexpr int kWaitMs = 20000; // generous: the engine's first start on a busy machine
+
+// Waits for a condition in a running event loop. (QTest::qWaitFor sleeps between its rounds of
+// events, and the browser engine, which works in the GUI thread's loop, then takes seconds for a
+// page.)
+bool waituntil(const std::function<bool()>& done, int ms = kWaitMs)
+{
+    if (done()) return true;
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done()) loop.quit();
+    });
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    poll.start(5);
+    loop.exec();
+    return done();
+}
 
 Route html(const QByteArray& body)
 {
@@ -88,18 +107,18 @@ protected:
     {
         std::optional<QVariant> answer;
         view->page()->runJavaScript(script, world, [&](const QVariant& v) { answer = v; });
-        QTest::qWaitFor([&] { return answer.has_value(); }, kWaitMs);
+        waituntil([&] { return answer.has_value(); }, kWaitMs);
         return answer.value_or(QVariant());
     }
     // Waits until the view has loaded the address.
     static bool waitfor(widgets::PageView* view, const QString& address)
     {
-        return QTest::qWaitFor(
-            [&] { return view->url() == QUrl(address) && !view->page()->isLoading(); }, kWaitMs);
+        return waituntil([&] { return view->url() == QUrl(address) && !view->page()->isLoading(); },
+                         kWaitMs);
     }
     static QWidget* input(widgets::PageView* view)
     {
-        QTest::qWaitFor([&] { return view->focusProxy() != nullptr; }, kWaitMs);
+        waituntil([&] { return view->focusProxy() != nullptr; }, kWaitMs);
         return view->focusProxy();
     }
     // Input right after a load can reach the engine before the page takes it: the moves are
@@ -110,7 +129,7 @@ protected:
         clock.start();
         while (clock.elapsed() < kWaitMs) {
             act();
-            if (QTest::qWaitFor(done, 300)) return true;
+            if (waituntil(done, 300)) return true;
         }
         return done();
     }
@@ -147,7 +166,7 @@ TEST_F(EditorBrowserTest, ClickFindsTheLinkInTheCodeHoverShowsItAndAKeyTakesTheS
     EXPECT_EQ(scripts->text(), QStringLiteral("включить скрипты"));
     scripts->trigger();
     EXPECT_TRUE(scripts->isChecked());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->title() == u"ran"; }, kWaitMs));
+    ASSERT_TRUE(waituntil([&] { return view->title() == u"ran"; }, kWaitMs));
     ASSERT_TRUE(waitfor(view, server.url(QStringLiteral("/p"))));
 
     // The link under the pointer, as an absolute address, in the status strip.
@@ -169,19 +188,19 @@ TEST_F(EditorBrowserTest, ClickFindsTheLinkInTheCodeHoverShowsItAndAKeyTakesTheS
     ASSERT_GT(second, first);
     QSignalSpy refused(view, &widgets::PageView::navigationrefused);
     QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(20, 20));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return field()->text() == u"news/a.html"; }, kWaitMs))
+    ASSERT_TRUE(waituntil([&] { return field()->text() == u"news/a.html"; }, kWaitMs))
         << field()->text().toStdString();
     EXPECT_EQ(code()->selectionstart(), first);
     EXPECT_EQ(code()->selectedtext(), QStringLiteral("news/a.html"));
     // The click reached the page, whose navigation the lock refused.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !refused.isEmpty(); }, kWaitMs));
+    ASSERT_TRUE(waituntil([&] { return !refused.isEmpty(); }, kWaitMs));
     EXPECT_FALSE(state.browser_navigation_allowed);
 
     // The same link again: its next place.
     QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(20, 20));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return code()->selectionstart() == second; }, kWaitMs));
+    ASSERT_TRUE(waituntil([&] { return code()->selectionstart() == second; }, kWaitMs));
     EXPECT_EQ(code()->selectedtext(), QStringLiteral("news/a.html"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return refused.size() >= 2; }, kWaitMs));
+    ASSERT_TRUE(waituntil([&] { return refused.size() >= 2; }, kWaitMs));
     EXPECT_EQ(view->url(), QUrl(server.url(QStringLiteral("/p"))));
     EXPECT_EQ(requestsfor("/news/a.html"), 0);
 
@@ -190,7 +209,7 @@ TEST_F(EditorBrowserTest, ClickFindsTheLinkInTheCodeHoverShowsItAndAKeyTakesTheS
     evaluate(view, QStringLiteral("var r=document.createRange();"
                                   "r.selectNodeContents(document.getElementById('t'));"
                                   "var s=getSelection();s.removeAllRanges();s.addRange(r);"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->hasSelection(); }, kWaitMs));
+    ASSERT_TRUE(waituntil([&] { return view->hasSelection(); }, kWaitMs));
     QTest::keyClick(w, Qt::Key_A);
     EXPECT_EQ(field()->text(), QStringLiteral("первая строка"));
     EXPECT_EQ(code()->selectedtext(), QStringLiteral("первая строка"));
@@ -220,7 +239,7 @@ TEST_F(EditorBrowserTest, OpenCloseHeightLoadsPopupsAndBlanking)
     EXPECT_EQ(panel->height(), ruledheight());
     editor.showNormal();
     editor.resize(1000, 640);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return editor.height() == 640; }, kWaitMs));
+    ASSERT_TRUE(waituntil([&] { return editor.height() == 640; }, kWaitMs));
     EXPECT_EQ(panel->height(), ruledheight());
 
     // A reload for another link takes the open browser there; the page's pop-up opens in the
