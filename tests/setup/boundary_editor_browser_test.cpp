@@ -67,7 +67,8 @@ const QByteArray kPage =
     "<a href=\"/news/a.html\" style='position:absolute;left:0;top:0;width:300px;height:60px;"
     "display:block'>Новости</a>\n"
     "<div id='t' style='position:absolute;left:0;top:200px'>  первая строка  <br>вторая</div>\n"
-    "<a href=\"/news/a.html\" style='display:none'>снова</a>\n"
+    "<span style='position:absolute;left:0;top:300px;width:300px'>\n  Повтор \n</span>\n"
+    "<a href=\"/news/a.html\" style='display:none'>снова</a><!-- Повтор -->\n"
     "</body></html>\n";
 
 class EditorBrowserTest : public SetupTest {
@@ -203,6 +204,17 @@ TEST_F(EditorBrowserTest, ClickFindsTheLinkInTheCodeHoverShowsItAndAKeyTakesTheS
     ASSERT_TRUE(waituntil([&] { return refused.size() >= 2; }, kWaitMs));
     EXPECT_EQ(view->url(), QUrl(server.url(QStringLiteral("/p"))));
     EXPECT_EQ(requestsfor("/news/a.html"), 0);
+
+    // An element without a link: its trimmed text, then its next place.
+    const int textfirst = int(shown.indexOf(QStringLiteral("Повтор")));
+    const int textsecond = int(shown.indexOf(QStringLiteral("Повтор"), textfirst + 1));
+    ASSERT_GT(textsecond, textfirst);
+    QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(20, 310));
+    ASSERT_TRUE(waituntil([&] { return field()->text() == u"Повтор"; }));
+    EXPECT_EQ(code()->selectionstart(), textfirst);
+    QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(20, 310));
+    ASSERT_TRUE(waituntil([&] { return code()->selectionstart() == textsecond; }));
+    EXPECT_EQ(code()->selectedtext(), QStringLiteral("Повтор"));
 
     // Text selected in the page and a key: its first line, trimmed, is searched in the code;
     // the page's own key handler never sees the key.
