@@ -172,6 +172,8 @@ TForm1::TForm1(Session& session, QWidget* parent)
 
     tray_ = new QSystemTrayIcon(this);
     tray_->setObjectName(QStringLiteral("TrayIcon1"));
+    // The link list's menu holds boundary setters, which the boundary windows wire by name.
+    setuplinklistcommands();
     setupwindows();
     setupcommands();
     FormCreate();
@@ -354,11 +356,11 @@ void TForm1::setupcommands()
         {ui->N58, MakerAddress::ForumOrderProject},
         {ui->N60, MakerAddress::Order},
         {ui->N70, MakerAddress::Site},
-        {ui->N71, MakerAddress::Forum},
+        {ui->Forum1, MakerAddress::Forum},
         {ui->N72, MakerAddress::ErrorReport},
         {ui->N73, MakerAddress::Wishes},
         {ui->N80, MakerAddress::Help},
-        {ui->N81, MakerAddress::HelpVideo},
+        {ui->Video1, MakerAddress::HelpVideo},
         {ui->N82, MakerAddress::HelpFunctionOrder},
     };
     for (const auto& p : pages) {
@@ -427,7 +429,6 @@ void TForm1::setupcommands()
     macro(ui->N34, [this] { return std::make_unique<TForm82>(store(), this); });
 
     connectfunctionwindows();
-    setuplinklistcommands();
     setuppanelcommands();
     setuptray();
     connect(ui->N40, &QAction::triggered, this, [this] { updatecentre().exec(); });
@@ -1558,6 +1559,8 @@ void TForm1::setuplinklistcommands()
     QAction* undo = menu->addAction(QStringLiteral("отменить последнее действие"));
     undo->setObjectName(QStringLiteral("UndoLinkList1"));
     connect(undo, &QAction::triggered, this, &TForm1::undolinklist);
+    menu->addSeparator();
+    setup::addsettermenuitems(*menu);
     connect(menu, &QMenu::aboutToShow, this, [this, undo] {
         undo->setEnabled(!store().text(project::keys::link_list_undo_text).isEmpty());
     });

@@ -590,13 +590,13 @@ TEST_F(MainWindowTest, MakerPagesShowOnlyWithTheirAddress)
     widgets::resetmakeraddresses();
     widgets::setmakeraddress(widgets::MakerAddress::Forum, QStringLiteral("http://forum.example/"));
     start();
-    EXPECT_TRUE(action("N71")->isVisible());
+    EXPECT_TRUE(action("Forum1")->isVisible());
     EXPECT_FALSE(action("N70")->isVisible());
     EXPECT_FALSE(action("N80")->isVisible());
     EXPECT_TRUE(child<QMenu>("Web1")->menuAction()->isVisible());
     EXPECT_FALSE(child<QMenu>("Extra1")->menuAction()->isVisible());
     EXPECT_FALSE(action("Action1")->isEnabled());
-    action("N71")->trigger();
+    action("Forum1")->trigger();
     EXPECT_EQ(fake->texts(QStringLiteral("shellopen")),
               QStringList{QStringLiteral("http://forum.example/")});
     widgets::resetmakeraddresses();
