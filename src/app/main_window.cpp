@@ -244,7 +244,7 @@ void TForm1::Button21Click()
         window.ui->Edit2->setText(ui->ListBox1->currentIndex().data().toString());
     }
     window.setWindowState(window.windowState() | Qt::WindowMaximized);
-    window.exec();
+    window.open();
 }
 
 project::SettingsStore& TForm1::store()
@@ -408,7 +408,7 @@ void TForm1::setupcommands()
         connect(item, signal, this, [this, item, make] {
             std::unique_ptr<QDialog>& window = macrowindows_[item->objectName()];
             if (!window) window = make();
-            window->exec();
+            window->open();
         });
     };
     macro(ui->N20, [this] { return std::make_unique<TForm60>(store(), this); });
@@ -423,7 +423,7 @@ void TForm1::setupcommands()
         auto window = std::make_unique<TForm40>(store(), this);
         // Its hidden translator button opens the translator's window.
         connect(window.get(), &TForm40::translatorrequested, this,
-                [this] { functionwindows().tform63().exec(); });
+                [this] { FunctionWindows::openmodal(functionwindows().tform63()); });
         return window;
     });
     macro(ui->N34, [this] { return std::make_unique<TForm82>(store(), this); });
@@ -431,9 +431,9 @@ void TForm1::setupcommands()
     connectfunctionwindows();
     setuppanelcommands();
     setuptray();
-    connect(ui->N40, &QAction::triggered, this, [this] { updatecentre().exec(); });
+    connect(ui->N40, &QAction::triggered, this, [this] { updatecentre().open(); });
     connect(ui->ToolButton30, &QAction::triggered, this,
-            [this] { repeatingboundarywindow().exec(); });
+            [this] { repeatingboundarywindow().open(); });
     connect(ui->Button21, &QPushButton::clicked, this, &TForm1::Button21Click);
 
     connect(ui->N41, &QAction::triggered, this, &TForm1::showreport);
@@ -785,7 +785,7 @@ void TForm1::setupwindows()
         if (!window) window = std::make_unique<TForm83>(store(), this);
         window->open();
     });
-    clicked("Button45", [this] { repeatingboundarywindow().exec(); });
+    clicked("Button45", [this] { repeatingboundarywindow().open(); });
     connect(ui->ToolButton29, &QAction::triggered, this, [this] { form57_->openwindow(); });
     if (auto* hero = findChild<QLabel*>(QStringLiteral("HeroLabel"))) {
         widgets::showwhenaddressset(hero, widgets::MakerAddress::HelpSkipMacro);
