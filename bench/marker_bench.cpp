@@ -3,20 +3,19 @@
 // code view, which is what the user waits for after a page load or a marker edit. The page has
 // LF line ends, so the model builds its CR LF text, and the markers hold "{br}".
 
+#include "setup/boundary_editor_window.h"
 #include "setup/marker_model.h"
 #include "widgets/code_edit.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QColor>
 #include <QList>
 #include <QString>
 
 namespace {
 
 using hv::setup::ColourRange;
-using hv::setup::MarkerColour;
 using hv::setup::MarkerModel;
 using hv::widgets::CodeEdit;
 
@@ -46,30 +45,6 @@ void setmarkers(MarkerModel& model)
     model.endmarker = QStringLiteral("{br}</div>");
     model.startnumber = QStringLiteral("0");
     model.endnumber = QStringLiteral("0");
-}
-
-// The boundary editor's colours of the four marker colours.
-QColor colourof(MarkerColour colour)
-{
-    switch (colour) {
-    case MarkerColour::gray:
-        return QColor(0x80, 0x80, 0x80);
-    case MarkerColour::red:
-        return QColor(0xFF, 0x00, 0x00);
-    case MarkerColour::fuchsia:
-        return QColor(0xFF, 0x00, 0xFF);
-    case MarkerColour::black:
-        break;
-    }
-    return QColor(0x00, 0x00, 0x00);
-}
-
-QList<CodeEdit::ColouredRange> ranges(const MarkerModel& model)
-{
-    QList<CodeEdit::ColouredRange> out;
-    for (const ColourRange& r : model.colouring())
-        out.append({r.from, r.length, colourof(r.colour)});
-    return out;
 }
 
 const char* where(int64_t at)
@@ -110,7 +85,7 @@ void BM_MarkerColourCodeView(benchmark::State& state)
     MarkerModel model(page(double(state.range(0)) / 100));
     setmarkers(model);
     model.drawafterskip();
-    const QList<CodeEdit::ColouredRange> colours = ranges(model);
+    const QList<CodeEdit::ColouredRange> colours = hv::setup::codeviewcolours(model);
     CodeEdit view;
     view.resize(1000, 700);
     view.sethtmlhighlighting(true);
@@ -141,7 +116,7 @@ void BM_MarkerPageLoadToColouredView(benchmark::State& state)
         setmarkers(model);
         model.drawafterskip();
         view.showpage(model.viewtext());
-        view.colourranges(ranges(model));
+        view.colourranges(hv::setup::codeviewcolours(model));
         view.setcaret(model.gran_start_pos);
         view.repaint();
         QApplication::processEvents();
