@@ -13,6 +13,7 @@
 #include "support/fake_messages.h"
 #include "support/loopback_server.h"
 #include "support/temp_dir.h"
+#include "support/wait_until.h"
 #include "text/core/codec1251.h"
 #include "widgets/maker_addresses.h"
 
@@ -53,15 +54,7 @@ protected:
     }
 };
 
-bool waituntil(const std::function<bool()>& condition, int ms = 15000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!condition() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-    return condition();
-}
+using hv::test::waituntil;
 
 } // namespace
 

@@ -14,6 +14,7 @@
 #include "support/loopback_server.h"
 #include "support/temp_dir.h"
 #include "support/test_support.h"
+#include "support/wait_until.h"
 #include "widgets/maker_addresses.h"
 #include "widgets/qt_messages.h"
 #include <QPushButton>
@@ -58,15 +59,7 @@ public:
     qint64 link_run_total() const override { return 9; }
 };
 
-bool waituntil(const std::function<bool()>& condition, int ms = 15000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!condition() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-    return condition();
-}
+using hv::test::waituntil;
 
 class MainWindowTest : public ::testing::Test {
 protected:

@@ -10,6 +10,7 @@
 #include "support/loopback_server.h"
 #include "support/temp_dir.h"
 #include "support/test_support.h"
+#include "support/wait_until.h"
 #include "ui_update_centre.h"
 #include "widgets/maker_addresses.h"
 
@@ -34,15 +35,7 @@ using hv::test::TempDir;
 using hv::widgets::MakerAddress;
 using hv::widgets::setmakeraddress;
 
-bool waituntil(const std::function<bool()>& condition, int ms = 10000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!condition() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-    return condition();
-}
+using hv::test::waituntil;
 
 const QByteArray packagepath = "/files/harvella-27901.deb";
 

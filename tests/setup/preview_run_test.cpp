@@ -14,6 +14,7 @@
 #include "support/loopback_server.h"
 #include "support/temp_dir.h"
 #include "support/test_support.h"
+#include "support/wait_until.h"
 #include "text/core/codec1251.h"
 #include "ui_preview_window.h"
 #include "ui_template_editor.h"
@@ -45,15 +46,7 @@ using hv::test::u;
 
 namespace {
 
-bool waituntil(const std::function<bool()>& condition, int ms = 15000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!condition() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-    return condition();
-}
+using hv::test::waituntil;
 
 QByteArray png(int width, int height)
 {
