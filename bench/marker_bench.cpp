@@ -1,80 +1,128 @@
-// The boundary editor's markers on a 5 MB page: locating them from the fields (as after every
-// key in a marker field) and colouring the code view with the located ranges.
+// The boundary editor's markers on a 5 MB page: reading the page into the marker model, locating
+// and colouring the start and end markers from their fields, and painting those colours over the
+// code view, which is what the user waits for after a page load or a marker edit. The page has
+// LF line ends, so the model builds its CR LF text, and the markers hold "{br}".
 
+#include "setup/boundary_editor_window.h"
 #include "setup/marker_model.h"
 #include "widgets/code_edit.h"
 
-#include <QApplication>
-#include <QCoreApplication>
-
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
+#include <QApplication>
+#include <QList>
+#include <QString>
 
 namespace {
 
-void ensureapplication()
-{
-    static int argc = 1;
-    static char name[] = "hv_bench";
-    static char* argv[] = {name, nullptr};
-    if (QCoreApplication::instance()) return;
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    new QApplication(argc, argv);
-}
+using hv::setup::ColourRange;
+using hv::setup::MarkerModel;
+using hv::widgets::CodeEdit;
 
-// Lines of markup, one numbered block per line, 5 MB in all.
-QString page()
+constexpr qsizetype kPageSize = 5 * 1024 * 1024;
+
+// A page of ordinary markup lines, with the marked article at `at` (0..1) of its length.
+QString page(double at)
 {
+    const QString line = QStringLiteral(
+        "<div class=\"news\"><a href=\"/n/1\">Новости города</a> &amp; <span>12:00</span></div>\n");
+    const QString article = QStringLiteral(
+        "<div class=\"article\">\n<p>Сегодня администрация города сообщила о работах.</p>\n"
+        "</div>\n");
     QString s;
-    for (int i = 0; s.size() < 5 * 1024 * 1024; ++i)
-        s += QStringLiteral("<div class=\"x\"><a href=\"/p%1\">ссылка %1</a></div>\r\n").arg(i);
+    s.reserve(kPageSize + 256);
+    const qsizetype mark = qsizetype(double(kPageSize) * at);
+    while (s.size() < kPageSize) {
+        if (s.size() >= mark && !s.contains(QStringLiteral("class=\"article\""))) s += article;
+        s += line;
+    }
     return s;
 }
 
-// A start marker far down the page (its 60000th occurrence) and the end right behind it.
-hv::setup::MarkerModel markedpage(const QString& text)
+void setmarkers(MarkerModel& model)
 {
-    hv::setup::MarkerModel model(text);
-    model.startmarker = QStringLiteral("<div class=\"x\">");
-    model.startnumber = QStringLiteral("60000");
-    model.endmarker = QStringLiteral("</div>{br}");
+    model.startmarker = QStringLiteral("<div class=\"article\">{br}");
+    model.endmarker = QStringLiteral("{br}</div>");
+    model.startnumber = QStringLiteral("0");
     model.endnumber = QStringLiteral("0");
-    return model;
 }
 
-void BM_MarkerLocate(benchmark::State& state)
+const char* where(int64_t at)
 {
-    const QString text = page();
-    hv::setup::MarkerModel model = markedpage(text);
-    for (auto _ : state) benchmark::DoNotOptimize(model.drawafterskip());
-    state.SetBytesProcessed(int64_t(state.iterations()) * text.size() * 2);
+    return at == 0 ? "article at the start" : at == 50 ? "in the middle" : "near the end";
 }
-BENCHMARK(BM_MarkerLocate)->Unit(benchmark::kMillisecond);
 
-// Locating, then colouring the code view and painting it at the start marker.
-void BM_MarkerLocateAndColour(benchmark::State& state)
+// Reading the page: its CR LF code text, its view text and the position maps.
+void BM_MarkerSetCode(benchmark::State& state)
 {
-    ensureapplication();
-    const QString text = page();
-    hv::setup::MarkerModel model = markedpage(text);
-    hv::widgets::CodeEdit edit;
-    edit.resize(1000, 700);
-    edit.show();
-    edit.showpage(text);
-    const QColor colours[] = {Qt::gray, Qt::red, QColor(0xFF, 0, 0xFF), Qt::black};
+    const QString text = page(0.5);
+    MarkerModel model;
     for (auto _ : state) {
-        const QList<int> caret = model.drawafterskip();
-        QList<hv::widgets::CodeEdit::ColouredRange> ranges;
-        for (const hv::setup::ColourRange& r : model.colouring())
-            ranges.append({r.from, r.length, colours[int(r.colour)]});
-        edit.colourranges(ranges);
-        for (const int at : caret) edit.setcaret(at);
-        edit.repaint();
-        QCoreApplication::processEvents();
+        model.setcode(text);
+        benchmark::DoNotOptimize(model.viewlength());
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * text.size() * 2);
 }
-BENCHMARK(BM_MarkerLocateAndColour)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MarkerSetCode)->Unit(benchmark::kMillisecond);
+
+// Locating both markers from the fields and working out the colours (`drawafterskip`).
+void BM_MarkerLocate(benchmark::State& state)
+{
+    MarkerModel model(page(double(state.range(0)) / 100));
+    setmarkers(model);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(model.drawafterskip());
+        benchmark::DoNotOptimize(model.colouring().size());
+    }
+    if (model.gran_start_len == 0) state.SkipWithError("start marker not found");
+    state.SetLabel(where(state.range(0)));
+}
+BENCHMARK(BM_MarkerLocate)->Arg(0)->Arg(50)->Arg(95)->Unit(benchmark::kMillisecond);
+
+// Applying the colours to the code view that shows the page, and painting its screen.
+void BM_MarkerColourCodeView(benchmark::State& state)
+{
+    MarkerModel model(page(double(state.range(0)) / 100));
+    setmarkers(model);
+    model.drawafterskip();
+    const QList<CodeEdit::ColouredRange> colours = hv::setup::codeviewcolours(model);
+    CodeEdit view;
+    view.resize(1000, 700);
+    view.sethtmlhighlighting(true);
+    view.show();
+    view.showpage(model.viewtext());
+    QApplication::processEvents();
+    for (auto _ : state) {
+        view.clearcolours();
+        view.colourranges(colours);
+        view.repaint();
+        QApplication::processEvents();
+    }
+    state.SetLabel(where(state.range(0)));
+}
+BENCHMARK(BM_MarkerColourCodeView)->Arg(0)->Arg(95)->Unit(benchmark::kMillisecond);
+
+// The whole step after a page load: the model reads the page, the markers are located and
+// coloured, and the code view shows the page with those colours.
+void BM_MarkerPageLoadToColouredView(benchmark::State& state)
+{
+    const QString text = page(0.95);
+    CodeEdit view;
+    view.resize(1000, 700);
+    view.sethtmlhighlighting(true);
+    view.show();
+    for (auto _ : state) {
+        MarkerModel model(text);
+        setmarkers(model);
+        model.drawafterskip();
+        view.showpage(model.viewtext());
+        view.colourranges(hv::setup::codeviewcolours(model));
+        view.setcaret(model.gran_start_pos);
+        view.repaint();
+        QApplication::processEvents();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * text.size() * 2);
+}
+BENCHMARK(BM_MarkerPageLoadToColouredView)->Unit(benchmark::kMillisecond);
 
 } // namespace

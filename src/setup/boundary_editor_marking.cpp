@@ -35,21 +35,6 @@ bool isinteger(const QString& s)
     return ok;
 }
 
-QColor colourof(MarkerColour colour)
-{
-    switch (colour) {
-    case MarkerColour::gray:
-        return QColor(0x80, 0x80, 0x80);
-    case MarkerColour::red:
-        return QColor(0xFF, 0x00, 0x00);
-    case MarkerColour::fuchsia:
-        return QColor(0xFF, 0x00, 0xFF);
-    case MarkerColour::black:
-        break;
-    }
-    return QColor(0x00, 0x00, 0x00);
-}
-
 // Forwards the events of the marker and number fields to the window.
 class FieldEvents : public QObject {
 public:
@@ -223,12 +208,32 @@ void TForm5::pushmarkers()
     put(ui->Edit4, markers_.startposition);
 }
 
-void TForm5::colourmarkers()
+QList<widgets::CodeEdit::ColouredRange> codeviewcolours(const MarkerModel& model)
 {
     QList<widgets::CodeEdit::ColouredRange> ranges;
-    for (const ColourRange& r : markers_.colouring())
-        ranges.append({r.from, r.length, colourof(r.colour)});
-    ui->RichEdit1->colourranges(ranges);
+    for (const ColourRange& r : model.colouring()) {
+        QColor colour(0x00, 0x00, 0x00);
+        switch (r.colour) {
+        case MarkerColour::gray:
+            colour = QColor(0x80, 0x80, 0x80);
+            break;
+        case MarkerColour::red:
+            colour = QColor(0xFF, 0x00, 0x00);
+            break;
+        case MarkerColour::fuchsia:
+            colour = QColor(0xFF, 0x00, 0xFF);
+            break;
+        case MarkerColour::black:
+            break;
+        }
+        ranges.append({r.from, r.length, colour});
+    }
+    return ranges;
+}
+
+void TForm5::colourmarkers()
+{
+    ui->RichEdit1->colourranges(codeviewcolours(markers_));
 }
 
 void TForm5::applycaret(const QList<int>& moves)

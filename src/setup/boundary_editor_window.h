@@ -8,6 +8,7 @@
 #include "setup/editor_page_load.h"
 #include "setup/marker_model.h"
 #include "setup/setup_context.h"
+#include "widgets/code_edit.h"
 
 #include <QDialog>
 #include <QTimer>
@@ -214,5 +215,8 @@ private:
 // "просмотреть в браузере": an entry goes to the desktop only when it is an http or https
 // address or an existing local file that is not executable.
 bool canopenindesktop(const QString& address);
+
+// The code view's colours of the located markers: gray, red, fuchsia and black.
+QList<widgets::CodeEdit::ColouredRange> codeviewcolours(const MarkerModel& model);
 
 } // namespace hv::setup

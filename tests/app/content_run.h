@@ -6,6 +6,7 @@
 #include "engine/result_codes.h"
 #include "engine/run_report.h"
 #include "support/test_support.h"
+#include "support/wait_until.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -14,16 +15,6 @@
 #include <functional>
 
 namespace hv::test {
-
-inline bool waituntil(const std::function<bool()>& condition, int ms = 10000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!condition() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-    return condition();
-}
 
 // Runs over the links with one worker, saving into the program folder's "out/"; the result
 // column of the run's report lines.

@@ -14,6 +14,7 @@
 #include "support/loopback_server.h"
 #include "support/temp_dir.h"
 #include "support/test_support.h"
+#include "support/wait_until.h"
 #include "text/tools/list_search.h"
 #include "widgets/maker_addresses.h"
 
@@ -50,15 +51,7 @@ using hv::test::TempDir;
 
 namespace {
 
-bool waituntil(const std::function<bool()>& condition, int ms = 5000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!condition() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-    return condition();
-}
+using hv::test::waituntil;
 
 // One Session with a fake message service, a stand-in owner and the windows' owner.
 struct Fixture {

@@ -9,6 +9,7 @@
 #include "setup/boundary_options_window.h"
 #include "setup/repeating_boundaries_window.h"
 #include "support/loopback_server.h"
+#include "support/wait_until.h"
 #include "text/core/codec1251.h"
 #include "ui_boundary_editor_window.h"
 #include "ui_repeating_boundaries_window.h"
@@ -67,15 +68,7 @@ protected:
     }
 };
 
-bool waituntil(const std::function<bool()>& condition, int ms = 15000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!condition() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-    return condition();
-}
+using hv::test::waituntil;
 
 } // namespace
 

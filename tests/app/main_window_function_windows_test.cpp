@@ -15,6 +15,7 @@
 #include "support/loopback_server.h"
 #include "support/temp_dir.h"
 #include "support/test_support.h"
+#include "support/wait_until.h"
 
 #include "ui_ban_notice_window.h"
 #include "ui_disk_files_window.h"
@@ -35,15 +36,7 @@ using hv::test::u;
 
 namespace {
 
-bool waituntil(const std::function<bool()>& condition, int ms = 10000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!condition() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-    return condition();
-}
+using hv::test::waituntil;
 
 class MainWindowFunctionWindows : public hv::test::MainWindowFixture {
 protected:

@@ -12,6 +12,7 @@
 #include "support/loopback_server.h"
 #include "support/temp_dir.h"
 #include "support/test_support.h"
+#include "support/wait_until.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -58,15 +59,7 @@ template <typename T> T* child(QWidget& window, const char* name)
     return c;
 }
 
-bool waituntil(const std::function<bool()>& condition, int ms = 10000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!condition() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-    return condition();
-}
+using hv::test::waituntil;
 
 // The main window as the project commands and the scheduler reach it.
 class RecordingMainWindow : public hv::project::MainWindowServices {

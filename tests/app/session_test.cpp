@@ -6,6 +6,7 @@
 #include "support/loopback_server.h"
 #include "support/temp_dir.h"
 #include "support/test_support.h"
+#include "support/wait_until.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -22,15 +23,7 @@ using hv::test::LoopbackServer;
 using hv::test::Route;
 using hv::test::TempDir;
 
-bool waituntil(const std::function<bool()>& condition, int ms = 10000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!condition() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-    return condition();
-}
+using hv::test::waituntil;
 
 TEST(Session, RunsATenPageContentRunWithNoWindowAndSignalsItInOrder)
 {

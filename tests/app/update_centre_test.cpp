@@ -10,9 +10,12 @@
 #include "support/loopback_server.h"
 #include "support/temp_dir.h"
 #include "support/test_support.h"
+#include "support/wait_until.h"
 #include "ui_update_centre.h"
 #include "widgets/maker_addresses.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -32,15 +35,7 @@ using hv::test::TempDir;
 using hv::widgets::MakerAddress;
 using hv::widgets::setmakeraddress;
 
-bool waituntil(const std::function<bool()>& condition, int ms = 10000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!condition() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-    return condition();
-}
+using hv::test::waituntil;
 
 const QByteArray packagepath = "/files/harvella-27901.deb";
 
@@ -160,7 +155,10 @@ TEST_F(UpdateCentre, FinishedDownloadWithTheBoxOnShowsTheFileAndClosesTheProgram
     form1.show();
     TForm43& window = form1.updatecentre();
     window.settrustedcertificates(trusted);
-    open(window);
+    // The menu opens it modal, and returns at once: the window has no event loop of its own.
+    form1.findChild<QAction*>(QStringLiteral("N40"))->trigger();
+    ASSERT_EQ(QApplication::activeModalWidget(), &window);
+    ASSERT_TRUE(waituntil([&] { return window.updateinfoloaded(); }));
     ASSERT_TRUE(window.ui->CheckBox1->isChecked());
     QTest::mouseClick(window.ui->Button3, Qt::LeftButton);
     EXPECT_EQ(messages->texts(QStringLiteral("showinfolder")), QStringList{savedpackage()});

@@ -7,6 +7,7 @@
 #include "support/fake_messages.h"
 #include "support/temp_dir.h"
 #include "support/test_support.h"
+#include "support/wait_until.h"
 #include "ui_preview_window.h"
 #include "widgets/code_edit.h"
 
@@ -35,15 +36,7 @@ using hv::test::u;
 
 namespace {
 
-bool waituntil(const std::function<bool()>& condition, int ms = 5000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!condition() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-    return condition();
-}
+using hv::test::waituntil;
 
 // The main window as the preview window sees it, recording what it is asked.
 class RecordingHost : public setup::PreviewHost {
