@@ -7,13 +7,13 @@
 
 #include "setup_fixture.h"
 #include "support/loopback_server.h"
+#include "support/wait_until.h"
 #include "widgets/code_edit.h"
 #include "widgets/page_view.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,7 +22,6 @@
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QTest>
-#include <QTimer>
 #include <QWebEngineScript>
 
 #include <cmath>
@@ -34,23 +33,6 @@ namespace hv::test {
 namespace {
 
 constexpr int kWaitMs = 20000; // generous: the engine's first start on a busy machine
-
-// Waits for a condition in a running event loop. (QTest::qWaitFor sleeps between its rounds of
-// events, and the browser engine, which works in the GUI thread's loop, then takes seconds for a
-// page.)
-bool waituntil(const std::function<bool()>& done, int ms = kWaitMs)
-{
-    if (done()) return true;
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done()) loop.quit();
-    });
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    poll.start(5);
-    loop.exec();
-    return done();
-}
 
 Route html(const QByteArray& body)
 {
