@@ -15,6 +15,7 @@
 #include "support/loopback_server.h"
 #include "support/temp_dir.h"
 #include "support/test_support.h"
+#include "support/wait_until.h"
 #include "ui_boundary_editor_window.h"
 #include "ui_template_editor.h"
 
@@ -39,10 +40,7 @@ using hv::test::u;
 
 namespace {
 
-bool waituntil(const std::function<bool()>& condition, int ms = 15000)
-{
-    return QTest::qWaitFor(condition, ms);
-}
+using hv::test::waituntil;
 
 class MainWindowTemplateEditor : public hv::test::MainWindowFixture {
 protected:

@@ -9,6 +9,7 @@
 #include "support/loopback_server.h"
 #include "support/temp_dir.h"
 #include "support/test_support.h"
+#include "support/wait_until.h"
 #include "text/core/codec1251.h"
 #include "ui_browser_window.h"
 #include "widgets/page_view.h"
@@ -72,9 +73,9 @@ protected:
     {
         TForm4& w = window();
         w.openin(mode, address);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return w.activeview() != nullptr; }, kWaitMs));
+        EXPECT_TRUE(hv::test::waituntil([&] { return w.activeview() != nullptr; }, kWaitMs));
         PageView* view = w.activeview();
-        EXPECT_TRUE(QTest::qWaitFor(
+        EXPECT_TRUE(hv::test::waituntil(
             [&] { return view->url() == QUrl(address) && !view->title().isEmpty(); }, kWaitMs));
         EXPECT_TRUE(waitloaded(view));
         return view;
@@ -83,12 +84,12 @@ protected:
     static bool waitloaded(PageView* view)
     {
         std::optional<QVariant> state;
-        return QTest::qWaitFor(
+        return hv::test::waituntil(
             [&] {
                 state.reset();
                 view->page()->runJavaScript(QStringLiteral("document.readyState"),
                                             [&](const QVariant& v) { state = v; });
-                QTest::qWaitFor([&] { return state.has_value(); }, 2000);
+                hv::test::waituntil([&] { return state.has_value(); }, 2000);
                 return state && state->toString() == u"complete";
             },
             kWaitMs);
@@ -98,7 +99,7 @@ protected:
     {
         bool done = false;
         view->page()->runJavaScript(script, [&](const QVariant&) { done = true; });
-        QTest::qWaitFor([&] { return done; }, kWaitMs);
+        hv::test::waituntil([&] { return done; }, kWaitMs);
     }
 
     // Selects the contents of the element with the id.
@@ -155,7 +156,7 @@ TEST_F(BrowserTest, CollectsLinksAndPicturesFromTheSelectionIntoTheMainList)
     QElapsedTimer clock;
     clock.start();
     do ui.Button7->click();
-    while (!QTest::qWaitFor([&] { return view->selectedtext().contains(u"link"); }, 300) &&
+    while (!hv::test::waituntil([&] { return view->selectedtext().contains(u"link"); }, 300) &&
            clock.elapsed() < kWaitMs);
     ASSERT_TRUE(view->selectedtext().contains(u"link")) << view->selectedtext().toStdString();
     take(ui.Button1);
@@ -204,12 +205,12 @@ TEST_F(BrowserTest, TabsFollowNewWindowsCaptionsAndTheStartPage)
     ASSERT_EQ(address.size(), 37);
     PageView* view = openon(TForm4::Mode::LinkCollection, address);
     auto& ui = *form->ui;
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(hv::test::waituntil(
         [&] { return ui.PageControl1->tabText(1) == address + QStringLiteral("..."); }, kWaitMs));
     EXPECT_EQ(ui.Edit1->text(), address);
     // The status bar: the hovered link while there is one, else the load state.
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return ui.StatusBar2->currentMessage() == u"готово"; }, kWaitMs));
+        hv::test::waituntil([&] { return ui.StatusBar2->currentMessage() == u"готово"; }, kWaitMs));
     emit view->hoveredlink(QStringLiteral("http://a.test/over"));
     EXPECT_EQ(ui.StatusBar2->currentMessage(), QStringLiteral("http://a.test/over"));
     emit view->hoveredlink(QString());
@@ -223,7 +224,7 @@ TEST_F(BrowserTest, TabsFollowNewWindowsCaptionsAndTheStartPage)
         QTest::qWait(200);
     }
     ASSERT_EQ(form->browser_views.size(), 2);
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(hv::test::waituntil(
         [&] { return form->browser_views[1]->url() == QUrl(server.url(QStringLiteral("/popup"))); },
         kWaitMs));
     EXPECT_EQ(ui.PageControl1->currentIndex(), 2);
@@ -231,7 +232,7 @@ TEST_F(BrowserTest, TabsFollowNewWindowsCaptionsAndTheStartPage)
     // A new tab for "http://" opens the start page; closing it hides its tab.
     form->Createnewtab(QStringLiteral("http://"));
     ASSERT_EQ(form->browser_views.size(), 3);
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(hv::test::waituntil(
         [&] { return form->browser_views[2]->url() == QUrl(server.url(QStringLiteral("/start"))); },
         kWaitMs));
     ui.ToolButton9->click();
@@ -292,7 +293,7 @@ TEST_F(BrowserTest, SemiAutomaticSavingTakesTitleAndArticle)
     ui.synedit1->setPlainText(QStringLiteral("text"));
     ui.Button9->click();
     ASSERT_TRUE(saved.wait(kWaitMs));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.calls().empty(); }, kWaitMs));
+    ASSERT_TRUE(hv::test::waituntil([&] { return !messages.calls().empty(); }, kWaitMs));
     EXPECT_EQ(messages.calls().back().text, QStringLiteral("Не удалось сохранить статью: ") +
                                                 dir.path() + QStringLiteral("file/sub/"));
 
@@ -305,7 +306,7 @@ TEST_F(BrowserTest, SemiAutomaticSavingTakesTitleAndArticle)
         ui.synedit1->setPlainText(QString::fromLatin1(text));
         ui.Button9->click();
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return saved.size() == 2; }, kWaitMs));
+    ASSERT_TRUE(hv::test::waituntil([&] { return saved.size() == 2; }, kWaitMs));
     QStringList texts;
     for (int n : {1, 2}) {
         QFile a(dir.path() + QStringLiteral("quick/article-%1.htm").arg(n));
@@ -343,12 +344,12 @@ TEST_F(BrowserTest, SavesWalkThroughTheMainList)
     // is asked for is what counts here).
     for (int expected : {1, 2, 3, 4, 0}) {
         form->ui->Button9->click();
-        ASSERT_TRUE(QTest::qWaitFor(
+        ASSERT_TRUE(hv::test::waituntil(
             [&] { return view->page()->requestedUrl() == QUrl(host.entries[expected]); }, 5000))
             << expected << " " << view->page()->requestedUrl().toString().toStdString();
     }
     ASSERT_EQ(messages.calls().size(), 1u);
     EXPECT_EQ(messages.calls()[0].text,
               QStringLiteral("Вы прошли весь список ссылок, отсчет начинается сначала"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->url() == QUrl(host.entries[0]); }, kWaitMs));
+    ASSERT_TRUE(hv::test::waituntil([&] { return view->url() == QUrl(host.entries[0]); }, kWaitMs));
 }

@@ -5,6 +5,7 @@
 #include "support/loopback_server.h"
 #include "support/temp_dir.h"
 #include "support/test_support.h"
+#include "support/wait_until.h"
 #include "widgets/page_view.h"
 
 #include <QDir>
@@ -71,7 +72,7 @@ protected:
     {
         std::optional<QString> answer;
         view.elementat(point, [&](const QString& v) { answer = v; });
-        QTest::qWaitFor([&] { return answer.has_value(); }, kWaitMs);
+        hv::test::waituntil([&] { return answer.has_value(); }, kWaitMs);
         return answer.value_or(QStringLiteral("<no answer>"));
     }
 
@@ -79,13 +80,13 @@ protected:
     {
         std::optional<QVariant> answer;
         view.page()->runJavaScript(script, [&](const QVariant& v) { answer = v; });
-        QTest::qWaitFor([&] { return answer.has_value(); }, kWaitMs);
+        hv::test::waituntil([&] { return answer.has_value(); }, kWaitMs);
         return answer.value_or(QVariant());
     }
 
     static QWidget* input(PageView& view)
     {
-        QTest::qWaitFor([&] { return view.focusProxy() != nullptr; }, kWaitMs);
+        hv::test::waituntil([&] { return view.focusProxy() != nullptr; }, kWaitMs);
         return view.focusProxy();
     }
 
@@ -98,7 +99,7 @@ protected:
         clock.start();
         while (clock.elapsed() < kWaitMs) {
             act();
-            if (QTest::qWaitFor(done, trywaitms)) return true;
+            if (hv::test::waituntil(done, trywaitms)) return true;
         }
         return done();
     }
@@ -170,7 +171,7 @@ TEST_F(PageViewTest, TwoViewsSendTheirOwnUserAgents)
     second->setuseragent(QStringLiteral("HvAgentTwo/2.0 (second view)"));
     ASSERT_TRUE(load(*first, server.url(QStringLiteral("/one"))));
     ASSERT_TRUE(load(*second, server.url(QStringLiteral("/two"))));
-    QTest::qWaitFor([&] { return requestsfor(server, "/one.png") > 0; }, kWaitMs);
+    hv::test::waituntil([&] { return requestsfor(server, "/one.png") > 0; }, kWaitMs);
 
     for (const auto& r : server.requests()) {
         SCOPED_TRACE(r.target.toStdString());
@@ -194,16 +195,16 @@ TEST_F(PageViewTest, SelectedHtmlAfterSelectAllHoldsTheAnchor)
     ASSERT_TRUE(load(*view, server.url(QStringLiteral("/sel"))));
     std::optional<QString> html;
     view->selectedhtml([&](const QString& h) { html = h; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return html.has_value(); }, kWaitMs));
+    ASSERT_TRUE(hv::test::waituntil([&] { return html.has_value(); }, kWaitMs));
     EXPECT_TRUE(html->isEmpty());
 
     view->page()->triggerAction(QWebEnginePage::SelectAll);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->selectedtext().isEmpty(); }, kWaitMs));
+    ASSERT_TRUE(hv::test::waituntil([&] { return !view->selectedtext().isEmpty(); }, kWaitMs));
     EXPECT_TRUE(view->selectedtext().contains(QStringLiteral("link text")));
     EXPECT_TRUE(view->selectedtext().contains(QStringLiteral("Привет")));
     html.reset();
     view->selectedhtml([&](const QString& h) { html = h; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return html.has_value(); }, kWaitMs));
+    ASSERT_TRUE(hv::test::waituntil([&] { return html.has_value(); }, kWaitMs));
     EXPECT_TRUE(html->contains(QStringLiteral("<a id=\"l\" href=\"/target\"")))
         << html->toStdString();
     EXPECT_TRUE(html->contains(QStringLiteral("link text</a>")));
@@ -225,7 +226,7 @@ TEST_F(PageViewTest, HoveredLinkIsSignalled)
     EXPECT_EQ(hovered.last().at(0).toString(), server.url(QStringLiteral("/hovered")));
     QTest::mouseMove(w, QPoint(400, 400));
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return hovered.last().at(0).toString().isEmpty(); }, kWaitMs));
+        hv::test::waituntil([&] { return hovered.last().at(0).toString().isEmpty(); }, kWaitMs));
 }
 
 TEST_F(PageViewTest, PicturesAndScriptsSwitchesAndSilentDialogs)
@@ -251,8 +252,9 @@ TEST_F(PageViewTest, PicturesAndScriptsSwitchesAndSilentDialogs)
     QSignalSpy finished(view.get(), &QWebEngineView::loadFinished);
     view->reload();
     ASSERT_TRUE(finished.wait(kWaitMs));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->title() == QLatin1String("after"); }, kWaitMs));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return requestsfor(server, "/pic.png") > 0; }, kWaitMs));
+    ASSERT_TRUE(
+        hv::test::waituntil([&] { return view->title() == QLatin1String("after"); }, kWaitMs));
+    ASSERT_TRUE(hv::test::waituntil([&] { return requestsfor(server, "/pic.png") > 0; }, kWaitMs));
 }
 
 TEST_F(PageViewTest, NewWindowOpensInTheSameViewWithoutAProvider)
@@ -265,7 +267,7 @@ TEST_F(PageViewTest, NewWindowOpensInTheSameViewWithoutAProvider)
     ASSERT_TRUE(
         untildone([&] { QTest::mouseClick(input(*view), Qt::LeftButton, {}, QPoint(20, 20)); },
                   [&] { return !started.isEmpty(); }));
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(hv::test::waituntil(
         [&] { return view->url() == QUrl(server.url(QStringLiteral("/popup"))); }, kWaitMs));
 }
 
@@ -285,7 +287,7 @@ TEST_F(PageViewTest, NewWindowOpensInTheProvidersView)
     ASSERT_TRUE(
         untildone([&] { QTest::mouseClick(input(*view), Qt::LeftButton, {}, QPoint(20, 20)); },
                   [&] { return asked > 0; }, 3000));
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(hv::test::waituntil(
         [&] { return other->url() == QUrl(server.url(QStringLiteral("/popup"))); }, kWaitMs));
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(view->url(), QUrl(server.url(QStringLiteral("/opener"))));
@@ -327,7 +329,7 @@ TEST_F(PageViewTest, LocalFilesAboutBlankAndTheSharedCookieStore)
     QObject::connect(PageView::sharedprofile()->cookieStore(), &QWebEngineCookieStore::cookieAdded,
                      view.get(), [&](const QNetworkCookie& c) { names.append(c.name()); });
     ASSERT_TRUE(load(*view, server.url(QStringLiteral("/cookie"))));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return names.contains("hvsession"); }, kWaitMs));
+    ASSERT_TRUE(hv::test::waituntil([&] { return names.contains("hvsession"); }, kWaitMs));
     ASSERT_TRUE(load(*second, server.url(QStringLiteral("/two"))));
     EXPECT_EQ(server.lastrequest().header("Cookie"), QByteArray("hvsession=abc123"));
 }
@@ -363,7 +365,7 @@ TEST_F(PageViewTest, KeysAreReportedAndSwallowedOnRequest)
     EXPECT_EQ(keys.at(1).at(2).toString(), QStringLiteral("b"));
     view->setswallowkeys(false);
     QTest::keyClick(w, Qt::Key_D);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return value() == typed + QLatin1Char('d'); }, kWaitMs))
+    ASSERT_TRUE(hv::test::waituntil([&] { return value() == typed + QLatin1Char('d'); }, kWaitMs))
         << value().toStdString();
 }
 
