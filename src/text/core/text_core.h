@@ -68,6 +68,16 @@ QString copyfrom1(const QString& s, int index);
 // Delphi's Delete: removes count characters from the 1-based index; out of range does nothing.
 void delete1(QString& s, int index, int count);
 
+// The first occurrence of `needle` in `hay` at or after `from` (0-based, not negative); -1 for
+// none. What QString::indexOf answers, found by testing the needle's first and last characters
+// at eight places at a time, so that texts whose letters share bytes with the needle's (Cyrillic
+// text against HTML markers) are read at the speed of memory. An empty needle is found at `from`.
+qsizetype findtext(QStringView hay, QStringView needle, qsizetype from = 0);
+
+// The first place at or after `from` that holds one of `chars` (one to four characters); the
+// size of the text when none does.
+qsizetype findanyof(QStringView hay, qsizetype from, QStringView chars);
+
 // One left-to-right pass over non-overlapping occurrences; inserted text is never looked at
 // again; an empty search text replaces nothing.
 QString replaceall(const QString& text, const QString& what, const QString& with);
@@ -80,5 +90,8 @@ QString replaceallci(const QString& text, const QString& what, const QString& wi
 // to one unit); used only where a routine asks for the platform's case mapping, never for the
 // program's own Russian and Latin case table.
 QString platformupper(const QString& text);
+// The table behind platformupper: the upper case of every UTF-16 unit, for scanners that compare
+// one unit at a time.
+const char16_t* platformuppertable();
 
 } // namespace hv
