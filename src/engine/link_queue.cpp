@@ -1,5 +1,7 @@
 #include "engine/link_queue.h"
 
+#include <utility>
+
 namespace hv::engine {
 
 void LinkQueue::setitems(const QStringList& items)
@@ -9,6 +11,7 @@ void LinkQueue::setitems(const QStringList& items)
         std::lock_guard lock(mutex_);
         items_ = items;
         n = int(items_.size());
+        changes_ = LinkChanges{{}, 0, true, {}};
     }
     emit changed(n);
 }
@@ -34,6 +37,7 @@ QString LinkQueue::takefirst()
         if (items_.isEmpty()) return QString();
         line = items_.takeFirst();
         n = int(items_.size());
+        if (!changes_.reset) ++changes_.taken;
     }
     emit changed(n);
     return line;
@@ -46,8 +50,23 @@ void LinkQueue::append(const QString& line)
         std::lock_guard lock(mutex_);
         items_.append(line);
         n = int(items_.size());
+        if (!changes_.reset) {
+            // Taken lines come off the front of the list as it was plus what was put at its
+            // end; lines put back after some were taken still go to the very end.
+            changes_.appended.append(line);
+        }
     }
     emit changed(n);
+}
+
+LinkChanges LinkQueue::takechanges(bool whole)
+{
+    std::lock_guard lock(mutex_);
+    LinkChanges changes = std::exchange(changes_, LinkChanges{});
+    if (whole || changes.reset) {
+        changes = LinkChanges{{}, 0, true, items_};
+    }
+    return changes;
 }
 
 } // namespace hv::engine

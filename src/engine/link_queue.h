@@ -9,6 +9,15 @@
 
 namespace hv::engine {
 
+// What happened to the queue since the last look: lines put at the end, then lines taken from
+// the front; or, when it was set anew or the whole list was asked for, the whole list.
+struct LinkChanges {
+    QStringList appended;
+    qsizetype taken = 0;
+    bool reset = false;
+    QStringList items; // with reset
+};
+
 class LinkQueue : public QObject {
     Q_OBJECT
 public:
@@ -21,6 +30,8 @@ public:
     QString takefirst();
     // Puts a line at the end.
     void append(const QString& line);
+    // The changes since the last call; the whole list (reset) after a setitems or when `whole`.
+    LinkChanges takechanges(bool whole);
 
 signals:
     // After every change, from the thread that made it; connect with a queued connection.
@@ -29,6 +40,7 @@ signals:
 private:
     mutable std::mutex mutex_;
     QStringList items_;
+    LinkChanges changes_;
 };
 
 } // namespace hv::engine
