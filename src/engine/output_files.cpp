@@ -241,7 +241,7 @@ void saveoutput(ItemContext& c)
     QString ownname;
     bool named = false;
     if (!o.opt_title_in_file_names && !o.opt_one_file && !o.preview_flag &&
-        it.pagetext.contains(docsnames)) {
+        findtext(it.pagetext, docsnames) >= 0) {
         QStringList lines = splitlines(it.pagetext);
         for (qsizetype i = 0; i < lines.size(); ++i) {
             const qsizetype at = lines[i].indexOf(docsnames);

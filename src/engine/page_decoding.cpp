@@ -8,6 +8,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace hv::engine {
 
 namespace {
@@ -75,6 +79,18 @@ Utf8Result decodeifutf8(const QByteArray& bytes, QString& out)
     char16_t* o = reinterpret_cast<char16_t*>(out.data());
     qsizetype w = 0;
     for (qsizetype i = 0; i < n;) {
+#if defined(__SSE2__)
+        // Plain ASCII sixteen bytes at a time.
+        while (i + 16 <= n) {
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+            if (_mm_movemask_epi8(chunk) != 0) break;
+            const __m128i zero = _mm_setzero_si128();
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o + w), _mm_unpacklo_epi8(chunk, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o + w + 8), _mm_unpackhi_epi8(chunk, zero));
+            i += 16;
+            w += 16;
+        }
+#endif
         // Plain ASCII eight bytes at a time.
         while (i + 8 <= n) {
             quint64 word;
@@ -175,7 +191,12 @@ QString decodepage(const QByteArray& bytes, InputEncoding encoding)
 
 QString pagetext(const QByteArray& bytes, InputEncoding encoding)
 {
-    return joinlines(splitlines(decodepage(bytes, encoding)));
+    // joinlines(splitlines(...)) built at once, without a string per line.
+    const QString text = decodepage(bytes, encoding);
+    QString out;
+    out.reserve(joinedlinelength(text));
+    forjoinedlines(text, [&](QStringView piece) { out.append(piece); });
+    return out;
 }
 
 } // namespace hv::engine

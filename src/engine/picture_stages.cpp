@@ -42,7 +42,7 @@ const QString downloadnamestag = QStringLiteral("DOWNLOADFILENAMES_");
 bool takeline(QString& text, const QString& plaintag, bool remove, QString& value)
 {
     const QString tag = macroopener(plaintag);
-    if (!text.contains(tag)) return false;
+    if (findtext(text, tag) < 0) return false;
     QStringList lines = splitlines(text);
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const qsizetype at = lines[i].indexOf(tag);

@@ -19,26 +19,7 @@ QString uptonul(const QString& text)
 QStringList splitlines(const QString& text)
 {
     QStringList lines;
-    const QChar* p = text.constData();
-    qsizetype n = text.indexOf(QChar(0));
-    if (n < 0) n = text.size();
-    qsizetype start = 0;
-    qsizetype i = 0;
-    while (i < n) {
-        const QChar c = p[i];
-        if (c == CR) {
-            lines.append(QString(p + start, i - start));
-            i += (i + 1 < n && p[i + 1] == LF) ? 2 : 1;
-            start = i;
-        } else if (c == LF) {
-            lines.append(QString(p + start, i - start));
-            ++i;
-            start = i;
-        } else {
-            ++i;
-        }
-    }
-    if (start < n) lines.append(QString(p + start, n - start));
+    forlines(text, [&](QStringView line) { lines.append(line.toString()); });
     return lines;
 }
 

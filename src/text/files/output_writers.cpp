@@ -82,28 +82,30 @@ bool writelinesfile(const QString& path, QStringView text, bool utf8)
     ReplacingFile f(path);
     if (!f.open()) return false;
     if (utf8 && !f.write(utf8mark)) return false;
-    // The lines gather in a buffer that is encoded and written whenever it is full; a pair of
-    // surrogates is never cut in two.
+    // The lines are encoded into a buffer that is written whenever it is full; a line longer
+    // than the buffer is encoded in parts, and a pair of surrogates is never cut in two.
     constexpr qsizetype chunk = 64 * 1024;
-    QString buffer;
-    buffer.reserve(chunk + 2);
+    QByteArray buffer;
+    buffer.reserve(3 * chunk + 16);
     bool ok = true;
-    const auto flush = [&](bool last) {
-        qsizetype n = buffer.size();
-        if (!last && n > 0 && buffer[n - 1].isHighSurrogate()) --n;
-        const QStringView part = QStringView(buffer).left(n);
-        ok = ok && f.write(utf8 ? part.toUtf8() : encode1251(part.toString()));
-        buffer.remove(0, n);
+    const auto flush = [&] {
+        ok = ok && f.write(buffer);
+        buffer.resize(0);
     };
     forjoinedlines(text, [&](QStringView piece) {
         while (!piece.isEmpty()) {
-            const qsizetype take = std::min(piece.size(), chunk - buffer.size());
-            buffer.append(piece.left(take));
+            qsizetype take = std::min(piece.size(), chunk);
+            if (take < piece.size() && take > 1 && piece[take - 1].isHighSurrogate()) --take;
+            const QStringView part = piece.left(take);
+            if (utf8)
+                buffer.append(part.toUtf8());
+            else
+                append1251(buffer, part);
             piece = piece.mid(take);
-            if (buffer.size() >= chunk) flush(false);
+            if (buffer.size() >= chunk) flush();
         }
     });
-    flush(true);
+    flush();
     return ok && f.commit();
 }
 
