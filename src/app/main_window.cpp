@@ -172,6 +172,8 @@ TForm1::TForm1(Session& session, QWidget* parent)
 
     tray_ = new QSystemTrayIcon(this);
     tray_->setObjectName(QStringLiteral("TrayIcon1"));
+    // The link list's menu holds boundary setters, which the boundary windows wire by name.
+    setuplinklistcommands();
     setupwindows();
     setupcommands();
     FormCreate();
@@ -242,7 +244,7 @@ void TForm1::Button21Click()
         window.ui->Edit2->setText(ui->ListBox1->currentIndex().data().toString());
     }
     window.setWindowState(window.windowState() | Qt::WindowMaximized);
-    window.exec();
+    window.open();
 }
 
 project::SettingsStore& TForm1::store()
@@ -354,11 +356,11 @@ void TForm1::setupcommands()
         {ui->N58, MakerAddress::ForumOrderProject},
         {ui->N60, MakerAddress::Order},
         {ui->N70, MakerAddress::Site},
-        {ui->N71, MakerAddress::Forum},
+        {ui->Forum1, MakerAddress::Forum},
         {ui->N72, MakerAddress::ErrorReport},
         {ui->N73, MakerAddress::Wishes},
         {ui->N80, MakerAddress::Help},
-        {ui->N81, MakerAddress::HelpVideo},
+        {ui->Video1, MakerAddress::HelpVideo},
         {ui->N82, MakerAddress::HelpFunctionOrder},
     };
     for (const auto& p : pages) {
@@ -406,7 +408,7 @@ void TForm1::setupcommands()
         connect(item, signal, this, [this, item, make] {
             std::unique_ptr<QDialog>& window = macrowindows_[item->objectName()];
             if (!window) window = make();
-            window->exec();
+            window->open();
         });
     };
     macro(ui->N20, [this] { return std::make_unique<TForm60>(store(), this); });
@@ -421,18 +423,17 @@ void TForm1::setupcommands()
         auto window = std::make_unique<TForm40>(store(), this);
         // Its hidden translator button opens the translator's window.
         connect(window.get(), &TForm40::translatorrequested, this,
-                [this] { functionwindows().tform63().exec(); });
+                [this] { FunctionWindows::openmodal(functionwindows().tform63()); });
         return window;
     });
     macro(ui->N34, [this] { return std::make_unique<TForm82>(store(), this); });
 
     connectfunctionwindows();
-    setuplinklistcommands();
     setuppanelcommands();
     setuptray();
-    connect(ui->N40, &QAction::triggered, this, [this] { updatecentre().exec(); });
+    connect(ui->N40, &QAction::triggered, this, [this] { updatecentre().open(); });
     connect(ui->ToolButton30, &QAction::triggered, this,
-            [this] { repeatingboundarywindow().exec(); });
+            [this] { repeatingboundarywindow().open(); });
     connect(ui->Button21, &QPushButton::clicked, this, &TForm1::Button21Click);
 
     connect(ui->N41, &QAction::triggered, this, &TForm1::showreport);
@@ -768,6 +769,19 @@ void TForm1::setupwindows()
     form80_ = std::make_unique<setup::TForm80>(context, *form5_, this);
     setters_ = new setup::BoundarySetters(context, *form5_, this);
     setters_->wire();
+    // The boundary editor's options button: TForm57 on the boundary's page, or TForm50 for a
+    // repeating boundary. In cycle mode its gathered tags go into TForm50's template.
+    form5_->onboundaryoptions = [this](int page) {
+        form57_->PageControl1()->setCurrentIndex(page);
+        form57_->openwindow();
+    };
+    form5_->onrepeatingoptions = [this] { FunctionWindows::openmodal(repeatingboundarywindow()); };
+    form5_->cycletemplatetext = [this] {
+        return repeatingwindow_ ? repeatingwindow_->editortext() : QString();
+    };
+    form5_->oncycleclose = [this] {
+        repeatingboundarywindow().insertgatheredtags(setupstate_.cycle_gran_tags);
+    };
 
     const auto clicked = [this](const char* name, auto fn) {
         if (auto* b = findChild<QAbstractButton*>(QString::fromLatin1(name)))
@@ -784,7 +798,7 @@ void TForm1::setupwindows()
         if (!window) window = std::make_unique<TForm83>(store(), this);
         window->open();
     });
-    clicked("Button45", [this] { repeatingboundarywindow().exec(); });
+    clicked("Button45", [this] { repeatingboundarywindow().open(); });
     connect(ui->ToolButton29, &QAction::triggered, this, [this] { form57_->openwindow(); });
     if (auto* hero = findChild<QLabel*>(QStringLiteral("HeroLabel"))) {
         widgets::showwhenaddressset(hero, widgets::MakerAddress::HelpSkipMacro);
@@ -1558,6 +1572,8 @@ void TForm1::setuplinklistcommands()
     QAction* undo = menu->addAction(QStringLiteral("отменить последнее действие"));
     undo->setObjectName(QStringLiteral("UndoLinkList1"));
     connect(undo, &QAction::triggered, this, &TForm1::undolinklist);
+    menu->addSeparator();
+    setup::addsettermenuitems(*menu);
     connect(menu, &QMenu::aboutToShow, this, [this, undo] {
         undo->setEnabled(!store().text(project::keys::link_list_undo_text).isEmpty());
     });

@@ -309,7 +309,9 @@ QString fetchpage(Run& run, QString address, const QString& referrer, const QStr
         encoding = InputEncoding::Utf8;
     else if (decoding == QStringLiteral("ansi"))
         encoding = InputEncoding::Ansi;
-    return decodepage(answer.body, encoding);
+    // Read as the worker and the boundary editor read a page, CR LF line ends included, so a
+    // "{br}" of a marker set in the editor matches here too.
+    return pagetext(answer.body, encoding);
 }
 
 QString getcyclevalue(Run& run, const QString& page, const QString& startmarker,

@@ -17,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QStyle>
 #include <QToolButton>
@@ -115,6 +116,21 @@ QWidget* repeatingrow(QWidget* parent, const BoundarySlot& s)
     return box;
 }
 
+// A control of `window` itself by name. The dialogs the window owns (the boundary editor, the
+// per-boundary options) hold controls and menu items of the same names, which are not its own;
+// its own menus are windows of their own too, and count as its.
+template <class T> T* ownchild(QWidget* window, const QString& name)
+{
+    for (T* found : window->findChildren<T*>(name)) {
+        bool own = true;
+        for (QObject* p = found->parent(); p && p != window && own; p = p->parent())
+            if (auto* w = qobject_cast<QWidget*>(p); w && w->isWindow() && !qobject_cast<QMenu*>(w))
+                own = false;
+        if (own) return found;
+    }
+    return nullptr;
+}
+
 QPushButton* button(QWidget* parent, const char* name, const QString& caption)
 {
     auto* b = new QPushButton(caption, parent);
@@ -204,6 +220,26 @@ LinkBoundaryBox::LinkBoundaryBox(QWidget* parent) : QWidget(parent)
     row->addWidget(setter);
 }
 
+void addsettermenuitems(QMenu& menu)
+{
+    menu.addAction(QStringLiteral("просмотреть код/задать границы"))
+        ->setObjectName(QStringLiteral("N12"));
+    menu.addSeparator();
+    // The title first, then the ordinary boundaries in their order.
+    for (const BoundaryFamily family : {BoundaryFamily::title, BoundaryFamily::ordinary})
+        for (const BoundarySlot& s : boundaryslots()) {
+            if (s.family != family) continue;
+            for (const char* setter : s.setters) {
+                if (!setter || !controlname(setter).startsWith(u'N')) continue;
+                const QString caption =
+                    family == BoundaryFamily::title
+                        ? QStringLiteral("задать границы парсинга заголовка")
+                        : QStringLiteral("задать границы парсинга ") + QString::number(s.number);
+                menu.addAction(caption)->setObjectName(controlname(setter));
+            }
+        }
+}
+
 BoundarySetters::BoundarySetters(const SetupContext& context, TForm5& editor, QWidget* window)
     : QObject(window), c_(context), editor_(editor), window_(window)
 {
@@ -272,27 +308,27 @@ void BoundarySetters::wire()
             if (!setter) continue;
             const QString name = controlname(setter);
             const bool menu = name.startsWith(u'N');
-            if (auto* b = window_->findChild<QAbstractButton*>(name))
+            if (auto* b = ownchild<QAbstractButton>(window_, name))
                 connect(b, &QAbstractButton::clicked, this,
                         [this, code = s.code] { setboundary(code, false); });
-            else if (auto* a = window_->findChild<QAction*>(name))
+            else if (auto* a = ownchild<QAction>(window_, name))
                 connect(a, &QAction::triggered, this,
                         [this, code = s.code, menu] { setboundary(code, menu); });
         }
         // Hint copies: a long marker can be read whole in its tooltip.
         for (const char* marker : {s.start, s.end})
-            if (auto* e = window_->findChild<QLineEdit*>(controlname(marker))) {
+            if (auto* e = ownchild<QLineEdit>(window_, controlname(marker))) {
                 e->setToolTip(e->text());
                 connect(e, &QLineEdit::textChanged, e, &QLineEdit::setToolTip);
             }
     }
     // Occurrence refills of boundary 1, the link and the title boundary.
     for (const char* name : {"Edit14", "Edit15", "Edit16", "Edit17", "Edit19", "Edit21"})
-        if (auto* e = window_->findChild<QLineEdit*>(QString::fromLatin1(name)))
+        if (auto* e = ownchild<QLineEdit>(window_, QString::fromLatin1(name)))
             e->installEventFilter(this);
-    if (auto* b = window_->findChild<QAbstractButton*>(QStringLiteral("Button38")))
+    if (auto* b = ownchild<QAbstractButton>(window_, QStringLiteral("Button38")))
         connect(b, &QAbstractButton::clicked, this, &BoundarySetters::Button38Click);
-    if (auto* a = window_->findChild<QAction*>(QStringLiteral("N12")))
+    if (auto* a = ownchild<QAction>(window_, QStringLiteral("N12")))
         connect(a, &QAction::triggered, this, &BoundarySetters::N12Click);
 }
 

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 class QLineEdit;
+class QMenu;
 
 namespace hv::setup {
 
@@ -26,6 +27,11 @@ class LinkBoundaryBox : public QWidget {
 public:
     explicit LinkBoundaryBox(QWidget* parent = nullptr);
 };
+
+// Adds to the link list's context menu "просмотреть код/задать границы" (N12) and the setters
+// the slot table gives it: the title boundary and boundaries 1 to 12. BoundarySetters::wire
+// finds them by name, so they must exist before it runs.
+void addsettermenuitems(QMenu& menu);
 
 // The main window's handlers of the boundaries: the setters of the slot table, "просмотреть
 // код/задать границы", "готово" of the boundaries tab, the hint copies and the occurrence

@@ -125,6 +125,8 @@ TForm5::TForm5(const SetupContext& context, QWidget* parent)
                                       ui->CheckBox1, ui->CheckBox5};
     for (int i = 0; i < 5; ++i)
         connect(boxes[i], &QAbstractButton::clicked, this, [this, i] { encodingclicked(i); });
+    setupmarking();
+    setupcycle();
 }
 
 TForm5::~TForm5() = default;
@@ -142,13 +144,6 @@ void TForm5::fillfields(const QString& startnumber, const QString& start, const 
     ui->Edit1->setText(start);
     ui->Edit5->setText(endnumber);
     ui->Edit2->setText(end);
-}
-
-void TForm5::updatehtmtoxtonform5()
-{
-    const BoundarySlot* row = findboundaryslot(c_.state.boundaryslot);
-    if (row && row->htmtotxt)
-        ui->CheckBox4->setChecked(c_.store.flag(QString::fromLatin1(row->htmtotxt)));
 }
 
 void TForm5::showEvent(QShowEvent* event)
@@ -249,11 +244,7 @@ void TForm5::Timer2Timer()
     ui->RichEdit1->setEnabled(true);
     if (s.cycle_mode_flag) {
         ui->Panel7->show();
-        ui->Label10->setText(QStringLiteral("повторяющиеся границы ") +
-                             QString::number(s.cycle_number));
-        ui->Label11->setText(QStringLiteral("начало: ") + s.cycle_start);
-        ui->Label12->setText(QStringLiteral("конец: ") + s.cycle_end);
-        ui->Label13->setText(QStringLiteral("всего циклов: -"));
+        writecyclelabels();
     }
     s.cycle_gran_tags.clear();
     s.cycle_view_pending = false;
@@ -368,10 +359,10 @@ void TForm5::pageloaded(const EditorPage& page)
         s.cycle_block_count = getcycleblock(s.cycle_full_page, s.cycle_start, s.cycle_end, keep,
                                             s.cycle_number, 1000000)
                                   .count;
-        ui->Label13->setText(QStringLiteral("всего циклов: ") +
+        ui->Label11->setText(QStringLiteral("всего циклов: ") +
                              QString::number(s.cycle_block_count));
     }
-    ui->RichEdit1->showpage(text);
+    showpagetext(text);
     ui->RichEdit1->setEnabled(true);
     setinput(true);
     s.editor_ready = true;
@@ -454,23 +445,6 @@ bool TForm5::eventFilter(QObject* watched, QEvent* event)
             linkchosen();
     }
     return QDialog::eventFilter(watched, event);
-}
-
-void TForm5::Button3Click()
-{
-    if (c_.state.boundaryslot != 777) return;
-    EditorFields fields;
-    fields.startnumber = ui->Edit3->text();
-    fields.start = ui->Edit1->text();
-    fields.endnumber = ui->Edit5->text();
-    fields.end = ui->Edit2->text();
-    const QString refusal =
-        writeboundary(c_.store, 777, fields, WriteBackCommand::done, /*linkstab=*/false);
-    if (!refusal.isEmpty()) {
-        c_.messages.showmessage(refusal);
-        return;
-    }
-    accept();
 }
 
 void TForm5::done(int result)

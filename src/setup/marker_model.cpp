@@ -379,6 +379,7 @@ void MarkerModel::draw()
         if (count > 0) colours_.append({from, count, colour});
     };
     colours_.clear();
+    ++drawings_;
     if (gran_start_len == 0 && gran_end_len == 0) {
         range(0, length, MarkerColour::black);
         return;

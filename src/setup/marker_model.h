@@ -81,8 +81,10 @@ public:
     // caret moves that bring the located marker into view, in order.
     QList<int> drawafterskip(LocateFrom from = LocateFrom::other);
 
-    // The colours of the last drawing.
+    // The colours of the last drawing, and how many drawings there were: locating leaves the
+    // colours as they were when the end lies before the start.
     const QList<ColourRange>& colouring() const { return colours_; }
+    int drawings() const { return drawings_; }
 
     // The "{skip}" button of a marker field, with the field's selection.
     SkipInsertion insertskip(MarkerSide side, int selstart, int sellength);
@@ -112,6 +114,7 @@ private:
     std::vector<int> viewbreaks_; // 0-based view indexes of line breaks
     bool endfound_ = false;
     QList<ColourRange> colours_;
+    int drawings_ = 0;
 };
 
 // A marker from selected code text: line breaks become "{br}".

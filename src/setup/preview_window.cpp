@@ -34,6 +34,7 @@
 #include <QUrl>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineProfile>
+#include <QWindow>
 
 #include <cmath>
 
@@ -425,6 +426,12 @@ void TForm42::finishpreview(int resultcode, const QString& resultfile, const QSt
         // Application-modal as the original's modal window, but without a loop of its own: the
         // engine's end call returns at once and previews started here refresh the window.
         setWindowModality(Qt::ApplicationModal);
+        // A preview started from a modal window (the template editor) stands over that window,
+        // so the window manager keeps it above it; one started from the main window stands on
+        // its own, never over an editor closed since.
+        QWidget* over = QApplication::activeModalWidget();
+        winId();
+        windowHandle()->setTransientParent(over && over != this ? over->windowHandle() : nullptr);
         showMaximized();
     }
     ui->ListBox1->setEnabled(true);

@@ -202,6 +202,9 @@ void CodeEdit::colourranges(const QList<ColouredRange>& ranges)
         s.cursor.setPosition(from);
         s.cursor.setPosition(to, QTextCursor::KeepAnchor);
         s.format.setForeground(top->colour);
+        // Without a background the layout loses a range that starts where an earlier one ends
+        // (it paints it again in the plain text colour); with one, every range shows.
+        s.format.setBackground(palette().base());
         selections.append(s);
     }
     setExtraSelections(selections);

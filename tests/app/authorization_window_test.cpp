@@ -14,9 +14,9 @@
 #include "widgets/browser_cookies.h"
 #include "widgets/page_view.h"
 
+#include <QApplication>
 #include <QListView>
 #include <QTest>
-#include <QTimer>
 #include <QWebEngineCookieStore>
 #include <QWebEngineProfile>
 
@@ -190,18 +190,15 @@ TEST_F(Authorization, MainWindowOpensTheWindowOnTheSelectedLink)
         auto* list = form1.ui->ListBox1;
         list->setCurrentIndex(selected < 0 ? QModelIndex() : list->model()->index(selected, 0));
         const QString expected = links[selected < 0 ? 0 : selected];
-        QString loaded;
-        bool maximised = false;
-        QTimer::singleShot(0, [&] {
-            TForm34& window = form1.authorizationwindow();
-            maximised = window.isMaximized();
-            if (window.browser()) waitforload(*window.browser(), expected);
-            loaded = window.browser() ? window.browser()->url().toString() : QString();
-            window.close();
-        });
+        // The button returns with the window open and modal, without a loop of its own.
         QTest::mouseClick(form1.ui->Button21, Qt::LeftButton);
-        EXPECT_EQ(loaded, expected);
-        EXPECT_TRUE(maximised);
+        TForm34& window = form1.authorizationwindow();
+        EXPECT_EQ(QApplication::activeModalWidget(), &window);
+        EXPECT_TRUE(window.isMaximized());
+        ASSERT_TRUE(window.browser());
+        waitforload(*window.browser(), expected);
+        EXPECT_EQ(window.browser()->url().toString(), expected);
+        window.close();
         EXPECT_EQ(list->currentIndex().row(), selected < 0 ? 0 : selected);
     }
     form1.close();

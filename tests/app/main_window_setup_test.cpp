@@ -8,6 +8,8 @@
 #include "setup/address_rules_windows.h"
 #include "setup/boundary_editor_window.h"
 #include "setup/boundary_options_window.h"
+#include "setup/boundary_slots.h"
+#include "setup/setup_state.h"
 #include "support/fake_messages.h"
 #include "support/loopback_server.h"
 #include "support/temp_dir.h"
@@ -15,11 +17,14 @@
 #include "widgets/maker_addresses.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDeadlineTimer>
 #include <QDialog>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -90,6 +95,81 @@ TEST_F(SetupWindowsTest, TheEditorShowsTheRunsTextAndALineBreakMarkerSetOnItIsCu
     QFile out(form->lastpreview().file);
     ASSERT_TRUE(out.open(QIODevice::ReadOnly));
     EXPECT_EQ(decode1251(out.readAll()), QStringLiteral("Заголовок\r\n"));
+}
+
+// The link list's context menu carries the setters of the title and boundaries 1 to 12: each
+// fills the editor from its row, shows the boundary's tab first and opens the editor; without a
+// current link every one of them refuses.
+TEST_F(SetupWindowsTest, LinkListMenuSettersOpenTheEditorOnTheirBoundary)
+{
+    auto* menu = child<QMenu>("PopupMenu2");
+    ASSERT_TRUE(menu);
+    const auto item = [menu](const QString& name) -> QAction* {
+        for (QAction* a : menu->actions())
+            if (a->objectName() == name) return a;
+        return nullptr;
+    };
+    struct Setter {
+        QString item;
+        const setup::BoundarySlot* row;
+    };
+    QList<Setter> setters;
+    for (const setup::BoundarySlot& s : setup::boundaryslots())
+        for (const char* setter : s.setters) {
+            const QString name = setter ? QString::fromLatin1(setter).section(u'.', 1) : QString();
+            if (name.startsWith(u'N')) setters.append({name, &s});
+        }
+    ASSERT_EQ(setters.size(), 13);
+
+    for (const Setter& s : setters) {
+        const QString code = QString::number(s.row->code);
+        store().settext(QString::fromLatin1(s.row->start), QStringLiteral("<s") + code + u'>');
+        store().settext(QString::fromLatin1(s.row->end), QStringLiteral("</s") + code + u'>');
+        store().settext(QString::fromLatin1(s.row->startnumber), QStringLiteral("1") + code);
+        store().settext(QString::fromLatin1(s.row->endnumber), QStringLiteral("2") + code);
+    }
+    // A local page that is missing: the editor's load ends at once in its failure text.
+    store().list(u"TForm1.ListBox1")->setitems({home.path() + QStringLiteral("missing.html")});
+    auto* pages = child<QTabWidget>("PageControl1");
+    setup::TForm5& editor = form->boundaryeditor();
+    const auto field = [&editor](const char* name) {
+        return editor.findChild<QLineEdit*>(QString::fromLatin1(name))->text();
+    };
+
+    // No current link: each item and "просмотреть код/задать границы" refuse, nothing opens.
+    form->setupstate().boundaryslot = 4;
+    for (const Setter& s : setters) item(s.item)->trigger();
+    item(QStringLiteral("N12"))->trigger();
+    EXPECT_EQ(fake->texts(QStringLiteral("message")),
+              QStringList(14, QStringLiteral("пожалуйста выделите нужный url из списка")));
+    EXPECT_EQ(form->setupstate().boundaryslot, 4);
+    EXPECT_FALSE(editor.isVisible());
+    EXPECT_EQ(pages->currentIndex(), 0);
+
+    select(0);
+    for (const Setter& s : setters) {
+        SCOPED_TRACE(s.item.toStdString());
+        const QString code = QString::number(s.row->code);
+        pages->setCurrentIndex(1);
+        editor.fillfields(QStringLiteral("9"), QStringLiteral("x"), QStringLiteral("9"),
+                          QStringLiteral("y"));
+        item(s.item)->trigger();
+        EXPECT_EQ(form->setupstate().boundaryslot, s.row->code);
+        EXPECT_EQ(field("Edit1"), QStringLiteral("<s") + code + u'>');
+        EXPECT_EQ(field("Edit2"), QStringLiteral("</s") + code + u'>');
+        EXPECT_EQ(field("Edit3"), QStringLiteral("1") + code);
+        EXPECT_EQ(field("Edit5"), QStringLiteral("2") + code);
+        EXPECT_EQ(pages->currentIndex(), s.row->code == 10 ? 0 : 2);
+        EXPECT_TRUE(editor.isVisible());
+        EXPECT_EQ(QApplication::activeModalWidget(), &editor);
+        editor.reject();
+    }
+    // "просмотреть код/задать границы" opens the editor on the boundary edited last.
+    item(QStringLiteral("N12"))->trigger();
+    EXPECT_TRUE(editor.isVisible());
+    EXPECT_EQ(form->setupstate().boundaryslot, setters.last().row->code);
+    EXPECT_EQ(field("Edit1"), QStringLiteral("<s14>"));
+    editor.reject();
 }
 
 TEST_F(SetupWindowsTest, OpenersOfTheBoundariesTab)

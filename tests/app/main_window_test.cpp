@@ -21,6 +21,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDeadlineTimer>
 #include <QDialog>
 #include <QDir>
@@ -37,6 +38,7 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <QToolButton>
 
 #include <functional>
 #include <memory>
@@ -590,13 +592,13 @@ TEST_F(MainWindowTest, MakerPagesShowOnlyWithTheirAddress)
     widgets::resetmakeraddresses();
     widgets::setmakeraddress(widgets::MakerAddress::Forum, QStringLiteral("http://forum.example/"));
     start();
-    EXPECT_TRUE(action("N71")->isVisible());
+    EXPECT_TRUE(action("Forum1")->isVisible());
     EXPECT_FALSE(action("N70")->isVisible());
     EXPECT_FALSE(action("N80")->isVisible());
     EXPECT_TRUE(child<QMenu>("Web1")->menuAction()->isVisible());
     EXPECT_FALSE(child<QMenu>("Extra1")->menuAction()->isVisible());
     EXPECT_FALSE(action("Action1")->isEnabled());
-    action("N71")->trigger();
+    action("Forum1")->trigger();
     EXPECT_EQ(fake->texts(QStringLiteral("shellopen")),
               QStringList{QStringLiteral("http://forum.example/")});
     widgets::resetmakeraddresses();
@@ -688,26 +690,41 @@ TEST_F(MainWindowTest, BrowserHostAddsLinksAndTheLinkFilterWindowOpens)
 TEST_F(MainWindowTest, MacroSettingsWindowsOpenFromTheMenu)
 {
     start();
-    QStringList titles;
-    QWidget* first = nullptr;
-    QWidget* second = nullptr;
-    const auto closelater = [&](QWidget** seen) {
-        QTimer::singleShot(30, [&titles, seen] {
-            QWidget* w = QApplication::activeModalWidget();
-            if (!w) return;
-            titles << w->objectName();
-            *seen = w;
-            w->close();
-        });
-    };
-    closelater(&first);
+    // Modal without a loop of its own: the command returns with the window open.
     action("N24")->trigger();
-    closelater(&second);
+    QWidget* first = QApplication::activeModalWidget();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->objectName(), QStringLiteral("TForm76"));
+    first->close();
     action("N24")->trigger();
-    EXPECT_EQ(titles, QStringList({QStringLiteral("TForm76"), QStringLiteral("TForm76")}));
+    QWidget* second = QApplication::activeModalWidget();
     // One window for the program's life.
     EXPECT_EQ(first, second);
+    second->close();
     EXPECT_TRUE(action("N20")->isEnabled());
+
+    // Opened from the template editor, it blocks the editor as well until it closes.
+    form->findChild<QToolButton*>(QStringLiteral("Image6"))->click();
+    QWidget* editor = QApplication::activeModalWidget();
+    ASSERT_TRUE(editor);
+    ASSERT_EQ(editor->objectName(), QStringLiteral("TForm46"));
+    auto* csvcolumn = editor->findChild<QCheckBox*>(QStringLiteral("CheckBox5"));
+    ASSERT_TRUE(csvcolumn && csvcolumn->isVisible());
+    const bool before = csvcolumn->isChecked();
+    // A click as the window system delivers it, which a blocked window never receives.
+    const auto click = [editor, csvcolumn] {
+        const QPoint at = csvcolumn->mapTo(editor, QPoint(8, csvcolumn->height() / 2));
+        QTest::mouseClick(editor->windowHandle(), Qt::LeftButton, {}, at);
+    };
+    form->openmacrowindow(QStringLiteral("TForm76"));
+    EXPECT_EQ(QApplication::activeModalWidget(), first);
+    click();
+    EXPECT_EQ(csvcolumn->isChecked(), before);
+    first->close();
+    EXPECT_EQ(QApplication::activeModalWidget(), editor);
+    click();
+    EXPECT_NE(csvcolumn->isChecked(), before);
+    editor->close();
 }
 
 TEST_F(MainWindowTest, RepeatingBoundarySettingsOpenFromTheToolbarAndReadTheCurrentLink)
@@ -718,31 +735,30 @@ TEST_F(MainWindowTest, RepeatingBoundarySettingsOpenFromTheToolbarAndReadTheCurr
     list->setCurrentIndex(QModelIndex());
     ASSERT_TRUE(action("ToolButton30")->isEnabled());
     QStringList seen;
+    // Each opener returns with the window open, modal.
+    const auto opened = [&](const std::function<void()>& open) -> setup::TForm50* {
+        open();
+        QWidget* w = QApplication::activeModalWidget();
+        if (w) seen << w->objectName();
+        return qobject_cast<setup::TForm50*>(w);
+    };
     const auto press = [&] {
-        QTimer::singleShot(30, [&] {
-            auto* w = QApplication::activeModalWidget();
-            if (!w) return;
-            seen << w->objectName();
-            auto* window = qobject_cast<setup::TForm50*>(w);
-            window->opentemplate(1);
-            QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("Button9")),
-                              Qt::LeftButton);
-            w->close();
-        });
-        action("ToolButton30")->trigger();
+        setup::TForm50* window = opened([&] { action("ToolButton30")->trigger(); });
+        ASSERT_TRUE(window);
+        window->opentemplate(1);
+        QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("Button9")),
+                          Qt::LeftButton);
+        window->close();
     };
     press();
     // A second entry made current: the refusal is the repeating boundary's own.
     list->setCurrentIndex(links().index(1));
     press();
     // The boundaries tab's button opens the same window.
-    QTimer::singleShot(30, [&] {
-        if (QWidget* w = QApplication::activeModalWidget()) {
-            seen << w->objectName();
-            w->close();
-        }
-    });
-    QTest::mouseClick(child<QPushButton>("Button45"), Qt::LeftButton);
+    setup::TForm50* window =
+        opened([&] { QTest::mouseClick(child<QPushButton>("Button45"), Qt::LeftButton); });
+    ASSERT_TRUE(window);
+    window->close();
     EXPECT_EQ(seen, QStringList({QStringLiteral("TForm50"), QStringLiteral("TForm50"),
                                  QStringLiteral("TForm50")}));
     EXPECT_EQ(messages(), QStringList({QStringLiteral("пожалуйста выделите нужный url из списка"),

@@ -27,7 +27,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <QThread>
-#include <QTimer>
 
 #include <functional>
 #include <set>
@@ -304,16 +303,14 @@ TEST(RequestWindowOpeners, MainWindowOpensTheWindows)
     Session session(home.path(), messages);
     hv::app::TForm1 form1(session);
     form1.show();
+    // Each opener returns with its window open and modal: no window has a loop of its own.
     const auto opened = [](const std::function<void()>& open,
                            const std::function<void(QWidget*)>& inside = {}) {
-        QString name;
-        QTimer::singleShot(0, [&] {
-            QWidget* modal = QApplication::activeModalWidget();
-            name = modal ? modal->objectName() : QString();
-            if (modal && inside) inside(modal);
-            if (modal) modal->close();
-        });
         open();
+        QWidget* modal = QApplication::activeModalWidget();
+        const QString name = modal ? modal->objectName() : QString();
+        if (modal && inside) inside(modal);
+        if (modal) modal->close();
         return name;
     };
     auto* more = form1.findChild<QPushButton*>(QStringLiteral("Button28"));
@@ -327,6 +324,8 @@ TEST(RequestWindowOpeners, MainWindowOpensTheWindows)
            [&](QWidget* form40) {
                auto* hidden = form40->findChild<QPushButton*>(QStringLiteral("Button2"));
                translator = opened([&] { hidden->click(); });
+               // Closing it returns to the request settings window.
+               EXPECT_EQ(QApplication::activeModalWidget(), form40);
            });
     EXPECT_EQ(translator, QStringLiteral("TForm63"));
     form1.close();

@@ -13,6 +13,8 @@
 #include "ui_update_centre.h"
 #include "widgets/maker_addresses.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -160,7 +162,10 @@ TEST_F(UpdateCentre, FinishedDownloadWithTheBoxOnShowsTheFileAndClosesTheProgram
     form1.show();
     TForm43& window = form1.updatecentre();
     window.settrustedcertificates(trusted);
-    open(window);
+    // The menu opens it modal, and returns at once: the window has no event loop of its own.
+    form1.findChild<QAction*>(QStringLiteral("N40"))->trigger();
+    ASSERT_EQ(QApplication::activeModalWidget(), &window);
+    ASSERT_TRUE(waituntil([&] { return window.updateinfoloaded(); }));
     ASSERT_TRUE(window.ui->CheckBox1->isChecked());
     QTest::mouseClick(window.ui->Button3, Qt::LeftButton);
     EXPECT_EQ(messages->texts(QStringLiteral("showinfolder")), QStringList{savedpackage()});

@@ -155,6 +155,31 @@ TEST_F(FurtherContentTest, DecodingWordChoosesHowThePageIsRead)
               decode1251(QStringLiteral("Слово").toUtf8()));
 }
 
+// Markers set in the boundary editor hold "{br}" for the CR LF the editor shows; a fetched page
+// is read the same way, whatever its own line ends.
+TEST_F(FurtherContentTest, LineBreakMarkersMatchPagesOfAnyLineEnds)
+{
+    struct Case {
+        const char* path;
+        QByteArray body;
+    };
+    const Case cases[] = {
+        {"/lf", "<html>\n<div>\nline 1\nline 2\n</div>\n</html>\n"},
+        {"/cr", "<html>\r<div>\rline 1\rline 2\r</div>\r</html>"},
+        {"/crlf", "<html>\r\n<div>\r\nline 1\r\nline 2\r\n</div>\r\n</html>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        server.route(c.path, Route::text(c.body));
+        EXPECT_EQ(more(gm(url(c.path), "<div>{br}", "{br}</div>")),
+                  QStringLiteral("line 1\r\nline 2"));
+        EXPECT_EQ(
+            cycle(gmc(url(c.path), QString(), QStringLiteral("{br}line"), QStringLiteral("{br}"),
+                      QStringLiteral("["), QStringLiteral("]"), QStringLiteral(","))),
+            QStringLiteral("[1],[2]"));
+    }
+}
+
 TEST_F(FurtherContentTest, CycleMacroAssemblesItsRows)
 {
     server.route("/rows", Route::text("<tr>1</tr><tr>2</tr><tr></tr><tr>3</tr>"));

@@ -53,12 +53,8 @@ protected:
         auto* title = new QPushButton(QStringLiteral("..."), &window);
         title->setObjectName(QStringLiteral("Button12"));
         layout->addWidget(title);
-        for (const char* name : {"N57", "N110", "N210", "N310", "N410", "N56", "N61", "N71", "N81",
-                                 "N91", "N101", "N111", "N121", "N12"}) {
-            auto* a = new QAction(&window);
-            a->setObjectName(QString::fromLatin1(name));
-            window.addAction(a);
-        }
+        // The link list's menu, as the main window builds it.
+        setup::addsettermenuitems(*new QMenu(&window));
         new widgets::SettingsBinder(store, &window, QStringLiteral("TForm1"));
         setters = new setup::BoundarySetters(context, editor, &window);
         setters->wire();
@@ -119,6 +115,32 @@ TEST_F(TabTest, EverySetterFillsTheEditorFromItsRow)
             editor.reject();
         }
     }
+}
+
+TEST_F(TabTest, LinkListMenuOffersTheTitleAndBoundariesOneToTwelve)
+{
+    const QMenu* menu = window.findChild<QMenu*>();
+    ASSERT_TRUE(menu);
+    QStringList items;
+    for (const QAction* a : menu->actions())
+        if (!a->isSeparator()) items << a->objectName() + u'=' + a->text();
+    const QStringList expected{
+        QStringLiteral("N12=просмотреть код/задать границы"),
+        QStringLiteral("N57=задать границы парсинга заголовка"),
+        QStringLiteral("N110=задать границы парсинга 1"),
+        QStringLiteral("N210=задать границы парсинга 2"),
+        QStringLiteral("N310=задать границы парсинга 3"),
+        QStringLiteral("N410=задать границы парсинга 4"),
+        QStringLiteral("N56=задать границы парсинга 5"),
+        QStringLiteral("N61=задать границы парсинга 6"),
+        QStringLiteral("N71=задать границы парсинга 7"),
+        QStringLiteral("N81=задать границы парсинга 8"),
+        QStringLiteral("N91=задать границы парсинга 9"),
+        QStringLiteral("N101=задать границы парсинга 10"),
+        QStringLiteral("N111=задать границы парсинга 11"),
+        QStringLiteral("N121=задать границы парсинга 12"),
+    };
+    EXPECT_EQ(items, expected);
 }
 
 TEST_F(TabTest, WithoutACurrentLinkNothingOpens)

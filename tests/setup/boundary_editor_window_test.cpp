@@ -210,7 +210,7 @@ TEST_F(EditorTest, CycleModeShowsTheFirstBlockAndCountsThemAll)
     ASSERT_TRUE(openandwait());
     EXPECT_TRUE(code().contains(QStringLiteral("один")));
     EXPECT_FALSE(code().contains(QStringLiteral("два")));
-    EXPECT_EQ(ctl<QLabel>("Label13")->text(), QStringLiteral("всего циклов: 3"));
+    EXPECT_EQ(ctl<QLabel>("Label11")->text(), QStringLiteral("всего циклов: 3"));
     EXPECT_EQ(state.editor_cycle_index, 1);
     editor.reject();
     EXPECT_FALSE(state.cycle_mode_flag);

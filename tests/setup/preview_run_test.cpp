@@ -9,12 +9,14 @@
 #include "engine/run_snapshot.h"
 #include "project/settings_store.h"
 #include "setup/preview_window.h"
+#include "setup/template_editor.h"
 #include "support/fake_messages.h"
 #include "support/loopback_server.h"
 #include "support/temp_dir.h"
 #include "support/test_support.h"
 #include "text/core/codec1251.h"
 #include "ui_preview_window.h"
+#include "ui_template_editor.h"
 #include "widgets/code_edit.h"
 #include "widgets/page_view.h"
 
@@ -23,7 +25,9 @@
 #include <QBuffer>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QListView>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -31,6 +35,7 @@
 #include <QTabBar>
 #include <QTest>
 #include <QThread>
+#include <QWindow>
 
 #include <functional>
 #include <memory>
@@ -209,6 +214,79 @@ TEST_F(PreviewRunTest, PreviewFromTheMainWindowOpensRefreshesInPlaceAndCloses)
     EXPECT_EQ(selected.first().row(), 2);
     EXPECT_TRUE(waituntil(
         [&] { return form42->preview_web_view()->url() == QUrl(QStringLiteral("about:blank")); }));
+}
+
+// A preview started in the output template editor: each step shows in its status panel, then
+// the panel hides, the flag clears, and the preview window opens over the still open editor.
+TEST_F(PreviewRunTest, PreviewFromTheTemplateEditorShowsItsStepsThenOpensOverIt)
+{
+    store().checkbutton(u"TForm1.RadioButton1");
+    store().setflag(u"TForm1.CheckBox11", true);
+    store().settext(u"TForm1.Edit5", QStringLiteral("<p>"));
+    store().settext(u"TForm1.Edit6", QStringLiteral("</p>"));
+    store().settext(u"TForm46.SynEdit1", QStringLiteral("<b><HV_GRAN_1!></b>"));
+    clickrow(mainlist(), 1, false);
+    form1->findChild<QAction*>(QStringLiteral("ToolButton35"))->trigger();
+    setup::TForm46& editor = form1->templateeditor();
+    ASSERT_EQ(QApplication::activeModalWidget(), &editor);
+    QAction* preview = nullptr;
+    for (QAction* a : editor.findChildren<QAction*>())
+        if (a->toolTip() == u(u"предпросмотр результата парсинга контента")) preview = a;
+    ASSERT_TRUE(preview);
+
+    // What the editor's status panel shows at each step, and the windows when the run has ended.
+    QStringList steps, shown;
+    bool panelshown = true, flagset = true;
+    const QMetaObject::Connection stepwatch =
+        QObject::connect(session.get(), &app::Session::previewstep, form42.get(),
+                         [&](const QString& step, bool templatepreview) {
+                             EXPECT_TRUE(templatepreview);
+                             steps << step;
+                             shown << editor.ui->Label21->text();
+                             panelshown = panelshown && !editor.ui->Panel11->isHidden();
+                             flagset = flagset && editor.templatepreviewflag();
+                         });
+    bool ended = false, panelhidden = false, flagcleared = false, over = false,
+         editorvisible = false;
+    QObject::connect(session.get(), &app::Session::previewfinished, form42.get(), [&] {
+        ended = true;
+        panelhidden = editor.ui->Panel11->isHidden();
+        flagcleared = !editor.templatepreviewflag();
+        over = form42->isVisible() && QApplication::activeModalWidget() == form42.get() &&
+               form42->windowHandle()->transientParent() == editor.windowHandle();
+        editorvisible = editor.isVisible();
+    });
+    preview->trigger();
+    EXPECT_FALSE(editor.ui->Panel11->isHidden());
+    ASSERT_TRUE(waituntil([&] { return ended; }));
+    ASSERT_FALSE(steps.isEmpty());
+    EXPECT_EQ(shown, steps);
+    EXPECT_TRUE(panelshown);
+    EXPECT_TRUE(flagset);
+    EXPECT_TRUE(panelhidden);
+    EXPECT_TRUE(flagcleared);
+    EXPECT_TRUE(over);
+    EXPECT_TRUE(editorvisible);
+    EXPECT_EQ(server.requests().first().target, "/p2");
+
+    // The window shows the document the editor's template made, and closes back onto the editor.
+    EXPECT_EQ(form42->preview_result_code(), 0);
+    QFile out(form42->preview_result_file());
+    ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+    EXPECT_EQ(decode1251(out.readAll()), u(u"<b>Привет, мир</b>\r\n"));
+    EXPECT_TRUE(viewshows(u(u"Привет, мир")));
+    QTest::keyClick(form42.get(), Qt::Key_Escape);
+    EXPECT_FALSE(form42->isVisible());
+    EXPECT_TRUE(editor.isVisible());
+    EXPECT_EQ(QApplication::activeModalWidget(), &editor);
+    editor.close();
+
+    // A later preview from the main window stands on its own, not over the closed editor.
+    QObject::disconnect(stepwatch);
+    ended = false;
+    form1->findChild<QAction*>(QStringLiteral("ToolButton7"))->trigger();
+    ASSERT_TRUE(waituntil([&] { return ended && form42->isVisible(); }));
+    EXPECT_EQ(form42->windowHandle()->transientParent(), nullptr);
 }
 
 TEST_F(PreviewRunTest, ClosingDuringAPreviewStopsItAndItsEndOpensNothing)

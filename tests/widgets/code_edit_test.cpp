@@ -161,6 +161,27 @@ TEST(CodeEdit, ColouringLeavesTheDocumentAloneAndShows)
     EXPECT_EQ(edit.toPlainText(), before);
 }
 
+TEST(CodeEdit, RangesThatTouchEachShowTheirColour)
+{
+    CodeEdit edit;
+    edit.resize(500, 80);
+    QFont big = edit.font();
+    big.setPixelSize(28);
+    edit.setFont(big);
+    edit.setPlainText(QStringLiteral("WWWWWWWWWWWW"));
+    edit.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&edit));
+    // Four ranges, each starting where the one before ends, as the boundary editor colours
+    // start, content, end and the rest.
+    const QRgb colours[] = {qRgb(255, 0, 0), qRgb(0, 0, 255), qRgb(255, 0, 255), qRgb(0, 128, 0)};
+    QList<CodeEdit::ColouredRange> ranges;
+    for (int i = 0; i < 4; ++i) ranges.append({i * 3, 3, QColor(colours[i])});
+    edit.colourranges(ranges);
+    const QImage coloured = edit.grab().toImage();
+    for (const QRgb colour : colours)
+        EXPECT_GT(countcolour(coloured, colour), 20) << QColor(colour).name().toStdString();
+}
+
 TEST(CodeEdit, SelectionStaysVisibleWithoutFocus)
 {
     QWidget window;
