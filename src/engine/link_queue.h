@@ -34,13 +34,16 @@ public:
     LinkChanges takechanges(bool whole);
 
 signals:
-    // After every change, from the thread that made it; connect with a queued connection.
+    // After a change, from the thread that made it, unless an earlier change has been announced
+    // and not yet looked at (takechanges): one notice per look, however many lines workers take
+    // meanwhile. Connect with a queued connection.
     void changed(int count);
 
 private:
     mutable std::mutex mutex_;
     QStringList items_;
     LinkChanges changes_;
+    bool announced_ = false;
 };
 
 } // namespace hv::engine
