@@ -47,8 +47,11 @@ bool ReplacingFile::open()
 {
     const QString folder = QFileInfo(path_).absolutePath();
 #if defined(Q_OS_LINUX) && defined(O_TMPFILE)
-    const int fd =
-        ::open(QFile::encodeName(folder).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    // An unnamed file is given its name through /proc; without /proc it could never be named.
+    static const bool canname = ::access("/proc/self/fd", X_OK) == 0;
+    const int fd = canname ? ::open(QFile::encodeName(folder).constData(),
+                                    O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600)
+                           : -1;
     if (fd >= 0) {
         file_ = std::make_unique<QFile>();
         if (file_->open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
