@@ -28,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -137,10 +138,11 @@ TEST_F(UserSession, LinksBoundaryTemplateRunReportAndProjectRoundTrip)
     server.route("/two", test::Route::text(encode1251(two), "text/html; charset=windows-1251"));
     QString three = page(QStringLiteral("Три"), piece3);
     three.replace(u'\n', u'\r');
-    server.route("/three", test::Route::text("\xEF\xBB\xBF" + three.toUtf8()));
+    // The third address names its page in Russian, as many sites do; it goes out percent-encoded.
+    server.route("/%D1%82%D1%80%D0%B8", test::Route::text("\xEF\xBB\xBF" + three.toUtf8()));
     const QStringList links = {server.url(QStringLiteral("/one")),
                                server.url(QStringLiteral("/two")),
-                               server.url(QStringLiteral("/three"))};
+                               server.url(QStringLiteral("/три"))};
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
 
@@ -206,6 +208,31 @@ TEST_F(UserSession, LinksBoundaryTemplateRunReportAndProjectRoundTrip)
     EXPECT_EQ(QApplication::focusWidget(), eui.Edit7);
     EXPECT_EQ(eui.Edit7->text(), QStringLiteral("(1) "));
     typetext(eui.Edit7, QStringLiteral("Текст"));
+    // The other two pages, chosen with a double click in the editor's links list, show their
+    // text decoded and the markers found again: red the start, fuchsia the end.
+    for (int row : {2, 1}) {
+        SCOPED_TRACE(row);
+        QListWidgetItem* item = eui.ListBox1->item(row);
+        ASSERT_TRUE(item);
+        QSignalSpy shown(&editor, &setup::TForm5::pageshown);
+        const QPoint at = eui.ListBox1->visualItemRect(item).center();
+        QTest::mouseClick(eui.ListBox1->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(eui.ListBox1->viewport(), Qt::LeftButton, {}, at);
+        ASSERT_TRUE(shown.wait(5000));
+        const QString other = eui.RichEdit1->toPlainText();
+        EXPECT_TRUE(other.contains((row == 1 ? piece2 : piece3))) << other.toStdString();
+        const int from = int(other.indexOf(startmark));
+        const int to = int(other.indexOf(QStringLiteral("\n</div>"), from));
+        QList<QPair<int, int>> red, fuchsia;
+        for (const QTextEdit::ExtraSelection& x : eui.RichEdit1->extraSelections()) {
+            const QPair<int, int> span(x.cursor.selectionStart(), x.cursor.selectionEnd());
+            if (x.format.foreground().color() == QColor(0xFF, 0, 0)) red << span;
+            if (x.format.foreground().color() == QColor(0xFF, 0, 0xFF)) fuchsia << span;
+        }
+        EXPECT_EQ(red, (QList<QPair<int, int>>{{from, from + int(startmark.size())}}));
+        EXPECT_EQ(fuchsia, (QList<QPair<int, int>>{{to, to + 7}}));
+        EXPECT_EQ(form->currentlink(), row);
+    }
     QTest::mouseClick(eui.Button3, Qt::LeftButton);
     EXPECT_FALSE(editor.isVisible());
     EXPECT_EQ(child<QCheckBox>("CheckBox11")->text(), QStringLiteral("(1) Текст"));
@@ -261,7 +288,7 @@ TEST_F(UserSession, LinksBoundaryTemplateRunReportAndProjectRoundTrip)
     EXPECT_EQ(pages->currentIndex(), 0);
     QTest::mouseClick(child<QCheckBox>("CheckBox12"), Qt::LeftButton);
     EXPECT_TRUE(store().flag(u"TForm1.CheckBox12"));
-    const QString out = home.path() + QStringLiteral("out");
+    const QString out = home.path() + QStringLiteral("готовые статьи");
     typeinto(child<QLineEdit>("Edit7"), out);
     typeinto(child<QLineEdit>("Edit35"), QStringLiteral("3"));
     EXPECT_EQ(store().text(u"TForm1.Edit35"), QStringLiteral("3"));
@@ -348,13 +375,40 @@ TEST_F(UserSession, LinksBoundaryTemplateRunReportAndProjectRoundTrip)
               QStringLiteral("<HV_HEADER!>\r\n<HV_GRAN_1!>\r\n"));
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Harvella II (") + project + u')');
 
+    // The boundary editor opened again on boundary 1 shows its markers and its name.
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    QTest::keyClick(form.get(), Qt::Key_F8);
+    input = QApplication::activeModalWidget();
+    ASSERT_TRUE(input);
+    typetext(memo, links[2]);
+    QTest::mouseClick(child<QPushButton>(input, "Button1"), Qt::LeftButton);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualRect(list->model()->index(0, 0)).center());
+    clicktool("ToolButton36");
+    {
+        QSignalSpy shown(&editor, &setup::TForm5::pageshown);
+        QTest::mouseClick(child<QPushButton>("Button10"), Qt::LeftButton);
+        ASSERT_TRUE(shown.wait(5000));
+    }
+    EXPECT_EQ(eui.Edit1->text(), QStringLiteral("<div class=\"post\">{br}"));
+    EXPECT_EQ(eui.Edit2->text(), QStringLiteral("{br}</div>"));
+    EXPECT_EQ(eui.Edit7->text(), QStringLiteral("(1) Текст"));
+    EXPECT_EQ(eui.ComboBox1->currentText(), QStringLiteral("(1) Текст"));
+    QTest::keyClick(&editor, Qt::Key_Escape);
+    EXPECT_FALSE(editor.isVisible());
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    QTest::keyClick(form.get(), Qt::Key_F7);
+    EXPECT_EQ(list->model()->rowCount(), 0);
+
     // The loaded project cuts the second page again into the very same document.
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     QTest::keyClick(form.get(), Qt::Key_F8);
     input = QApplication::activeModalWidget();
     ASSERT_TRUE(input);
-    QTest::keyClicks(memo, links[1]);
+    typetext(memo, links[1]);
     QTest::mouseClick(child<QPushButton>(input, "Button1"), Qt::LeftButton);
     clicktool("ToolButton2");
     ASSERT_TRUE(waituntil(
@@ -368,6 +422,24 @@ TEST_F(UserSession, LinksBoundaryTemplateRunReportAndProjectRoundTrip)
     ASSERT_TRUE(first.open(QIODevice::ReadOnly));
     ASSERT_TRUE(second.open(QIODevice::ReadOnly)) << again.toStdString();
     EXPECT_EQ(second.readAll(), first.readAll());
+
+    // Closing the program and starting it again over the same folder brings the project back
+    // from the auto-project: boundary, name, template and the project's file.
+    form->close();
+    form.reset();
+    session = std::make_unique<app::Session>(home.path(), fake);
+    form = std::make_unique<app::TForm1>(*session);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    EXPECT_EQ(child<QCheckBox>("CheckBox11")->text(), QStringLiteral("(1) Текст"));
+    EXPECT_TRUE(child<QCheckBox>("CheckBox11")->isChecked());
+    EXPECT_EQ(child<QLineEdit>("Edit5")->text(), QStringLiteral("<div class=\"post\">{br}"));
+    EXPECT_EQ(child<QLineEdit>("Edit6")->text(), QStringLiteral("{br}</div>"));
+    EXPECT_EQ(form->templateeditor().ui->SynEdit1->toPlainText(),
+              QStringLiteral("<HV_HEADER!>\n<HV_GRAN_1!>\n"));
+    EXPECT_EQ(child<QLineEdit>("Edit7")->text(), out + u'/');
+    EXPECT_EQ(child<QLineEdit>("Edit35")->text(), QStringLiteral("3"));
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Harvella II (") + project + u')');
 
     // Nothing along the way needed a message but the run's end signal.
     for (const auto& call : fake->calls())
