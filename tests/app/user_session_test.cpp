@@ -233,6 +233,27 @@ TEST_F(UserSession, LinksBoundaryTemplateRunReportAndProjectRoundTrip)
         EXPECT_EQ(fuchsia, (QList<QPair<int, int>>{{to, to + 7}}));
         EXPECT_EQ(form->currentlink(), row);
     }
+    // "задать и перейти к следующей" keeps boundary 1 and turns to boundary 2, marked on the
+    // page now shown: the footer's text.
+    QTest::mouseClick(eui.Button12, Qt::LeftButton);
+    EXPECT_EQ(eui.ComboBox1->currentIndex(), 1);
+    EXPECT_EQ(eui.Edit1->text(), QString());
+    EXPECT_EQ(eui.Edit7->text(), QStringLiteral("границы парсинга 2"));
+    EXPECT_EQ(child<QCheckBox>("CheckBox11")->text(), QStringLiteral("(1) Текст"));
+    EXPECT_EQ(child<QLineEdit>("Edit5")->text(), QStringLiteral("<div class=\"post\">{br}"));
+    const QString code2 = eui.RichEdit1->toPlainText();
+    const QString footmark = QStringLiteral("<div class=\"foot\">");
+    const int foot = int(code2.indexOf(footmark));
+    ASSERT_GE(foot, 0);
+    dragselect(eui.RichEdit1, foot, foot + int(footmark.size()));
+    QTest::mouseClick(eui.Button1, Qt::LeftButton);
+    const int footend = int(code2.indexOf(QStringLiteral("</div>"), foot + footmark.size()));
+    dragselect(eui.RichEdit1, footend, footend + 6);
+    QTest::mouseClick(eui.Button2, Qt::LeftButton);
+    EXPECT_EQ(eui.Edit5->text(), QStringLiteral("0"));
+    EXPECT_EQ(eui.Edit7->text(), QStringLiteral("(2) "));
+    typetext(eui.Edit7, QStringLiteral("Подвал"));
+    EXPECT_EQ(eui.ComboBox1->currentText(), QStringLiteral("(2) Подвал"));
     QTest::mouseClick(eui.Button3, Qt::LeftButton);
     EXPECT_FALSE(editor.isVisible());
     EXPECT_EQ(child<QCheckBox>("CheckBox11")->text(), QStringLiteral("(1) Текст"));
@@ -240,6 +261,10 @@ TEST_F(UserSession, LinksBoundaryTemplateRunReportAndProjectRoundTrip)
     EXPECT_EQ(child<QLineEdit>("Edit5")->text(), QStringLiteral("<div class=\"post\">{br}"));
     EXPECT_EQ(child<QLineEdit>("Edit6")->text(), QStringLiteral("{br}</div>"));
     EXPECT_TRUE(store().buttonchecked(u"TForm1.RadioButton1"));
+    EXPECT_EQ(child<QCheckBox>("CheckBox16")->text(), QStringLiteral("(2) Подвал"));
+    EXPECT_TRUE(child<QCheckBox>("CheckBox16")->isChecked());
+    EXPECT_EQ(child<QLineEdit>("Edit27")->text(), QStringLiteral("<div class=\"foot\">"));
+    EXPECT_EQ(child<QLineEdit>("Edit29")->text(), QStringLiteral("</div>"));
 
     // 3. The template editor from the toolbar: the title and the boundary, then Esc.
     clicktool("ToolButton35");
@@ -261,6 +286,14 @@ TEST_F(UserSession, LinksBoundaryTemplateRunReportAndProjectRoundTrip)
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, leafat);
     QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, leafat);
     EXPECT_EQ(templatetext->toPlainText(), QStringLiteral("<HV_GRAN_1!>"));
+    QTreeWidgetItem* leaf2 = tree->topLevelItem(0)->child(1);
+    EXPECT_EQ(leaf2->text(0), QStringLiteral("(2) Подвал"));
+    QTest::keyClick(templatetext, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(templatetext, Qt::Key_Return);
+    const QPoint leaf2at = tree->visualItemRect(leaf2).center();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, leaf2at);
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, leaf2at);
+    EXPECT_EQ(templatetext->toPlainText(), QStringLiteral("<HV_GRAN_1!>\n<HV_GRAN_2!>"));
     QTest::keyClick(templatetext, Qt::Key_Home, Qt::ControlModifier);
     QTest::keyClick(templatetext, Qt::Key_Return);
     QTest::keyClick(templatetext, Qt::Key_Up);
@@ -271,11 +304,13 @@ TEST_F(UserSession, LinksBoundaryTemplateRunReportAndProjectRoundTrip)
     for (QAction* a : extras->actions())
         if (a->text() == QStringLiteral("<HV_HEADER!>")) a->trigger();
     extras->close();
-    EXPECT_EQ(templatetext->toPlainText(), QStringLiteral("<HV_HEADER!>\n<HV_GRAN_1!>"));
+    EXPECT_EQ(templatetext->toPlainText(),
+              QStringLiteral("<HV_HEADER!>\n<HV_GRAN_1!>\n<HV_GRAN_2!>"));
     QTest::keyClick(templatetext, Qt::Key_Escape);
     EXPECT_FALSE(templates.isVisible());
     EXPECT_TRUE(store().flag(u"TForm1.CheckBox35"));
-    EXPECT_EQ(store().text(u"TForm46.SynEdit1"), QStringLiteral("<HV_HEADER!>\r\n<HV_GRAN_1!>"));
+    EXPECT_EQ(store().text(u"TForm46.SynEdit1"),
+              QStringLiteral("<HV_HEADER!>\r\n<HV_GRAN_1!>\r\n<HV_GRAN_2!>"));
     EXPECT_TRUE(fake->texts(QStringLiteral("message")).isEmpty())
         << fake->texts(QStringLiteral("message")).join(u'|').toStdString();
 
@@ -329,7 +364,7 @@ TEST_F(UserSession, LinksBoundaryTemplateRunReportAndProjectRoundTrip)
         piece.replace(u'\n', QStringLiteral("\r\n"));
         EXPECT_EQ(f.readAll(),
                   encode1251(QStringLiteral("<h1>") + e.title + QStringLiteral("</h1>\r\n") +
-                             piece + QStringLiteral("\r\n")));
+                             piece + QStringLiteral("\r\nподвал\r\n")));
     }
     saved.removeDuplicates();
     EXPECT_EQ(saved.size(), 3);
@@ -372,7 +407,7 @@ TEST_F(UserSession, LinksBoundaryTemplateRunReportAndProjectRoundTrip)
     // The project file keeps the template with a line break after its last line, as the
     // editor of the program's first generation wrote it.
     EXPECT_EQ(store().text(u"TForm46.SynEdit1"),
-              QStringLiteral("<HV_HEADER!>\r\n<HV_GRAN_1!>\r\n"));
+              QStringLiteral("<HV_HEADER!>\r\n<HV_GRAN_1!>\r\n<HV_GRAN_2!>\r\n"));
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Harvella II (") + project + u')');
 
     // The boundary editor opened again on boundary 1 shows its markers and its name.
@@ -436,7 +471,7 @@ TEST_F(UserSession, LinksBoundaryTemplateRunReportAndProjectRoundTrip)
     EXPECT_EQ(child<QLineEdit>("Edit5")->text(), QStringLiteral("<div class=\"post\">{br}"));
     EXPECT_EQ(child<QLineEdit>("Edit6")->text(), QStringLiteral("{br}</div>"));
     EXPECT_EQ(form->templateeditor().ui->SynEdit1->toPlainText(),
-              QStringLiteral("<HV_HEADER!>\n<HV_GRAN_1!>\n"));
+              QStringLiteral("<HV_HEADER!>\n<HV_GRAN_1!>\n<HV_GRAN_2!>\n"));
     EXPECT_EQ(child<QLineEdit>("Edit7")->text(), out + u'/');
     EXPECT_EQ(child<QLineEdit>("Edit35")->text(), QStringLiteral("3"));
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Harvella II (") + project + u')');
