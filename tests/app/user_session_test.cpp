@@ -5,17 +5,20 @@
 // saved and opened again through the File menu.
 
 #include "app/main_window.h"
+#include "app/preview_wiring.h"
 #include "app/report_window.h"
 #include "app/session.h"
 #include "main_window_fixture.h"
 #include "project/settings_store.h"
 #include "setup/boundary_editor_window.h"
+#include "setup/preview_window.h"
 #include "setup/template_editor.h"
 #include "support/fake_messages.h"
 #include "support/loopback_server.h"
 #include "support/wait_until.h"
 #include "text/core/codec1251.h"
 #include "ui_boundary_editor_window.h"
+#include "ui_preview_window.h"
 #include "ui_template_editor.h"
 
 #include <QAbstractButton>
@@ -34,6 +37,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -314,6 +318,24 @@ TEST_F(UserSession, LinksBoundaryTemplateRunReportAndProjectRoundTrip)
     EXPECT_TRUE(fake->texts(QStringLiteral("message")).isEmpty())
         << fake->texts(QStringLiteral("message")).join(u'|').toStdString();
 
+    // The preview of the first link from the toolbar: the preview window opens on the document;
+    // its text page shows the piece. Esc closes it; the link stays in the list.
+    const auto form42 = app::makepreviewwindow(*session, *form);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualRect(list->model()->index(0, 0)).center());
+    clicktool("ToolButton7");
+    ASSERT_TRUE(waituntil([&] { return form42->isVisible() && session->canstartrun(); }, 10000));
+    EXPECT_EQ(form42->preview_result_code(), 0);
+    QTabBar* previewtabs = form42->ui->PageControl1->tabBar();
+    QTest::mouseClick(previewtabs, Qt::LeftButton, {}, previewtabs->tabRect(1).center());
+    EXPECT_TRUE(form42->ui->RichEdit1->toPlainText().remove(u'\r').contains(piece1))
+        << form42->ui->RichEdit1->toPlainText().toStdString();
+    QTest::keyClick(form42.get(), Qt::Key_Escape);
+    EXPECT_FALSE(form42->isVisible());
+    EXPECT_EQ(store().list(u"TForm1.ListBox1")->items(), links);
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+
     // 4. The content tab: keep the title, the save folder and three threads; start.
     auto* pages = child<QTabWidget>("PageControl1");
     // Back on the main window (offscreen, no window manager hands the activation back).
@@ -323,12 +345,16 @@ TEST_F(UserSession, LinksBoundaryTemplateRunReportAndProjectRoundTrip)
     EXPECT_EQ(pages->currentIndex(), 0);
     QTest::mouseClick(child<QCheckBox>("CheckBox12"), Qt::LeftButton);
     EXPECT_TRUE(store().flag(u"TForm1.CheckBox12"));
-    const QString out = home.path() + QStringLiteral("готовые статьи");
-    typeinto(child<QLineEdit>("Edit7"), out);
+    // The thread count left with Return; the folder typed last, and the toolbar's button
+    // pressed straight after (a toolbar button takes no focus, so the field is never left).
     typeinto(child<QLineEdit>("Edit35"), QStringLiteral("3"));
     EXPECT_EQ(store().text(u"TForm1.Edit35"), QStringLiteral("3"));
-    list->setFocus();
-    EXPECT_EQ(store().text(u"TForm1.Edit7"), out + u'/');
+    const QString out = home.path() + QStringLiteral("готовые статьи");
+    auto* folderfield = child<QLineEdit>("Edit7");
+    folderfield->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(folderfield, Qt::Key_A, Qt::ControlModifier);
+    typetext(folderfield, out);
+    EXPECT_EQ(store().text(u"TForm1.Edit7"), out);
 
     clicktool("ToolButton2");
     ASSERT_TRUE(waituntil(
@@ -472,10 +498,16 @@ TEST_F(UserSession, LinksBoundaryTemplateRunReportAndProjectRoundTrip)
     EXPECT_EQ(child<QLineEdit>("Edit6")->text(), QStringLiteral("{br}</div>"));
     EXPECT_EQ(form->templateeditor().ui->SynEdit1->toPlainText(),
               QStringLiteral("<HV_HEADER!>\n<HV_GRAN_1!>\n<HV_GRAN_2!>\n"));
-    EXPECT_EQ(child<QLineEdit>("Edit7")->text(), out + u'/');
+    EXPECT_EQ(child<QLineEdit>("Edit7")->text(), out);
     EXPECT_EQ(child<QLineEdit>("Edit35")->text(), QStringLiteral("3"));
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Harvella II (") + project + u')');
 
+    EXPECT_EQ(fake->texts(QStringLiteral("question")),
+              QStringList({QStringLiteral("Вы уверены, что хотите очистить весь шаблон вывода?"),
+                           QStringLiteral("Тег <HV_HEADER!> не найден в шаблоне. Вставить его "
+                                          "на место курсора/выделенного кода?"),
+                           QStringLiteral("Вы уверены, что хотите сбросить все настройки и "
+                                          "создать новый проект?")}));
     // Nothing along the way needed a message but the run's end signal.
     for (const auto& call : fake->calls())
         if (call.kind != QStringLiteral("save") && call.kind != QStringLiteral("open") &&
