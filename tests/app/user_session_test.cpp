@@ -249,11 +249,13 @@ TEST_F(UserSession, LinksBoundaryTemplateRunReportAndProjectRoundTrip)
     const QString footmark = QStringLiteral("<div class=\"foot\">");
     const int foot = int(code2.indexOf(footmark));
     ASSERT_GE(foot, 0);
+    // This time with the keys: F1 sets the start, F2 the end.
     dragselect(eui.RichEdit1, foot, foot + int(footmark.size()));
-    QTest::mouseClick(eui.Button1, Qt::LeftButton);
+    QTest::keyClick(eui.RichEdit1, Qt::Key_F1);
+    EXPECT_EQ(eui.Edit1->text(), footmark);
     const int footend = int(code2.indexOf(QStringLiteral("</div>"), foot + footmark.size()));
     dragselect(eui.RichEdit1, footend, footend + 6);
-    QTest::mouseClick(eui.Button2, Qt::LeftButton);
+    QTest::keyClick(eui.RichEdit1, Qt::Key_F2);
     EXPECT_EQ(eui.Edit5->text(), QStringLiteral("0"));
     EXPECT_EQ(eui.Edit7->text(), QStringLiteral("(2) "));
     typetext(eui.Edit7, QStringLiteral("Подвал"));
@@ -408,6 +410,21 @@ TEST_F(UserSession, LinksBoundaryTemplateRunReportAndProjectRoundTrip)
     ASSERT_TRUE(table);
     EXPECT_EQ(table->model()->rowCount(), 3);
     EXPECT_EQ(form->report().statustext(), QStringLiteral(" сохранено: 3"));
+    // A right click on a line and "открыть файл на диске" open that line's document.
+    const QRect row0 = table->visualRect(table->model()->index(0, 1));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, row0.center());
+    emit table->customContextMenuRequested(row0.center());
+    auto* reportmenu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_TRUE(reportmenu);
+    for (QAction* a : reportmenu->actions())
+        if (a->text() == QStringLiteral("открыть файл на диске")) a->trigger();
+    reportmenu->close();
+    const QString firstline = form->report().model().lines().first();
+    ASSERT_EQ(fake->texts(QStringLiteral("shellopen")).size(), 1);
+    EXPECT_TRUE(firstline.contains(QStringLiteral("{1}") +
+                                   fake->texts(QStringLiteral("shellopen")).first() +
+                                   QStringLiteral("{2}")))
+        << firstline.toStdString();
 
     // 6. Ctrl+S on the untitled project asks for a file and saves it; "создать новый проект"
     // clears the boundary; "загрузить проект" brings boundary and template back.
@@ -423,6 +440,7 @@ TEST_F(UserSession, LinksBoundaryTemplateRunReportAndProjectRoundTrip)
     filemenuitem("N67")->trigger();
     EXPECT_EQ(child<QLineEdit>("Edit5")->text(), QString());
     EXPECT_EQ(child<QCheckBox>("CheckBox11")->text(), QStringLiteral("границы парсинга 1"));
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Harvella II (безымянный.hvp)"));
 
     fake->answerfile(project);
     filemenuitem("N47")->trigger();
@@ -511,7 +529,7 @@ TEST_F(UserSession, LinksBoundaryTemplateRunReportAndProjectRoundTrip)
     // Nothing along the way needed a message but the run's end signal.
     for (const auto& call : fake->calls())
         if (call.kind != QStringLiteral("save") && call.kind != QStringLiteral("open") &&
-            call.kind != QStringLiteral("question"))
+            call.kind != QStringLiteral("question") && call.kind != QStringLiteral("shellopen"))
             ADD_FAILURE() << call.kind.toStdString() << ": " << call.text.toStdString();
     EXPECT_EQ(fake->beeps(), 2);
 }
