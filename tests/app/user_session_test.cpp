@@ -1,8 +1,9 @@
-// A whole first session of a new user, only through the windows' own controls: links typed
-// into the link list, a boundary marked in the boundary editor on the first page, a template
-// written in the template editor, a run started from the toolbar over three loopback pages in
-// different encodings and line ends, the documents and the report checked, and the project
-// saved and opened again through the File menu.
+// A whole first session of a new user, only through the windows' own controls and keys: links
+// pasted into the link input window, two boundaries marked in the boundary editor (and the
+// other pages looked at there), a template put together from the template editor's catalogue,
+// a preview, a run started from the toolbar over three loopback pages in different encodings
+// and line ends, the documents on disk and the report window, the project saved with Ctrl+S and
+// opened again from the File menu, and the program started again over its auto-project.
 
 #include "app/main_window.h"
 #include "app/preview_wiring.h"
@@ -132,7 +133,7 @@ QString page(const QString& title, const QString& piece)
            piece + QStringLiteral("\n</div>\n<div class=\"foot\">подвал</div>\n</body>\n</html>\n");
 }
 
-TEST_F(UserSession, LinksBoundaryTemplateRunReportAndProjectRoundTrip)
+TEST_F(UserSession, LinksBoundariesTemplatePreviewRunReportProjectAndRestart)
 {
     // Three pages: UTF-8 with LF, Windows-1251 with CR LF, UTF-8 with a byte-order mark and CR.
     test::LoopbackServer server;
