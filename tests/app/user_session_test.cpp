@@ -436,6 +436,13 @@ TEST_F(UserSession, LinksBoundariesTemplatePreviewRunReportProjectAndRestart)
     QTest::keyClick(form.get(), Qt::Key_S, Qt::ControlModifier);
     ASSERT_TRUE(QFile::exists(project));
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Harvella II (") + project + u')');
+    // Ctrl+S again writes to that file at once and says so.
+    QFile::remove(project);
+    QTest::keyClick(form.get(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(QFile::exists(project));
+    EXPECT_EQ(fake->texts(QStringLiteral("message")),
+              QStringList{QStringLiteral("сохранено: ") + project});
+    EXPECT_EQ(fake->texts(QStringLiteral("save")).size(), 1);
 
     fake->answeryes();
     filemenuitem("N67")->trigger();
@@ -527,10 +534,11 @@ TEST_F(UserSession, LinksBoundariesTemplatePreviewRunReportProjectAndRestart)
                                           "на место курсора/выделенного кода?"),
                            QStringLiteral("Вы уверены, что хотите сбросить все настройки и "
                                           "создать новый проект?")}));
-    // Nothing along the way needed a message but the run's end signal.
+    // Nothing along the way needed a message but the second save's.
     for (const auto& call : fake->calls())
         if (call.kind != QStringLiteral("save") && call.kind != QStringLiteral("open") &&
-            call.kind != QStringLiteral("question") && call.kind != QStringLiteral("shellopen"))
+            call.kind != QStringLiteral("question") && call.kind != QStringLiteral("shellopen") &&
+            call.text != QStringLiteral("сохранено: ") + project)
             ADD_FAILURE() << call.kind.toStdString() << ": " << call.text.toStdString();
     EXPECT_EQ(fake->beeps(), 2);
 }
