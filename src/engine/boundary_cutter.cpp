@@ -2,6 +2,7 @@
 
 #include "engine/run_snapshot.h"
 #include "text/core/letter_case.h"
+#include "text/core/text_core.h"
 #include "text/rules/wildcard_markers.h"
 
 #include <utility>
@@ -19,7 +20,7 @@ qsizetype nthoccurrence(const QString& text, const QString& marker, qsizetype fr
 {
     qsizetype at = from - 1;
     for (int k = 0; k <= occurrence; ++k) {
-        at = text.indexOf(marker, at + 1);
+        at = findtext(text, marker, at + 1);
         if (at < 0) return -1;
     }
     return at;

@@ -8,6 +8,7 @@
 #include "net/rotation.h"
 #include "platform/messages.h"
 #include "platform/program_folder.h"
+#include "project/settings_list.h"
 #include "project/settings_store.h"
 #include "project/store_listeners.h"
 #include "text/core/letter_case.h"
@@ -61,7 +62,28 @@ void ContentEngine::stop()
 void ContentEngine::mirrorlinks()
 {
     mirrorpending_ = false;
-    if (project::SettingsList* list = store_.list(keys::link_list)) list->setitems(links_.items());
+    project::SettingsList* list = store_.list(keys::link_list);
+    if (list != mirrorlist_.data()) {
+        disconnect(mirrorconnection_);
+        mirrorlist_ = list;
+        mirrorexact_ = false;
+        if (list)
+            mirrorconnection_ = connect(list, &project::SettingsList::listchanged, this, [this] {
+                if (!mirroring_) mirrorexact_ = false;
+            });
+    }
+    // The setting follows the queue by the lines taken and put back since the last look; the
+    // whole list is copied only when the setting was changed by something else meanwhile.
+    const LinkChanges changes = links_.takechanges(!mirrorexact_);
+    if (list) {
+        mirroring_ = true;
+        if (changes.reset)
+            list->setitems(changes.items);
+        else
+            list->appendandtake(changes.appended, changes.taken);
+        mirroring_ = false;
+        mirrorexact_ = true;
+    }
     host_.linkcount(links_.count());
 }
 

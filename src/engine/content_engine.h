@@ -15,12 +15,14 @@
 #include "engine/run_snapshot.h"
 
 #include <QObject>
+#include <QPointer>
 
 #include <memory>
 
 namespace hv::project {
+class SettingsList;
 class SettingsStore;
-}
+} // namespace hv::project
 namespace hv::platform {
 class Messages;
 }
@@ -90,6 +92,12 @@ private:
     std::shared_ptr<Run> run_;
     bool running_ = false;
     bool mirrorpending_ = false;
+    // The link list setting the queue was last mirrored into, and whether it has changed since
+    // other than by the mirror (then it is set whole again).
+    QPointer<project::SettingsList> mirrorlist_;
+    QMetaObject::Connection mirrorconnection_;
+    bool mirroring_ = false;
+    bool mirrorexact_ = false;
     FilterMethods methods_;
     int pauselistener_ = 0;
     qint64 memorybudget_ = default_memory_budget;

@@ -9,6 +9,15 @@
 
 namespace hv::engine {
 
+// What happened to the queue since the last look: lines put at the end, then lines taken from
+// the front; or, when it was set anew or the whole list was asked for, the whole list.
+struct LinkChanges {
+    QStringList appended;
+    qsizetype taken = 0;
+    bool reset = false;
+    QStringList items; // with reset
+};
+
 class LinkQueue : public QObject {
     Q_OBJECT
 public:
@@ -21,14 +30,20 @@ public:
     QString takefirst();
     // Puts a line at the end.
     void append(const QString& line);
+    // The changes since the last call; the whole list (reset) after a setitems or when `whole`.
+    LinkChanges takechanges(bool whole);
 
 signals:
-    // After every change, from the thread that made it; connect with a queued connection.
+    // After a change, from the thread that made it, unless an earlier change has been announced
+    // and not yet looked at (takechanges): one notice per look, however many lines workers take
+    // meanwhile. Connect with a queued connection.
     void changed(int count);
 
 private:
     mutable std::mutex mutex_;
     QStringList items_;
+    LinkChanges changes_;
+    bool announced_ = false;
 };
 
 } // namespace hv::engine

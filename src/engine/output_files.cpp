@@ -179,14 +179,16 @@ void nameoutput(ItemContext& c)
     if ((o.opt_one_file || o.preview_flag) && !o.opt_images_only) it.docsubfolder.clear();
     const QString imagespath = takeimagespath(c);
 
-    std::lock_guard lock(run.context.thread_lock);
-    beginpicturefolder(c);
-
-    // The output name (nextarticlefilename).
+    // The output name (nextarticlefilename). The document's folder is its own: it is made
+    // before the lock, so that the workers do not wait for each other's look at the disk.
     const QString prefix = o.opt_one_file ? QStringLiteral("all_") : QString();
     QString folder = (o.preview_flag ? o.opt_preview_folder : o.save_folder);
     if (!folder.endsWith(u'/')) folder += u'/';
     folder += it.docsubfolder;
+    if (!QFileInfo(folder).isDir()) ensurefolder(folder);
+
+    std::lock_guard lock(run.context.thread_lock);
+    beginpicturefolder(c);
     if (!o.opt_one_file) s.onefile_started = false;
     QString candidate;
     for (;;) {
@@ -199,7 +201,6 @@ void nameoutput(ItemContext& c)
         ++s.next_article_number;
     }
     s.onefile_started = true;
-    if (!QFileInfo(folder).isDir()) ensurefolder(folder);
     it.contentfolder = folder;
     it.outputpath = candidate;
     setpicturefolder(c, imagespath);
@@ -241,7 +242,7 @@ void saveoutput(ItemContext& c)
     QString ownname;
     bool named = false;
     if (!o.opt_title_in_file_names && !o.opt_one_file && !o.preview_flag &&
-        it.pagetext.contains(docsnames)) {
+        findtext(it.pagetext, docsnames) >= 0) {
         QStringList lines = splitlines(it.pagetext);
         for (qsizetype i = 0; i < lines.size(); ++i) {
             const qsizetype at = lines[i].indexOf(docsnames);

@@ -8,6 +8,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace hv::engine {
 
 namespace {
@@ -75,20 +79,32 @@ Utf8Result decodeifutf8(const QByteArray& bytes, QString& out)
     char16_t* o = reinterpret_cast<char16_t*>(out.data());
     qsizetype w = 0;
     for (qsizetype i = 0; i < n;) {
-        // Plain ASCII eight bytes at a time.
-        while (i + 8 <= n) {
-            quint64 word;
-            memcpy(&word, b + i, 8);
-            if (word & 0x8080808080808080ULL) break;
-            for (int k = 0; k < 8; ++k) o[w + k] = b[i + k];
-            i += 8;
-            w += 8;
-        }
-        if (i >= n) break;
         const unsigned char c = b[i];
         if (c < 0x80) {
+#if defined(__SSE2__)
+            // A run of plain ASCII sixteen bytes at a time: all sixteen are widened, and as many
+            // as are ASCII count (the rest is written again by what follows).
+            if (i + 16 <= n) {
+                const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+                const __m128i zero = _mm_setzero_si128();
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(o + w), _mm_unpacklo_epi8(chunk, zero));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(o + w + 8),
+                                 _mm_unpackhi_epi8(chunk, zero));
+                const unsigned mask = unsigned(_mm_movemask_epi8(chunk));
+                const qsizetype ascii = mask ? __builtin_ctz(mask) : 16;
+                i += ascii;
+                w += ascii;
+                continue;
+            }
+#endif
             o[w++] = c;
             ++i;
+            continue;
+        }
+        // Two-byte sequences (Cyrillic letters) straight away.
+        if (c >= 0xC2 && c <= 0xDF && i + 1 < n && (b[i + 1] & 0xC0) == 0x80) {
+            o[w++] = char16_t(((c & 0x1F) << 6) | (b[i + 1] & 0x3F));
+            i += 2;
             continue;
         }
         unsigned char lo = 0x80, hi = 0xBF;
@@ -175,7 +191,12 @@ QString decodepage(const QByteArray& bytes, InputEncoding encoding)
 
 QString pagetext(const QByteArray& bytes, InputEncoding encoding)
 {
-    return joinlines(splitlines(decodepage(bytes, encoding)));
+    // joinlines(splitlines(...)) built at once, without a string per line.
+    const QString text = decodepage(bytes, encoding);
+    QString out;
+    out.reserve(joinedlinelength(text));
+    forjoinedlines(text, [&](QStringView piece) { out.append(piece); });
+    return out;
 }
 
 } // namespace hv::engine

@@ -24,9 +24,13 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace hv::engine {
 
@@ -42,7 +46,7 @@ const QString downloadnamestag = QStringLiteral("DOWNLOADFILENAMES_");
 bool takeline(QString& text, const QString& plaintag, bool remove, QString& value)
 {
     const QString tag = macroopener(plaintag);
-    if (!text.contains(tag)) return false;
+    if (findtext(text, tag) < 0) return false;
     QStringList lines = splitlines(text);
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const qsizetype at = lines[i].indexOf(tag);
@@ -102,21 +106,35 @@ void choosename(Run& run, ItemRecord& it, Picture& p, const QString& picturename
         if (!named.isEmpty()) base = named;
     }
     const QString stem = folder + base;
+    // A name is free when a file can be created under it that did not exist: the look and the
+    // reservation are one call, so the folder, which every worker's files change, is touched
+    // once while the others wait for the lock.
+    enum class Taken { created, exists, failed };
+    const auto take = [](const QString& candidate) {
+        const int fd = ::open(QFile::encodeName(candidate).constData(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            ::close(fd);
+            return Taken::created;
+        }
+        return errno == EEXIST ? Taken::exists : Taken::failed;
+    };
     for (;;) {
         const qint64 number = ++run.image_name_counter;
         const QString numberedname = stem + u'_' + QString::number(number) + extension;
         QString candidate = o.opt_image_names_from_boundary ? stem + extension : numberedname;
         p.numbered = !o.opt_image_names_from_boundary;
-        if (QFileInfo::exists(candidate)) {
+        Taken taken = take(candidate);
+        if (taken == Taken::exists && candidate != numberedname) {
             candidate = numberedname;
             p.numbered = true;
-            if (QFileInfo::exists(candidate)) continue;
+            taken = take(candidate);
         }
+        if (taken == Taken::exists) continue;
         p.path = candidate;
-        // Created only if still free: one call, where a replacement through a temporary file
-        // would take several while every worker waits for the lock.
-        QFile reserved(candidate);
-        if (!reserved.open(QIODevice::WriteOnly | QIODevice::NewOnly)) reservefile(candidate);
+        // A name that cannot be created is still reserved the way any file is written, which
+        // fails the same way; the picture then counts as missing.
+        if (taken == Taken::failed) reservefile(candidate);
         return;
     }
 }

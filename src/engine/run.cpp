@@ -123,12 +123,13 @@ void Run::enditem(ItemRecord& item)
             if (onprogress) onprogress(done, total);
         });
     {
+        // The line is the item's own; only its place among the others is taken under the lock.
+        const QString line = haslink ? reportline(item.requestaddress, item.resultcode,
+                                                  item.outputpath, item.useragent, item.proxy)
+                                     : QString();
         std::lock_guard lock(context.thread_lock);
         if (item.resultcode == code::saved && haslink) ++run_saved_count;
-        if (haslink)
-            report.append(reportline(item.requestaddress, item.resultcode, item.outputpath,
-                                     item.useragent, item.proxy),
-                          run_saved_count.load());
+        if (haslink) report.append(line, run_saved_count.load());
     }
     preview_result_code = item.resultcode;
     if (context.run_stop_flag.load()) run_next_index = run_total.load();

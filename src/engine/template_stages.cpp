@@ -18,7 +18,9 @@
 
 #include <memory>
 #include <string_view>
+#include <tuple>
 #include <utility>
+#include <vector>
 
 namespace hv::engine {
 
@@ -51,13 +53,133 @@ void fillordinarymacros(QString& text, const ItemRecord& it)
         fill(text, QStringLiteral("<HV_GRAN_%1!>").arg(n + 1), it.boundarytexts[n]);
 }
 
-// The engine's steps of the template before the table's: the texts of the item.
-void fillitemtexts(QString& text, const RunSnapshot& o, const ItemRecord& it)
+QString headertext(const RunSnapshot& o, const ItemRecord& it)
+{
+    return it.titletext.isEmpty() ? QString()
+                                  : o.opt_title_open_tag + it.titletext + o.opt_title_close_tag;
+}
+
+QString documentpath(const ItemRecord& it)
+{
+    return it.requestaddress.left(it.requestaddress.lastIndexOf(u'/') + 1);
+}
+
+// The tags of the item's texts and what each is filled with.
+enum class FillKind {
+    cycle,
+    allcycles,
+    header,
+    autoheader,
+    boundary,
+    source,
+    folder,
+    param,
+    autotext,
+    docurl,
+    docpath
+};
+
+struct FillTag {
+    QString tag;
+    FillKind kind;
+    size_t index = 0;
+};
+
+const std::vector<FillTag>& filltags()
+{
+    static const std::vector<FillTag> tags = [] {
+        std::vector<FillTag> t;
+        for (size_t k = 0; k < std::tuple_size_v<decltype(ItemRecord::cycletexts)>; ++k)
+            t.push_back({QStringLiteral("<HV_CYCLE_GRAN_%1!>").arg(k + 1), FillKind::cycle, k});
+        t.push_back({QStringLiteral("<HV_CYCLE_GRAN_ALL!>"), FillKind::allcycles});
+        t.push_back({QStringLiteral("<HV_HEADER!>"), FillKind::header});
+        t.push_back({QStringLiteral("<HV_AUTO_HEADER!>"), FillKind::autoheader});
+        for (size_t n = 0; n < std::tuple_size_v<decltype(ItemRecord::boundarytexts)>; ++n)
+            t.push_back({QStringLiteral("<HV_GRAN_%1!>").arg(n + 1), FillKind::boundary, n});
+        t.push_back({QStringLiteral("[DOCSOURCE]"), FillKind::source});
+        t.push_back({QStringLiteral("<FOLDER>"), FillKind::folder});
+        t.push_back({QStringLiteral("[PARAM]"), FillKind::param});
+        t.push_back({QStringLiteral("<HV_AUTO!>"), FillKind::autotext});
+        t.push_back({QStringLiteral("<HV_DOCURL!>"), FillKind::docurl});
+        t.push_back({QStringLiteral("<HV_DOCPATH!>"), FillKind::docpath});
+        return t;
+    }();
+    return tags;
+}
+
+QString fillvalue(const FillTag& f, const RunSnapshot& o, const ItemRecord& it)
+{
+    switch (f.kind) {
+    case FillKind::cycle:
+        return it.cycletexts[f.index];
+    case FillKind::allcycles:
+        return it.allcyclestext;
+    case FillKind::header:
+        return headertext(o, it);
+    case FillKind::autoheader:
+        return it.titletext;
+    case FillKind::boundary:
+        return it.boundarytexts[f.index];
+    case FillKind::source:
+        return it.sourcetext;
+    // The link list's values are data like the page: link lists are often harvested.
+    case FillKind::folder:
+        return inerttext(it.folderparameter);
+    case FillKind::param:
+        return inerttext(it.parametervalue);
+    case FillKind::autotext:
+        return it.autotext;
+    case FillKind::docurl:
+        return inerttext(it.documentaddress);
+    case FillKind::docpath:
+        return inerttext(documentpath(it));
+    }
+    return {};
+}
+
+// Finds the tags in any letter case. Every tag is one bracket, upper-case letters, digits and
+// signs, and one closing bracket, so two occurrences of tags never overlap and a text has one
+// set of them, whichever way it is read.
+class FillTagScanner {
+public:
+    FillTagScanner() : up_(platformuppertable()), tags_(filltags()) {}
+
+    // The tag whose occurrence starts at `i`, or -1.
+    int tagat(QStringView text, qsizetype i) const
+    {
+        const char16_t* t = reinterpret_cast<const char16_t*>(text.utf16());
+        const char16_t first = t[i];
+        if ((first != u'<' && first != u'[') || i + 1 >= text.size()) return -1;
+        const char16_t second = up_[t[i + 1]];
+        const qsizetype left = text.size() - i;
+        for (size_t n = 0; n < tags_.size(); ++n) {
+            const char16_t* w = reinterpret_cast<const char16_t*>(tags_[n].tag.utf16());
+            const qsizetype m = tags_[n].tag.size();
+            if (w[0] != first || w[1] != second || m > left) continue;
+            qsizetype k = 2;
+            while (k < m && up_[t[i + k]] == w[k]) ++k;
+            if (k == m) return int(n);
+        }
+        return -1;
+    }
+    // The next bracket that may open a tag at or after `from`, or the text's size.
+    static qsizetype nextbracket(QStringView text, qsizetype from)
+    {
+        return findanyof(text, from, u"<[");
+    }
+    const FillTag& tag(int n) const { return tags_[size_t(n)]; }
+
+private:
+    const char16_t* up_;
+    const std::vector<FillTag>& tags_;
+};
+
+} // namespace
+
+void fillitemtextsstepwise(QString& text, const RunSnapshot& o, const ItemRecord& it)
 {
     fillboundarymacros(text, it);
-    fill(text, QStringLiteral("<HV_HEADER!>"),
-         it.titletext.isEmpty() ? QString()
-                                : o.opt_title_open_tag + it.titletext + o.opt_title_close_tag);
+    fill(text, QStringLiteral("<HV_HEADER!>"), headertext(o, it));
     fill(text, QStringLiteral("<HV_AUTO_HEADER!>"), it.titletext);
     fillordinarymacros(text, it);
     // Once more, for the macros the texts of the first pass brought in.
@@ -69,9 +191,84 @@ void fillitemtexts(QString& text, const RunSnapshot& o, const ItemRecord& it)
     fill(text, QStringLiteral("[PARAM]"), inerttext(it.parametervalue));
     fill(text, QStringLiteral("<HV_AUTO!>"), it.autotext);
     fill(text, QStringLiteral("<HV_DOCURL!>"), inerttext(it.documentaddress));
-    fill(text, QStringLiteral("<HV_DOCPATH!>"),
-         inerttext(it.requestaddress.left(it.requestaddress.lastIndexOf(u'/') + 1)));
+    fill(text, QStringLiteral("<HV_DOCPATH!>"), inerttext(documentpath(it)));
 }
+
+void fillitemtexts(QString& text, const RunSnapshot& o, const ItemRecord& it)
+{
+    // The steps one by one fill a tag only when it stands in the text in its own letter case,
+    // then every occurrence in any case; the texts they bring in are looked at by the steps
+    // after them. When nothing brought in makes a tag (neither inside a text nor across the
+    // edges of the texts), that comes down to: each tag written in its own case somewhere in
+    // the template is filled everywhere, the others stay. That is built here in one pass over
+    // the template; a look at the result confirms that it holds no tag that did not stand in
+    // the template, else the steps run one by one.
+    const FillTagScanner scan;
+    struct Found {
+        qsizetype at;
+        int tag;
+    };
+    std::vector<Found> found;
+    std::vector<char> exact(filltags().size(), 0);
+    const QStringView templ(text);
+    for (qsizetype i = scan.nextbracket(templ, 0); i < templ.size();
+         i = scan.nextbracket(templ, i)) {
+        const int n = scan.tagat(templ, i);
+        if (n < 0) {
+            ++i;
+            continue;
+        }
+        found.push_back({i, n});
+        const QString& tag = scan.tag(n).tag;
+        if (!exact[size_t(n)] && templ.mid(i, tag.size()) == tag) exact[size_t(n)] = 1;
+        i += tag.size();
+    }
+    if (found.empty()) return;
+
+    std::vector<QString> values(filltags().size());
+    for (size_t n = 0; n < values.size(); ++n)
+        if (exact[n]) values[n] = fillvalue(filltags()[n], o, it);
+    qsizetype size = templ.size();
+    for (const Found& f : found)
+        if (exact[size_t(f.tag)]) size += values[size_t(f.tag)].size() - scan.tag(f.tag).tag.size();
+    QString out;
+    out.reserve(size);
+    // Where the tags that stay are in the result.
+    std::vector<qsizetype> kept;
+    qsizetype copied = 0;
+    for (const Found& f : found) {
+        const qsizetype m = scan.tag(f.tag).tag.size();
+        out.append(templ.mid(copied, f.at - copied));
+        if (exact[size_t(f.tag)]) {
+            out.append(values[size_t(f.tag)]);
+        } else {
+            kept.push_back(out.size());
+            out.append(templ.mid(f.at, m));
+        }
+        copied = f.at + m;
+    }
+    out.append(templ.mid(copied));
+
+    const QStringView result(out);
+    size_t next = 0;
+    for (qsizetype i = scan.nextbracket(result, 0); i < result.size();
+         i = scan.nextbracket(result, i)) {
+        const int n = scan.tagat(result, i);
+        if (n < 0) {
+            ++i;
+            continue;
+        }
+        if (next >= kept.size() || kept[next] != i) {
+            fillitemtextsstepwise(text, o, it);
+            return;
+        }
+        ++next;
+        i += scan.tag(n).tag.size();
+    }
+    text = std::move(out);
+}
+
+namespace {
 
 // Runs one part of the template table on the item's document. False when a step ended the
 // item; its code is then the item's.

@@ -6,6 +6,16 @@
 namespace hv::engine {
 
 struct ItemContext;
+struct ItemRecord;
+struct RunSnapshot;
+
+// The template with the item's texts filled in: the repeating boundaries, the title, the
+// boundaries (twice, so that tags their texts bring in are filled too), the source text, the
+// link list's values and the document's address. One pass over the template where the texts
+// bring in no tag, else the steps one by one.
+void fillitemtexts(QString& text, const RunSnapshot& o, const ItemRecord& it);
+// The same by the steps one by one, each over the whole text.
+void fillitemtextsstepwise(QString& text, const RunSnapshot& o, const ItemRecord& it);
 
 // Every hook of the engine and of the request layer for one item's template steps: the
 // "[INT_ID]" counter, the script posts, the picture search and the file download.

@@ -114,6 +114,32 @@ void SettingsList::append(const QString& item)
     emit listchanged();
 }
 
+bool SettingsList::appendandtake(const QStringList& appended, qsizetype taken)
+{
+    Q_ASSERT(QThread::currentThread() == thread());
+    const qsizetype oldcount = count();
+    if (!appended.isEmpty()) {
+        beginInsertRows(QModelIndex(), int(oldcount), int(oldcount + appended.size()) - 1);
+        {
+            QWriteLocker l(&lock_);
+            items_.append(appended);
+        }
+        endInsertRows();
+    }
+    taken = std::min(taken, oldcount + appended.size());
+    if (taken > 0) {
+        beginRemoveRows(QModelIndex(), 0, int(taken) - 1);
+        {
+            QWriteLocker l(&lock_);
+            items_.remove(0, taken);
+        }
+        endRemoveRows();
+    }
+    if (appended.isEmpty() && taken <= 0) return false;
+    emit listchanged();
+    return true;
+}
+
 bool SettingsList::clear()
 {
     return setitems(QStringList());

@@ -28,6 +28,9 @@ public:
     // empties the list.
     bool settext(const QString& value);
     void append(const QString& item);
+    // The lines put at the end, then as many lines as `taken` removed from the front: how a
+    // run's queue changes between two looks, applied without comparing the whole list.
+    bool appendandtake(const QStringList& appended, qsizetype taken);
     bool clear();
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;

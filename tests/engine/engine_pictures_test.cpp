@@ -59,6 +59,22 @@ TEST_F(PictureTest, SameFileNameFromTwoPathsGivesNumberedFilesAndOwnReferences)
     EXPECT_EQ(result(), out(QStringLiteral("article_1.htm")));
 }
 
+// Names already taken on disk, by a file or a folder, are passed over and left as they were.
+TEST_F(PictureTest, NamesTakenOnDiskArePassedOver)
+{
+    LoopbackServer server;
+    server.route("/a.png", picture("new"));
+    server.route("/p", Route::text("<img src=\"/a.png\">"));
+    dir.write(QStringLiteral("out/images/image_1.png"), "old");
+    QDir(dir.path()).mkpath(QStringLiteral("out/images/image_2.png"));
+    setlinks({server.url(QStringLiteral("/p"))});
+    ASSERT_TRUE(runtoend());
+    EXPECT_EQ(outbytes(QStringLiteral("images/image_1.png")), "old");
+    EXPECT_TRUE(QFileInfo(out(QStringLiteral("images/image_2.png"))).isDir());
+    EXPECT_EQ(outbytes(QStringLiteral("images/image_3.png")), "new");
+    EXPECT_EQ(document(), QStringLiteral("<img src=\"images/image_3.png\">\r\n"));
+}
+
 // Pictures per folder 1: the document during which the folder passes its limit keeps its
 // pictures there; the next one starts the first numbered folder.
 TEST_F(PictureTest, FolderLimitMovesTheNextDocumentToANumberedFolder)

@@ -76,3 +76,29 @@ TEST(TextFiles, ByteOrderMarkSelectsTheDecoding)
     EXPECT_EQ(readtextfile(dir.file(QStringLiteral("missing.txt")), &ok), QString());
     EXPECT_FALSE(ok);
 }
+
+// Every UTF-16 unit encodes as its own byte or "?", at every place of a text: alone, inside
+// runs of plain ASCII (which go eight at a time) and at their edges.
+TEST(Codec1251, EveryUnitAtEveryPlace)
+{
+    QByteArray all;
+    for (int b = 0; b < 256; ++b) all.append(char(b));
+    const QString table = decode1251(all);
+    const auto expected = [&](char16_t u) -> char {
+        const qsizetype at = table.indexOf(QChar(u));
+        return at < 0 ? '?' : char(at);
+    };
+    QString text;
+    QByteArray bytes;
+    for (char32_t u = 0; u < 0x10000; ++u) {
+        text += QChar(char16_t(u));
+        bytes += expected(char16_t(u));
+        const int run = int(u % 19);
+        text += QString(run, u'a');
+        bytes += QByteArray(run, 'a');
+    }
+    EXPECT_EQ(encode1251(text), bytes);
+    QByteArray appended("head");
+    append1251(appended, QStringView(text).mid(3, 100));
+    EXPECT_EQ(appended, "head" + bytes.mid(3, 100));
+}

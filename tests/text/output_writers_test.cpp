@@ -320,6 +320,46 @@ TEST(OutputWriters, ReplaceKeepsPermissionsAndLeavesNoTemporaryFile)
               (QStringList{QStringLiteral("fresh.htm"), QStringLiteral("old.htm")}));
 }
 
+// A new file appears under its name only whole, at the commit; a link standing at the name is
+// replaced, not written through; a writer never committed leaves nothing.
+TEST(OutputWriters, ANewFileAppearsWholeAndReplacesALinkAtItsName)
+{
+    TempDir dir;
+    const QString path = dir.file(QStringLiteral("new.htm"));
+    {
+        hv::ReplacingFile f(path);
+        ASSERT_TRUE(f.open());
+        ASSERT_TRUE(f.write("part one, "));
+        EXPECT_FALSE(QFileInfo::exists(path));
+        ASSERT_TRUE(f.write("part two"));
+        ASSERT_TRUE(f.commit());
+    }
+    EXPECT_EQ(dir.read(QStringLiteral("new.htm")), QByteArray("part one, part two"));
+
+    const QString target = dir.write(QStringLiteral("target.txt"), "untouched");
+    const QString link = dir.file(QStringLiteral("link.htm"));
+    const QString dangling = dir.file(QStringLiteral("dangling.htm"));
+    ASSERT_TRUE(QFile::link(target, link));
+    ASSERT_TRUE(QFile::link(dir.file(QStringLiteral("nowhere")), dangling));
+    ASSERT_TRUE(hv::replacefile(link, "new"));
+    ASSERT_TRUE(hv::replacefile(dangling, "new"));
+    EXPECT_EQ(dir.read(QStringLiteral("target.txt")), QByteArray("untouched"));
+    for (const QString& p : {link, dangling}) {
+        EXPECT_FALSE(QFileInfo(p).isSymLink()) << p.toStdString();
+        QFile f(p);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), QByteArray("new"));
+    }
+    {
+        hv::ReplacingFile f(dir.file(QStringLiteral("never.htm")));
+        ASSERT_TRUE(f.open());
+        ASSERT_TRUE(f.write("never"));
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              (QStringList{QStringLiteral("dangling.htm"), QStringLiteral("link.htm"),
+                           QStringLiteral("new.htm"), QStringLiteral("target.txt")}));
+}
+
 namespace {
 
 // The bytes of a string list's own save of the text's lines.

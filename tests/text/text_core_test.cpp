@@ -121,3 +121,47 @@ TEST(ReplaceAll, CaseInsensitiveAgreesWithUpperCasedCopies)
             << text.toStdString() << " / " << what.toStdString();
     }
 }
+
+TEST(FindText, AgreesWithIndexOfAtEveryPlaceAndLength)
+{
+    // Letters that share their low byte with the markers' ("о" and ">", "н" and "="), repeats
+    // that make near misses, and texts long enough for the eight-at-a-time pass and its tail.
+    const char16_t letters[] = u"<>=\"sонm/ab";
+    std::mt19937 rng(29);
+    const auto draw = [&](int least, int most) {
+        QString t;
+        const int n = std::uniform_int_distribution<int>(least, most)(rng);
+        for (int i = 0; i < n; ++i)
+            t += QChar(
+                letters[std::uniform_int_distribution<size_t>(0, std::size(letters) - 2)(rng)]);
+        return t;
+    };
+    for (int round = 0; round < 20000; ++round) {
+        const QString hay = draw(0, 70), needle = draw(0, 5);
+        const qsizetype from = std::uniform_int_distribution<qsizetype>(0, hay.size() + 2)(rng);
+        ASSERT_EQ(findtext(hay, needle, from), hay.indexOf(needle, from))
+            << hay.toStdString() << " / " << needle.toStdString() << " from " << from;
+    }
+    const QString page =
+        QStringLiteral("о=о>").repeated(5000) + QStringLiteral("<section id=\"s5\">");
+    EXPECT_EQ(findtext(page, u"<section id=\"s5\">"), 20000);
+    EXPECT_EQ(findtext(page, u"<section id=\"s5\">", 20001), -1);
+}
+
+TEST(FindAnyOf, FirstOfUpToFourCharacters)
+{
+    const QString text =
+        QStringLiteral("abcdefgh") + QStringLiteral("xyzw").repeated(10) + QStringLiteral("[tail<");
+    EXPECT_EQ(findanyof(text, 0, u"<["), 48);
+    EXPECT_EQ(findanyof(text, 49, u"<["), 53);
+    EXPECT_EQ(findanyof(text, 54, u"<["), text.size());
+    EXPECT_EQ(findanyof(text, 0, u"h"), 7);
+    EXPECT_EQ(findanyof(text, 3, u"qwec"), 4);
+    EXPECT_EQ(findanyof(text, 0, u""), text.size());
+    for (qsizetype from = 0; from <= text.size(); ++from) {
+        qsizetype expected = from;
+        while (expected < text.size() && text[expected] != u'w' && text[expected] != u'l')
+            ++expected;
+        ASSERT_EQ(findanyof(text, from, u"wl"), expected) << from;
+    }
+}

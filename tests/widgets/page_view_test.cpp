@@ -184,8 +184,12 @@ TEST_F(PageViewTest, TwoViewsSendTheirOwnUserAgents)
 
     // A later change reaches the next request of that view only.
     first->setuseragent(QStringLiteral("HvAgentThree/3.0"));
-    ASSERT_TRUE(load(*first, server.url(QStringLiteral("/two"))));
-    EXPECT_EQ(server.lastrequest().header("User-Agent"), QByteArray("HvAgentThree/3.0"));
+    server.route("/three", htmlroute("<html><body>three</body></html>"));
+    ASSERT_TRUE(load(*first, server.url(QStringLiteral("/three"))));
+    QList<QByteArray> agents;
+    for (const auto& r : server.requests())
+        if (r.target == "/three") agents.append(r.header("User-Agent"));
+    EXPECT_EQ(agents, QList<QByteArray>{QByteArray("HvAgentThree/3.0")});
 }
 
 TEST_F(PageViewTest, SelectedHtmlAfterSelectAllHoldsTheAnchor)
@@ -291,9 +295,12 @@ TEST_F(PageViewTest, NewWindowOpensInTheProvidersView)
         [&] { return other->url() == QUrl(server.url(QStringLiteral("/popup"))); }, kWaitMs));
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(view->url(), QUrl(server.url(QStringLiteral("/opener"))));
-    // The provider's view keeps its own user agent for what the pop-up loads.
-    EXPECT_EQ(server.lastrequest().target, QByteArray("/popup"));
-    EXPECT_EQ(server.lastrequest().header("User-Agent"), QByteArray("HvOther/1.0"));
+    // The provider's view keeps its own user agent for what the pop-up loads (the browser may
+    // ask for other things, such as the site's icon, after it).
+    QList<QByteArray> agents;
+    for (const auto& r : server.requests())
+        if (r.target == "/popup") agents.append(r.header("User-Agent"));
+    EXPECT_EQ(agents, QList<QByteArray>{QByteArray("HvOther/1.0")});
 }
 
 TEST_F(PageViewTest, LocalFilesAboutBlankAndTheSharedCookieStore)

@@ -1,6 +1,11 @@
 #include "text/core/codec1251.h"
 
 #include <array>
+#include <memory>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace hv {
 
@@ -55,28 +60,71 @@ QString decode1251(const QByteArray& bytes)
     return out;
 }
 
+namespace {
+
+// The byte of every UTF-16 unit, "?" for those the code page lacks: one look-up per character.
+const unsigned char* encodetable()
+{
+    static const std::unique_ptr<unsigned char[]> table = [] {
+        const ReverseTable& rev = reverse();
+        auto t = std::make_unique<unsigned char[]>(0x10000);
+        for (char32_t u = 0; u < 0x10000; ++u) {
+            unsigned char b = '?';
+            if (u < 0x80) {
+                b = static_cast<unsigned char>(u);
+            } else if (u < rev.low.size()) {
+                if (rev.low[u] != 0) b = rev.low[u];
+            } else {
+                for (int k = 0; k < 64; ++k)
+                    if (kHigh[k] == u) {
+                        b = static_cast<unsigned char>(0x80 + k);
+                        break;
+                    }
+            }
+            t[u] = b;
+        }
+        return t;
+    }();
+    return table.get();
+}
+
+} // namespace
+
+void append1251(QByteArray& out, QStringView text)
+{
+    const unsigned char* table = encodetable();
+    const qsizetype n = text.size();
+    const qsizetype at = out.size();
+    out.resize(at + n);
+    char* p = out.data() + at;
+    const char16_t* t = reinterpret_cast<const char16_t*>(text.utf16());
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    // Eight characters below U+0080 at a time are their own bytes.
+    const __m128i high = _mm_set1_epi16(short(0xFF80));
+    for (; i + 8 <= n; i += 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(units, high), _mm_setzero_si128())) !=
+            0xFFFF) {
+            for (int k = 0; k < 8; ++k) p[i + k] = static_cast<char>(table[t[i + k]]);
+            continue;
+        }
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(p + i), _mm_packus_epi16(units, units));
+    }
+#endif
+    for (; i < n; ++i) p[i] = static_cast<char>(table[t[i]]);
+}
+
+QByteArray encode1251(QStringView text)
+{
+    QByteArray out;
+    append1251(out, text);
+    return out;
+}
+
 QByteArray encode1251(const QString& text)
 {
-    const ReverseTable& rev = reverse();
-    QByteArray out(text.size(), Qt::Uninitialized);
-    char* p = out.data();
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t u = text[i].unicode();
-        unsigned char b = '?';
-        if (u < 0x80) {
-            b = static_cast<unsigned char>(u);
-        } else if (u < rev.low.size()) {
-            if (rev.low[u] != 0) b = rev.low[u];
-        } else {
-            for (int k = 0; k < 64; ++k)
-                if (kHigh[k] == u) {
-                    b = static_cast<unsigned char>(0x80 + k);
-                    break;
-                }
-        }
-        p[i] = static_cast<char>(b);
-    }
-    return out;
+    return encode1251(QStringView(text));
 }
 
 } // namespace hv

@@ -10,6 +10,9 @@ namespace hv {
 
 QString decode1251(const QByteArray& bytes);
 QByteArray encode1251(const QString& text);
+QByteArray encode1251(QStringView text);
+// The text's Windows-1251 bytes put at the end of `out`.
+void append1251(QByteArray& out, QStringView text);
 // The Unicode character for one byte.
 QChar char1251(unsigned char byte);
 

@@ -68,24 +68,28 @@ bool isblanktext(QStringView text)
 
 QString trimtext(const QString& text)
 {
-    // The five steps in one pass over one line list; the result is the same as running them
-    // one after another, without splitting the text five times.
-    QStringList lines = splitlines(text);
-    qsizetype first = 0;
-    while (first < lines.size() && isblankline(lines[first])) ++first;
-    qsizetype end = lines.size();
-    while (end > first && isblankline(lines[end - 1])) --end;
+    // The five steps in one pass over the lines as views into the text; the result is the same
+    // as running them one after another, without splitting the text five times.
+    std::vector<QStringView> lines;
+    forlines(text, [&](QStringView line) { lines.push_back(line); });
+    const auto blank = [](QStringView line) {
+        return std::all_of(line.begin(), line.end(), [](QChar c) { return isblankchar(c); });
+    };
+    size_t first = 0;
+    while (first < lines.size() && blank(lines[first])) ++first;
+    size_t end = lines.size();
+    while (end > first && blank(lines[end - 1])) --end;
     QString out;
     out.reserve(text.size());
-    for (qsizetype k = first; k < end; ++k) {
-        const QString& l = lines[k];
+    for (size_t k = first; k < end; ++k) {
+        const QStringView l = lines[k];
         qsizetype a = 0, b = l.size();
         while (a < b && isblankchar(l[a])) ++a;
         if (a == b) {
             out += l; // a blank line between two others keeps its blanks
         } else {
             while (b > a && isblankchar(l[b - 1])) --b;
-            out += QStringView(l).mid(a, b - a);
+            out += l.mid(a, b - a);
         }
         if (k + 1 < end) out += CRLF;
     }

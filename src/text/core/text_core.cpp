@@ -1,7 +1,12 @@
 #include "text/core/text_core.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace hv {
 
@@ -14,26 +19,7 @@ QString uptonul(const QString& text)
 QStringList splitlines(const QString& text)
 {
     QStringList lines;
-    const QChar* p = text.constData();
-    qsizetype n = text.indexOf(QChar(0));
-    if (n < 0) n = text.size();
-    qsizetype start = 0;
-    qsizetype i = 0;
-    while (i < n) {
-        const QChar c = p[i];
-        if (c == CR) {
-            lines.append(QString(p + start, i - start));
-            i += (i + 1 < n && p[i + 1] == LF) ? 2 : 1;
-            start = i;
-        } else if (c == LF) {
-            lines.append(QString(p + start, i - start));
-            ++i;
-            start = i;
-        } else {
-            ++i;
-        }
-    }
-    if (start < n) lines.append(QString(p + start, n - start));
+    forlines(text, [&](QStringView line) { lines.append(line.toString()); });
     return lines;
 }
 
@@ -93,13 +79,75 @@ void delete1(QString& s, int index, int count)
     s.remove(index - 1, count);
 }
 
+qsizetype findtext(QStringView hay, QStringView needle, qsizetype from)
+{
+    const qsizetype n = hay.size(), m = needle.size();
+    if (from < 0) from = 0;
+    if (m == 0) return from <= n ? from : -1;
+    if (from > n - m) return -1;
+    if (m == 1) return hay.indexOf(needle[0], from);
+    const char16_t* t = reinterpret_cast<const char16_t*>(hay.utf16());
+    const char16_t* w = reinterpret_cast<const char16_t*>(needle.utf16());
+    const char16_t first = w[0], last = w[m - 1];
+    const size_t middle = size_t(m - 2) * sizeof(char16_t);
+    qsizetype i = from;
+    const qsizetype lastplace = n - m; // the last place the needle can start
+#if defined(__SSE2__)
+    const __m128i f = _mm_set1_epi16(short(first)), l = _mm_set1_epi16(short(last));
+    for (; i + 7 <= lastplace; i += 8) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i + m - 1));
+        unsigned mask = unsigned(
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi16(a, f), _mm_cmpeq_epi16(b, l))));
+        while (mask) {
+            const int k = __builtin_ctz(mask) / 2;
+            if (std::memcmp(t + i + k + 1, w + 1, middle) == 0) return i + k;
+            mask &= ~(3u << (2 * k));
+        }
+    }
+#endif
+    for (; i <= lastplace; ++i)
+        if (t[i] == first && t[i + m - 1] == last && std::memcmp(t + i + 1, w + 1, middle) == 0)
+            return i;
+    return -1;
+}
+
+qsizetype findanyof(QStringView hay, qsizetype from, QStringView chars)
+{
+    const qsizetype n = hay.size();
+    if (from < 0) from = 0;
+    const char16_t* t = reinterpret_cast<const char16_t*>(hay.utf16());
+    const char16_t* c = reinterpret_cast<const char16_t*>(chars.utf16());
+    const qsizetype count = std::min<qsizetype>(chars.size(), 4);
+    if (count == 0) return n;
+    // Unused slots repeat the first character.
+    char16_t set[4] = {c[0], c[0], c[0], c[0]};
+    for (qsizetype k = 1; k < count; ++k) set[k] = c[k];
+    qsizetype i = from;
+#if defined(__SSE2__)
+    const __m128i s0 = _mm_set1_epi16(short(set[0])), s1 = _mm_set1_epi16(short(set[1]));
+    const __m128i s2 = _mm_set1_epi16(short(set[2])), s3 = _mm_set1_epi16(short(set[3]));
+    for (; i + 8 <= n; i += 8) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i));
+        const __m128i eq =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(a, s0), _mm_cmpeq_epi16(a, s1)),
+                         _mm_or_si128(_mm_cmpeq_epi16(a, s2), _mm_cmpeq_epi16(a, s3)));
+        const unsigned mask = unsigned(_mm_movemask_epi8(eq));
+        if (mask) return i + __builtin_ctz(mask) / 2;
+    }
+#endif
+    for (; i < n; ++i)
+        if (t[i] == set[0] || t[i] == set[1] || t[i] == set[2] || t[i] == set[3]) return i;
+    return n;
+}
+
 namespace {
 
 QString replaceimpl(const QString& text, const QString& searchin, const QString& what,
                     const QString& with)
 {
     if (what.isEmpty()) return text;
-    qsizetype at = searchin.indexOf(what, 0, Qt::CaseSensitive);
+    qsizetype at = findtext(searchin, what, 0);
     if (at < 0) return text;
     QString out;
     out.reserve(text.size());
@@ -108,7 +156,7 @@ QString replaceimpl(const QString& text, const QString& searchin, const QString&
         out += QStringView(text).mid(from, at - from);
         out += with;
         from = at + what.size();
-        at = searchin.indexOf(what, from, Qt::CaseSensitive);
+        at = findtext(searchin, what, from);
     }
     out += QStringView(text).mid(from);
     return out;
@@ -139,6 +187,11 @@ const char16_t* uppertable()
 }
 
 } // namespace
+
+const char16_t* platformuppertable()
+{
+    return uppertable();
+}
 
 QString platformupper(const QString& text)
 {

@@ -11,6 +11,16 @@ inline constexpr QChar CR = QChar(0x0D);
 inline constexpr QChar LF = QChar(0x0A);
 inline const QString CRLF = QStringLiteral("\r\n");
 
+// The first occurrence of `needle` in `hay` at or after `from` (0-based, not negative); -1 for
+// none. What QString::indexOf answers, found by testing the needle's first and last characters
+// at eight places at a time, so that texts whose letters share bytes with the needle's (Cyrillic
+// text against HTML markers) are read at the speed of memory. An empty needle is found at `from`.
+qsizetype findtext(QStringView hay, QStringView needle, qsizetype from = 0);
+
+// The first place at or after `from` that holds one of `chars` (one to four characters); the
+// size of the text when none does.
+qsizetype findanyof(QStringView hay, qsizetype from, QStringView chars);
+
 // Splits by the one rule used throughout the program: CR LF, lone CR or lone LF end a line
 // (LF followed by CR is two ends), the text ends at its first U+0000, a break at the very end
 // opens no further line and the empty text has no lines.
@@ -28,22 +38,28 @@ template <class Piece> void forjoinedlines(QStringView text, Piece&& piece)
 {
     qsizetype n = text.indexOf(QChar(0));
     if (n < 0) n = text.size();
+    const QStringView t = text.left(n);
     static constexpr char16_t crlf[] = u"\r\n";
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < n;) {
-        const QChar c = text[i];
-        if (c == QChar(0x0D) || c == QChar(0x0A)) {
-            piece(text.mid(start, i - start));
-            piece(QStringView(crlf, 2));
-            i += (c == QChar(0x0D) && i + 1 < n && text[i + 1] == QChar(0x0A)) ? 2 : 1;
-            start = i;
-        } else {
-            ++i;
-        }
-    }
-    if (start < n) {
-        piece(text.mid(start, n - start));
+    for (qsizetype start = 0; start < n;) {
+        const qsizetype i = findanyof(t, start, u"\r\n");
+        piece(t.mid(start, i - start));
         piece(QStringView(crlf, 2));
+        if (i >= n) break;
+        start = i + ((t[i] == QChar(0x0D) && i + 1 < n && t[i + 1] == QChar(0x0A)) ? 2 : 1);
+    }
+}
+
+// Calls `line` with each line of splitlines(text) in order, as a view into the text.
+template <class Line> void forlines(QStringView text, Line&& line)
+{
+    qsizetype n = text.indexOf(QChar(0));
+    if (n < 0) n = text.size();
+    const QStringView t = text.left(n);
+    for (qsizetype start = 0; start < n;) {
+        const qsizetype i = findanyof(t, start, u"\r\n");
+        line(t.mid(start, i - start));
+        if (i >= n) break;
+        start = i + ((t[i] == QChar(0x0D) && i + 1 < n && t[i + 1] == QChar(0x0A)) ? 2 : 1);
     }
 }
 
@@ -80,5 +96,8 @@ QString replaceallci(const QString& text, const QString& what, const QString& wi
 // to one unit); used only where a routine asks for the platform's case mapping, never for the
 // program's own Russian and Latin case table.
 QString platformupper(const QString& text);
+// The table behind platformupper: the upper case of every UTF-16 unit, for scanners that compare
+// one unit at a time.
+const char16_t* platformuppertable();
 
 } // namespace hv

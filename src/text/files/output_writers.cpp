@@ -11,7 +11,13 @@
 #include <QTemporaryFile>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace hv {
 
@@ -39,10 +45,26 @@ ReplacingFile::~ReplacingFile() = default;
 
 bool ReplacingFile::open()
 {
-    file_ = std::make_unique<QTemporaryFile>(QFileInfo(path_).absolutePath() +
-                                             QStringLiteral("/.hv-XXXXXX"));
-    file_->setAutoRemove(true);
-    failed_ = !file_->open();
+    const QString folder = QFileInfo(path_).absolutePath();
+#if defined(Q_OS_LINUX) && defined(O_TMPFILE)
+    // An unnamed file is given its name through /proc; without /proc it could never be named.
+    static const bool canname = ::access("/proc/self/fd", X_OK) == 0;
+    const int fd = canname ? ::open(QFile::encodeName(folder).constData(),
+                                    O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600)
+                           : -1;
+    if (fd >= 0) {
+        file_ = std::make_unique<QFile>();
+        if (file_->open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+            unnamed_ = true;
+            return true;
+        }
+        ::close(fd);
+    }
+#endif
+    auto temporary = std::make_unique<QTemporaryFile>(folder + QStringLiteral("/.hv-XXXXXX"));
+    temporary->setAutoRemove(true);
+    failed_ = !temporary->open();
+    file_ = std::move(temporary);
     return !failed_;
 }
 
@@ -54,25 +76,66 @@ bool ReplacingFile::write(QByteArrayView bytes)
     return !failed_;
 }
 
+bool ReplacingFile::commitunnamed()
+{
+#if defined(Q_OS_LINUX) && defined(O_TMPFILE)
+    const int fd = file_->handle();
+    const QByteArray path = QFile::encodeName(path_);
+    struct stat old {};
+    const bool exists = ::stat(path.constData(), &old) == 0;
+    // The old file's permissions stay; a new file gets the usual ones.
+    if (::fchmod(fd, exists ? (old.st_mode & 0777) : 0644) != 0) return false;
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+    if (!exists) {
+        if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, path.constData(), AT_SYMLINK_FOLLOW) ==
+            0)
+            return true;
+        if (errno != EEXIST) return false;
+    }
+    // Something stands at the path: the file gets a temporary name and replaces it.
+    const QByteArray folder = QFile::encodeName(QFileInfo(path_).absolutePath());
+    static std::atomic<quint64> serial{0};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QByteArray temporary =
+            folder + "/.hv-" + QByteArray::number(::getpid()) + '-' + QByteArray::number(++serial);
+        if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, temporary.constData(),
+                     AT_SYMLINK_FOLLOW) != 0) {
+            if (errno == EEXIST) continue;
+            return false;
+        }
+        if (::rename(temporary.constData(), path.constData()) == 0) return true;
+        ::unlink(temporary.constData());
+        return false;
+    }
+#endif
+    return false;
+}
+
 bool ReplacingFile::commit()
 {
     if (failed_ || !file_ || !file_->flush()) return false;
+    if (unnamed_) {
+        const bool done = commitunnamed();
+        file_.reset();
+        return done;
+    }
+    auto* temporary = static_cast<QTemporaryFile*>(file_.get());
 #ifdef Q_OS_UNIX
     const QFileDevice::Permissions keep = QFileInfo::exists(path_)
                                               ? QFile::permissions(path_)
                                               : QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                     QFileDevice::ReadGroup | QFileDevice::ReadOther;
-    file_->setPermissions(keep);
-    file_->close();
-    if (::rename(QFile::encodeName(file_->fileName()).constData(),
+    temporary->setPermissions(keep);
+    temporary->close();
+    if (::rename(QFile::encodeName(temporary->fileName()).constData(),
                  QFile::encodeName(path_).constData()) != 0)
         return false;
 #else
-    file_->close();
+    temporary->close();
     QFile::remove(path_);
-    if (!QFile::rename(file_->fileName(), path_)) return false;
+    if (!QFile::rename(temporary->fileName(), path_)) return false;
 #endif
-    file_->setAutoRemove(false);
+    temporary->setAutoRemove(false);
     file_.reset();
     return true;
 }
@@ -82,28 +145,30 @@ bool writelinesfile(const QString& path, QStringView text, bool utf8)
     ReplacingFile f(path);
     if (!f.open()) return false;
     if (utf8 && !f.write(utf8mark)) return false;
-    // The lines gather in a buffer that is encoded and written whenever it is full; a pair of
-    // surrogates is never cut in two.
+    // The lines are encoded into a buffer that is written whenever it is full; a line longer
+    // than the buffer is encoded in parts, and a pair of surrogates is never cut in two.
     constexpr qsizetype chunk = 64 * 1024;
-    QString buffer;
-    buffer.reserve(chunk + 2);
+    QByteArray buffer;
+    buffer.reserve(3 * chunk + 16);
     bool ok = true;
-    const auto flush = [&](bool last) {
-        qsizetype n = buffer.size();
-        if (!last && n > 0 && buffer[n - 1].isHighSurrogate()) --n;
-        const QStringView part = QStringView(buffer).left(n);
-        ok = ok && f.write(utf8 ? part.toUtf8() : encode1251(part.toString()));
-        buffer.remove(0, n);
+    const auto flush = [&] {
+        ok = ok && f.write(buffer);
+        buffer.resize(0);
     };
     forjoinedlines(text, [&](QStringView piece) {
         while (!piece.isEmpty()) {
-            const qsizetype take = std::min(piece.size(), chunk - buffer.size());
-            buffer.append(piece.left(take));
+            qsizetype take = std::min(piece.size(), chunk);
+            if (take < piece.size() && take > 1 && piece[take - 1].isHighSurrogate()) --take;
+            const QStringView part = piece.left(take);
+            if (utf8)
+                buffer.append(part.toUtf8());
+            else
+                append1251(buffer, part);
             piece = piece.mid(take);
-            if (buffer.size() >= chunk) flush(false);
+            if (buffer.size() >= chunk) flush();
         }
     });
-    flush(true);
+    flush();
     return ok && f.commit();
 }
 

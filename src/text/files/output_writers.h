@@ -13,7 +13,7 @@
 
 #include <memory>
 
-class QTemporaryFile;
+class QFile;
 
 namespace hv {
 
@@ -22,7 +22,10 @@ class RunContext;
 // A file's new content written piece by piece into a temporary file beside it, which `commit`
 // renames over the file. Nothing is synced to disk per file: the rename keeps a crash or a
 // failed write from leaving a half-written file, and a run writing thousands of files is not
-// held to the disk's sync rate. An uncommitted writer removes its temporary file.
+// held to the disk's sync rate. An uncommitted writer removes its temporary file. Where the
+// file system allows it, the temporary file has no name until it is complete, and a file that
+// did not exist yet is then given its name in one step (threads writing into one folder wait
+// for each other's changes to it, so each change counts).
 class ReplacingFile {
 public:
     explicit ReplacingFile(const QString& path);
@@ -36,8 +39,10 @@ public:
     bool commit();
 
 private:
+    bool commitunnamed();
     QString path_;
-    std::unique_ptr<QTemporaryFile> file_;
+    std::unique_ptr<QFile> file_;
+    bool unnamed_ = false;
     bool failed_ = false;
 };
 

@@ -7,6 +7,7 @@
 #include "text/macros/macro_values.h"
 #include "text/tools/synonymizer.h"
 
+#include <algorithm>
 #include <array>
 #include <map>
 #include <mutex>
@@ -194,7 +195,9 @@ TemplateExpansion::TemplateExpansion(RunContext& run, TemplateHooks hooks)
 
 namespace {
 
-// The triggers of all steps, found in a text in one pass instead of one search per step.
+// The triggers of all steps, found in a text in one pass instead of one search per step. The
+// pass jumps from one character that begins a trigger to the next; a place is looked at only
+// when the next character also follows that first one in some trigger.
 class TriggerScan {
 public:
     TriggerScan()
@@ -203,37 +206,70 @@ public:
         for (size_t i = 0; i < steps.size(); ++i) {
             const QString& trigger = steps[i].trigger;
             if (trigger.isEmpty()) continue;
-            const char16_t first = trigger.front().unicode();
-            byfirst_[first].push_back(i);
-            firsts_[first / 64] |= quint64(1) << (first % 64);
+            ++triggers_;
+            const QChar first = trigger.front();
+            auto group = std::find_if(groups_.begin(), groups_.end(),
+                                      [&](const Group& g) { return g.first == first; });
+            if (group == groups_.end()) {
+                groups_.push_back(Group{first, {}, {}, false});
+                group = groups_.end() - 1;
+                firsts_.append(first);
+            }
+            group->steps.push_back(i);
+            const char16_t second = trigger.size() > 1 ? trigger[1].unicode() : 0;
+            if (trigger.size() > 1 && second < 128)
+                group->seconds[second / 64] |= quint64(1) << (second % 64);
+            else
+                group->anysecond = true;
         }
+        // More first characters than one pass can look for at once: every character is a start.
+        if (firsts_.size() > 4) firsts_.clear();
     }
     // Per step: its trigger stands in the text (steps without a trigger: false).
     std::vector<char> present(QStringView text) const
     {
         const std::vector<TemplateStep>& steps = templatesteps();
         std::vector<char> found(steps.size(), 0);
-        size_t left = 0;
-        for (const auto& [first, indexes] : byfirst_) left += indexes.size();
-        const char16_t* t = text.utf16();
+        size_t left = triggers_;
         const qsizetype n = text.size();
-        for (qsizetype i = 0; i < n && left > 0; ++i) {
-            const char16_t c = t[i];
-            if (!(firsts_[c / 64] & (quint64(1) << (c % 64)))) continue;
-            for (const size_t k : byfirst_.at(c)) {
-                if (found[k]) continue;
-                if (text.mid(i).startsWith(steps[k].trigger, Qt::CaseSensitive)) {
-                    found[k] = 1;
-                    --left;
+        const QStringView rest = text;
+        for (qsizetype i = next(text, 0); i < n && left > 0; i = next(text, i + 1)) {
+            const QChar c = text[i];
+            for (const Group& g : groups_) {
+                if (g.first != c) continue;
+                if (!g.anysecond) {
+                    const char16_t second = i + 1 < n ? text[i + 1].unicode() : 0;
+                    if (second >= 128 || !(g.seconds[second / 64] & (quint64(1) << (second % 64))))
+                        break;
                 }
+                for (const size_t k : g.steps) {
+                    if (found[k]) continue;
+                    if (rest.mid(i).startsWith(steps[k].trigger, Qt::CaseSensitive)) {
+                        found[k] = 1;
+                        --left;
+                    }
+                }
+                break;
             }
         }
         return found;
     }
 
 private:
-    std::array<quint64, 1024> firsts_{};
-    std::map<char16_t, std::vector<size_t>> byfirst_;
+    struct Group {
+        QChar first;
+        std::vector<size_t> steps;
+        std::array<quint64, 2> seconds;
+        bool anysecond;
+    };
+    qsizetype next(QStringView text, qsizetype from) const
+    {
+        if (firsts_.isEmpty()) return from;
+        return findanyof(text, from, firsts_);
+    }
+    std::vector<Group> groups_;
+    QString firsts_;
+    size_t triggers_ = 0;
 };
 
 const TriggerScan& triggerscan()

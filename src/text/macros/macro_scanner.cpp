@@ -1,5 +1,6 @@
 #include "text/macros/macro_scanner.h"
 
+#include "text/core/text_core.h"
 #include "text/macros/user_marks.h"
 
 #include <algorithm>
@@ -13,18 +14,18 @@ MacroMatch findmacrouse(const QString& text, const MacroForm& form, qsizetype fr
     if (form.open.isEmpty()) return m;
     // In a run's item only the user's own openers count (user_marks.h).
     const QString open = macroopener(form.open);
-    const qsizetype start = text.indexOf(open, from);
+    const qsizetype start = from < 0 ? text.indexOf(open, from) : findtext(text, open, from);
     if (start < 0) return m;
     const qsizetype afteropen = start + open.size();
     const QStringView all(text);
     if (form.argument == MacroArgument::before) {
         if (form.argumentend.isEmpty()) return m;
-        const qsizetype a = text.indexOf(form.argumentend, afteropen);
+        const qsizetype a = findtext(text, form.argumentend, afteropen);
         if (a < 0) return m;
         const qsizetype aftersep = a + form.argumentend.size();
         qsizetype end = aftersep;
         if (!form.close.isEmpty()) {
-            const qsizetype c = text.indexOf(form.close, aftersep);
+            const qsizetype c = findtext(text, form.close, aftersep);
             if (c < 0) return m;
             m.use.text = all.mid(aftersep, c - aftersep);
             end = c + form.close.size();
@@ -35,7 +36,7 @@ MacroMatch findmacrouse(const QString& text, const MacroForm& form, qsizetype fr
         return m;
     }
     if (form.close.isEmpty()) return m;
-    const qsizetype c = text.indexOf(form.close, afteropen);
+    const qsizetype c = findtext(text, form.close, afteropen);
     if (c < 0) return m;
     const QStringView enclosed = all.mid(afteropen, c - afteropen);
     m.use.text = enclosed;

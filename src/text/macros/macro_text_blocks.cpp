@@ -217,12 +217,12 @@ QString expandcountmacro(const QString& text, std::int64_t start, std::int64_t s
     // A number never makes up "[COUNT]" with its neighbours, so replacing the first one left
     // again and again is the same as one pass in reading order.
     static const QString tag = QStringLiteral("[COUNT]");
-    if (!text.contains(tag)) return text;
+    if (findtext(text, tag) < 0) return text;
     QString out;
     out.reserve(text.size());
     std::uint64_t value = std::uint64_t(start); // wraps instead of overflowing
     qsizetype from = 0;
-    for (qsizetype at; (at = text.indexOf(tag, from)) >= 0; from = at + tag.size()) {
+    for (qsizetype at; (at = findtext(text, tag, from)) >= 0; from = at + tag.size()) {
         out.append(QStringView(text).mid(from, at - from));
         out.append(QString::number(std::int64_t(value)));
         value += std::uint64_t(step);

@@ -1,0 +1,55 @@
+// The link list setting follows the engine's queue by the lines taken and put back, also when
+// something else changes the setting meanwhile, and the list's views see rows go and come.
+
+#include "engine_fixture.h"
+
+#include <random>
+
+namespace hv::test {
+
+TEST_F(EngineTest, LinkListFollowsTheQueueByItsChanges)
+{
+    project::SettingsList* list = store.list(QStringLiteral("TForm1.ListBox1"));
+    engine::LinkQueue& queue = engine->links();
+    QStringList start;
+    for (int i = 0; i < 50; ++i) start << QStringLiteral("http://h.test/%1").arg(i);
+    queue.setitems(start);
+    ASSERT_TRUE(waituntil([&] { return list->items() == start; }));
+
+    std::mt19937 random(7);
+    int added = 0;
+    for (int round = 0; round < 40; ++round) {
+        // A few lines taken and put back between two looks, in any order.
+        const int steps = int(random() % 6);
+        for (int k = 0; k < steps; ++k) {
+            if (random() % 3 == 0)
+                queue.append(QStringLiteral("http://back.test/%1").arg(++added));
+            else
+                queue.takefirst();
+        }
+        if (round == 20) {
+            // The user edits the list: the next look copies the queue whole again.
+            list->setitems({QStringLiteral("edited")});
+            queue.takefirst();
+        }
+        settle();
+        ASSERT_EQ(list->items(), queue.items()) << "round " << round;
+        EXPECT_EQ(host.lastlinkcount, queue.count());
+    }
+
+    // A view sees the taken lines leave from the top, not a list rebuilt whole.
+    std::vector<std::pair<int, int>> removed;
+    int resets = 0;
+    QObject::connect(
+        list, &QAbstractItemModel::rowsRemoved, list,
+        [&](const QModelIndex&, int first, int last) { removed.emplace_back(first, last); });
+    QObject::connect(list, &QAbstractItemModel::modelReset, list, [&] { ++resets; });
+    queue.takefirst();
+    queue.takefirst();
+    settle();
+    EXPECT_EQ(list->items(), queue.items());
+    EXPECT_EQ(resets, 0);
+    EXPECT_EQ(removed, (std::vector<std::pair<int, int>>{{0, 1}}));
+}
+
+} // namespace hv::test
