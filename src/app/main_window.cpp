@@ -1214,14 +1214,14 @@ void TForm1::Edit7Exit()
 void TForm1::Button17Click()
 {
     // The folder the run would save into, created when missing.
-    const QString folder = engine::validatesavefolder(ui->Edit7->text());
+    const QString folder = engine::validatesavefolder(ui->Edit7->text(), session_.programfolder());
     if (!QFileInfo(folder).isDir()) ensurefolder(folder);
     session_.messages().shellopen(folder);
 }
 
 void TForm1::Button9Click()
 {
-    engine::validatesavefolder(ui->Edit7->text());
+    engine::validatesavefolder(ui->Edit7->text(), session_.programfolder());
 }
 
 void TForm1::Button50Click()

@@ -45,6 +45,7 @@ Session::Session(const QString& programfolder, std::shared_ptr<platform::Message
     engine_ = std::make_unique<engine::ContentEngine>(
         store_, host_, engine::RunServices{&requests_, &useragents_, &proxies_}, *messages_, this);
     engine_->setsynonyms(synonyms_);
+    engine_->setprogramfolder(programfolder_);
     projectservices_.runstop = [this] { engine_->stop(); };
     projectservices_.usermessages = messages_.get();
     quietmessages_ = std::make_shared<SilentMessages>();

@@ -158,13 +158,14 @@ bool ContentEngine::websnew(const RunStart& start)
     }
     store_.settext(keys::link_list_undo_text, joinlines(items));
 
-    store_.settext(keys::save_folder, validatesavefolder(store_.text(keys::save_folder)));
+    store_.settext(keys::save_folder,
+                   validatesavefolder(store_.text(keys::save_folder), programfolder_));
 
     running_ = true;
     host_.runstarted(RunStarted{start.preview, int(items.size())});
     const int threads = threadcount();
 
-    RunSnapshot taken = takesnapshot(store_, start.preview, methods_);
+    RunSnapshot taken = takesnapshot(store_, start.preview, methods_, programfolder_);
     // Only the user's own texts may hold working macros; page text never can.
     markusertexts(taken);
     auto snapshot = std::make_shared<const RunSnapshot>(std::move(taken));

@@ -64,6 +64,10 @@ public:
     // The bytes the items of a run may hold at once (answers, decoded texts), from the next
     // run on; an answer larger than this alone fails its item.
     void setmemorybudget(qint64 bytes) { memorybudget_ = bytes; }
+    // The folder that holds the preview files and the default save folder (with a final "/");
+    // the process's program folder until the Session gives its own.
+    void setprogramfolder(const QString& folder) { programfolder_ = folder; }
+    const QString& programfolder() const { return programfolder_; }
 
     LinkQueue& links() { return links_; }
     RunReport& report() { return report_; }
@@ -87,6 +91,7 @@ private:
     RunServices services_;
     platform::Messages& messages_;
     std::shared_ptr<const SynonymBase> synonyms_;
+    QString programfolder_;
     LinkQueue links_;
     RunReport report_;
     std::shared_ptr<Run> run_;

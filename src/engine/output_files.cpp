@@ -334,9 +334,10 @@ void saveoutput(ItemContext& c)
     }
 }
 
-QString validatesavefolder(const QString& field)
+QString validatesavefolder(const QString& field, const QString& programfolder)
 {
-    const QString fallback = getexefolder() + QStringLiteral("content");
+    const QString fallback =
+        (programfolder.isEmpty() ? getexefolder() : programfolder) + QStringLiteral("content");
     QString bare = field;
     bare.remove(u'/');
     bare.remove(u'\\');

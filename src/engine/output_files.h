@@ -38,6 +38,7 @@ void saveoutput(ItemContext& c);
 // The save folder field made usable at run start: "\" as "/", an empty field (once its
 // separators are taken away) or a folder that cannot be created gives the program folder's
 // "content" folder, which is not created here.
-QString validatesavefolder(const QString& field);
+// `programfolder` is the process's program folder when empty.
+QString validatesavefolder(const QString& field, const QString& programfolder = QString());
 
 } // namespace hv::engine

@@ -153,7 +153,8 @@ BoundaryControlKeys boundarycontrolkeys(int n)
             key(c.end_occurrence)};
 }
 
-RunSnapshot takesnapshot(project::SettingsStore& store, bool preview, FilterMethods& methods)
+RunSnapshot takesnapshot(project::SettingsStore& store, bool preview, FilterMethods& methods,
+                         const QString& programfolder)
 {
     const Reader r(store);
     RunSnapshot s;
@@ -212,7 +213,8 @@ RunSnapshot takesnapshot(project::SettingsStore& store, bool preview, FilterMeth
         r.flag(keys::document_separator_on) ? r.text(keys::document_separator) : QString();
     s.opt_save_utf8 = r.button(keys::save_utf8) || r.button(keys::save_utf8_no_bom);
     s.opt_save_utf8_no_bom = r.button(keys::save_utf8_no_bom);
-    s.opt_preview_folder = getexefolder() + QStringLiteral("preview_files");
+    s.opt_preview_folder = (programfolder.isEmpty() ? getexefolder() : programfolder) +
+                           QStringLiteral("preview_files");
     s.opt_folders_by_first_lines = r.flag(keys::folders_by_first_lines);
     s.opt_images_only = !preview && r.flag(keys::images_only);
     s.opt_folders_by_param = r.flag(keys::folders_by_param);

@@ -160,7 +160,9 @@ struct FilterMethods {
 // Writes back what the run start changes in the windows: the whole-document choice, the
 // picture folder field and the picture-name boxes. `methods` carries the filter methods from
 // run to run.
-RunSnapshot takesnapshot(project::SettingsStore& store, bool preview, FilterMethods& methods);
+// `programfolder` holds the preview files (the process's program folder when empty).
+RunSnapshot takesnapshot(project::SettingsStore& store, bool preview, FilterMethods& methods,
+                         const QString& programfolder = QString());
 
 // The store keys ("TForm1.Edit5", ...) of ordinary boundary n (1..20) on the main window: its
 // enable box, markers and occurrence fields.

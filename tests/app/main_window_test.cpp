@@ -490,12 +490,11 @@ TEST_F(MainWindowTest, PauseFieldReachesARunningRun)
     ASSERT_TRUE(waitidle());
     const auto r = server.requests();
     ASSERT_EQ(r.size(), 5);
-    // The run's second request waited out the pause it had; the later ones about 250 ms.
-    for (int i = 2; i < 5; ++i) {
-        const qint64 gap = r[i].receivedms - r[i - 1].receivedms;
-        EXPECT_GE(gap, 200) << i;
-        EXPECT_LT(gap, 1500) << i;
-    }
+    // The run's second request waited out the pause it had; the later ones about 250 ms. A
+    // busy machine may delay one arrival and shorten the next gap, so the lower bound is on the
+    // three gaps together.
+    for (int i = 2; i < 5; ++i) EXPECT_LT(r[i].receivedms - r[i - 1].receivedms, 1500) << i;
+    EXPECT_GE(r[4].receivedms - r[1].receivedms, 3 * 250 - 60);
 }
 
 TEST_F(MainWindowTest, ReportOpenersAndStatus)

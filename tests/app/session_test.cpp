@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFileInfo>
 #include <QThread>
 
 #include <algorithm>
@@ -90,6 +91,35 @@ TEST(Session, RunsATenPageContentRunWithNoWindowAndSignalsItInOrder)
     EXPECT_EQ(QDir(home.path() + QStringLiteral("out")).entryList(QDir::Files).size(), 10);
     EXPECT_TRUE(store.list(u"TForm1.ListBox1")->items().isEmpty());
     EXPECT_TRUE(messages->calls().empty());
+}
+
+// Two Sessions in one process keep their files apart: a preview writes into its own program
+// folder's preview folder, and an empty save folder field saves into its own "content".
+TEST(Session, PreviewAndDefaultSaveFolderLieInItsOwnProgramFolder)
+{
+    LoopbackServer server;
+    server.route("/p", Route::text("<html><body><p>page</p></body></html>"));
+    const QString link = server.url(QStringLiteral("/p"));
+    TempDir first, second;
+    for (const TempDir* home : {&first, &second}) {
+        Session session(home->path(), std::make_shared<hv::platform::FakeMessages>());
+        session.store().list(u"TForm1.ListBox1")->setitems({link});
+        session.store().settext(u"TForm1.Edit7", QString());
+        hv::engine::RunStart preview;
+        preview.preview = true;
+        preview.preview_entry = link;
+        ASSERT_TRUE(session.engine().websnew(preview));
+        ASSERT_TRUE(waituntil([&] { return session.canstartrun(); }));
+        const QString file = session.engine().currentrun()->preview_result_file();
+        EXPECT_TRUE(file.startsWith(home->path() + QStringLiteral("preview_files/")))
+            << file.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(file));
+
+        ASSERT_TRUE(session.engine().websnew());
+        ASSERT_TRUE(waituntil([&] { return session.canstartrun(); }));
+        EXPECT_EQ(session.store().text(u"TForm1.Edit7"), home->path() + QStringLiteral("content"));
+        EXPECT_EQ(QDir(home->path() + QStringLiteral("content")).entryList(QDir::Files).size(), 1);
+    }
 }
 
 // The "[INT_ID]" window's start value follows the documents of a run when asked to, with no
