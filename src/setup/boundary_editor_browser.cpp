@@ -83,10 +83,6 @@ void TForm5::setupbrowsertools()
     connect(scriptsitem_, &QAction::triggered, this, &TForm5::scriptsclicked);
     connect(ui->Image6, &QToolButton::clicked, this,
             [this] { browseroptions_->popup(QCursor::pos() + QPoint(0, 10)); });
-
-    // The rows of Russian captions need more than 900 pixels in some fonts: the window never
-    // gets narrower than its rows, so no control is drawn over another.
-    setMinimumSize(minimumSize().expandedTo(layout()->totalMinimumSize()));
 }
 
 widgets::PageView* TForm5::PageView1() const

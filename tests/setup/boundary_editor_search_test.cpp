@@ -1,5 +1,6 @@
 // The boundary editor's code search and see-through button, driven offscreen as a user would:
-// typing in the search field, "v", Enter and Ctrl+F over a loopback page; holding "о_о".
+// typing in the search field, "v", Enter and Ctrl+F over a loopback page; holding "о_о". And the
+// window's rows fitting every size from the smallest to a wide one.
 
 #include "setup/boundary_editor_window.h"
 
@@ -8,6 +9,7 @@
 #include "widgets/code_edit.h"
 
 #include <QAction>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -126,22 +128,88 @@ TEST_F(EditorSearchTest, SeeThroughWhileHeldByAnyButtonButTheRight)
     EXPECT_EQ(editor.windowOpacity(), 1.0);
 }
 
-TEST_F(EditorSearchTest, NoControlIsDrawnOverAnotherAtTheSmallestSize)
+// The window's own controls (Qt's inner parts of a control carry no name or a "qt_" one), the
+// visible ones with their places in window coordinates.
+static QList<std::pair<QWidget*, QRect>> shownControls(QWidget* window)
 {
-    editor.showNormal();
-    editor.resize(editor.minimumSize());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return editor.size() == editor.minimumSize(); }, 2000));
-    EXPECT_GE(editor.minimumWidth(), 900);
-    EXPECT_GE(editor.minimumHeight(), 400);
-    QList<QWidget*> shown;
-    for (QWidget* w : editor.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        if (w->isVisible() && !w->isWindow()) shown << w;
-    ASSERT_GT(shown.size(), 20);
-    for (int i = 0; i < shown.size(); ++i)
-        for (int j = i + 1; j < shown.size(); ++j)
-            EXPECT_FALSE(shown[i]->geometry().intersects(shown[j]->geometry()))
-                << shown[i]->objectName().toStdString() << " over "
-                << shown[j]->objectName().toStdString();
+    QList<std::pair<QWidget*, QRect>> shown;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        const QString name = w->objectName();
+        if (name.isEmpty() || name.startsWith(QLatin1String("qt_")) || w->isWindow()) continue;
+        if (!w->isVisibleTo(window)) continue;
+        shown.append({w, QRect(w->mapTo(window, QPoint(0, 0)), w->size())});
+    }
+    return shown;
+}
+
+TEST_F(EditorSearchTest, ControlsFitWithoutOverlapFromTheSmallestToAWideSize)
+{
+    // The smallest size the window allows is 900 x 400, however wide its rows of captions are.
+    EXPECT_EQ(editor.minimumSize(), QSize(900, 400));
+    // The top row and the bottom tool row: all shown for an ordinary boundary.
+    const QList<const char*> top = {"Label1",    "RadioButton1", "RadioButton2", "RadioButton3",
+                                    "CheckBox1", "CheckBox5",    "ComboBox1",    "Button11",
+                                    "Button12",  "CheckBox3",    "CheckBox4",    "Button14",
+                                    "Image1"};
+    const QList<const char*> tools = {"Label3",  "Edit7",  "Label4",  "Edit6",   "Button7",
+                                      "Button6", "Image6", "Button5", "Button4", "Button3"};
+    struct Case {
+        QSize size;
+        bool wide; // each row fits one line (narrower, the rows may wrap)
+    };
+    for (const Case& c :
+         {Case{{900, 400}, false}, Case{{900, 600}, false}, Case{{1600, 1000}, true}}) {
+        SCOPED_TRACE(testing::Message() << c.size.width() << " x " << c.size.height());
+        editor.showNormal();
+        editor.resize(c.size);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return editor.size() == c.size; }, 2000));
+        editor.layout()->activate();
+
+        const auto shown = shownControls(&editor);
+        ASSERT_GT(shown.size(), 30);
+        for (int i = 0; i < shown.size(); ++i) {
+            const auto& [a, ra] = shown[i];
+            EXPECT_TRUE(editor.rect().contains(ra)) << a->objectName().toStdString();
+            for (int j = i + 1; j < shown.size(); ++j) {
+                const auto& [b, rb] = shown[j];
+                // A control and the controls inside it (the code view in its splitter).
+                if (a->isAncestorOf(b) || b->isAncestorOf(a)) continue;
+                EXPECT_FALSE(ra.intersects(rb))
+                    << a->objectName().toStdString() << " over " << b->objectName().toStdString();
+            }
+        }
+        // No control of the rows is hidden or squeezed below what its caption needs, and the
+        // rows take only the height of their lines: the code view gets the rest.
+        int bottom[2] = {0, 0};
+        for (const int r : {0, 1}) {
+            const QList<const char*>& row = r == 0 ? top : tools;
+            int line = -1;
+            bool oneline = true;
+            for (const char* name : row) {
+                QWidget* w = ctl<QWidget>(name);
+                ASSERT_TRUE(w);
+                EXPECT_TRUE(w->isVisible()) << name;
+                // ("v" is narrower than the style's button on purpose.)
+                EXPECT_GE(w->width(), std::min(w->minimumSizeHint().width(), w->maximumWidth()))
+                    << name;
+                EXPECT_GE(w->height(), w->minimumSizeHint().height()) << name;
+                const int centre = w->geometry().center().y();
+                if (line >= 0 && std::abs(centre - line) > 3) oneline = false;
+                line = centre;
+                bottom[r] = std::max(bottom[r], w->geometry().bottom());
+            }
+            if (c.wide) {
+                EXPECT_TRUE(oneline) << row.first();
+            }
+        }
+        const QMargins margins = editor.layout()->contentsMargins();
+        EXPECT_LE(ctl<QWidget>("Splitter2")->geometry().top() - bottom[0], 12);
+        EXPECT_LE(editor.height() - margins.bottom() - bottom[1], 12);
+        // The per-boundary options and "готово" keep to the right edge.
+        const int right = editor.width() - margins.right();
+        EXPECT_EQ(ctl<QWidget>("Image1")->geometry().right() + 1, right);
+        EXPECT_EQ(ctl<QWidget>("Button3")->geometry().right() + 1, right);
+    }
 }
 
 } // namespace hv::test
