@@ -10,6 +10,7 @@
 #include "support/temp_dir.h"
 #include "support/test_support.h"
 #include "support/tinyproxy_runner.h"
+#include "support/wait_until.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -48,13 +49,10 @@ template <typename T> T* child(QWidget& window, const char* name)
     return c;
 }
 
+// The window's own reaction to what the condition saw is queued too: one more round of events.
 bool waituntil(const std::function<bool()>& condition, int ms = 10000)
 {
-    QDeadlineTimer deadline(ms);
-    while (!condition() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
+    hv::test::waituntil(condition, ms);
     QCoreApplication::processEvents();
     return condition();
 }

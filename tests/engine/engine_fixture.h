@@ -11,6 +11,7 @@
 #include "support/recording_run_host.h"
 #include "support/temp_dir.h"
 #include "support/test_support.h"
+#include "support/wait_until.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -70,12 +71,7 @@ protected:
     // Lets the event loop run until the condition holds; false when it did not in time.
     static bool waituntil(const std::function<bool()>& condition, int ms = 10000)
     {
-        QDeadlineTimer deadline(ms);
-        while (!condition() && !deadline.hasExpired()) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            QThread::msleep(1);
-        }
-        return condition();
+        return hv::test::waituntil(condition, ms);
     }
     // Waits in the event loop until the engine has ended a run more than `before` times.
     bool waitforend(int before, int ms = 20000)
