@@ -496,7 +496,7 @@ void TForm4::Button11Click()
     messages_.shellopen(folder);
 }
 
-void TForm4::saveproj4()
+BrowserSaveSettings TForm4::savesettings() const
 {
     BrowserSaveSettings s;
     s.titleinname = ui->CheckBox2->isChecked();
@@ -505,18 +505,18 @@ void TForm4::saveproj4()
     s.absolutepaths = ui->CheckBox5->isChecked();
     s.savepath = ui->Edit2->text();
     s.picturesfolder = ui->Edit4->text();
-    savebrowsersettings(programfolder_ + QStringLiteral("browser_x.hvp"), s);
+    return s;
+}
+
+void TForm4::saveproj4()
+{
+    savebrowsersettings(programfolder_ + QStringLiteral("browser_x.hvp"), savesettings());
 }
 
 void TForm4::loadproj4()
 {
-    BrowserSaveSettings s;
-    s.titleinname = ui->CheckBox2->isChecked();
-    s.htmtotxt = ui->CheckBox3->isChecked();
-    s.loadpictures = ui->CheckBox4->isChecked();
-    s.absolutepaths = ui->CheckBox5->isChecked();
-    s.savepath = ui->Edit2->text();
-    s.picturesfolder = ui->Edit4->text();
+    // What the file does not hold keeps the window's current value.
+    BrowserSaveSettings s = savesettings();
     loadbrowsersettings(programfolder_ + QStringLiteral("browser_x.hvp"), s);
     ui->CheckBox2->setChecked(s.titleinname);
     ui->CheckBox3->setChecked(s.htmtotxt);

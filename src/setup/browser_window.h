@@ -94,6 +94,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The saving options as the window shows them.
+    BrowserSaveSettings savesettings() const;
     widgets::PageView* addtab();
     void relayout();
     void expandpanel4(bool expanded);
