@@ -357,7 +357,9 @@ TEST_F(MainWindowTest, PauseAndTheRefusedStart)
     const QStringList before = links().items();
     f5();
     EXPECT_EQ(messages(), QStringList{u(u"Пожалуйста, дождитесь завершения предыдущей операции.")});
-    EXPECT_EQ(session->engine().report().lines().first(), QStringLiteral("marker{1}1{2}{3}"));
+    // A busy worker may still add its own line around the marker; the refused start must not
+    // have cleared the report.
+    EXPECT_TRUE(session->engine().report().lines().contains(QStringLiteral("marker{1}1{2}{3}")));
     EXPECT_EQ(links().items(), before);
 
     ASSERT_TRUE(waituntil([&] { return session->canstartrun(); }));
