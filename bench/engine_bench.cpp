@@ -15,7 +15,6 @@
 #include "net/rotation.h"
 #include "project/settings_store.h"
 #include "support/fake_messages.h"
-#include "support/loopback_server.h"
 #include "support/recording_run_host.h"
 
 #include <benchmark/benchmark.h>
@@ -28,7 +27,11 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -37,11 +40,12 @@
 #include <cstdlib>
 #include <memory>
 #include <random>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
 
 namespace {
-
-using hv::test::LoopbackServer;
-using hv::test::Route;
 
 constexpr int picturesperpage = 5;
 
@@ -162,6 +166,105 @@ QByteArray makepage(int i, int pages)
     return page.toUtf8();
 }
 
+// A static site for the benchmark: a fixed pool of threads that all accept on one socket and
+// answer from a table of prebuilt answers, keeping a connection open for the client's next
+// request as web servers do (curl and the engine both reuse them). The tests' loopback server
+// starts a thread per connection, closes each after one answer and records every request under
+// one lock, which at 50 parallel connections measured the server, not its clients.
+class StaticSite {
+public:
+    void add(const QString& path, const QByteArray& type, const QByteArray& body)
+    {
+        Answer& a = answers_[path.toStdString()];
+        a.head = "HTTP/1.1 200 OK\r\nContent-Type: " + type.toStdString() +
+                 "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n";
+        a.body = body; // shared, not copied: the large page is one buffer for every address
+    }
+    // Listens on 127.0.0.1 and an ephemeral port; returns the port, 0 on failure. The pool is
+    // larger than both clients' connections together, and a connection idle for a second is
+    // closed, so that connections one client left open never keep the other waiting.
+    quint16 start(int threads = 256)
+    {
+        listenfd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (listenfd_ < 0) return 0;
+        const int on = 1;
+        ::setsockopt(listenfd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(listenfd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(listenfd_, 4096) != 0 ||
+            ::getsockname(listenfd_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return 0;
+        for (int i = 0; i < threads; ++i) std::thread([this] { acceptloop(); }).detach();
+        return ntohs(address.sin_port);
+    }
+
+private:
+    struct Answer {
+        std::string head;
+        QByteArray body;
+    };
+
+    void acceptloop() const
+    {
+        std::string pending;
+        for (;;) {
+            const int fd = ::accept(listenfd_, nullptr, nullptr);
+            if (fd < 0) continue;
+            const timeval idle{1, 0};
+            ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &idle, sizeof idle);
+            const int on = 1;
+            ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+            pending.clear();
+            while (answer(fd, pending)) {
+            }
+            ::close(fd);
+        }
+    }
+
+    // Answers the next request of the connection; false when the connection is done.
+    bool answer(int fd, std::string& pending) const
+    {
+        size_t headend;
+        char buffer[8192];
+        while ((headend = pending.find("\r\n\r\n")) == std::string::npos) {
+            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+            if (n <= 0 || pending.size() > 65536) return false;
+            pending.append(buffer, size_t(n));
+        }
+        const std::string request = pending.substr(0, headend);
+        pending.erase(0, headend + 4);
+        const size_t space = request.find(' ');
+        const size_t end = request.find(' ', space + 1);
+        if (space == std::string::npos || end == std::string::npos) return false;
+        const bool head = request.compare(0, space, "HEAD") == 0;
+        const auto found = answers_.find(request.substr(space + 1, end - space - 1));
+        if (found == answers_.end()) {
+            static const char notfound[] = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n";
+            return sendall(fd, notfound, sizeof notfound - 1);
+        }
+        const Answer& a = found->second;
+        if (!sendall(fd, a.head.data(), a.head.size())) return false;
+        return head || sendall(fd, a.body.constData(), size_t(a.body.size()));
+    }
+
+    static bool sendall(int fd, const char* data, size_t size)
+    {
+        while (size > 0) {
+            const ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL);
+            if (n <= 0) return false;
+            data += n;
+            size -= size_t(n);
+        }
+        return true;
+    }
+
+    std::unordered_map<std::string, Answer> answers_;
+    int listenfd_ = -1;
+};
+
 // The site in a child process; the parent learns the port and ends the child when it ends.
 class SiteServer {
 public:
@@ -203,7 +306,7 @@ private:
     static void serve(int portfd, int stopfd)
     {
         const int pages = sitepages();
-        LoopbackServer server;
+        StaticSite site;
         std::mt19937 rng(4242);
         std::vector<QByteArray> pictures;
         for (int k = 0; k < 16; ++k) {
@@ -213,10 +316,10 @@ private:
             pictures.push_back(bytes);
         }
         for (int i = 1; i <= pages; ++i) {
-            server.route(pagepath(i).toLatin1(), Route::text(makepage(i, pages)));
+            site.add(pagepath(i), "text/html; charset=utf-8", makepage(i, pages));
             for (int k = 1; k <= picturesperpage; ++k)
-                server.route(picturepath(i, k).toLatin1(),
-                             Route::text(pictures[size_t(i * k) % pictures.size()], "image/jpeg"));
+                site.add(picturepath(i, k), "image/jpeg",
+                         pictures[size_t(i * k) % pictures.size()]);
         }
         // One 60 MiB page (ordinary pages one after another), shared by every large address.
         QByteArray large;
@@ -225,13 +328,14 @@ private:
         // Cut at a line's end, so that the page stays well-formed UTF-8.
         large.truncate(large.lastIndexOf('\n', largepagebytes - 1) + 1);
         for (int i = 1; i <= largepages(); ++i)
-            server.route(largepath(i).toLatin1(), Route::text(large));
-        const quint16 port = server.port();
+            site.add(largepath(i), "text/html; charset=utf-8", large);
+        const quint16 port = site.start();
         [[maybe_unused]] const auto written = ::write(portfd, &port, sizeof port);
         ::close(portfd);
         char byte;
         while (::read(stopfd, &byte, 1) > 0) {
         }
+        // The serving threads block in accept(); the child ends with them.
     }
 
     pid_t child_ = -1;
