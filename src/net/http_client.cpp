@@ -205,6 +205,23 @@ QString HttpResponse::mediatype() const
     return type;
 }
 
+namespace {
+
+// The multi handle of the calling thread, kept for the thread's life: its connection cache lets
+// the next request of a worker to the same server (a page's pictures, the next page of a site)
+// go over the connection the last one left open instead of a new one.
+CURLM* threadmulti()
+{
+    struct Multi {
+        CURLM* handle = curl_multi_init();
+        ~Multi() { curl_multi_cleanup(handle); }
+    };
+    thread_local Multi multi;
+    return multi.handle;
+}
+
+} // namespace
+
 HttpResponse httprequest(const HttpRequest& request)
 {
     curlglobalinit();
@@ -312,7 +329,7 @@ HttpResponse httprequest(const HttpRequest& request)
     const auto deadline = Clock::now() + std::chrono::milliseconds(request.totaltimeoutms > 0
                                                                        ? request.totaltimeoutms
                                                                        : default_total_timeout_ms);
-    CURLM* multi = curl_multi_init();
+    CURLM* multi = threadmulti();
     curl_multi_add_handle(multi, h);
     bool connected = false, timedout = false, overtime = false;
     CURLcode result = CURLE_OK;
@@ -354,8 +371,8 @@ HttpResponse httprequest(const HttpRequest& request)
     response.contenttype = QString::fromUtf8(response.header("Content-Type"));
     response.contentdisposition = QString::fromUtf8(response.header("Content-Disposition"));
 
+    // A transfer cut short closes its connection here; a finished one stays for the next.
     curl_multi_remove_handle(multi, h);
-    curl_multi_cleanup(multi);
     curl_easy_cleanup(h);
     curl_slist_free_all(headers);
 
