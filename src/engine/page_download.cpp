@@ -132,14 +132,12 @@ void repairaddress(Run& run, ItemRecord& it)
     // "http://HTTPS://...".
     if (!lowercasetext(it.requestaddress).startsWith(QStringLiteral("http")))
         it.requestaddress.prepend(QStringLiteral("http://"));
-    {
-        std::lock_guard lock(run.context.thread_lock);
-        const qsizetype at = it.requestaddress.indexOf(QStringLiteral("[PARAM]:"));
-        if (at >= 0) {
-            it.parametervalue = it.requestaddress.mid(at + 8);
-            it.folderparameter = run.opt().opt_folders_by_param ? it.parametervalue : QString();
-            it.requestaddress.truncate(at);
-        }
+    // The item's own fields: no other worker sees them, so no lock is taken.
+    const qsizetype at = it.requestaddress.indexOf(QStringLiteral("[PARAM]:"));
+    if (at >= 0) {
+        it.parametervalue = it.requestaddress.mid(at + 8);
+        it.folderparameter = run.opt().opt_folders_by_param ? it.parametervalue : QString();
+        it.requestaddress.truncate(at);
     }
     it.requestaddress.replace(QStringLiteral(" "), QStringLiteral("%20"));
     it.requestaddress.replace(QStringLiteral("&#039;"), QStringLiteral("'"));

@@ -77,14 +77,12 @@ void Run::workerloop()
         item = ItemRecord();
         item.templ = opt().opt_template;
         item.fallbacktext = opt().opt_fallback_text;
-        {
-            std::lock_guard lock(context.thread_lock);
-            if (context.run_stop_flag.load()) break;
-            item.item = opt().preview_flag ? preview_entry : links.takefirst();
-            item.requestaddress = item.item;
-            item.documentaddress = getentryurl(item.item);
-            run_next_index += 1;
-        }
+        // The queue has a lock of its own; a worker that finds it empty after another took
+        // the last line gets the empty text.
+        item.item = opt().preview_flag ? preview_entry : links.takefirst();
+        item.requestaddress = item.item;
+        item.documentaddress = getentryurl(item.item);
+        run_next_index += 1;
         // A surplus hand-over that found the list empty has nothing to do.
         if (!item.requestaddress.isEmpty()) processitem(item);
         if (item.abandoned) break;
@@ -122,14 +120,14 @@ void Run::enditem(ItemRecord& item)
             host.progress(done, total);
             if (onprogress) onprogress(done, total);
         });
-    {
-        // The line is the item's own; only its place among the others is taken under the lock.
-        const QString line = haslink ? reportline(item.requestaddress, item.resultcode,
-                                                  item.outputpath, item.useragent, item.proxy)
-                                     : QString();
-        std::lock_guard lock(context.thread_lock);
-        if (item.resultcode == code::saved && haslink) ++run_saved_count;
-        if (haslink) report.append(line, run_saved_count.load());
+    if (haslink) {
+        // The line is the item's own; only its place among the others, with the saved count
+        // at that place, is taken under the report's lock.
+        const QString line = reportline(item.requestaddress, item.resultcode, item.outputpath,
+                                        item.useragent, item.proxy);
+        std::lock_guard lock(reportlock_);
+        if (item.resultcode == code::saved) ++run_saved_count;
+        report.append(line, run_saved_count.load());
     }
     preview_result_code = item.resultcode;
     if (context.run_stop_flag.load()) run_next_index = run_total.load();

@@ -119,6 +119,8 @@ private:
     std::function<void()> ended_;
     std::vector<std::thread> threads_;
     std::atomic<int> alive_{0};
+    // The report's lines and the saved count they carry keep one order.
+    std::mutex reportlock_;
     mutable std::mutex previewmutex_;
     QString previewresultfile_;
     QStringList previewfiles_;
