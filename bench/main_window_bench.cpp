@@ -8,6 +8,7 @@
 #include "app/report_window.h"
 #include "app/session.h"
 #include "engine/content_engine.h"
+#include "platform/allocator.h"
 #include "project/settings_store.h"
 #include "support/fake_messages.h"
 
@@ -149,6 +150,7 @@ BENCHMARK(BM_MainWindowFollowingTheRun)
 
 int main(int argc, char** argv)
 {
+    hv::platform::tuneallocator();
     // Offscreen unless a display is asked for.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);

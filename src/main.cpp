@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 #include "app/preview_wiring.h"
 #include "app/session.h"
+#include "platform/allocator.h"
 #include "platform/program_folder.h"
 #include "platform/termination.h"
 #include "setup/preview_window.h"
@@ -15,6 +16,7 @@
 int main(int argc, char* argv[])
 {
     hv::platform::catchinterruptions();
+    hv::platform::tuneallocator();
     // The browser engine refuses to start as root inside its sandbox; only then is it switched off.
     if (geteuid() == 0) setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts); // web views need it before the app
