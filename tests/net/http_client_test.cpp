@@ -7,7 +7,13 @@
 
 #include <QFile>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <chrono>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -34,6 +40,85 @@ protected:
     }
     LoopbackServer server;
 };
+
+// A server that keeps connections open (as web servers do, unlike the loopback server) and
+// counts them; `closeafter` ends every connection after that many answers.
+class KeepAliveServer {
+public:
+    explicit KeepAliveServer(int closeafter = 0) : closeafter_(closeafter)
+    {
+        listenfd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        ::bind(listenfd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(listenfd_, 16);
+        ::getsockname(listenfd_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+        acceptor_ = std::thread([this] { acceptloop(); });
+    }
+    ~KeepAliveServer()
+    {
+        ::shutdown(listenfd_, SHUT_RDWR);
+        ::close(listenfd_);
+        acceptor_.join();
+        for (std::thread& t : connections_) t.join();
+    }
+    QString url(const char* path) const
+    {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(port_).arg(QLatin1String(path));
+    }
+    int connections() const { return accepted_.load(); }
+    int answers() const { return answered_.load(); }
+
+private:
+    void acceptloop()
+    {
+        for (;;) {
+            const int fd = ::accept(listenfd_, nullptr, nullptr);
+            if (fd < 0) return;
+            ++accepted_;
+            connections_.emplace_back([this, fd] { serve(fd); });
+        }
+    }
+    void serve(int fd)
+    {
+        std::string pending;
+        char buffer[4096];
+        for (int served = 0; closeafter_ == 0 || served < closeafter_; ++served) {
+            size_t end;
+            while ((end = pending.find("\r\n\r\n")) == std::string::npos) {
+                const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+                if (n <= 0) {
+                    ::close(fd);
+                    return;
+                }
+                pending.append(buffer, size_t(n));
+            }
+            pending.erase(0, end + 4);
+            static const char answer[] = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
+            ::send(fd, answer, sizeof answer - 1, MSG_NOSIGNAL);
+            ++answered_;
+        }
+        ::close(fd);
+    }
+
+    int closeafter_;
+    int listenfd_ = -1;
+    quint16 port_ = 0;
+    std::thread acceptor_;
+    std::vector<std::thread> connections_; // touched by the accept loop alone until the end
+    std::atomic<int> accepted_{0};
+    std::atomic<int> answered_{0};
+};
+
+HttpResponse getfrom(const QString& url)
+{
+    HttpRequest r;
+    r.url = url;
+    return httprequest(r);
+}
 
 } // namespace
 
@@ -560,4 +645,30 @@ TEST_F(HttpClient, TheTwoLibraryChoicesSendWhatTheyShould)
     EXPECT_EQ(got.count("Cookie"), 0);
     EXPECT_EQ(got.count("X-Custom"), 0);
     EXPECT_EQ(got.count("User-Agent"), 0);
+}
+
+// A thread's requests to one server go over one connection; another thread opens its own, and
+// a connection the server closed meanwhile is replaced without a failed request.
+TEST(HttpConnections, AThreadReusesItsConnectionAndRecoversWhenTheServerClosesIt)
+{
+    {
+        KeepAliveServer server;
+        std::thread([&] {
+            for (int i = 0; i < 5; ++i) EXPECT_EQ(getfrom(server.url("/a")).body, "ok");
+        }).join();
+        EXPECT_EQ(server.connections(), 1);
+        std::thread([&] { EXPECT_EQ(getfrom(server.url("/b")).body, "ok"); }).join();
+        EXPECT_EQ(server.connections(), 2);
+        EXPECT_EQ(server.answers(), 6);
+    }
+    KeepAliveServer closing(2);
+    std::thread([&] {
+        for (int i = 0; i < 5; ++i) {
+            const HttpResponse r = getfrom(closing.url("/c"));
+            EXPECT_TRUE(r.ok) << i << ' ' << r.error.toStdString();
+            EXPECT_EQ(r.body, "ok");
+        }
+    }).join();
+    EXPECT_EQ(closing.answers(), 5);
+    EXPECT_EQ(closing.connections(), 3);
 }
