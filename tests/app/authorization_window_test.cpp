@@ -20,6 +20,8 @@
 #include <QWebEngineCookieStore>
 #include <QWebEngineProfile>
 
+#include <algorithm>
+
 namespace {
 
 using hv::app::Session;
@@ -294,9 +296,15 @@ TEST_F(Authorization, SilentModeDropsPopUps)
     window.ui->Edit2->setText(server.url(QStringLiteral("/plain")));
     QTest::keyClick(window.ui->Edit2, Qt::Key_Return);
     ASSERT_TRUE(waitforload(*window.browser(), server.url(QStringLiteral("/plain"))));
-    const qsizetype before = server.requests().size();
+    // Only the pop-up's own page counts: the browser may ask for the site's icon meanwhile.
+    const auto opened = [&] {
+        const auto requests = server.requests();
+        return std::count_if(requests.begin(), requests.end(),
+                             [](const auto& r) { return r.target == "/opened"; });
+    };
+    const auto before = opened();
     popup();
     QTest::qWait(300);
-    EXPECT_EQ(server.requests().size(), before);
+    EXPECT_EQ(opened(), before);
     EXPECT_EQ(window.browser()->url().toString(), server.url(QStringLiteral("/plain")));
 }

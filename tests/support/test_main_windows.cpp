@@ -1,6 +1,7 @@
 // The main of every test executable that shows windows: an offscreen application object with
 // Qt's Russian standard texts, then GoogleTest.
 
+#include "platform/allocator.h"
 #include "widgets/standard_texts.h"
 
 #include <QApplication>
@@ -11,6 +12,7 @@
 
 int main(int argc, char** argv)
 {
+    hv::platform::tuneallocator(); // the program's own allocator settings
     // All must be set before the application object exists.
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
