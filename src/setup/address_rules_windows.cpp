@@ -8,85 +8,40 @@
 #include "widgets/maker_addresses.h"
 #include "widgets/settings_binder.h"
 
-#include <QApplication>
-#include <QHBoxLayout>
+#include "ui_main_code_rules_window.h"
+#include "ui_page_address_window.h"
+
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QShortcut>
-#include <QVBoxLayout>
+
+#include <utility>
 
 namespace hv::setup {
 
-namespace {
-
-QLabel* clicklabel(QWidget* parent, const char* name, const QString& caption, const QString& hint)
+TForm84::TForm84(const SetupContext& context, QWidget* parent)
+    : QDialog(parent), ui(std::make_unique<Ui::TForm84>()), c_(context)
 {
-    auto* label = new QLabel(caption, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setToolTip(hint);
-    label->setCursor(Qt::PointingHandCursor);
-    label->setStyleSheet(QStringLiteral("color: #0000c0; font-weight: bold"));
-    return label;
-}
-
-} // namespace
-
-TForm84::TForm84(const SetupContext& context, QWidget* parent) : QDialog(parent), c_(context)
-{
-    setObjectName(QStringLiteral("TForm84"));
-    setWindowTitle(QStringLiteral(" Функция поиск-замены для основного кода"));
-    resize(640, 420);
-    auto* top = new QHBoxLayout;
-    auto* texts = new QVBoxLayout;
-    texts->addWidget(new QLabel(QStringLiteral("сначала срабатывает эта функция поиск-замены, а "
-                                               "только потом вычисляются границы парсинга"),
-                                this));
-    texts->addWidget(
-        new QLabel(QStringLiteral("для отключения функции оставьте текстовое поле пустым"), this));
-    texts->addWidget(new QLabel(QStringLiteral("пример: \"что заменить|на что заменить\"\n"
-                                               "данные вводить построчно"),
-                                this));
-    top->addLayout(texts, 1);
-    struct Insert {
-        const char* name;
-        const char* caption;
-        const char* hint;
-        const char* text;
+    ui->setupUi(this);
+    Memo1 = ui->Memo1;
+    // What each label puts into the rules; "?" opens the help page instead.
+    const std::pair<QLabel*, const char*> inserts[] = {
+        {ui->Label4, "{sep}"}, {ui->Label5, "{skip}"}, {ui->Label6, nullptr},
+        {ui->Label7, "|"},     {ui->Label8, "{br}"},
     };
-    const Insert inserts[] = {
-        {"Label4", "+{sep}",
-         "так как символ разделителя в функции поиск-замены является служебным, то вы можете "
-         "использовать макрос {sep} для замены таких символов в тексте",
-         "{sep}"},
-        {"Label5", "+{skip}", "добавить макрос {skip}", "{skip}"},
-        {"Label6", "?", "справка по макросу {skip}", nullptr},
-        {"Label7", "+|", "вставить разделитель", "|"},
-        {"Label8", "+{br}", "вставить символ переноса строки", "{br}"},
-    };
-    for (const Insert& in : inserts) {
-        QLabel* label =
-            clicklabel(this, in.name, QString::fromUtf8(in.caption), QString::fromUtf8(in.hint));
+    for (const auto& [label, text] : inserts) {
         label->installEventFilter(this);
-        label->setProperty("inserts", in.text ? QString::fromUtf8(in.text) : QString());
-        top->addWidget(label);
-        if (!in.text) widgets::showwhenaddressset(label, widgets::MakerAddress::HelpSkipMacro);
+        label->setProperty("inserts", text ? QString::fromUtf8(text) : QString());
     }
-    Memo1 = new QPlainTextEdit(this);
-    Memo1->setObjectName(QStringLiteral("Memo1"));
-    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    widgets::showwhenaddressset(ui->Label6, widgets::MakerAddress::HelpSkipMacro);
     Memo1->installEventFilter(this);
-    auto* done = new QPushButton(QStringLiteral("готово"), this);
-    done->setObjectName(QStringLiteral("Button1"));
-    connect(done, &QPushButton::clicked, this, &QDialog::accept);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top);
-    layout->addWidget(Memo1, 1);
-    layout->addWidget(done);
+    connect(ui->Button1, &QPushButton::clicked, this, &QDialog::accept);
     new widgets::SettingsBinder(c_.store, this);
 }
+
+TForm84::~TForm84() = default;
 
 void TForm84::openwindow()
 {
@@ -127,35 +82,20 @@ bool TForm84::eventFilter(QObject* watched, QEvent* event)
 }
 
 TForm80::TForm80(const SetupContext& context, TForm5& editor, QWidget* parent)
-    : QDialog(parent), c_(context), editor_(editor)
+    : QDialog(parent), ui(std::make_unique<Ui::TForm80>()), c_(context), editor_(editor)
 {
-    setObjectName(QStringLiteral("TForm80"));
-    setWindowTitle(QStringLiteral("Url-адрес страницы"));
+    ui->setupUi(this);
     setWindowFlag(Qt::Tool);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(
-        QStringLiteral("введите Url-адрес страницы для которой нужно задать границы парсинга"),
-        this));
-    Edit1 = new QLineEdit(this);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setMinimumWidth(460);
+    Edit1 = ui->Edit1;
+    Button1 = ui->Button1;
+    Button2 = ui->Button2;
     Edit1->installEventFilter(this);
-    layout->addWidget(Edit1);
-    auto* buttons = new QHBoxLayout;
-    Button1 = new QPushButton(QStringLiteral("ok"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button2 = new QPushButton(QStringLiteral("отмена"), this);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    Button1->setAutoDefault(false);
-    Button2->setAutoDefault(false);
-    buttons->addStretch();
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
-    layout->addLayout(buttons);
     connect(Button1, &QPushButton::clicked, this, &TForm80::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
     new widgets::SettingsBinder(c_.store, this);
 }
+
+TForm80::~TForm80() = default;
 
 void TForm80::openwindow()
 {

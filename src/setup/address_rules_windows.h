@@ -6,10 +6,17 @@
 
 #include <QDialog>
 
+#include <memory>
+
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+
+namespace Ui {
+class TForm80;
+class TForm84;
+} // namespace Ui
 
 namespace hv::setup {
 
@@ -21,6 +28,7 @@ class TForm84 : public QDialog {
     Q_OBJECT
 public:
     explicit TForm84(const SetupContext& context, QWidget* parent = nullptr);
+    ~TForm84() override;
     void openwindow();
 
     // Puts the text over the memo's selection, or at the caret.
@@ -34,6 +42,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    std::unique_ptr<Ui::TForm84> ui;
     SetupContext c_;
 };
 
@@ -42,6 +51,7 @@ class TForm80 : public QDialog {
     Q_OBJECT
 public:
     TForm80(const SetupContext& context, TForm5& editor, QWidget* parent = nullptr);
+    ~TForm80() override;
     void openwindow();
 
     // "ok".
@@ -58,6 +68,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    std::unique_ptr<Ui::TForm80> ui;
     SetupContext c_;
     TForm5& editor_;
     int openings_ = 0;
