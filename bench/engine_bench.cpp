@@ -29,6 +29,7 @@
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -265,6 +266,34 @@ private:
     int listenfd_ = -1;
 };
 
+// The machine's cores split between the site's server (the last quarter) and the engine with
+// curl (the rest), so that with many threads the rows measure the clients and not their fight
+// with the server for the same cores. With fewer than four cores nothing is split.
+struct CoreSplit {
+    bool split = false;
+    cpu_set_t server{};
+    cpu_set_t clients{};
+};
+
+CoreSplit splitcores()
+{
+    CoreSplit s;
+    cpu_set_t all;
+    CPU_ZERO(&all);
+    if (sched_getaffinity(0, sizeof all, &all) != 0) return s;
+    std::vector<int> cores;
+    for (int c = 0; c < CPU_SETSIZE; ++c)
+        if (CPU_ISSET(c, &all)) cores.push_back(c);
+    if (cores.size() < 4) return s;
+    const size_t servercores = cores.size() / 4;
+    CPU_ZERO(&s.server);
+    CPU_ZERO(&s.clients);
+    for (size_t i = 0; i < cores.size(); ++i)
+        CPU_SET(cores[i], i + servercores >= cores.size() ? &s.server : &s.clients);
+    s.split = true;
+    return s;
+}
+
 // The site in a child process; the parent learns the port and ends the child when it ends.
 class SiteServer {
 public:
@@ -284,13 +313,18 @@ private:
     {
         int portpipe[2], stoppipe[2];
         if (pipe(portpipe) != 0 || pipe(stoppipe) != 0) return;
+        const CoreSplit cores = splitcores();
         child_ = fork();
         if (child_ == 0) {
+            // Before the serving threads start: they take the mask of the thread making them.
+            if (cores.split) sched_setaffinity(0, sizeof cores.server, &cores.server);
             ::close(portpipe[0]);
             ::close(stoppipe[1]);
             serve(portpipe[1], stoppipe[0]);
             _exit(0);
         }
+        // The workers and curl start from this thread later and take its mask.
+        if (cores.split) sched_setaffinity(0, sizeof cores.clients, &cores.clients);
         ::close(portpipe[1]);
         ::close(stoppipe[0]);
         stop_ = stoppipe[1];
