@@ -8,6 +8,8 @@
 // each) is served by a child process, so the engine's process holds only the engine. The same
 // child serves HV_ENGINE_BENCH_LARGE_PAGES (50 unless set) pages of 60 MiB for the row that
 // shows the peak memory of a run fed pages near the answer size limit.
+// HV_ENGINE_BENCH_SERVER_DELAY_MS makes the site wait that long before each answer, as real
+// sites do, to see how the runs scale with threads when the server, not the CPU, sets the pace.
 
 #include "engine/content_engine.h"
 #include "engine/run_snapshot.h"
@@ -38,6 +40,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <random>
@@ -181,6 +184,8 @@ public:
                  "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n";
         a.body = body; // shared, not copied: the large page is one buffer for every address
     }
+    // Every answer waits this long before it goes out, as a real site's take time.
+    void setdelay(int ms) { delayms_ = ms; }
     // Listens on 127.0.0.1 and an ephemeral port; returns the port, 0 on failure. The pool is
     // larger than both clients' connections together, and a connection idle for a second is
     // closed, so that connections one client left open never keep the other waiting.
@@ -247,6 +252,7 @@ private:
             return sendall(fd, notfound, sizeof notfound - 1);
         }
         const Answer& a = found->second;
+        if (delayms_ > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delayms_));
         if (!sendall(fd, a.head.data(), a.head.size())) return false;
         return head || sendall(fd, a.body.constData(), size_t(a.body.size()));
     }
@@ -264,6 +270,7 @@ private:
 
     std::unordered_map<std::string, Answer> answers_;
     int listenfd_ = -1;
+    int delayms_ = 0;
 };
 
 // The machine's cores split between the site's server (the last quarter) and the engine with
@@ -341,6 +348,7 @@ private:
     {
         const int pages = sitepages();
         StaticSite site;
+        site.setdelay(qEnvironmentVariableIntValue("HV_ENGINE_BENCH_SERVER_DELAY_MS"));
         std::mt19937 rng(4242);
         std::vector<QByteArray> pictures;
         for (int k = 0; k < 16; ++k) {
