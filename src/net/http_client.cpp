@@ -171,6 +171,19 @@ QByteArray requesturl(const QString& url)
     return out;
 }
 
+// The multi handle of the calling thread, kept for the thread's life: its connection cache lets
+// the next request of a worker to the same server (a page's pictures, the next page of a site)
+// go over the connection the last one left open instead of a new one.
+CURLM* threadmulti()
+{
+    struct Multi {
+        CURLM* handle = curl_multi_init();
+        ~Multi() { curl_multi_cleanup(handle); }
+    };
+    thread_local Multi multi;
+    return multi.handle;
+}
+
 } // namespace
 
 QByteArray encodeformlines(const QStringList& lines)
@@ -204,23 +217,6 @@ QString HttpResponse::mediatype() const
     while (type.endsWith(u' ') || type.endsWith(u'\t')) type.chop(1);
     return type;
 }
-
-namespace {
-
-// The multi handle of the calling thread, kept for the thread's life: its connection cache lets
-// the next request of a worker to the same server (a page's pictures, the next page of a site)
-// go over the connection the last one left open instead of a new one.
-CURLM* threadmulti()
-{
-    struct Multi {
-        CURLM* handle = curl_multi_init();
-        ~Multi() { curl_multi_cleanup(handle); }
-    };
-    thread_local Multi multi;
-    return multi.handle;
-}
-
-} // namespace
 
 HttpResponse httprequest(const HttpRequest& request)
 {
