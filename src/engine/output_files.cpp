@@ -187,19 +187,39 @@ void nameoutput(ItemContext& c)
     folder += it.docsubfolder;
     if (!QFileInfo(folder).isDir()) ensurefolder(folder);
 
-    std::lock_guard lock(run.context.thread_lock);
-    beginpicturefolder(c);
+    std::unique_lock lock(run.context.thread_lock);
     if (!o.opt_one_file) s.onefile_started = false;
     QString candidate;
     for (;;) {
         candidate = folder + QStringLiteral("article_") + prefix +
                     QString::number(s.next_article_number) + o.opt_extension;
+        // The shared file of one-file mode, once begun, takes the documents that follow.
+        if (o.opt_one_file && s.onefile_started) break;
         if (s.recent_file_names.size() > 1000) s.recent_file_names.remove(0, 500);
-        const bool taken =
-            s.recent_file_names.contains(lowercasetext(candidate)) || QFileInfo::exists(candidate);
-        if (!taken || s.onefile_started) break;
-        ++s.next_article_number;
+        const QString key = lowercasetext(candidate);
+        if (s.recent_file_names.contains(key)) {
+            ++s.next_article_number;
+            continue;
+        }
+        if (o.opt_one_file) {
+            // The shared file's name is settled before any other document looks at it.
+            if (!QFileInfo::exists(candidate)) break;
+            ++s.next_article_number;
+            continue;
+        }
+        // A look at the disk waits for the folder while other workers create files in it, so
+        // it is made without the lock, the name held as this run's meanwhile: the others go on
+        // to the next number and never wait for it.
+        const qint64 number = s.next_article_number;
+        s.recent_file_names.append(key);
+        lock.unlock();
+        const bool exists = QFileInfo::exists(candidate);
+        lock.lock();
+        s.recent_file_names.removeOne(key);
+        if (!exists) break;
+        if (s.next_article_number == number) ++s.next_article_number;
     }
+    beginpicturefolder(c);
     s.onefile_started = true;
     it.contentfolder = folder;
     it.outputpath = candidate;

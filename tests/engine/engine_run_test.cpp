@@ -240,6 +240,36 @@ TEST_F(EngineTest, ExistingFileMakesTheFirstDocumentNumberTwo)
     EXPECT_EQ(outbytes(QStringLiteral("article_2.htm")), QByteArray("new\r\n"));
 }
 
+// Workers that name documents side by side pass over the files already there and never
+// share a number: the run's documents fill exactly the free numbers from 1 on.
+TEST_F(EngineTest, ManyWorkersNumberAroundTheFilesAlreadyThere)
+{
+    LoopbackServer server;
+    const QStringList list =
+        servepages(server, 40, [](int i) { return QStringLiteral("page %1").arg(i).toUtf8(); });
+    const QList<int> existing = {1, 5, 6, 30};
+    for (int n : existing) dir.write(QStringLiteral("out/article_%1.htm").arg(n), "old");
+    setlinks(list);
+    store.settext(QStringLiteral("TForm1.Edit35"), QStringLiteral("10"));
+    ASSERT_TRUE(runtoend());
+
+    QStringList expectednames;
+    for (int n = 1; n <= 44; ++n) expectednames << QStringLiteral("article_%1.htm").arg(n);
+    std::sort(expectednames.begin(), expectednames.end());
+    EXPECT_EQ(outputfiles(dir.path() + QStringLiteral("out")), expectednames);
+    QSet<QString> written;
+    for (int n = 1; n <= 44; ++n) {
+        const QByteArray bytes = outbytes(QStringLiteral("article_%1.htm").arg(n));
+        if (existing.contains(n))
+            EXPECT_EQ(bytes, QByteArray("old")) << n;
+        else
+            written.insert(QString::fromLatin1(bytes));
+    }
+    QSet<QString> served;
+    for (int i = 1; i <= 40; ++i) served.insert(QStringLiteral("page %1\r\n").arg(i));
+    EXPECT_EQ(written, served);
+}
+
 // Failed items: the code in the report line, nothing written.
 TEST_F(EngineTest, FailedItemsReportTheirCode)
 {
