@@ -8,7 +8,9 @@
 #include "engine/run.h"
 #include "engine/safe_paths.h"
 #include "engine_fixture.h"
+#include "support/test_support.h"
 #include "text/core/codec1251.h"
+#include "text/core/text_core.h"
 #include "text/files/file_helpers.h"
 #include "text/macros/user_marks.h"
 
@@ -82,6 +84,58 @@ TEST(PageDecoding, AutoDecodesAsTheTestDecides)
         const QString expected =
             inerttext(isutf8(bytes) ? QString::fromUtf8(bytes) : decode1251(bytes));
         ASSERT_EQ(decodepage(bytes, InputEncoding::Auto), expected) << bytes.toHex().toStdString();
+    }
+}
+
+// The page text is the decoded text read as lines and joined again, whatever the bytes: line
+// ends of every kind (at any place of the sixteen-byte steps of plain text), NULs, user marks,
+// broken sequences, by every input choice, and the pages of the test data.
+TEST(PageDecoding, PageTextIsTheDecodedTextWithItsLinesJoined)
+{
+    const auto expected = [](const QByteArray& bytes, InputEncoding e) {
+        return joinlines(splitlines(decodepage(bytes, e)));
+    };
+    const QByteArray pieces[] = {"a",
+                                 "plain text of some length ",
+                                 "\r",
+                                 "\n",
+                                 "\r\n",
+                                 "\n\r",
+                                 QByteArray(1, '\0'),
+                                 "\xEF\xB7\x91", // a user mark in UTF-8
+                                 "\xD0\x98\xD0\xBC\xD1\x8F",
+                                 "\xE2\x82\xAC",
+                                 "\xF0\x9F\x98\x80",
+                                 "\xED\xA0\x80",
+                                 "\xCF\xF0\xE8",
+                                 "\xD0",
+                                 "\x98"};
+    const InputEncoding encodings[] = {InputEncoding::Auto, InputEncoding::Ansi,
+                                       InputEncoding::Utf8, InputEncoding::Koi};
+    std::mt19937 rng(11);
+    for (int round = 0; round < 3000; ++round) {
+        QByteArray bytes;
+        const int count = std::uniform_int_distribution<int>(0, 14)(rng);
+        for (int k = 0; k < count; ++k) {
+            const auto& piece =
+                pieces[std::uniform_int_distribution<size_t>(0, std::size(pieces) - 1)(rng)];
+            // Pieces that make invalid UTF-8 only in every third text, so that most are valid.
+            const bool valid = !QString::fromUtf8(piece).contains(QChar::ReplacementCharacter) &&
+                               !piece.startsWith("\xED\xA0");
+            if (valid || round % 3 == 0)
+                bytes += piece.repeated(std::uniform_int_distribution<int>(1, 5)(rng));
+        }
+        for (InputEncoding e : encodings)
+            ASSERT_EQ(pagetext(bytes, e), expected(bytes, e))
+                << int(e) << " " << bytes.toHex().toStdString();
+    }
+    for (const char* name : {"pages/qq/source.html", "pages/wikipedia-2/source.html",
+                             "cyrillic/windows-1251/_ude_1.txt", "cyrillic/koi8-r/_ude_1.txt",
+                             "cyrillic/utf-8/_ude_russian.txt"}) {
+        QFile f(testdata(QString::fromLatin1(name)));
+        if (!f.open(QIODevice::ReadOnly)) GTEST_SKIP() << "no test data";
+        const QByteArray bytes = f.readAll();
+        for (InputEncoding e : encodings) EXPECT_EQ(pagetext(bytes, e), expected(bytes, e)) << name;
     }
 }
 
