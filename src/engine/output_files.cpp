@@ -319,11 +319,23 @@ void saveoutput(ItemContext& c)
                 o.opt_title_name_translit, o.opt_title_name_lowercase));
             if (!name.isEmpty()) {
                 QString path = it.contentfolder + name + o.opt_extension;
-                for (int n = 1; QFileInfo::exists(path) || takeninrun(s, path, handed); ++n)
+                for (int n = 1;; ++n) {
+                    if (!takeninrun(s, path, handed)) {
+                        // The disk is asked, and the name taken there, without the lock: the
+                        // name is held as this run's meanwhile, so no other document of the
+                        // run chooses it and none waits for the folder.
+                        const QString key = lowercasetext(path);
+                        s.written_file_names.insert(key);
+                        lock.unlock();
+                        const bool exists = QFileInfo::exists(path);
+                        if (!exists) reserved = reservefile(path);
+                        lock.lock();
+                        if (!exists) break;
+                        s.written_file_names.remove(key);
+                    }
                     path = it.contentfolder + name + u'-' + QString::number(n) + o.opt_extension;
+                }
                 it.outputpath = path;
-                // Taken before the lock goes, so that no other document chooses it meanwhile.
-                reserved = reservefile(path);
             }
         }
         if (o.opt_one_file) {

@@ -15,8 +15,11 @@
 #include "text/macros/user_marks.h"
 
 #include <QFile>
+#include <QSet>
 
 #include <random>
+#include <thread>
+#include <vector>
 
 namespace hv::test {
 
@@ -283,6 +286,44 @@ TEST_F(SaveStageTest, EqualTitlesGetANumberedSecondName)
               dir.path() + QStringLiteral("t-1.htm"));
     EXPECT_EQ(dir.read(QStringLiteral("t.htm")), QByteArray("one\r\n"));
     EXPECT_EQ(dir.read(QStringLiteral("t-1.htm")), QByteArray("two\r\n"));
+}
+
+// Documents of equal titles saved side by side pass over the files already there, and each
+// gets a name of its own.
+TEST_F(SaveStageTest, EqualTitlesSavedSideBySideEachGetANameOfTheirOwn)
+{
+    RunSnapshot s;
+    s.opt_title_in_file_names = true;
+    const auto run = makerun(s);
+    dir.write(QStringLiteral("t.htm"), "old");
+    dir.write(QStringLiteral("t-2.htm"), "old");
+    constexpr int threads = 8, each = 5;
+    std::vector<QStringList> paths(threads);
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t)
+        workers.emplace_back([&, t] {
+            for (int k = 0; k < each; ++k)
+                paths[size_t(t)] << save(*run, QStringLiteral("%1-%2").arg(t).arg(k),
+                                         QStringLiteral("t"))
+                                        .outputpath;
+        });
+    for (std::thread& w : workers) w.join();
+
+    EXPECT_EQ(dir.read(QStringLiteral("t.htm")), QByteArray("old"));
+    EXPECT_EQ(dir.read(QStringLiteral("t-2.htm")), QByteArray("old"));
+    QSet<QString> names;
+    for (int t = 0; t < threads; ++t)
+        for (int k = 0; k < each; ++k) {
+            const QString path = paths[size_t(t)].value(k);
+            names.insert(path);
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+            EXPECT_EQ(f.readAll(), QStringLiteral("%1-%2\r\n").arg(t).arg(k).toLatin1());
+        }
+    QSet<QString> expected;
+    for (int n = 1; n <= threads * each + 1; ++n)
+        if (n != 2) expected.insert(dir.path() + QStringLiteral("t-%1.htm").arg(n));
+    EXPECT_EQ(names, expected);
 }
 
 TEST_F(SaveStageTest, DocumentNamesStayInsideTheSaveFolder)
