@@ -7,6 +7,7 @@
 #include "text/macros/user_marks.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -69,43 +70,75 @@ namespace {
 
 enum class Utf8Result { decoded, surrogates, notutf8 };
 
-// Validates the bytes as isutf8 does and decodes them in the same pass. Bytes below 0x80 alone
-// decode as Windows-1251 would decode them; a lead byte 0xED with a second byte above 0x9F (a
-// surrogate, which isutf8 lets through) is left to the general decoder.
-Utf8Result decodeifutf8(const QByteArray& bytes, QString& out)
+#if defined(__SSE2__)
+// How many of the sixteen bytes are plain ASCII before the first byte of 0x80 or above.
+inline qsizetype asciirun(__m128i chunk)
+{
+    const unsigned mask = unsigned(_mm_movemask_epi8(chunk));
+    return mask ? __builtin_ctz(mask) : 16;
+}
+
+// The same, stopping also at a CR, an LF or a NUL.
+inline qsizetype plainasciirun(__m128i chunk)
+{
+    const __m128i special = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('\r')),
+                                                      _mm_cmpeq_epi8(chunk, _mm_set1_epi8('\n'))),
+                                         _mm_cmpeq_epi8(chunk, _mm_setzero_si128()));
+    return asciirun(_mm_or_si128(chunk, special));
+}
+
+// The sixteen bytes widened into sixteen places.
+inline void widen(__m128i chunk, char16_t* o)
+{
+    const __m128i zero = _mm_setzero_si128();
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_unpacklo_epi8(chunk, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 8), _mm_unpackhi_epi8(chunk, zero));
+}
+#endif
+
+// Hands the sink the ASCII byte at `i`, or the run of plain ASCII starting there sixteen bytes
+// at a time where the sink takes it so; how many bytes were taken.
+template <class Sink>
+[[gnu::always_inline]] inline qsizetype takeascii(const unsigned char* b, qsizetype i, qsizetype n,
+                                                  Sink& sink)
+{
+#if defined(__SSE2__)
+    if (i + 16 <= n) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+        if (const qsizetype run = sink.run(chunk); run > 0) {
+            sink.ascii(chunk, run);
+            return run;
+        }
+    }
+#endif
+    sink.put(char16_t(b[i]), n - i - 1);
+    return 1;
+}
+
+// Validates the bytes as isutf8 does and decodes them in the same pass, handing the characters
+// to the sink: runs of plain ASCII sixteen bytes at a time where the sink takes them so, other
+// characters one by one with how many bytes follow. Bytes below 0x80 alone decode as
+// Windows-1251 would decode them; a lead byte 0xED with a second byte above 0x9F (a surrogate,
+// which isutf8 lets through) is left to the general decoder.
+template <class Sink> Utf8Result decodeutf8(const QByteArray& bytes, Sink& sink)
 {
     const qsizetype n = bytes.size();
     const auto* b = reinterpret_cast<const unsigned char*>(bytes.constData());
-    out = QString(n, Qt::Uninitialized);
-    char16_t* o = reinterpret_cast<char16_t*>(out.data());
-    qsizetype w = 0;
     for (qsizetype i = 0; i < n;) {
         const unsigned char c = b[i];
         if (c < 0x80) {
-#if defined(__SSE2__)
-            // A run of plain ASCII sixteen bytes at a time: all sixteen are widened, and as many
-            // as are ASCII count (the rest is written again by what follows).
-            if (i + 16 <= n) {
-                const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
-                const __m128i zero = _mm_setzero_si128();
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(o + w), _mm_unpacklo_epi8(chunk, zero));
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(o + w + 8),
-                                 _mm_unpackhi_epi8(chunk, zero));
-                const unsigned mask = unsigned(_mm_movemask_epi8(chunk));
-                const qsizetype ascii = mask ? __builtin_ctz(mask) : 16;
-                i += ascii;
-                w += ascii;
-                continue;
-            }
-#endif
-            o[w++] = c;
-            ++i;
+            i += takeascii(b, i, n, sink);
             continue;
         }
-        // Two-byte sequences (Cyrillic letters) straight away.
+        // Two-byte sequences (Cyrillic letters) straight away, a word's run at once: none is a
+        // line end or a mark, and two bytes give one place.
         if (c >= 0xC2 && c <= 0xDF && i + 1 < n && (b[i + 1] & 0xC0) == 0x80) {
-            o[w++] = char16_t(((c & 0x1F) << 6) | (b[i + 1] & 0x3F));
-            i += 2;
+            char16_t* o = sink.cursor();
+            do {
+                *o++ = char16_t(((b[i] & 0x1F) << 6) | (b[i + 1] & 0x3F));
+                i += 2;
+            } while (i + 1 < n && b[i] >= 0xC2 && b[i] <= 0xDF && (b[i + 1] & 0xC0) == 0x80);
+            sink.wrote(o);
             continue;
         }
         unsigned char lo = 0x80, hi = 0xBF;
@@ -141,63 +174,58 @@ Utf8Result decodeifutf8(const QByteArray& bytes, QString& out)
             cp = (cp << 6) | (b[i + k] & 0x3F);
         }
         if (cp >= 0x10000) {
-            o[w++] = char16_t(0xD800 + ((cp - 0x10000) >> 10));
-            o[w++] = char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF));
+            sink.plain(char16_t(0xD800 + ((cp - 0x10000) >> 10)));
+            sink.plain(char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF)));
         } else {
-            o[w++] = char16_t(cp);
+            sink.put(char16_t(cp), n - i - follow - 1);
         }
         i += follow + 1;
     }
-    out.truncate(w);
     return Utf8Result::decoded;
 }
 
-QString decodebytes(const QByteArray& bytes, InputEncoding encoding)
-{
-    if (detectbom(bytes) != TextEncoding::Ansi) return decodebybom(bytes);
-    switch (encoding) {
-    case InputEncoding::Auto: {
-        QString text;
-        switch (decodeifutf8(bytes, text)) {
-        case Utf8Result::decoded:
-            return text;
-        case Utf8Result::surrogates:
-            return QString::fromUtf8(bytes);
-        case Utf8Result::notutf8:
-            text = QString();
-            break;
-        }
-        return decode1251(bytes);
+// The decoded characters as they are. A byte gives at most one place.
+class TextSink {
+public:
+    explicit TextSink(qsizetype inputsize)
+        : out_(inputsize, Qt::Uninitialized), o_(reinterpret_cast<char16_t*>(out_.data()))
+    {
     }
-    case InputEncoding::Utf8:
-        return QString::fromUtf8(bytes);
-    case InputEncoding::Ansi:
-        return decode1251(bytes);
-    case InputEncoding::Koi:
-        return koitowin(decode1251(bytes));
-    case InputEncoding::Iso:
-        return isotowin(decode1251(bytes));
+    void plain(char16_t c) { o_[w_++] = c; }
+    void put(char16_t c, qsizetype) { o_[w_++] = c; }
+    // Where plain characters go, and where they ended.
+    char16_t* cursor() { return o_ + w_; }
+    void wrote(char16_t* end) { w_ = end - o_; }
+#if defined(__SSE2__)
+    static qsizetype run(__m128i chunk)
+    {
+        return asciirun(chunk);
     }
-    return decode1251(bytes);
-}
+    // All sixteen are widened, and as many as are ASCII count (the rest is written again by
+    // what follows); sixteen bytes are left, so there is room.
+    void ascii(__m128i chunk, qsizetype count)
+    {
+        widen(chunk, o_ + w_);
+        w_ += count;
+    }
+#endif
+    QString finish()
+    {
+        out_.truncate(w_);
+        return std::move(out_);
+    }
 
-} // namespace
+private:
+    QString out_;
+    char16_t* o_;
+    qsizetype w_ = 0;
+};
 
-QString decodepage(const QByteArray& bytes, InputEncoding encoding)
-{
-    // Page text is data from here on: it can carry no user mark, and a NUL in it (which would
-    // end the text at the line split) becomes U+FFFD as in a browser.
-    return inerttext(decodebytes(bytes, encoding));
-}
-
-namespace {
-
-// Writes the text of joinlines(splitlines(...)) of the characters put in, made inert (a NUL or
-// a user mark becomes U+FFFD), into one buffer as they are decoded: one pass over the page
-// instead of decoding, making inert, measuring the lines and joining them one after another.
-// A byte gives at most one place, except a line end standing alone, which takes two; the
-// buffer grows only there, and always has room for what the bytes left can give plus the
-// last line end.
+// The text of joinlines(splitlines(...)) of the characters put in, made inert (a NUL or a user
+// mark becomes U+FFFD), written as they are decoded: one pass over the page instead of
+// decoding, making inert, measuring the lines and joining them one after another. A byte gives
+// at most one place, except a line end standing alone, which takes two; the buffer grows only
+// there, and always has room for what the bytes left can give plus the last line end.
 class LineJoiner {
 public:
     explicit LineJoiner(qsizetype inputsize)
@@ -213,19 +241,14 @@ public:
         lastcr_ = false;
         endedline_ = false;
     }
-#if defined(__SSE2__)
-    // Sixteen bytes are widened at once, of which the first `count` (plain ASCII) are kept;
-    // there are at least sixteen bytes left, so there is room for all sixteen.
-    void plainascii(__m128i chunk, qsizetype count)
+    // Where such characters go, no more of them than bytes are left, and where they ended.
+    char16_t* cursor() { return o_ + w_; }
+    void wrote(char16_t* end)
     {
-        const __m128i zero = _mm_setzero_si128();
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(o_ + w_), _mm_unpacklo_epi8(chunk, zero));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(o_ + w_ + 8), _mm_unpackhi_epi8(chunk, zero));
-        w_ += count;
+        w_ = end - o_;
         lastcr_ = false;
         endedline_ = false;
     }
-#endif
     // Any character; `left` is how many bytes follow the ones it came from.
     void put(char16_t c, qsizetype left)
     {
@@ -239,6 +262,20 @@ public:
         if (c == 0 || c == user_mark.unicode()) c = QChar::ReplacementCharacter;
         plain(c);
     }
+#if defined(__SSE2__)
+    static qsizetype run(__m128i chunk)
+    {
+        return plainasciirun(chunk);
+    }
+    // As TextSink::ascii; the room is there as the bytes left can give at least sixteen places.
+    void ascii(__m128i chunk, qsizetype count)
+    {
+        widen(chunk, o_ + w_);
+        w_ += count;
+        lastcr_ = false;
+        endedline_ = false;
+    }
+#endif
 
     QString finish()
     {
@@ -269,20 +306,6 @@ private:
     bool endedline_ = false;
 };
 
-#if defined(__SSE2__)
-// How many of the sixteen bytes from `b` are plain ASCII before the first byte of 0x80 or
-// above, CR, LF or NUL.
-inline qsizetype plainasciirun(const unsigned char* b, __m128i& chunk)
-{
-    chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
-    const __m128i special = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('\r')),
-                                                      _mm_cmpeq_epi8(chunk, _mm_set1_epi8('\n'))),
-                                         _mm_cmpeq_epi8(chunk, _mm_setzero_si128()));
-    const unsigned mask = unsigned(_mm_movemask_epi8(_mm_or_si128(chunk, special)));
-    return mask ? __builtin_ctz(mask) : 16;
-}
-#endif
-
 // Windows-1251 into the joiner.
 void join1251(const QByteArray& bytes, LineJoiner& j)
 {
@@ -291,96 +314,60 @@ void join1251(const QByteArray& bytes, LineJoiner& j)
     for (qsizetype i = 0; i < n;) {
         const unsigned char c = b[i];
         if (c >= 0x80) {
-            j.plain(char1251(c).unicode());
-            ++i;
+            // Letters a word's run at once; none is a line end or a mark.
+            static const std::array<char16_t, 128> high = [] {
+                std::array<char16_t, 128> t{};
+                for (int k = 0; k < 128; ++k) t[size_t(k)] = char1251(uchar(0x80 + k)).unicode();
+                return t;
+            }();
+            char16_t* o = j.cursor();
+            do {
+                *o++ = high[size_t(b[i] - 0x80)];
+                ++i;
+            } while (i < n && b[i] >= 0x80);
+            j.wrote(o);
             continue;
         }
-#if defined(__SSE2__)
-        if (i + 16 <= n) {
-            __m128i chunk;
-            if (const qsizetype run = plainasciirun(b + i, chunk); run > 0) {
-                j.plainascii(chunk, run);
-                i += run;
-                continue;
-            }
-        }
-#endif
-        j.put(c, n - i - 1);
-        ++i;
+        i += takeascii(b, i, n, j);
     }
 }
 
-// UTF-8 into the joiner, validated as decodeifutf8 validates it.
-Utf8Result joinutf8(const QByteArray& bytes, LineJoiner& j)
+QString decodebytes(const QByteArray& bytes, InputEncoding encoding)
 {
-    const qsizetype n = bytes.size();
-    const auto* b = reinterpret_cast<const unsigned char*>(bytes.constData());
-    for (qsizetype i = 0; i < n;) {
-        const unsigned char c = b[i];
-        if (c < 0x80) {
-#if defined(__SSE2__)
-            if (i + 16 <= n) {
-                __m128i chunk;
-                if (const qsizetype run = plainasciirun(b + i, chunk); run > 0) {
-                    j.plainascii(chunk, run);
-                    i += run;
-                    continue;
-                }
-            }
-#endif
-            j.put(c, n - i - 1);
-            ++i;
-            continue;
+    if (detectbom(bytes) != TextEncoding::Ansi) return decodebybom(bytes);
+    switch (encoding) {
+    case InputEncoding::Auto: {
+        TextSink text(bytes.size());
+        switch (decodeutf8(bytes, text)) {
+        case Utf8Result::decoded:
+            return text.finish();
+        case Utf8Result::surrogates:
+            return QString::fromUtf8(bytes);
+        case Utf8Result::notutf8:
+            break;
         }
-        // Two-byte sequences (Cyrillic letters) straight away: none is a line end or a mark.
-        if (c >= 0xC2 && c <= 0xDF && i + 1 < n && (b[i + 1] & 0xC0) == 0x80) {
-            j.plain(char16_t(((c & 0x1F) << 6) | (b[i + 1] & 0x3F)));
-            i += 2;
-            continue;
-        }
-        unsigned char lo = 0x80, hi = 0xBF;
-        int follow = 0;
-        char32_t cp = 0;
-        if (c >= 0xC2 && c <= 0xDF) {
-            follow = 1;
-            cp = c & 0x1F;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            follow = 2;
-            cp = c & 0x0F;
-            if (c == 0xE0) lo = 0xA0;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            follow = 3;
-            cp = c & 0x07;
-            if (c == 0xF0) lo = 0x90;
-            if (c == 0xF4) hi = 0x8F;
-        } else {
-            return Utf8Result::notutf8;
-        }
-        if (i + follow >= n) return Utf8Result::notutf8;
-        const unsigned char second = b[i + 1];
-        if (second < lo || second > hi) return Utf8Result::notutf8;
-        if (c == 0xED && second >= 0xA0) {
-            for (qsizetype k = i + 2; k <= i + follow; ++k)
-                if (!iscontinuation(b[k])) return Utf8Result::notutf8;
-            return isutf8(bytes) ? Utf8Result::surrogates : Utf8Result::notutf8;
-        }
-        cp = (cp << 6) | (second & 0x3F);
-        for (int k = 2; k <= follow; ++k) {
-            if (!iscontinuation(b[i + k])) return Utf8Result::notutf8;
-            cp = (cp << 6) | (b[i + k] & 0x3F);
-        }
-        if (cp >= 0x10000) {
-            j.plain(char16_t(0xD800 + ((cp - 0x10000) >> 10)));
-            j.plain(char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF)));
-        } else {
-            j.put(char16_t(cp), n - i - follow - 1);
-        }
-        i += follow + 1;
+        return decode1251(bytes);
     }
-    return Utf8Result::decoded;
+    case InputEncoding::Utf8:
+        return QString::fromUtf8(bytes);
+    case InputEncoding::Ansi:
+        return decode1251(bytes);
+    case InputEncoding::Koi:
+        return koitowin(decode1251(bytes));
+    case InputEncoding::Iso:
+        return isotowin(decode1251(bytes));
+    }
+    return decode1251(bytes);
 }
 
 } // namespace
+
+QString decodepage(const QByteArray& bytes, InputEncoding encoding)
+{
+    // Page text is data from here on: it can carry no user mark, and a NUL in it (which would
+    // end the text at the line split) becomes U+FFFD as in a browser.
+    return inerttext(decodebytes(bytes, encoding));
+}
 
 QString pagetext(const QByteArray& bytes, InputEncoding encoding)
 {
@@ -388,7 +375,7 @@ QString pagetext(const QByteArray& bytes, InputEncoding encoding)
     if (detectbom(bytes) == TextEncoding::Ansi) {
         if (encoding == InputEncoding::Auto) {
             LineJoiner utf8(bytes.size());
-            switch (joinutf8(bytes, utf8)) {
+            switch (decodeutf8(bytes, utf8)) {
             case Utf8Result::decoded:
                 return utf8.finish();
             case Utf8Result::surrogates:
