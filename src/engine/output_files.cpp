@@ -238,6 +238,8 @@ void checklength(ItemContext& c)
 {
     const RunSnapshot& o = c.run.opt();
     ItemRecord& it = c.item;
+    // Without limits no document is measured: that is two passes over a whole page.
+    if (o.opt_min_length <= 0 && o.opt_max_length == 0) return;
     // Counted as it will be written, without the user's marks.
     const qsizetype length = joinedlinelength(it.pagetext) - it.pagetext.count(user_mark);
     if (length < o.opt_min_length) {
