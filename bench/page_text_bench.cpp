@@ -14,8 +14,9 @@ namespace {
 
 QString newspage()
 {
-    QString page = QStringLiteral("<!DOCTYPE html>\n<html lang=\"ru\"><head><meta charset=\"utf-8\">"
-                                  "<title>Новости</title></head>\n<body>\n");
+    QString page =
+        QStringLiteral("<!DOCTYPE html>\n<html lang=\"ru\"><head><meta charset=\"utf-8\">"
+                       "<title>Новости</title></head>\n<body>\n");
     for (int n = 0; page.size() < 60 * 1024; ++n)
         page += QStringLiteral("<p class=\"text\">Администрация города сообщила, что работы по "
                                "проекту %1 будут завершены к концу года.</p>\n")
