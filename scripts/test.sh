@@ -16,7 +16,8 @@ done
 
 bash scripts/deps.sh
 
-jobs=$(nproc 2>/dev/null || echo 2)
+# HV_JOBS bounds the build and test parallelism (several builds sharing one machine).
+jobs=${HV_JOBS:-$(nproc 2>/dev/null || echo 2)}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DHV_SANITIZE="$sanitize" -DHV_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" -j "$jobs"
 
