@@ -2,7 +2,7 @@
 // Site authorization: log in inside the browser and hand its cookies over to the requests, or
 // post a site's login form through the program's HTTP client and its shared cookie store.
 
-#include "app/main_thread_download.h"
+#include "net/main_thread_download.h"
 
 #include <QDialog>
 #include <QString>

@@ -1,8 +1,8 @@
 #pragma once
 // The main window: the link list, the content settings, the run commands and their progress.
 
-#include "app/main_thread_download.h"
 #include "app/progress_text.h"
+#include "net/main_thread_download.h"
 #include "project/project_services.h"
 #include "setup/browser_host.h"
 #include "setup/preview_host.h"
@@ -32,8 +32,9 @@ namespace hv::project {
 class SettingsStore;
 }
 namespace hv::links {
+class LinkRun;
 class TForm9;
-}
+} // namespace hv::links
 namespace hv::setup {
 class TForm4;
 }
@@ -53,7 +54,6 @@ class TForm84;
 namespace hv::app {
 
 class FunctionWindows;
-class LinkRun;
 class Session;
 class TForm34;
 class TForm43;
@@ -97,7 +97,7 @@ public:
     // The output template editor, made with this window and living as long.
     setup::TForm46& templateeditor() { return *templateeditor_; }
     // The link run of page 1, once the link tools provide it.
-    void setlinkrun(LinkRun* run) { linkrun_ = run; }
+    void setlinkrun(links::LinkRun* run) { linkrun_ = run; }
 
     // File menu. New project: asks, then resets.
     void N67Click();
@@ -295,7 +295,7 @@ private:
     std::unique_ptr<TForm74> scheduler_;
     std::unique_ptr<TForm54> proxywindow_;
     FunctionWindows* functionwindows_ = nullptr;
-    LinkRun* linkrun_ = nullptr;
+    links::LinkRun* linkrun_ = nullptr;
     QPointer<setup::TForm4> browser_;
     QPointer<links::TForm9> tform9_;
     QLabel* statuspanels_[3] = {};

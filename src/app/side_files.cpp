@@ -1,8 +1,6 @@
 #include "app/side_files.h"
 
-#include "text/core/codec1251.h"
 #include "text/core/text_core.h"
-#include "text/files/output_writers.h"
 #include "text/files/text_files.h"
 
 #include <QDir>
@@ -12,28 +10,6 @@
 #include <algorithm>
 
 namespace hv::app {
-
-QByteArray encodesidetext(const QString& text)
-{
-    const QByteArray ansi = encode1251(text);
-    if (decode1251(ansi) == text) return ansi;
-    return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
-}
-
-bool writesidefile(const QString& path, const QString& text)
-{
-    return replacefile(path, encodesidetext(text));
-}
-
-bool writesidelines(const QString& path, const QStringList& lines)
-{
-    return writesidefile(path, joinlines(lines));
-}
-
-QString readsidefile(const QString& path, bool* ok)
-{
-    return readtextfile(path, ok);
-}
 
 int readzoom(const QString& path)
 {

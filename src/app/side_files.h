@@ -3,6 +3,8 @@
 // the scanner's exclusion list, the link-filter text, the report options, a copy of the link
 // list and the write test. Plain text, one value a line, CR LF after every line.
 
+#include "text/files/text_files.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -16,18 +18,6 @@ inline constexpr const char* linklistfile = "urllist.hvl";
 inline constexpr const char* writetestfile = "testp";
 inline constexpr const char* autoprojectfile = "new_options.ini";
 inline constexpr const char* previewfolder = "preview_files";
-
-// Windows-1251 as the files always were; a text holding a character that code page lacks is
-// written as UTF-8 with its mark instead, so nothing typed is lost. Readers take both.
-QByteArray encodesidetext(const QString& text);
-
-// Writes the text through a temporary file renamed over the old one.
-bool writesidefile(const QString& path, const QString& text);
-// The lines, each followed by CR LF.
-bool writesidelines(const QString& path, const QStringList& lines);
-// The text by its mark (UTF-8, UTF-16) or as Windows-1251; ok is false when the file cannot be
-// read.
-QString readsidefile(const QString& path, bool* ok = nullptr);
 
 // panel_zoom_percent from the first line; 100 when the file is missing, empty or not an integer.
 int readzoom(const QString& path);

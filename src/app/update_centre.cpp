@@ -1,7 +1,7 @@
 #include "app/update_centre.h"
 
-#include "app/main_thread_download.h"
 #include "net/http_client.h"
+#include "net/main_thread_download.h"
 #include "platform/messages.h"
 #include "project/store_listeners.h"
 #include "text/core/codec1251.h"

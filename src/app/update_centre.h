@@ -10,13 +10,14 @@
 namespace Ui {
 class TForm43;
 }
+namespace hv {
+class MainThreadDownloads;
+}
 namespace hv::platform {
 class Messages;
 }
 
 namespace hv::app {
-
-class MainThreadDownloads;
 
 // The program's own version number, compared with the published one.
 inline constexpr int program_version = 27900;

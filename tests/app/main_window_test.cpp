@@ -2,11 +2,11 @@
 // folder's files, runs started with F5 against the loopback server, the pause, the preview,
 // the field handlers and the close during a run.
 
-#include "app/link_run.h"
 #include "app/main_window.h"
 #include "app/report_window.h"
 #include "app/session.h"
 #include "engine/run_report.h"
+#include "links/link_run.h"
 #include "project/settings_store.h"
 #include "setup/browser_host.h"
 #include "setup/repeating_boundaries_window.h"
@@ -49,7 +49,7 @@ using hv::test::u;
 
 namespace {
 
-class FakeLinkRun : public app::LinkRun {
+class FakeLinkRun : public links::LinkRun {
 public:
     int runs = 0, previews = 0, stops = 0;
     void links() override { ++runs; }
@@ -641,7 +641,7 @@ TEST_F(MainWindowTest, DownloadsShowInPanelOneAndTheCloseAbortsThem)
     watch.start();
     HttpRequest request;
     request.url = server.url(QStringLiteral("/page"));
-    const HttpResponse r = form->download(request, app::DownloadStyle::first);
+    const HttpResponse r = form->download(request, DownloadStyle::first);
     EXPECT_TRUE(r.ok);
     EXPECT_TRUE(seen.size() >= 3) << seen.join(u'|').toStdString();
     EXPECT_TRUE(seen.contains(u(u" загрузка документа 50%")) || seen.size() > 5);
@@ -652,7 +652,7 @@ TEST_F(MainWindowTest, DownloadsShowInPanelOneAndTheCloseAbortsThem)
     request.url = server.url(QStringLiteral("/slow"));
     QElapsedTimer clock;
     clock.start();
-    const HttpResponse aborted = form->download(request, app::DownloadStyle::second);
+    const HttpResponse aborted = form->download(request, DownloadStyle::second);
     EXPECT_TRUE(aborted.stopped);
     EXPECT_LT(clock.elapsed(), 5000);
 }

@@ -2,10 +2,10 @@
 // version comparison, the download into the update folder with the bar following the bytes,
 // the refusal of plain http and of an untrusted certificate, and the folder and site commands.
 
-#include "app/main_thread_download.h"
 #include "app/main_window.h"
 #include "app/session.h"
 #include "app/update_centre.h"
+#include "net/main_thread_download.h"
 #include "support/fake_messages.h"
 #include "support/loopback_server.h"
 #include "support/temp_dir.h"
@@ -101,7 +101,7 @@ TEST_F(UpdateCentre, PublishedVersionDecidesTheUpdateButton)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.published.constData());
         publish(c.published);
-        hv::app::MainThreadDownloads downloads;
+        hv::MainThreadDownloads downloads;
         TForm43 window(downloads, *messages, home.path());
         window.settrustedcertificates(trusted);
         open(window);
@@ -116,7 +116,7 @@ TEST_F(UpdateCentre, PublishedVersionDecidesTheUpdateButton)
 TEST_F(UpdateCentre, DownloadSavesThePackageFollowingTheBytesAndNeverMakesItExecutable)
 {
     publish("27901");
-    hv::app::MainThreadDownloads downloads;
+    hv::MainThreadDownloads downloads;
     TForm43 window(downloads, *messages, home.path());
     window.settrustedcertificates(trusted);
     QSignalSpy closing(&window, &TForm43::closeprogram);
@@ -179,7 +179,7 @@ TEST_F(UpdateCentre, PlainHttpAndUntrustedCertificatesAreRefused)
     {
         SCOPED_TRACE("plain http endpoints");
         setendpoints(plain);
-        hv::app::MainThreadDownloads downloads;
+        hv::MainThreadDownloads downloads;
         TForm43 window(downloads, *messages, home.path());
         window.settrustedcertificates(trusted);
         open(window);
@@ -191,7 +191,7 @@ TEST_F(UpdateCentre, PlainHttpAndUntrustedCertificatesAreRefused)
     }
     {
         SCOPED_TRACE("untrusted certificate");
-        hv::app::MainThreadDownloads downloads;
+        hv::MainThreadDownloads downloads;
         TForm43 window(downloads, *messages, home.path());
         open(window);
         EXPECT_EQ(window.ui->Memo1->toPlainText(),
@@ -207,7 +207,7 @@ TEST_F(UpdateCentre, PlainHttpAndUntrustedCertificatesAreRefused)
     for (const auto& c : downloads) {
         SCOPED_TRACE(c.what);
         messages->clear();
-        hv::app::MainThreadDownloads helper;
+        hv::MainThreadDownloads helper;
         TForm43 window(helper, *messages, home.path());
         window.settrustedcertificates(trusted);
         open(window);
@@ -231,7 +231,7 @@ TEST_F(UpdateCentre, PlainHttpAndUntrustedCertificatesAreRefused)
 TEST_F(UpdateCentre, FolderAndSiteCommands)
 {
     publish("27900");
-    hv::app::MainThreadDownloads downloads;
+    hv::MainThreadDownloads downloads;
     TForm43 window(downloads, *messages, home.path());
     window.settrustedcertificates(trusted);
     QSignalSpy closing(&window, &TForm43::closeprogram);
@@ -256,7 +256,7 @@ TEST_F(UpdateCentre, FolderAndSiteCommands)
 TEST_F(UpdateCentre, CtrlASelectsTheLogAndEscCloses)
 {
     publish("27900");
-    hv::app::MainThreadDownloads downloads;
+    hv::MainThreadDownloads downloads;
     TForm43 window(downloads, *messages, home.path());
     window.settrustedcertificates(trusted);
     open(window);

@@ -11,7 +11,7 @@
 #include <atomic>
 #include <functional>
 
-namespace hv::app {
+namespace hv {
 
 // The two ways the main window has always shown a download: the first with a leading blank
 // and panel 1 emptied at the end, the second without the blank and its last text left standing.
@@ -41,4 +41,4 @@ private:
     int active_ = 0;
 };
 
-} // namespace hv::app
+} // namespace hv

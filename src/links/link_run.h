@@ -4,7 +4,7 @@
 
 #include <QtGlobal>
 
-namespace hv::app {
+namespace hv::links {
 
 class LinkRun {
 public:
@@ -19,4 +19,4 @@ public:
     virtual qint64 link_run_total() const = 0;
 };
 
-} // namespace hv::app
+} // namespace hv::links

@@ -1,7 +1,7 @@
 // Downloads a window command waits for: the window stays responsive, status panel 1 follows the
 // download in both of its styles, and closing the program aborts the download.
 
-#include "app/main_thread_download.h"
+#include "net/main_thread_download.h"
 #include "support/loopback_server.h"
 #include "support/test_support.h"
 
@@ -13,7 +13,7 @@ using hv::test::u;
 
 TEST(MainThreadDownload, ProgressTexts)
 {
-    using S = app::DownloadStyle;
+    using S = DownloadStyle;
     const struct {
         qint64 received, expected;
         S style;
@@ -29,7 +29,7 @@ TEST(MainThreadDownload, ProgressTexts)
         {101, 100, S::second, u"загрузка документа "},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(app::downloadprogresstext(c.received, c.expected, c.style), u(c.text))
+        EXPECT_EQ(downloadprogresstext(c.received, c.expected, c.style), u(c.text))
             << c.received << "/" << c.expected;
 }
 
@@ -40,8 +40,8 @@ struct Seen {
     int ticks = 0;
 };
 
-HttpResponse fetch(app::MainThreadDownloads& downloads, const QString& url,
-                   app::DownloadStyle style, Seen& seen)
+HttpResponse fetch(MainThreadDownloads& downloads, const QString& url, DownloadStyle style,
+                   Seen& seen)
 {
     QTimer timer;
     timer.setInterval(10);
@@ -61,11 +61,11 @@ TEST(MainThreadDownload, DrippedPageInBothStyles)
     test::Route dripped = test::Route::text(QByteArray(100, 'x'));
     dripped.dripms = 2;
     server.route("/page", dripped);
-    app::MainThreadDownloads downloads;
+    MainThreadDownloads downloads;
 
     Seen first;
     const HttpResponse r =
-        fetch(downloads, server.url(QStringLiteral("/page")), app::DownloadStyle::first, first);
+        fetch(downloads, server.url(QStringLiteral("/page")), DownloadStyle::first, first);
     EXPECT_TRUE(r.ok) << r.error.toStdString();
     EXPECT_EQ(r.body.size(), 100);
     ASSERT_GE(first.texts.size(), 3);
@@ -85,7 +85,7 @@ TEST(MainThreadDownload, DrippedPageInBothStyles)
     EXPECT_GT(first.ticks, 5);
 
     Seen second;
-    fetch(downloads, server.url(QStringLiteral("/page")), app::DownloadStyle::second, second);
+    fetch(downloads, server.url(QStringLiteral("/page")), DownloadStyle::second, second);
     ASSERT_FALSE(second.texts.isEmpty());
     EXPECT_TRUE(second.texts.first().startsWith(u(u"загрузка документа ")));
     EXPECT_EQ(second.texts.last(), u(u"загрузка документа 99%"));
@@ -100,11 +100,11 @@ TEST(MainThreadDownload, WithoutOrPastItsLength)
     test::Route zipped = test::Route::text(QByteArray(5000, 'z'));
     zipped.gzip = true; // the length announced is the compressed one
     server.route("/zipped", zipped);
-    app::MainThreadDownloads downloads;
+    MainThreadDownloads downloads;
     for (const char* path : {"/nolength", "/zipped"}) {
         Seen seen;
-        const HttpResponse r = fetch(downloads, server.url(QString::fromLatin1(path)),
-                                     app::DownloadStyle::second, seen);
+        const HttpResponse r =
+            fetch(downloads, server.url(QString::fromLatin1(path)), DownloadStyle::second, seen);
         EXPECT_TRUE(r.ok) << path;
         ASSERT_FALSE(seen.texts.isEmpty()) << path;
         EXPECT_EQ(seen.texts.last(), u(u"загрузка документа ")) << path;
@@ -117,13 +117,13 @@ TEST(MainThreadDownload, AbortEndsTheWait)
     test::Route slow = test::Route::text("late");
     slow.delayms = 20000;
     server.route("/slow", slow);
-    app::MainThreadDownloads downloads;
+    MainThreadDownloads downloads;
     QTimer::singleShot(100, [&downloads] { downloads.abortall(); });
     QElapsedTimer clock;
     clock.start();
     Seen seen;
     const HttpResponse r =
-        fetch(downloads, server.url(QStringLiteral("/slow")), app::DownloadStyle::first, seen);
+        fetch(downloads, server.url(QStringLiteral("/slow")), DownloadStyle::first, seen);
     EXPECT_FALSE(r.ok);
     EXPECT_TRUE(r.stopped);
     EXPECT_LT(clock.elapsed(), 3000);

@@ -1,4 +1,4 @@
-#include "app/main_thread_download.h"
+#include "net/main_thread_download.h"
 
 #include <QEventLoop>
 #include <QTimer>
@@ -6,7 +6,7 @@
 #include <cmath>
 #include <thread>
 
-namespace hv::app {
+namespace hv {
 
 QString downloadprogresstext(qint64 received, qint64 expected, DownloadStyle style)
 {
@@ -76,4 +76,4 @@ HttpResponse MainThreadDownloads::download(HttpRequest request, DownloadStyle st
     return response;
 }
 
-} // namespace hv::app
+} // namespace hv
