@@ -1,0 +1,221 @@
+// The main window's start-up and close-down, with the tray icon.
+
+#include "app/main_window.h"
+
+#include "app/function_windows.h"
+#include "app/main_window_internal.h"
+#include "app/proxy_window.h"
+#include "app/report_window.h"
+#include "app/scheduler_window.h"
+#include "app/session.h"
+#include "app/side_files.h"
+#include "links/link_run.h"
+#include "platform/messages.h"
+#include "project/project_writer.h"
+#include "project/settings_store.h"
+#include "text/files/output_writers.h"
+#include "text/tools/synonymizer.h"
+#include "ui_main_window.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFileInfo>
+#include <QMenu>
+#include <QSystemTrayIcon>
+#include <QThread>
+
+namespace hv::app {
+
+namespace {
+
+// How long the close waits for the workers of a run to finish their items. Every transfer is
+// aborted by the stop, so they end long before; the bound only keeps a stuck disk from holding
+// the close for ever.
+constexpr int closewaitms = 60000;
+
+} // namespace
+
+// Creation (FormCreate): what is read before the window is shown.
+void TForm1::FormCreate()
+{
+    panel_zoom_percent_ = readzoom(sidefile(zoomfile));
+    bool ok = false;
+    const QString exclusions = readsidefile(sidefile(scannerexclusionsfile), &ok);
+    store().settext(u"TForm1.Memo1", ok ? exclusions : QString());
+    store().settext(u"TForm1.Memo3", QString());
+    // A missing base is no error: the synonymizer starts empty. A base that is there but cannot
+    // be read is reported.
+    const QString base = sidefile("data.txt");
+    if (QFileInfo::exists(base)) {
+        session_.setsynonyms(loadsynonymbaseatstart(session_.messages(), base));
+    }
+}
+
+void TForm1::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (shown_) return;
+    shown_ = true;
+    FormShow();
+}
+
+// First showing (FormShow): the state of the last use comes back.
+void TForm1::FormShow()
+{
+    // Before the auto-project, whose boundary names win over the table's.
+    if (functionwindows_->localisation().hasentries())
+        functionwindows_->localisation().localiseform(1);
+    store().settext(u"TForm9.RichEdit1", QString());
+    Ic(1, 0, QStringLiteral("Harvella II (идет загрузка списка ссылок)"));
+    bool ok = false;
+    const QString filters = readsidefile(sidefile(linkfilterfile), &ok);
+    store().settext(u"TForm9.RichEdit2", ok ? filters : QString());
+    // Before the first close there is no auto-project yet, and the defaults stay as they are.
+    if (QFileInfo::exists(sidefile(autoprojectfile)))
+        session_.loadproject(sidefile(autoprojectfile));
+    resizetabs();
+    ReportOptions options = report_->options();
+    readprogramoptions(sidefile(programoptionsfile), options);
+    report_->setoptions(options);
+    checkprivilegies();
+    showitemcount();
+    Ic(3, 0, producttitle);
+    ui->ToolButton2->setEnabled(true);
+}
+
+void TForm1::checkprivilegies()
+{
+    if (replacefile(sidefile(writetestfile), QByteArray())) return;
+    session_.messages().showmessage(
+        QStringLiteral("У программы нет прав на запись/создание файлов, из-за этого могут быть "
+                       "сбои (или зависания) в работе программы!!!\n\nРазрешите запись в папку "
+                       "программы (") +
+        session_.programfolder() +
+        QStringLiteral(") или укажите другую папку в переменной окружения HARVELLA_HOME."));
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    if (closed_) {
+        QMainWindow::closeEvent(event);
+        return;
+    }
+    // A second close while the first waits for the workers changes nothing.
+    if (closing_) {
+        event->ignore();
+        return;
+    }
+    if (!FormClose()) {
+        event->ignore();
+        return;
+    }
+    closed_ = true;
+    QMainWindow::closeEvent(event);
+}
+
+// Closing (FormClose). The workers of a run are stopped and waited for before the link list,
+// the auto-project and the preview folder are written or removed, so that what is saved is what
+// they left and nothing writes into a folder being removed.
+bool TForm1::FormClose()
+{
+    closing_ = true;
+    writesidelines(sidefile(zoomfile), {QString::number(panel_zoom_percent_)});
+    if (!writesidefile(sidefile(scannerexclusionsfile), store().text(u"TForm1.Memo1")))
+        session_.messages().showmessage(
+            QStringLiteral("Программе не удалось сохранить файл настроек! Проверьте права на "
+                           "запись в папку программы."));
+    Ic(2, 0, QString());
+
+    // No run that ends now may load the next job of a pass.
+    stopzaplanirovanniyparsing();
+    session_.engine().stop();
+    if (linkrun_) linkrun_->stop();
+    downloads_.abortall();
+    if (!session_.canstartrun()) {
+        setstatuspanel(1, QStringLiteral(" завершение потоков…"));
+        QDeadlineTimer deadline(closewaitms);
+        while (!session_.canstartrun() && !deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(2);
+        }
+        // The run's end comes through the event loop once the last worker has gone.
+        QCoreApplication::processEvents();
+    }
+    // A proxy check hands out no further line; its requests are cut short by the stop.
+    session_.stopproxycheck(closewaitms);
+
+    writesidefile(sidefile(linklistfile), store().list(project::keys::link_list)->text());
+    writesidefile(sidefile(linkfilterfile), store().text(u"TForm9.RichEdit2"));
+    project::saveproj(store(), sidefile(autoprojectfile), session_.messages());
+    writeprogramoptions(sidefile(programoptionsfile), report_->options());
+    deletefolder(sidefile(previewfolder));
+    report_->close();
+    scheduler_->close();
+    proxywindow_->close();
+    closing_ = false;
+    return true;
+}
+
+void TForm1::Ic(int n, int, const QString& hint)
+{
+    // The tip holds at most 127 characters.
+    const QString tip = hint.left(127);
+    switch (n) {
+    case 1:
+        traytip_ = tip;
+        tray_->setIcon(windowIcon());
+        tray_->setToolTip(tip);
+        tray_->show();
+        trayshown_ = true;
+        break;
+    case 2:
+        tray_->hide();
+        trayshown_ = false;
+        break;
+    case 3:
+        traytip_ = tip;
+        tray_->setToolTip(tip);
+        break;
+    default:
+        break;
+    }
+}
+
+void TForm1::setuptray()
+{
+    connect(tray_, &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) { traymessagehandler(reason); });
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("PopupMenu4"));
+    QAction* open = menu->addAction(QStringLiteral("открыть Harvella"));
+    open->setObjectName(QStringLiteral("OpenHarvella1"));
+    open->setVisible(false);
+    connect(open, &QAction::triggered, this,
+            [this] { traymessagehandler(QSystemTrayIcon::Trigger); });
+    menu->addSeparator();
+    tray_->setContextMenu(menu);
+}
+
+void TForm1::traymessagehandler(int reason)
+{
+    if (reason != QSystemTrayIcon::Trigger && reason != QSystemTrayIcon::DoubleClick) return;
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+}
+
+void TForm1::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange || !isMinimized()) return;
+    // Without a tray nothing could bring a hidden window back: it minimises as usual.
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) return;
+    QTimer::singleShot(0, this, [this] {
+        if (isMinimized()) hide();
+    });
+}
+
+} // namespace hv::app
