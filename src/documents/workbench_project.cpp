@@ -452,6 +452,17 @@ void WorkbenchProject::resetall(bool keeplists)
     }
 }
 
+void WorkbenchProject::clearnodes()
+{
+    const StructureChange change{};
+    notify([&](DocumentListener& l) { l.structureabouttochange(change); });
+    nodes_.clear();
+    nodes_.emplace(nonode, Node{});
+    longmarks_.clear();
+    structurechanged();
+    notify([&](DocumentListener& l) { l.structurechanged(change); });
+}
+
 void WorkbenchProject::clearlist()
 {
     resetall(true);

@@ -91,6 +91,9 @@ public:
     void clearlist();
     // A new project: as clearlist, and the picture list and the tags text emptied too.
     void newproject();
+    // Removes every node and adds none (a reader builds the tree from nothing); the counters
+    // and slots stay.
+    void clearnodes();
     // Takes over everything `other` holds (a project read from a file); the listeners hear one
     // reset. The ids of `other`'s nodes stay valid here.
     void replacewith(WorkbenchProject& other);
