@@ -50,6 +50,7 @@ Session::Session(const QString& programfolder, std::shared_ptr<platform::Message
     projectservices_.usermessages = messages_.get();
     quietmessages_ = std::make_shared<SilentMessages>();
     proxychecker_ = std::make_unique<ProxyChecker>();
+    workbenchproject_ = std::make_unique<documents::WorkbenchProject>(programfolder_);
     // A check rebuilds the proxy list from the servers that pass, window or not.
     connect(proxychecker_.get(), &ProxyChecker::passed, this,
             [this](const QString& line) { store_.list(u"TForm54.ListBox1")->append(line); });

@@ -5,6 +5,7 @@
 // every window. It has no widget: windows subscribe to its signals and register the services
 // the project reset and readers reach, so a test can drive a whole run without a window.
 
+#include "documents/workbench_project.h"
 #include "engine/content_engine.h"
 #include "engine/run_host.h"
 #include "net/proxy_checker.h"
@@ -45,6 +46,9 @@ public:
     void setsynonyms(std::shared_ptr<const SynonymBase> base);
     platform::Messages& messages() { return *messages_; }
     QString programfolder() const { return programfolder_; }
+    // The workbench's one project, for the program's life; its cache copies lie in the
+    // program folder.
+    documents::WorkbenchProject& workbenchproject() { return *workbenchproject_; }
 
     // Scheduled parsing (TForm74 drives it); the engine asks through its host. A change is
     // told through scheduleractivechanged, so the scheduler hears when another command stops
@@ -154,6 +158,7 @@ private:
     std::shared_ptr<platform::Messages> quietmessages_;
     int quietdepth_ = 0;
     std::unique_ptr<ProxyChecker> proxychecker_;
+    std::unique_ptr<documents::WorkbenchProject> workbenchproject_;
 };
 
 } // namespace hv::app
