@@ -13,6 +13,7 @@ PACKAGES=(
   libbenchmark-dev
   tinyproxy
   curl
+  python3
   xvfb xauth
   qt6-qpa-plugins
   qt6-webengine-dev qt6-translations-l10n

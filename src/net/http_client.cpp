@@ -122,18 +122,18 @@ QByteArray cookieheader(const QString& cookies)
     return "Cookie: " + parts.join(QStringLiteral("; ")).toUtf8();
 }
 
-bool isformsafe(char c)
+bool isformsafe(char c, bool keeppercent = true)
 {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-           c == '.' || c == '_' || c == '~' || c == '%';
+           c == '.' || c == '_' || c == '~' || (keeppercent && c == '%');
 }
 
-QByteArray formencode(const QString& text)
+QByteArray formencode(const QString& text, bool keeppercent = true)
 {
     static const char hex[] = "0123456789ABCDEF";
     QByteArray out;
     for (const char c : text.toUtf8()) {
-        if (isformsafe(c))
+        if (isformsafe(c, keeppercent))
             out += c;
         else if (c == ' ')
             out += '+';
@@ -215,6 +215,11 @@ QByteArray encodeformlines(const QStringList& lines)
         }
     }
     return out;
+}
+
+QByteArray encodeformfield(const QString& name, const QString& value)
+{
+    return formencode(name, false) + '=' + formencode(value, false);
 }
 
 QByteArray HttpResponse::header(const QByteArray& name) const

@@ -104,5 +104,8 @@ void settesthostmap(const QStringList& entries);
 // application/x-www-form-urlencoded body of form lines (UTF-8). "%" is kept so that the
 // escapes requesters write themselves ("%26" for "&") reach the server as such.
 QByteArray encodeformlines(const QStringList& lines);
+// One form field "name=value" encoded whole (UTF-8), "%" included: for values that are data
+// and hold no escapes of their own.
+QByteArray encodeformfield(const QString& name, const QString& value);
 
 } // namespace hv
