@@ -192,9 +192,17 @@ TEST_F(EditorTest, ASlowPageLeavesOnlyCancelAndClosingAbortsTheLoad)
     QTest::mouseClick(ctl<QPushButton>("Button4"), Qt::LeftButton);
     EXPECT_FALSE(editor.isVisible());
     EXPECT_FALSE(editor.loading());
-    QTest::qWait(50);
-    EXPECT_EQ(shown.count(), 0);
     EXPECT_LT(clock.elapsed(), 2000);
+
+    // Opened again on a quick page, the editor first waits for the aborted load's thread, so
+    // whatever that load might still deliver would come before the new page.
+    server.route("/quick", Route::text("quick"));
+    host.links = {server.url(QStringLiteral("/quick"))};
+    editor.openeditor();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty(); }, 5000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown.count(), 1);
+    EXPECT_EQ(code().trimmed(), QStringLiteral("quick"));
 }
 
 TEST_F(EditorTest, CycleModeShowsTheFirstBlockAndCountsThemAll)

@@ -23,6 +23,7 @@
 #include <QTest>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 using hv::setup::TForm4;
@@ -83,23 +84,24 @@ protected:
 
     static bool waitloaded(PageView* view)
     {
-        std::optional<QVariant> state;
         return hv::test::waituntil(
             [&] {
-                state.reset();
+                // Each question has its own answer, shared with the callback: an answer that
+                // comes after its wait ran out lands there, never in a later question's.
+                auto state = std::make_shared<std::optional<QVariant>>();
                 view->page()->runJavaScript(QStringLiteral("document.readyState"),
-                                            [&](const QVariant& v) { state = v; });
-                hv::test::waituntil([&] { return state.has_value(); }, 2000);
-                return state && state->toString() == u"complete";
+                                            [state](const QVariant& v) { *state = v; });
+                hv::test::waituntil([&] { return state->has_value(); }, 2000);
+                return *state && (*state)->toString() == u"complete";
             },
             kWaitMs);
     }
 
     static void run(PageView* view, const QString& script)
     {
-        bool done = false;
-        view->page()->runJavaScript(script, [&](const QVariant&) { done = true; });
-        hv::test::waituntil([&] { return done; }, kWaitMs);
+        auto done = std::make_shared<bool>(false);
+        view->page()->runJavaScript(script, [done](const QVariant&) { *done = true; });
+        EXPECT_TRUE(hv::test::waituntil([&] { return *done; }, kWaitMs));
     }
 
     // Selects the contents of the element with the id.
@@ -218,10 +220,12 @@ TEST_F(BrowserTest, TabsFollowNewWindowsCaptionsAndTheStartPage)
 
     QElapsedTimer clock;
     clock.start();
+    // A click right after the load may reach the engine before the page takes input, so it is
+    // repeated; each try waits long enough that a slow pop-up is not opened twice.
     while (form->browser_views.size() < 2 && clock.elapsed() < kWaitMs) {
         QTest::mouseClick(view->focusProxy() ? view->focusProxy() : view, Qt::LeftButton, {},
                           QPoint(20, 20));
-        QTest::qWait(200);
+        hv::test::waituntil([&] { return form->browser_views.size() >= 2; }, 2000);
     }
     ASSERT_EQ(form->browser_views.size(), 2);
     ASSERT_TRUE(hv::test::waituntil(
