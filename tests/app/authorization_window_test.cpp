@@ -185,6 +185,29 @@ TEST_F(Authorization, StartPageWhenTheAddressBarIsEmpty)
         [&] { return window.ui->Edit2->text() == server.url(QStringLiteral("/start")); }));
 }
 
+// An address bar left empty (the main window's link list was empty) opens a blank page with no
+// error, and so does Enter on an empty bar.
+TEST_F(Authorization, AnEmptyAddressOpensABlankPage)
+{
+    TForm34 window(session);
+    window.ui->Edit2->clear();
+    window.show();
+    ASSERT_TRUE(window.browser());
+    QSignalSpy loaded(window.browser(), &PageView::loadFinished);
+    ASSERT_TRUE(waituntil([&] { return !loaded.isEmpty(); }));
+    EXPECT_TRUE(loaded.first().at(0).toBool());
+    EXPECT_EQ(window.browser()->url(), QUrl(QStringLiteral("about:blank")));
+
+    window.ui->Edit2->setText(QStringLiteral("  "));
+    loaded.clear();
+    QTest::keyClick(window.ui->Edit2, Qt::Key_Return);
+    ASSERT_TRUE(waituntil([&] { return !loaded.isEmpty(); }));
+    EXPECT_TRUE(loaded.first().at(0).toBool());
+    EXPECT_EQ(window.browser()->url(), QUrl(QStringLiteral("about:blank")));
+    EXPECT_TRUE(messages->texts(QStringLiteral("message")).isEmpty());
+    EXPECT_TRUE(server.requests().isEmpty());
+}
+
 // "авторизация/cookies" of the main window: the selected link, the first when none is.
 TEST_F(Authorization, MainWindowOpensTheWindowOnTheSelectedLink)
 {

@@ -205,6 +205,34 @@ TEST_F(EditorTest, ASlowPageLeavesOnlyCancelAndClosingAbortsTheLoad)
     EXPECT_EQ(code().trimmed(), QStringLiteral("quick"));
 }
 
+// Opened again for another page and boundary, the window does not show the last ones while the
+// new load gets going.
+TEST_F(EditorTest, ReopeningClearsTheLastPageAndBoundaryNameAtOnce)
+{
+    LoopbackServer server;
+    server.route("/a", Route::text("<p>first page</p>"));
+    server.route("/b", Route::text("<p>second page</p>"));
+    host.links = {server.url(QStringLiteral("/a")), server.url(QStringLiteral("/b"))};
+    host.current = 0;
+    state.boundaryslot = 10;
+    ASSERT_TRUE(openandwait());
+    ASSERT_EQ(ctl<QLineEdit>("Edit7")->text(), QStringLiteral("заголовок"));
+    ASSERT_TRUE(code().contains(QStringLiteral("first page")));
+    editor.reject();
+
+    host.current = 1;
+    state.boundaryslot = 9;
+    QSignalSpy shown(&editor, &setup::TForm5::pageshown);
+    editor.openeditor();
+    EXPECT_EQ(code(), QStringLiteral("Загрузка кода страницы..."));
+    EXPECT_TRUE(ctl<QLineEdit>("Edit7")->text().isEmpty());
+    EXPECT_EQ(editor.windowTitle(),
+              QStringLiteral("Задание границ парсинга - ") + server.url(QStringLiteral("/b")));
+    ASSERT_TRUE(shown.wait(5000));
+    EXPECT_TRUE(code().contains(QStringLiteral("second page")));
+    EXPECT_EQ(ctl<QLineEdit>("Edit7")->text(), QStringLiteral("граница парсинга ссылок"));
+}
+
 TEST_F(EditorTest, CycleModeShowsTheFirstBlockAndCountsThemAll)
 {
     LoopbackServer server;
