@@ -14,6 +14,7 @@
 #include "text/html/html_to_text.h"
 #include "text/url/url_links.h"
 #include "ui_browser_window.h"
+#include "widgets/modal_windows.h"
 #include "widgets/page_view.h"
 
 #include <QAction>
@@ -137,7 +138,7 @@ TForm4::TForm4(project::SettingsStore& store, platform::Messages& messages, Brow
     connect(ui->Button7, &QPushButton::clicked, this, &TForm4::Button7Click);
     connect(ui->Button3, &QPushButton::clicked, this, [this] {
         if (!tform9_) tform9_ = new links::TForm9(store_, messages_, this);
-        tform9_->open();
+        widgets::openmodal(*tform9_);
     });
     ui->ListBox1->installEventFilter(this);
     connect(ui->Button8, &QPushButton::clicked, this, &TForm4::Button8Click);
@@ -178,7 +179,7 @@ void TForm4::openin(Mode mode, const QString& address)
     ui->Panel4->setVisible(!links);
     setWindowTitle(links ? QStringLiteral("Добавление ссылок через браузер")
                          : QStringLiteral("Полуавтоматический парсинг"));
-    open();
+    widgets::openmodal(*this, true);
 }
 
 QString TForm4::address() const

@@ -52,7 +52,7 @@ protected:
 
 } // namespace
 
-// Every opener shows its window, modal over the main window; nothing waits in a nested loop.
+// Every opener shows its window, application-modal; nothing waits in a nested loop.
 TEST_F(MainWindowFunctionWindows, OpenersShowTheirWindows)
 {
     const struct {
@@ -88,6 +88,8 @@ TEST_F(MainWindowFunctionWindows, OpenersShowTheirWindows)
         ASSERT_TRUE(w);
         EXPECT_TRUE(w->isVisible());
         EXPECT_TRUE(w->isModal());
+        // Modal to the whole program, not only to the main window.
+        EXPECT_EQ(w->windowModality(), Qt::ApplicationModal);
         QTest::keyClick(w, Qt::Key_Escape);
         EXPECT_FALSE(w->isVisible());
     }
