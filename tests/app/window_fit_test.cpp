@@ -5,6 +5,7 @@
 #include "app/function_settings_windows.h"
 #include "app/function_windows.h"
 #include "app/main_window.h"
+#include "app/preview_wiring.h"
 #include "app/proxy_window.h"
 #include "app/report_window.h"
 #include "app/scheduler_window.h"
@@ -14,6 +15,8 @@
 #include "setup/boundary_editor_window.h"
 #include "setup/boundary_options_window.h"
 #include "setup/browser_window.h"
+#include "setup/preview_window.h"
+#include "engine/result_codes.h"
 #include "support/fake_messages.h"
 #include "support/temp_dir.h"
 #include "support/test_support.h"
@@ -84,6 +87,7 @@ TEST_F(WindowFit, TheScreenIsTheSmallDesktopOne)
 TEST_F(WindowFit, EveryWindowOpensWithinTheScreen)
 {
     app::TForm1& f = *form;
+    const auto preview = app::makepreviewwindow(*session, f);
     const struct {
         const char* window;
         std::function<void()> open;
@@ -133,14 +137,19 @@ TEST_F(WindowFit, EveryWindowOpensWithinTheScreen)
         {"TForm46", [&] { f.Image6Click(); }, true},
         {"TForm4", [&] { f.N49Click(); }, true},
         {"TForm5", [&] { f.boundaryeditor().openeditor(); }, true},
+        {"TForm42", [&] {
+             preview->finishpreview(engine::code::notloaded, QString(), {}, false,
+                                    QStringLiteral(".htm"));
+         },
+         true},
     };
     const QRect screen = QApplication::primaryScreen()->availableGeometry();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.window);
         c.open();
         QApplication::processEvents();
-        QWidget* w = qstrcmp(c.window, "TForm1") == 0
-                         ? static_cast<QWidget*>(form.get())
+        QWidget* w = qstrcmp(c.window, "TForm1") == 0    ? static_cast<QWidget*>(form.get())
+                     : qstrcmp(c.window, "TForm42") == 0 ? static_cast<QWidget*>(preview.get())
                          : form->findChild<QWidget*>(QString::fromLatin1(c.window));
         ASSERT_TRUE(w);
         ASSERT_TRUE(w->isVisible());
