@@ -19,6 +19,7 @@
 #include "setup/template_editor.h"
 #include "ui_main_window.h"
 #include "widgets/maker_addresses.h"
+#include "widgets/modal_windows.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -104,7 +105,7 @@ void TForm1::setupcommands()
         if (form57_) form57_->openwindow();
     });
     connect(templateeditor_.get(), &setup::TForm46::opencyclesettings, this,
-            [this] { repeatingboundarywindow().open(); });
+            [this] { widgets::openmodal(repeatingboundarywindow()); });
     // The further-content builder's "...": the page address first, whose "ok" opens the
     // boundary editor on that page; its "готово" writes the builder's slots, which the editor's
     // bound fields follow.
@@ -180,7 +181,7 @@ void TForm1::setupcommands()
         connect(item, signal, this, [this, item, make] {
             std::unique_ptr<QDialog>& window = macrowindows_[item->objectName()];
             if (!window) window = make();
-            window->open();
+            widgets::openmodal(*window);
         });
     };
     macro(ui->N20, [this] { return std::make_unique<TForm60>(store(), this); });
@@ -203,9 +204,9 @@ void TForm1::setupcommands()
     connectfunctionwindows();
     setuppanelcommands();
     setuptray();
-    connect(ui->N40, &QAction::triggered, this, [this] { updatecentre().open(); });
+    connect(ui->N40, &QAction::triggered, this, [this] { widgets::openmodal(updatecentre()); });
     connect(ui->ToolButton30, &QAction::triggered, this,
-            [this] { repeatingboundarywindow().open(); });
+            [this] { widgets::openmodal(repeatingboundarywindow()); });
     connect(ui->Button21, &QPushButton::clicked, this, &TForm1::Button21Click);
 
     connect(ui->N41, &QAction::triggered, this, &TForm1::showreport);

@@ -15,6 +15,7 @@
 #include "setup/repeating_boundaries_window.h"
 #include "ui_main_window.h"
 #include "widgets/maker_addresses.h"
+#include "widgets/modal_windows.h"
 #include "widgets/settings_binder.h"
 
 #include <QAbstractButton>
@@ -134,9 +135,9 @@ void TForm1::setupwindows()
     clicked("Button57", [this] {
         std::unique_ptr<QDialog>& window = macrowindows_[QStringLiteral("Button57")];
         if (!window) window = std::make_unique<TForm83>(store(), this);
-        window->open();
+        widgets::openmodal(*window);
     });
-    clicked("Button45", [this] { repeatingboundarywindow().open(); });
+    clicked("Button45", [this] { widgets::openmodal(repeatingboundarywindow()); });
     connect(ui->ToolButton29, &QAction::triggered, this, [this] { form57_->openwindow(); });
     if (auto* hero = findChild<QLabel*>(QStringLiteral("HeroLabel"))) {
         widgets::showwhenaddressset(hero, widgets::MakerAddress::HelpSkipMacro);
