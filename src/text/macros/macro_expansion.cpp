@@ -289,7 +289,7 @@ void TemplateExpansion::expand(TemplateDocument& doc, std::string_view first,
                                std::string_view stop) const
 {
     const RunOptions& o = *run.opt;
-    std::unique_lock<std::mutex> lock(run.thread_lock, std::defer_lock);
+    std::unique_lock lock(run.thread_lock, std::defer_lock);
     bool started = first.empty();
     // Which triggers stand in the document: found in one pass, and again only after a step has
     // changed the document. The scanned text is held, so that a step cannot change it in place
