@@ -92,10 +92,12 @@ StageEnd cutboundaries(ItemContext& c)
     const auto& bs = o.boundaries;
     const bool fallback = !it.fallbacktext.isEmpty();
 
+    // The boundaries of the page share their marker searches.
+    MarkerIndex markers(it.pagetext);
     for (size_t i = 0; i < bs.size(); ++i) {
         const BoundaryOptions& b = bs[i];
         if (!b.opt_boundary_on) continue;
-        it.boundarytexts[i] = cutboundary(it.pagetext, o, b).text;
+        it.boundarytexts[i] = cutboundary(markers, o, b).text;
     }
     it.emptytextflags.fill(false);
     for (size_t i = 0; i < bs.size(); ++i) {
