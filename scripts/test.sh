@@ -39,8 +39,9 @@ if [ "$sanitize" = ON ]; then
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 fi
 if [ "$tsan" = ON ]; then
-  # Any report fails the test that caused it.
-  export TSAN_OPTIONS="halt_on_error=1:exitcode=66:second_deadlock_stack=1:suppressions=$PWD/scripts/tsan-suppressions.txt"
+  # Any report fails the test that caused it. Tests start helper programs (the proxy) by fork and
+  # exec; the child runs no test code, so threads after the fork are no concern.
+  export TSAN_OPTIONS="halt_on_error=1:exitcode=66:second_deadlock_stack=1:die_after_fork=0:suppressions=$PWD/scripts/tsan-suppressions.txt"
 fi
 cd "$build"
 ctest --output-on-failure -j "$jobs" --timeout 300
