@@ -59,6 +59,45 @@ Span closingtagend(const QString& text, const QString& tagname, qsizetype conten
 
 } // namespace
 
+void MarkerIndex::prepare(const std::vector<QString>& markers)
+{
+    // The markers not known yet, by the beginning they share.
+    constexpr qsizetype keylength = 8;
+    std::vector<std::pair<QString, std::vector<size_t>>> groups;
+    for (const QString& marker : markers) {
+        if (marker.isEmpty()) continue;
+        if (std::any_of(markers_.begin(), markers_.end(),
+                        [&](const Marker& m) { return m.marker == marker; }))
+            continue;
+        markers_.push_back(Marker{marker, {}, 0, false});
+        const QString key = marker.left(keylength);
+        auto group = std::find_if(groups.begin(), groups.end(),
+                                  [&](const auto& g) { return g.first == key; });
+        if (group == groups.end()) {
+            groups.push_back({key, {}});
+            group = groups.end() - 1;
+        }
+        group->second.push_back(markers_.size() - 1);
+    }
+    const QStringView text(text_);
+    for (const auto& [key, members] : groups) {
+        // Every occurrence of a marker is one of its beginning; each member takes its own until
+        // it has as many as are remembered, and goes on alone from there when asked for more.
+        size_t open = members.size();
+        for (qsizetype at = findtext(text, key, 0); at >= 0 && open > 0;
+             at = findtext(text, key, at + 1)) {
+            for (const size_t k : members) {
+                Marker& m = markers_[k];
+                if (m.at.size() >= remembered_ || !text.mid(at).startsWith(m.marker)) continue;
+                m.at.push_back(at);
+                m.next = at + 1;
+                if (m.at.size() >= remembered_) --open;
+            }
+        }
+        for (const size_t k : members) markers_[k].complete = markers_[k].at.size() < remembered_;
+    }
+}
+
 qsizetype MarkerIndex::nth(const QString& marker, qsizetype from, int occurrence)
 {
     if (from < 0) from = 0;

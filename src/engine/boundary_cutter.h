@@ -49,6 +49,10 @@ public:
         : text_(text), remembered_(remembered)
     {
     }
+    // Finds the occurrences of all these markers at once, before they are asked for: markers
+    // that begin alike (the many boundaries of one page often differ only late) share one walk
+    // over the text, and each place that walk stops at is compared with each of them.
+    void prepare(const std::vector<QString>& markers);
     // The 0-based index of the occurrence with number `occurrence` (from 0, overlapping ones
     // counted) of the marker at or after `from`; -1 when there are fewer.
     qsizetype nth(const QString& marker, qsizetype from, int occurrence);

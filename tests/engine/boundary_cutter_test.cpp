@@ -119,7 +119,9 @@ TEST(BoundaryCutter, SharedMarkerIndexCutsAsAlone)
 {
     using namespace hv::engine;
     std::mt19937 rng(7);
-    const char* markers[] = {"a", "aa", "ab", "<b>", "</b>", "b>", "zz", "a{skip}b", "<b>{skip}</b>"};
+    const char* markers[] = {"a",         "aa",        "ab",       "<b>",
+                             "</b>",      "b>",        "zz",       "a{skip}b",
+                             "<b>{skip}</b>", "</b></b>a", "</b></b>b", "</b></b>"};
     std::uniform_int_distribution<int> letter(0, 3), marker(0, int(std::size(markers)) - 1),
         occurrence(-1, 4), length(0, 80);
     const char16_t letters[] = {u'a', u'b', u'<', u'>'};
@@ -131,6 +133,12 @@ TEST(BoundaryCutter, SharedMarkerIndexCutsAsAlone)
         }
         // Also with fewer occurrences remembered than the text has.
         MarkerIndex index(text, round % 3 == 0 ? 2 : 4096);
+        // Half the rounds find some markers ahead in shared walks, as the boundary stage does.
+        if (round % 2 == 0) {
+            std::vector<QString> ahead;
+            for (int k = 0; k < 5; ++k) ahead.push_back(QString::fromUtf8(markers[marker(rng)]));
+            index.prepare(ahead);
+        }
         for (int cut = 0; cut < 20; ++cut) {
             const QString start = QString::fromUtf8(markers[marker(rng)]);
             const QString end = QString::fromUtf8(markers[marker(rng)]);
