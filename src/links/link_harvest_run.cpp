@@ -118,7 +118,7 @@ void LinkHarvestRun::links()
                 producttitle + QStringLiteral("\nпарсинг ссылок: ") + QString::number(done) + u'/' +
                     QString::number(total) + QStringLiteral(" (") + QString::number(percent) +
                     QStringLiteral("%)"));
-        host.processevents();
+        host.processwindowevents();
 
         const FetchedPage page = fetchlinkpage(address, settings.utf8, c_, stop_);
         if (page.stopped) continue; // not processed: it stays, and the stop is seen above
@@ -133,7 +133,7 @@ void LinkHarvestRun::links()
 
         ++done;
         host.setrunprogress(done, total);
-        host.processevents();
+        host.processwindowevents();
         deleteprocessed(list, entry);
         if (done % 100 == 0) writesidefile(c_.programfolder + linklistfile, list.text());
         requestpause();
@@ -151,7 +151,7 @@ void LinkHarvestRun::requestpause()
     if (roundhalfeven(ms / 10.0) <= 0) return;
     LinkToolsHost& host = c_.host;
     host.setstatuspanel(1, QStringLiteral(" пауза"));
-    waitms(ms, stop_, [&host] { host.processevents(); });
+    waitms(ms, stop_, [&host] { host.processwindowevents(); });
     if (!host.closing()) host.setstatuspanel(1, QString());
 }
 
@@ -226,7 +226,7 @@ void LinkHarvestRun::finish(End end, const QStringList& output)
     if (store.flag(link_start_content_run)) {
         host.setmainpage(0);
         host.resizetabs();
-        host.processevents();
+        host.processwindowevents();
         host.websnew();
     } else if (host.scheduleractive()) {
         host.loadnextproject();
@@ -250,7 +250,7 @@ void LinkHarvestRun::linkspreview()
     host.setpauseenabled(true);
     host.setpreviewstatus(QStringLiteral("всего ссылок: -"));
     host.setpreviewtext(QStringLiteral("Загрузка кода..."));
-    host.processevents();
+    host.processwindowevents();
     validate_parsing_links(store);
 
     const QStringList selected = host.selectedlinks();
