@@ -11,7 +11,6 @@ namespace hv::links {
 TForm85::TForm85(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TForm85>())
 {
     ui->setupUi(this);
-    setWindowModality(Qt::ApplicationModal);
     connect(ui->RichEdit1, &QPlainTextEdit::textChanged, this, &TForm85::showcount);
     connect(ui->Button1, &QPushButton::clicked, this, &TForm85::Button1Click);
 }

@@ -22,7 +22,8 @@ public:
 
     void settext(const QString& text);
     QString text() const;
-    // Shown modally, followed up when closed; never a nested event loop.
+    // Shown modally with open(), as the program opens its modal windows; never a nested event
+    // loop.
     void openmodal();
 
     std::unique_ptr<Ui::TForm85> ui;
