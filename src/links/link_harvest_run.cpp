@@ -119,6 +119,8 @@ void LinkHarvestRun::links()
                     QString::number(total) + QStringLiteral(" (") + QString::number(percent) +
                     QStringLiteral("%)"));
         host.processwindowevents();
+        // A stop or a close the events brought is seen before a request goes out.
+        if (stop_ || host.closing()) continue;
 
         const FetchedPage page = fetchlinkpage(address, settings.utf8, c_, stop_);
         if (page.stopped) continue; // not processed: it stays, and the stop is seen above
@@ -132,8 +134,10 @@ void LinkHarvestRun::links()
         }
 
         ++done;
-        host.setrunprogress(done, total);
-        host.processwindowevents();
+        if (!host.closing()) {
+            host.setrunprogress(done, total);
+            host.processwindowevents();
+        }
         deleteprocessed(list, entry);
         if (done % 100 == 0) writesidefile(c_.programfolder + linklistfile, list.text());
         requestpause();
@@ -148,7 +152,7 @@ void LinkHarvestRun::requestpause()
     const QString field = c_.store.text(c_.host.mainpage() == 1 ? project::keys::link_request_pause
                                                                 : project::keys::request_pause);
     const int ms = project::readint32(field).value_or(0);
-    if (roundhalfeven(ms / 10.0) <= 0) return;
+    if (roundhalfeven(ms / 10.0) <= 0 || c_.host.closing()) return;
     LinkToolsHost& host = c_.host;
     host.setstatuspanel(1, QStringLiteral(" пауза"));
     waitms(ms, stop_, [&host] { host.processwindowevents(); });
@@ -272,6 +276,7 @@ void LinkHarvestRun::linkspreview()
     if (!isabsolutepath(address) && !address.startsWith(u"http://") &&
         !address.startsWith(u"https://"))
         address.prepend(u"http://");
+    if (host.closing()) return;
     const FetchedPage page = fetchlinkpage(address, settings.utf8, c_, stop_);
     if (host.closing()) return;
     if (page.stopped) {
