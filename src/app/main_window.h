@@ -2,6 +2,8 @@
 // The main window: the link list, the content settings, the run commands and their progress.
 
 #include "app/progress_text.h"
+#include "links/link_harvest_run.h"
+#include "links/link_tools_host.h"
 #include "net/main_thread_download.h"
 #include "project/project_services.h"
 #include "setup/browser_host.h"
@@ -32,8 +34,11 @@ namespace hv::project {
 class SettingsStore;
 }
 namespace hv::links {
+class LinkHarvestRun;
 class LinkRun;
 class TForm9;
+class TForm75;
+class TForm85;
 } // namespace hv::links
 namespace hv::setup {
 class TForm4;
@@ -69,7 +74,8 @@ class TForm1 : public QMainWindow,
                public setup::SetupHost,
                public setup::PreviewHost,
                public setup::BrowserHost,
-               public setup::TemplateEditorHost {
+               public setup::TemplateEditorHost,
+               public links::LinkToolsHost {
     Q_OBJECT
 public:
     explicit TForm1(Session& session, QWidget* parent = nullptr);
@@ -253,6 +259,35 @@ public:
     bool webpreview(int index) override;
     void deletelink(int index) override;
 
+    // links::LinkToolsHost (status panels, Ic, the progress timer, the pages, resizetabs, the
+    // start command and downloads() are the window's own).
+    void showrunpanel(bool shown) override;
+    void setrunlabel(const QString& text) override;
+    void setrunprogress(int value, int maximum) override;
+    void setstartenabled(bool enabled) override;
+    void setpauseenabled(bool enabled) override;
+    bool startenabled() const override;
+    bool websnew() override;
+    bool scheduleractive() const override;
+    void loadnextproject() override;
+    QStringList selectedlinks() const override;
+    void clearrunreport() override;
+    void processwindowevents() override;
+    void localiseform(int form) override;
+    bool closing() const override { return closing_ || closed_; }
+    void showcollectedlinks(const QString& text) override;
+    void setpreviewtext(const QString& text) override;
+    void setpreviewstatus(const QString& text) override;
+    void setpreviewcaption(const QString& caption) override;
+    void showpreview() override;
+    // The link run of page 1, made with this window; the collected-links and preview windows,
+    // made on first use.
+    links::LinkHarvestRun& linkharvestrun() { return *linkharvest_; }
+    links::TForm85& tform85();
+    links::TForm75& tform75();
+    // The links tab's "..." (Button6): the output file chosen in the save dialog.
+    void Button6Click();
+
     std::unique_ptr<Ui::TForm1> ui;
     QTimer Timer3, Timer4, Timer9;
 
@@ -328,6 +363,10 @@ private:
     setup::BoundarySetters* setters_ = nullptr;
     std::unique_ptr<setup::TForm50> repeatingwindow_;
     std::unique_ptr<setup::TForm46> templateeditor_;
+    void setuplinkstab();
+    std::unique_ptr<links::LinkHarvestRun> linkharvest_;
+    QPointer<links::TForm85> tform85_;
+    QPointer<links::TForm75> tform75_;
 };
 
 } // namespace hv::app
