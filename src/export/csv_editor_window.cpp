@@ -47,8 +47,8 @@ TForm78::TForm78(platform::Messages& messages, RequestSettings& requests,
     ui->sg->setModel(model_);
     ui->sg2->setModel(model2_);
     ui->Edit1->setText(programfolder + QStringLiteral("content/images/"));
-    const QList<QWidget*> panels = {ui->Panel1, ui->Panel2, ui->Panel3, ui->Panel4,
-                                    ui->Panel5, ui->Panel6, ui->Panel7, ui->Panel8,
+    const QList<QWidget*> panels = {ui->Panel1, ui->Panel2,  ui->Panel3, ui->Panel4,
+                                    ui->Panel5, ui->Panel6,  ui->Panel7, ui->Panel8,
                                     ui->Panel9, ui->Panel10, ui->Panel11};
     for (QWidget* panel : panels) panel->hide();
     ui->Button7->hide();
@@ -109,10 +109,10 @@ void TForm78::setupcommands()
         QWidget* panel;
         QPushButton* close;
     } panels[] = {
-        {ui->ToolButton6, ui->Panel2, ui->Button3},   {ui->ToolButton8, ui->Panel3, ui->Button8},
-        {ui->ToolButton9, ui->Panel4, ui->Button10},  {ui->ToolButton11, ui->Panel5, ui->Button12},
-        {ui->ToolButton12, ui->Panel6, ui->Button15}, {ui->ToolButton14, ui->Panel7, ui->Button17},
-        {ui->ToolButton13, ui->Panel8, ui->Button20}, {ui->ToolButton15, ui->Panel9, ui->Button22},
+        {ui->ToolButton6, ui->Panel2, ui->Button3},    {ui->ToolButton8, ui->Panel3, ui->Button8},
+        {ui->ToolButton9, ui->Panel4, ui->Button10},   {ui->ToolButton11, ui->Panel5, ui->Button12},
+        {ui->ToolButton12, ui->Panel6, ui->Button15},  {ui->ToolButton14, ui->Panel7, ui->Button17},
+        {ui->ToolButton13, ui->Panel8, ui->Button20},  {ui->ToolButton15, ui->Panel9, ui->Button22},
         {ui->ToolButton16, ui->Panel11, ui->Button25},
     };
     for (const auto& p : panels) {
@@ -153,7 +153,8 @@ void TForm78::setupcommands()
     auto* memo2menu = new QMenu(this);
     QAction* n1 = memo2menu->addAction(QStringLiteral("вставить разделитель"));
     n1->setObjectName(QStringLiteral("N1"));
-    connect(n1, &QAction::triggered, this, [this] { ui->Memo2->insertPlainText(QStringLiteral("|")); });
+    connect(n1, &QAction::triggered, this,
+            [this] { ui->Memo2->insertPlainText(QStringLiteral("|")); });
     connect(ui->Memo2, &QWidget::customContextMenuRequested, this,
             [this, memo2menu](const QPoint& at) { memo2menu->popup(ui->Memo2->mapToGlobal(at)); });
     connect(ui->Label14, &QLabel::linkActivated, this,
@@ -228,7 +229,9 @@ void TForm78::setupcommands()
 void TForm78::setupspinrules()
 {
     auto notzero = [](QSpinBox* s) { return [s] { return s->value() != 0; }; };
-    auto notzerowith = [](QSpinBox* s, auto filled) { return [s, filled] { return s->value() != 0 && filled(); }; };
+    auto notzerowith = [](QSpinBox* s, auto filled) {
+        return [s, filled] { return s->value() != 0 && filled(); };
+    };
     auto keys = [this] { return ui->SpinEdit1->value() != 0 && ui->SpinEdit2->value() != 0; };
     auto edit2 = [this] { return !ui->Edit2->text().isEmpty(); };
     auto memo2 = [this] { return !ui->Memo2->toPlainText().isEmpty(); };
@@ -244,13 +247,17 @@ void TForm78::setupspinrules()
         {ui->SpinEdit6, true, sg, ui->SpinEdit7, ui->Button6, notzero(ui->SpinEdit6)},
         {ui->SpinEdit7, false, sg, ui->SpinEdit6, nullptr, {}},
         {ui->SpinEdit10, true, sg, nullptr, nullptr, {}},
-        {ui->SpinEdit11, true, sg, ui->SpinEdit12, ui->Button11, notzerowith(ui->SpinEdit11, edit2)},
+        {ui->SpinEdit11, true, sg, ui->SpinEdit12, ui->Button11,
+         notzerowith(ui->SpinEdit11, edit2)},
         {ui->SpinEdit12, false, sg, ui->SpinEdit11, nullptr, {}},
-        {ui->SpinEdit13, true, sg, ui->SpinEdit14, ui->Button14, notzerowith(ui->SpinEdit13, memo2)},
+        {ui->SpinEdit13, true, sg, ui->SpinEdit14, ui->Button14,
+         notzerowith(ui->SpinEdit13, memo2)},
         {ui->SpinEdit14, false, sg, ui->SpinEdit13, nullptr, {}},
-        {ui->SpinEdit15, true, sg, ui->SpinEdit16, ui->Button16, notzerowith(ui->SpinEdit15, edit3)},
+        {ui->SpinEdit15, true, sg, ui->SpinEdit16, ui->Button16,
+         notzerowith(ui->SpinEdit15, edit3)},
         {ui->SpinEdit16, false, sg, ui->SpinEdit15, nullptr, {}},
-        {ui->SpinEdit17, true, sg, ui->SpinEdit18, ui->Button19, notzerowith(ui->SpinEdit17, edit5)},
+        {ui->SpinEdit17, true, sg, ui->SpinEdit18, ui->Button19,
+         notzerowith(ui->SpinEdit17, edit5)},
         {ui->SpinEdit18, false, sg, ui->SpinEdit17, nullptr, {}},
         {ui->SpinEdit19, true, sg, ui->SpinEdit20, ui->Button21, notzero(ui->SpinEdit19)},
         {ui->SpinEdit20, false, sg, ui->SpinEdit19, nullptr, {}},
@@ -268,7 +275,8 @@ void TForm78::setupspinrules()
             if (rule.spin == spin && rule.run) rule.run->setEnabled(rule.enabled());
     };
     connect(ui->Edit2, &QLineEdit::textChanged, this, [rerun, this] { rerun(ui->SpinEdit11); });
-    connect(ui->Memo2, &QPlainTextEdit::textChanged, this, [rerun, this] { rerun(ui->SpinEdit13); });
+    connect(ui->Memo2, &QPlainTextEdit::textChanged, this,
+            [rerun, this] { rerun(ui->SpinEdit13); });
     connect(ui->Edit3, &QLineEdit::textChanged, this, [rerun, this] { rerun(ui->SpinEdit15); });
     connect(ui->Edit5, &QLineEdit::textChanged, this, [rerun, this] { rerun(ui->SpinEdit17); });
 }
@@ -276,8 +284,10 @@ void TForm78::setupspinrules()
 void TForm78::applyspinrule(const SpinRule& rule)
 {
     // The spin box's bounds correct the value: columns 0 and up, rows 1 and up.
-    const int column = rule.column ? rule.spin->value() : (rule.partner ? rule.partner->value() : 0);
-    const int fromrow = rule.column ? (rule.partner ? rule.partner->value() : 1) : rule.spin->value();
+    const int column =
+        rule.column ? rule.spin->value() : (rule.partner ? rule.partner->value() : 0);
+    const int fromrow =
+        rule.column ? (rule.partner ? rule.partner->value() : 1) : rule.spin->value();
     selectcolumn(rule.view, column, fromrow, rule.column);
     if (rule.run && !busy_) rule.run->setEnabled(rule.enabled());
 }
@@ -292,8 +302,9 @@ void TForm78::selectcolumn(QTableView* view, int column, int fromrow, bool scrol
     }
     const int rows = model->rowCount();
     const int first = std::clamp(fromrow, 1, std::max(rows, 1)) - 1;
-    selection->select(QItemSelection(model->index(first, column - 1), model->index(rows - 1, column - 1)),
-                      QItemSelectionModel::ClearAndSelect);
+    selection->select(
+        QItemSelection(model->index(first, column - 1), model->index(rows - 1, column - 1)),
+        QItemSelectionModel::ClearAndSelect);
     if (scroll) view->scrollTo(model->index(std::max(view->rowAt(0), 0), column - 1));
 }
 
@@ -359,8 +370,9 @@ void TForm78::setbusy(bool busy)
     busy_ = busy;
     model_->seteditable(!busy);
     ui->ToolButton18->setEnabled(!busy && hassnapshot_);
-    for (QWidget* w : {static_cast<QWidget*>(ui->ToolButton1), static_cast<QWidget*>(ui->ToolButton2),
-                       static_cast<QWidget*>(ui->ToolButton5)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(ui->ToolButton1), static_cast<QWidget*>(ui->ToolButton2),
+          static_cast<QWidget*>(ui->ToolButton5)})
         w->setEnabled(!busy);
 }
 
@@ -538,9 +550,9 @@ void TForm78::Button21Click()
         return;
     }
     ui->Button21->setEnabled(false);
-    auto operation = std::make_unique<CsvRowCleaning>(model_->table(), ui->SpinEdit19->value(),
-                                                      ui->SpinEdit20->value(), mode,
-                                                      memotext(ui->Memo3));
+    auto operation =
+        std::make_unique<CsvRowCleaning>(model_->table(), ui->SpinEdit19->value(),
+                                         ui->SpinEdit20->value(), mode, memotext(ui->Memo3));
     CsvRowCleaning* cleaning = operation.get();
     startoperation(std::move(operation), true, [this, cleaning](bool) {
         messages_.showmessage(QStringLiteral("Удалено строк - ") +
@@ -595,7 +607,8 @@ void TForm78::Button11Click()
 {
     if (busy_) return;
     takesnapshot();
-    splitcells(model_->table(), ui->SpinEdit11->value(), ui->SpinEdit12->value(), ui->Edit2->text());
+    splitcells(model_->table(), ui->SpinEdit11->value(), ui->SpinEdit12->value(),
+               ui->Edit2->text());
     model_->refresh();
 }
 
@@ -648,10 +661,10 @@ void TForm78::Button16Click()
                               QStringLiteral(" остановить"));
     };
     hooks.changed = [this](int row, int column) { model_->cellchanged(row, column); };
-    const ScriptRun run =
-        runscript(model_->table(), {ui->Edit3->text(), ui->Edit4->text(), ui->SpinEdit15->value(),
-                                    ui->SpinEdit16->value()},
-                  downloads_, stop_, hooks);
+    const ScriptRun run = runscript(
+        model_->table(),
+        {ui->Edit3->text(), ui->Edit4->text(), ui->SpinEdit15->value(), ui->SpinEdit16->value()},
+        downloads_, stop_, hooks);
     ui->Button13->hide();
     setbusy(false);
     if (run.failed > 0) messages_.showmessage(scriptfailuresmessage(run.failed));

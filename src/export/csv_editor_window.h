@@ -70,10 +70,10 @@ protected:
 private:
     struct SpinRule {
         QSpinBox* spin;
-        bool column;         // else a start row
+        bool column; // else a start row
         QTableView* view;
-        QSpinBox* partner;   // a column's start row, a start row's column (or none)
-        QWidget* run;        // the button the rule enables, or none
+        QSpinBox* partner; // a column's start row, a start row's column (or none)
+        QWidget* run;      // the button the rule enables, or none
         std::function<bool()> enabled;
     };
 

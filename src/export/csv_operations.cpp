@@ -305,7 +305,6 @@ CsvRowCleaning::CsvRowCleaning(CsvTable& table, int column, int startrow, RowCle
         if (!word.isEmpty()) words_.append(word);
     }
     last_ = lastatstart_ = table.getlastrow();
-    flags_.assign(size_t(table.rowcount()), false);
 }
 
 bool CsvRowCleaning::chosen(const QString& cell) const
@@ -328,11 +327,10 @@ bool CsvRowCleaning::step()
     if (row_ > last_) return false;
     ++count_;
     if (chosen(table_.cell(row_, column_))) {
-        if (table_.rowcount() - pending_ == 1) {
+        if (table_.rowcount() - int(pending_.size()) == 1) {
             table_.clearrow(row_);
         } else {
-            flags_[size_t(row_ - 1)] = true;
-            ++pending_;
+            pending_.push_back(row_);
             ++deleted_;
         }
     }
@@ -342,12 +340,11 @@ bool CsvRowCleaning::step()
 
 void CsvRowCleaning::checkpoint()
 {
-    if (pending_ == 0) return;
-    table_.deleteflaggedrows(flags_);
-    row_ -= pending_;
-    last_ -= pending_;
-    pending_ = 0;
-    flags_.assign(size_t(table_.rowcount()), false);
+    if (pending_.empty()) return;
+    table_.deletelistedrows(pending_);
+    row_ -= int(pending_.size());
+    last_ -= int(pending_.size());
+    pending_.clear();
 }
 
 CsvCellFunctions::CsvCellFunctions(CsvTable& table, int column, int startrow,

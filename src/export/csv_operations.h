@@ -148,8 +148,7 @@ private:
     int column_;
     RowCleaning mode_;
     QStringList words_;
-    std::vector<bool> flags_; // rows (current numbering) waiting to go at the next checkpoint
-    int pending_ = 0;
+    std::vector<int> pending_; // rows (current numbering) waiting to go at the next checkpoint
     int row_ = 1;
     int last_ = 0;
     int lastatstart_ = 0;

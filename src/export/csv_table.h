@@ -50,6 +50,9 @@ public:
     // Removes the rows whose flag is set (flags[i] for row i + 1) in one pass; at least one data
     // row is always left.
     void deleteflaggedrows(const std::vector<bool>& flags);
+    // Removes the rows listed in ascending order; the rows above the first stay where they are.
+    // At least one data row is always left.
+    void deletelistedrows(const std::vector<int>& rows);
     // The data of row `from` moves to `to`, the rows between shift by one (a dragged row).
     void moverow(int from, int to);
     void movecolumn(int from, int to);

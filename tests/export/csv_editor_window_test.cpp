@@ -37,7 +37,8 @@ protected:
     }
     void load(const QStringList& lines)
     {
-        const QString path = home.write("t.csv", lines.join("\r\n").toUtf8().prepend("\xEF\xBB\xBF"));
+        const QString path =
+            home.write("t.csv", lines.join("\r\n").toUtf8().prepend("\xEF\xBB\xBF"));
         ASSERT_TRUE(window->loadcsv(path));
     }
     Ui::TForm78& ui() { return *window->ui; }
@@ -75,18 +76,20 @@ TEST_F(CsvEditorWindow, StartsEmptyWithEveryRunButtonOff)
     EXPECT_EQ(window->grid().columnCount(), 1200);
     EXPECT_EQ(window->grid().headerData(1199, Qt::Horizontal).toString(), "1200");
     EXPECT_EQ(window->grid().headerData(0, Qt::Vertical).toString(), "1");
-    for (QWidget* w : {static_cast<QWidget*>(ui().Button4), static_cast<QWidget*>(ui().Button6),
-                       static_cast<QWidget*>(ui().Button11), static_cast<QWidget*>(ui().Button14),
-                       static_cast<QWidget*>(ui().Button16), static_cast<QWidget*>(ui().Button19),
-                       static_cast<QWidget*>(ui().Button21), static_cast<QWidget*>(ui().Button24),
-                       static_cast<QWidget*>(ui().CheckBox1), static_cast<QWidget*>(ui().ToolButton18)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(ui().Button4), static_cast<QWidget*>(ui().Button6),
+          static_cast<QWidget*>(ui().Button11), static_cast<QWidget*>(ui().Button14),
+          static_cast<QWidget*>(ui().Button16), static_cast<QWidget*>(ui().Button19),
+          static_cast<QWidget*>(ui().Button21), static_cast<QWidget*>(ui().Button24),
+          static_cast<QWidget*>(ui().CheckBox1), static_cast<QWidget*>(ui().ToolButton18)})
         EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
     for (QWidget* p : QList<QWidget*>{ui().Panel1, ui().Panel2, ui().Panel10, ui().Panel11})
         EXPECT_FALSE(p->isVisible());
     EXPECT_EQ(ui().Edit1->text(), home.path() + "content/images/");
     // The fourteen toolbar buttons and their hints.
     EXPECT_EQ(ui().ToolBar1->findChildren<QToolButton*>().size(), 14);
-    EXPECT_EQ(ui().ToolButton5->toolTip(), u(u"выполнить слияние двух CSV файлов (добавить к открытому)"));
+    EXPECT_EQ(ui().ToolButton5->toolTip(),
+              u(u"выполнить слияние двух CSV файлов (добавить к открытому)"));
     EXPECT_EQ(ui().ToolButton13->toolTip(), u(u"работа с колонкой \"цена\""));
 }
 
@@ -146,8 +149,8 @@ TEST_F(CsvEditorWindow, RunButtonsFollowTheRulesTable)
     ui().Edit5->clear();
     EXPECT_FALSE(ui().Button19->isEnabled());
 
-    for (auto [spin, button] : {std::pair{ui().SpinEdit19, ui().Button21},
-                                std::pair{ui().SpinEdit21, ui().Button24}}) {
+    for (auto [spin, button] :
+         {std::pair{ui().SpinEdit19, ui().Button21}, std::pair{ui().SpinEdit21, ui().Button24}}) {
         spin->setValue(1);
         EXPECT_TRUE(button->isEnabled());
         spin->setValue(0);
@@ -231,13 +234,15 @@ TEST_F(CsvEditorWindow, LoadNewTableAndFailures)
 
     messages.answerfile(home.file("missing.csv"));
     QTest::mouseClick(ui().ToolButton1, Qt::LeftButton);
-    EXPECT_EQ(messages.texts("message").last(), u(u"Программе не удалось загрузить файл ") + home.file("missing.csv"));
+    EXPECT_EQ(messages.texts("message").last(),
+              u(u"Программе не удалось загрузить файл ") + home.file("missing.csv"));
     EXPECT_EQ(cell(1, 2), "y");
 
     QDir().mkpath(home.file("folder.csv"));
     messages.answerfile(home.file("folder.csv"));
     QTest::mouseClick(ui().ToolButton3, Qt::LeftButton);
-    EXPECT_EQ(messages.texts("message").last(), u(u"Не удалось сохранить файл ") + home.file("folder.csv"));
+    EXPECT_EQ(messages.texts("message").last(),
+              u(u"Не удалось сохранить файл ") + home.file("folder.csv"));
 
     messages.answerno();
     QTest::mouseClick(ui().ToolButton2, Qt::LeftButton);
@@ -404,8 +409,8 @@ TEST_F(CsvEditorWindow, PicturesThroughTheWindow)
 {
     hv::test::LoopbackServer server;
     qputenv("HARVELLA_IMAGE_SEARCH_URL", server.url("/search").toUtf8());
-    server.route("/search", hv::test::Route::text("<a href=\"/imgres?imgurl=" + server.url("/p.jpg").toUtf8() +
-                                                  "&amp;x\">"));
+    server.route("/search", hv::test::Route::text("<a href=\"/imgres?imgurl=" +
+                                                  server.url("/p.jpg").toUtf8() + "&amp;x\">"));
     load({"rose"});
     const QString file = home.write("plain", "x");
     ui().Edit1->setText(file + "/images");

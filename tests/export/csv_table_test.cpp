@@ -202,7 +202,12 @@ TEST(CsvTable, LastRowsMovesAndDeletions)
     table.deleteflaggedrows({true, false, true});
     EXPECT_EQ(table.rowcount(), 4);
     EXPECT_EQ(table.cell(1, 1), "");
-    table.deleteflaggedrows(std::vector<bool>(4, true));
+    table.growto(6);
+    table.setcell(5, 1, "five");
+    table.deletelistedrows({2, 3, 6});
+    EXPECT_EQ(table.rowcount(), 3);
+    EXPECT_EQ(table.cell(3, 1), "five");
+    table.deleteflaggedrows(std::vector<bool>(3, true));
     EXPECT_EQ(table.rowcount(), 1); // one data row always stays
     EXPECT_EQ(table.getlastrow(), 0);
     table.cleargrid();
