@@ -30,7 +30,8 @@ GeneratorResult generaterange(const RangeGeneratorInput& input)
 {
     GeneratorResult result;
     QStringList keywords;
-    for (const QString& line : splitlines(input.plaine ? plainye(input.keywords) : input.keywords)) {
+    for (const QString& line :
+         splitlines(input.plaine ? plainye(input.keywords) : input.keywords)) {
         const QString keyword = trimtext(line);
         if (!keyword.isEmpty()) keywords.append(keyword);
     }
@@ -82,8 +83,12 @@ QStringList alphabetletters(Alphabet alphabet)
         for (char16_t c = first; c <= last; ++c) letters.append(QString(QChar(c)));
     };
     switch (alphabet) {
-    case Alphabet::LatinCapitals: range(u'A', u'Z'); break;
-    case Alphabet::LatinSmall: range(u'a', u'z'); break;
+    case Alphabet::LatinCapitals:
+        range(u'A', u'Z');
+        break;
+    case Alphabet::LatinSmall:
+        range(u'a', u'z');
+        break;
     case Alphabet::RussianCapitals:
         range(u'А', u'Е');
         letters.append(QStringLiteral("Ё"));

@@ -9,12 +9,12 @@
 namespace hv::links {
 
 struct RangeGeneratorInput {
-    QString templ;    // TForm1.Edit1
-    QString from;     // TForm1.Edit2
-    QString to;       // TForm1.Edit3
-    QString step;     // TForm1.Edit4
-    bool zeros = false;  // "добавлять нули": numbers as wide as "to"
-    QString keywords; // TForm64.RichEdit1, one a line
+    QString templ;      // TForm1.Edit1
+    QString from;       // TForm1.Edit2
+    QString to;         // TForm1.Edit3
+    QString step;       // TForm1.Edit4
+    bool zeros = false; // "добавлять нули": numbers as wide as "to"
+    QString keywords;   // TForm64.RichEdit1, one a line
     // Either box of the keyword window: "[PARAM]:" and the keyword after each keyword's lines.
     bool addparam = false;
     // The scanner queue's variant: "Ё" and "ё" as "Е" and "е" in the template and keywords.

@@ -38,8 +38,7 @@ QStringList removehttpwwwprefix(const QStringList& lines)
 
 QStringList addtolines(const QStringList& lines, const QString& text, bool atstart)
 {
-    return eachline(lines,
-                    [&](const QString& l) { return atstart ? text + l : l + text; });
+    return eachline(lines, [&](const QString& l) { return atstart ? text + l : l + text; });
 }
 
 QStringList replaceinlines(const QStringList& lines, const QString& what, const QString& with)

@@ -22,8 +22,8 @@ class SettingsStore;
 namespace hv::links {
 
 struct SitemapSettings {
-    QString startmarker; // "<loc>" when the field is empty
-    QString endmarker;   // "</loc>" when the field is empty
+    QString startmarker;       // "<loc>" when the field is empty
+    QString endmarker;         // "</loc>" when the field is empty
     bool applyfilters = false; // "применять фильтры"
     LinkFilterSettings filters;
     QString rules; // the filter window's rule memo, whole, whenever it is not empty

@@ -24,8 +24,12 @@ TEST(LinkToolKeys, EveryKeyIsASlotOfItsKind)
         ASSERT_TRUE(store.contains(slot)) << k.name;
         const project::Kind kind = store.kind(slot);
         switch (k.use) {
-        case project::KeyUse::flag: EXPECT_EQ(kind, project::Kind::flag) << k.name; break;
-        case project::KeyUse::list: EXPECT_EQ(kind, project::Kind::list) << k.name; break;
+        case project::KeyUse::flag:
+            EXPECT_EQ(kind, project::Kind::flag) << k.name;
+            break;
+        case project::KeyUse::list:
+            EXPECT_EQ(kind, project::Kind::list) << k.name;
+            break;
         default:
             EXPECT_TRUE(kind == project::Kind::text || kind == project::Kind::lines) << k.name;
         }
@@ -176,23 +180,63 @@ TEST(AddressGenerators, RangesAsATable)
         QString error;
         QString message;
     } cases[] = {
-        {"zeros to the width of to", "http://site.test/page{num}.html", "8", "10", "1", true,
+        {"zeros to the width of to",
+         "http://site.test/page{num}.html",
+         "8",
+         "10",
+         "1",
+         true,
          {"http://site.test/page08.html", "http://site.test/page09.html",
           "http://site.test/page10.html"},
-         {}, {}},
-        {"a backward range makes nothing", "p{num}", "10", "1", "1", false, {}, {}, {}},
-        {"step and any case of the macro", "p{NUM}", "1", "6", "2", false, {"p1", "p3", "p5"},
-         {}, {}},
-        {"without the macro the same line per number", "p", "1", "2", "1", false, {"p", "p"},
-         {}, {}},
-        {"a step of 0 is refused", "p{num}", "1", "2", "0", false, {}, {},
-         u(u"Шаг должен быть больше нуля")},
-        {"a negative step is refused", "p{num}", "1", "2", "-1", false, {}, {},
-         u(u"Шаг должен быть больше нуля")},
-        {"not a whole number", "p{num}", "1", "x2", "1", false, {},
-         "'x2' is not a valid integer value", {}},
-        {"{key} without keywords stays", "p{key}{num}", "1", "1", "1", false, {"p{key}1"}, {},
+         {},
          {}},
+        {"a backward range makes nothing", "p{num}", "10", "1", "1", false, {}, {}, {}},
+        {"step and any case of the macro",
+         "p{NUM}",
+         "1",
+         "6",
+         "2",
+         false,
+         {"p1", "p3", "p5"},
+         {},
+         {}},
+        {"without the macro the same line per number",
+         "p",
+         "1",
+         "2",
+         "1",
+         false,
+         {"p", "p"},
+         {},
+         {}},
+        {"a step of 0 is refused",
+         "p{num}",
+         "1",
+         "2",
+         "0",
+         false,
+         {},
+         {},
+         u(u"Шаг должен быть больше нуля")},
+        {"a negative step is refused",
+         "p{num}",
+         "1",
+         "2",
+         "-1",
+         false,
+         {},
+         {},
+         u(u"Шаг должен быть больше нуля")},
+        {"not a whole number",
+         "p{num}",
+         "1",
+         "x2",
+         "1",
+         false,
+         {},
+         "'x2' is not a valid integer value",
+         {}},
+        {"{key} without keywords stays", "p{key}{num}", "1", "1", "1", false, {"p{key}1"}, {}, {}},
     };
     for (const auto& c : cases) {
         RangeGeneratorInput in;
@@ -252,12 +296,20 @@ TEST(SitemapScan, MarkedTextsAsATable)
         QStringList found;
     } cases[] = {
         {"three entries in order",
-         "<url><loc>a</loc></url><url><loc>b</loc></url><url><loc>c</loc></url>", "<loc>",
-         "</loc>", {"a", "b", "c"}},
-        {"entities kept, padding dropped", "<loc>\r\n  http://a.test/?x=1&amp;y=2\t\n</loc>",
-         "<loc>", "</loc>", {"http://a.test/?x=1&amp;y=2"}},
-        {"empty and blank values give nothing", "<loc></loc><loc> \n </loc><loc>x</loc>", "<loc>",
-         "</loc>", {"x"}},
+         "<url><loc>a</loc></url><url><loc>b</loc></url><url><loc>c</loc></url>",
+         "<loc>",
+         "</loc>",
+         {"a", "b", "c"}},
+        {"entities kept, padding dropped",
+         "<loc>\r\n  http://a.test/?x=1&amp;y=2\t\n</loc>",
+         "<loc>",
+         "</loc>",
+         {"http://a.test/?x=1&amp;y=2"}},
+        {"empty and blank values give nothing",
+         "<loc></loc><loc> \n </loc><loc>x</loc>",
+         "<loc>",
+         "</loc>",
+         {"x"}},
         {"a start without an end", "<loc>a</loc><loc>b", "<loc>", "</loc>", {"a"}},
         {"other markers", "<sit:loc>a</sit:loc><loc>b</loc>", "<sit:loc>", "</sit:loc>", {"a"}},
     };
