@@ -229,7 +229,8 @@ QString writepricevalue(double value)
     return text;
 }
 
-void recalculateprices(CsvTable& table, int column, int startrow, double factor, PriceAction action)
+void recalculateprices(CsvTable& table, int column, int startrow, double factor,
+                       PriceAction action)
 {
     if (column < 1) return;
     const ColumnRange range = columnrange(table, column, startrow);
@@ -407,8 +408,7 @@ void fillemptyright(CsvTable& table, int column)
     if (column < 1 || column >= csv_column_count) return;
     const int last = table.getlastcellinrow(column);
     for (int r = 1; r <= last; ++r)
-        if (table.cell(r, column + 1).isEmpty())
-            table.setcell(r, column + 1, table.cell(r, column));
+        if (table.cell(r, column + 1).isEmpty()) table.setcell(r, column + 1, table.cell(r, column));
 }
 
 void clearcolumn(CsvTable& table, int column)

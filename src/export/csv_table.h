@@ -68,7 +68,8 @@ private:
 
 // A row's cells from a line: «a;b;;c;» gives «a», «b», an empty cell and «c». Cells past
 // `maxcells` are dropped and *cut set.
-QStringList splitcsvline(const QString& line, int maxcells = csv_column_count, bool* cut = nullptr);
+QStringList splitcsvline(const QString& line, int maxcells = csv_column_count,
+                         bool* cut = nullptr);
 // A cell as the file writes it: ";" becomes ",", and a line break (CR LF, lone CR or lone LF)
 // becomes a blank, so a saved row is always one line.
 QString savedcell(const QString& cell);

@@ -66,8 +66,7 @@ TEST(CsvTable, LoadsSavesAndGrowsAsTheGridDoes)
     const QByteArray saved = dir.read("ten_saved.csv");
     EXPECT_EQ(saved.count("\r\n"), 50);
     EXPECT_TRUE(saved.startsWith("r1;x\r\nr2;x\r\n"));
-    EXPECT_TRUE(
-        saved.endsWith(QByteArray(QByteArray("r10;x\r\n") + QByteArray("\r\n").repeated(40))));
+    EXPECT_TRUE(saved.endsWith(QByteArray(QByteArray("r10;x\r\n") + QByteArray("\r\n").repeated(40))));
     hv::test::expectpythonreadsback(dir.file("ten_saved.csv"), tentable);
 
     // 200 lines grow the table to 200 rows.
@@ -155,8 +154,7 @@ TEST(CsvTable, LinesOfMoreThan1200CellsAreCutAndCounted)
     hv::test::TempDir dir;
     QStringList cells;
     for (int i = 1; i <= 1205; ++i) cells.append(QString::number(i));
-    const QByteArray text =
-        (cells.join(u';') + "\r\nshort\r\n" + cells.join(u';') + "\r\n").toLatin1();
+    const QByteArray text = (cells.join(u';') + "\r\nshort\r\n" + cells.join(u';') + "\r\n").toLatin1();
     CsvTable table;
     const auto load = hv::exporting::loadcsvfile(dir.write("wide.csv", text), table);
     ASSERT_TRUE(load.ok);
@@ -191,7 +189,8 @@ TEST(CsvTable, LastRowsMovesAndDeletions)
     EXPECT_EQ(table.getlastcellinrow(0), 6);
 
     table.moverow(1, 3); // a dragged row takes its new place, the others shift
-    EXPECT_EQ(hv::test::tablerows(table).mid(0, 3), QList<QStringList>({{}, {"c", "d"}, {"a"}}));
+    EXPECT_EQ(hv::test::tablerows(table).mid(0, 3),
+              QList<QStringList>({{}, {"c", "d"}, {"a"}}));
     table.moverow(3, 1);
     EXPECT_EQ(table.cell(1, 1), "a");
     table.movecolumn(1, 3);
@@ -230,9 +229,8 @@ TEST(CsvTable, SharedTestDataLoadsAndRoundTrips)
         const QByteArray bytes = f.readAll();
         CsvTable table;
         ASSERT_TRUE(hv::exporting::loadcsvfile(dirpath + name, table).ok);
-        const int physical =
-            int(lines(QByteArray(bytes).replace("\r\n", "\n").replace('\r', '\n')).size()) -
-            (bytes.endsWith('\n') ? 1 : 0);
+        const int physical = int(lines(QByteArray(bytes).replace("\r\n", "\n").replace('\r', '\n')).size()) -
+                             (bytes.endsWith('\n') ? 1 : 0);
         EXPECT_EQ(table.getlastrow(), physical) << name;
         const QString saved = dir.file(QString::fromLatin1(name));
         ASSERT_TRUE(hv::exporting::savecsvfile(saved, table));
