@@ -59,6 +59,7 @@ class TForm84;
 namespace hv::app {
 
 class FunctionWindows;
+class LinkListCommands;
 class Session;
 class TForm34;
 class TForm43;
@@ -91,6 +92,8 @@ public:
     TForm54& proxywindow() { return *proxywindow_; }
     // The function settings, link input and small windows, each made on first use.
     FunctionWindows& functionwindows() { return *functionwindows_; }
+    // The link-list tools: list commands, editor, search, generator panel and sitemap loader.
+    LinkListCommands& linklistcommands() { return *linklistcommands_; }
     // The update centre, made on first use and living as long as this window.
     TForm43& updatecentre();
     // TForm50, made on first use and kept for the program's life.
@@ -367,6 +370,7 @@ private:
     std::unique_ptr<links::LinkHarvestRun> linkharvest_;
     QPointer<links::TForm85> tform85_;
     QPointer<links::TForm75> tform75_;
+    std::unique_ptr<LinkListCommands> linklistcommands_;
 };
 
 } // namespace hv::app

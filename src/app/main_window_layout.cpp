@@ -165,6 +165,7 @@ void TForm1::setuppanelcommands()
 {
     new CloseButtonKeeper(ui->Panel4, ui->Button26);
     new CloseButtonKeeper(ui->Panel5, ui->Button30);
+    new CloseButtonKeeper(ui->Panel1, ui->Button3);
     connect(ui->Button25, &QPushButton::clicked, this, &TForm1::Button25Click);
     connect(ui->Button18, &QPushButton::clicked, this, &TForm1::Button18Click);
 

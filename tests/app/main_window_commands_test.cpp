@@ -176,7 +176,9 @@ TEST_F(MainWindowCommandsTest, F7ClearsAnywhereAndTheUndoBringsTheListBack)
 {
     links().setitems({"a", "b", "c"});
     auto* menu = child<QMenu>("PopupMenu2");
-    QAction* undo = action("UndoLinkList1");
+    // The undo item of the list menu (the main menu has an item of the same name).
+    QAction* undo = menu->findChild<QAction*>(QStringLiteral("N58"));
+    ASSERT_NE(undo, nullptr);
     emit menu->aboutToShow();
     EXPECT_FALSE(undo->isEnabled());
 
