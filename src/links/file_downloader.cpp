@@ -232,7 +232,8 @@ void MassDownloadEngine::work()
     }
     std::lock_guard lock(thread_lock);
     if (--running_ == 0) {
-        QMetaObject::invokeMethod(this, [this] { emit finished(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { emit finished(); }, Qt::QueuedConnection);
         ended_.notify_all();
     }
 }

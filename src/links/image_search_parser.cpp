@@ -225,9 +225,9 @@ ImageHandout ImageDownloadEngine::handoutlocked()
         QString path;
         for (;;) {
             const QString name =
-                (image_name_counter == 0 ? QStringLiteral("image")
-                                         : QStringLiteral("image-") +
-                                               QString::number(image_name_counter)) +
+                (image_name_counter == 0
+                     ? QStringLiteral("image")
+                     : QStringLiteral("image-") + QString::number(image_name_counter)) +
                 ending;
             path = folder + name;
             if (QFileInfo::exists(path) || image_reserved_paths.contains(path)) {
@@ -264,7 +264,8 @@ void ImageDownloadEngine::work()
     }
     std::lock_guard lock(imagesearch_lock);
     if (--running_ == 0) {
-        QMetaObject::invokeMethod(this, [this] { emit finished(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { emit finished(); }, Qt::QueuedConnection);
         ended_.notify_all();
     }
 }

@@ -71,8 +71,8 @@ TEST(MassDownloadThreads, ThreadCountFieldFallsBackToTen)
     const struct {
         const char* field;
         int threads;
-    } cases[] = {{"1", 1}, {"7", 7}, {"10", 10}, {"0", 10}, {"25", 10},
-                 {"-3", 10}, {"abc", 10}, {"", 10}};
+    } cases[] = {{"1", 1},   {"7", 7},   {"10", 10},  {"0", 10},
+                 {"25", 10}, {"-3", 10}, {"abc", 10}, {"", 10}};
     for (const auto& c : cases)
         EXPECT_EQ(links::downloadthreadcount(QString::fromLatin1(c.field)), c.threads) << c.field;
 }
@@ -183,8 +183,8 @@ TEST_F(MassDownloadTest, RenamingOffTwoSlowDownloadsOfOneNameNeverMix)
 TEST_F(MassDownloadTest, HandOutNamesAgainstDiskAndReservedPaths)
 {
     prepare(options());
-    engine.queue().append({QStringLiteral("http://h/x/image.jpg"),
-                           QStringLiteral("http://h/y/image.jpg")});
+    engine.queue().append(
+        {QStringLiteral("http://h/x/image.jpg"), QStringLiteral("http://h/y/image.jpg")});
     // Both handed out while neither file exists yet.
     const DownloadHandout first = engine.handout();
     const DownloadHandout second = engine.handout();

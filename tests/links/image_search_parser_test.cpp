@@ -146,9 +146,10 @@ TEST_F(ImageDownloadTest, PicturesGetNumberedNamesInTheirQueryFolders)
     server.route("/a.jpg", Route::text("jpeg", "image/jpeg"));
     server.route("/b.png", Route::text("png", "image/png"));
     server.route("/pic", Route::text("plain", "image/gif"));
-    engine.queue().append({server.url(QStringLiteral("/a.jpg")) + QStringLiteral("[foldename]:cats"),
-                           server.url(QStringLiteral("/b.png")) + QStringLiteral("[foldename]:dogs"),
-                           server.url(QStringLiteral("/pic")) + QStringLiteral("[foldename]:cats")});
+    engine.queue().append(
+        {server.url(QStringLiteral("/a.jpg")) + QStringLiteral("[foldename]:cats"),
+         server.url(QStringLiteral("/b.png")) + QStringLiteral("[foldename]:dogs"),
+         server.url(QStringLiteral("/pic")) + QStringLiteral("[foldename]:cats")});
     // The hand-out goes down the list, so the names follow its order.
     links::ImageDownloadOptions o{save(), false};
     ASSERT_EQ(engine.start(o), ImageDownloadEngine::workercount);
@@ -168,7 +169,8 @@ TEST_F(ImageDownloadTest, HandOutSkipsNamesOnDiskAndReserved)
     existing.close();
     ASSERT_GT(engine.start({save(), false}), 0);
     ASSERT_TRUE(engine.wait(5000));
-    engine.queue().append({QStringLiteral("http://s.test/a.jpg"), QStringLiteral("http://s.test/b.jpg"),
+    engine.queue().append({QStringLiteral("http://s.test/a.jpg"),
+                           QStringLiteral("http://s.test/b.jpg"),
                            QStringLiteral("http://s.test/c.gif[foldename]:..")});
     EXPECT_EQ(engine.handout().path, save() + QStringLiteral("image-2.jpg"));
     EXPECT_EQ(engine.handout().path, save() + QStringLiteral("image-3.jpg"));
@@ -188,7 +190,8 @@ TEST_F(ImageDownloadTest, DownloadedPicturesReachTheProjectListOnceOnTheGuiThrea
     QStringList entries;
     for (int i = 0; i < 15; ++i) {
         const QString path = QStringLiteral("/p%1.jpg").arg(i);
-        if (i != 7) server.route(path.toUtf8(), Route::text("x" + QByteArray::number(i), "image/jpeg"));
+        if (i != 7)
+            server.route(path.toUtf8(), Route::text("x" + QByteArray::number(i), "image/jpeg"));
         entries << server.url(path) + QStringLiteral("[foldename]:q");
     }
     engine.queue().append(entries);
