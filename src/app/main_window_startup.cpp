@@ -145,6 +145,9 @@ bool TForm1::FormClose()
     }
     // A proxy check hands out no further line; its requests are cut short by the stop.
     session_.stopproxycheck(closewaitms);
+    // The download tools hand out nothing more; their transfers are cut short, so no file
+    // stands half-written under its name.
+    session_.stopdownloadtools(closewaitms);
 
     writesidefile(sidefile(linklistfile), store().list(project::keys::link_list)->text());
     writesidefile(sidefile(linkfilterfile), store().text(u"TForm9.RichEdit2"));

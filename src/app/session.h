@@ -8,6 +8,8 @@
 #include "documents/workbench_project.h"
 #include "engine/content_engine.h"
 #include "engine/run_host.h"
+#include "links/file_downloader.h"
+#include "links/image_search_parser.h"
 #include "net/proxy_checker.h"
 #include "net/request_settings.h"
 #include "net/rotation.h"
@@ -97,6 +99,14 @@ public:
     // for at most timeoutms; true when none is left.
     bool stopproxycheck(int timeoutms);
 
+    // The mass file downloader and the image-search downloader; they live as long as the
+    // Session, so their downloads go on while their windows are closed.
+    links::MassDownloadEngine& massdownloads() { return *massdownloads_; }
+    links::ImageDownloadEngine& imagedownloads() { return *imagedownloads_; }
+    // Closing the program: their transfers are cut short and their workers waited for at most
+    // timeoutms; true when none is left.
+    bool stopdownloadtools(int timeoutms);
+
 signals:
     // A content run, as the engine reports it (main thread).
     void runstarted(const hv::engine::RunStarted& started);
@@ -159,6 +169,8 @@ private:
     int quietdepth_ = 0;
     std::unique_ptr<ProxyChecker> proxychecker_;
     std::unique_ptr<documents::WorkbenchProject> workbenchproject_;
+    std::unique_ptr<links::MassDownloadEngine> massdownloads_;
+    std::unique_ptr<links::ImageDownloadEngine> imagedownloads_;
 };
 
 } // namespace hv::app
