@@ -68,6 +68,9 @@ void TForm1::FormShow()
     if (functionwindows_->localisation().hasentries())
         functionwindows_->localisation().localiseform(1);
     store().settext(u"TForm9.RichEdit1", QString());
+    // The bulk window's cut bounds start empty; the workbench fills them from its settings file.
+    store().settext(project::toolkeys::cut_start_bound, QString());
+    store().settext(project::toolkeys::cut_end_bound, QString());
     Ic(1, 0, QStringLiteral("Harvella II (идет загрузка списка ссылок)"));
     bool ok = false;
     const QString filters = readsidefile(sidefile(linkfilterfile), &ok);
