@@ -93,9 +93,9 @@ void TForm1::setupcommands()
     ui->PageControl1->setCornerWidget(ui->Button5, Qt::TopRightCorner);
 
     // Commands whose windows come with other parts of the program stay off until then.
-    for (QAction* a :
-         {ui->ToolButton10, ui->ToolButton14, ui->ToolButton16, ui->ToolButton22, ui->ToolButton33})
+    for (QAction* a : {ui->ToolButton14, ui->ToolButton16, ui->ToolButton22, ui->ToolButton33})
         a->setEnabled(false);
+    connect(ui->ToolButton10, &QAction::triggered, this, &TForm1::ToolButton10Click);
 
     // The output template editor lives as long as this window; the boundary editor refreshes
     // its tree when it closes after being opened from it.
