@@ -11,6 +11,7 @@
 #include "setup/setup_host.h"
 #include "setup/setup_state.h"
 #include "setup/template_editor_host.h"
+#include "workbench/workbench_host.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -56,6 +57,10 @@ class TForm80;
 class TForm84;
 } // namespace hv::setup
 
+namespace hv::workbench {
+class TForm12;
+}
+
 namespace hv::app {
 
 class FunctionWindows;
@@ -76,7 +81,8 @@ class TForm1 : public QMainWindow,
                public setup::PreviewHost,
                public setup::BrowserHost,
                public setup::TemplateEditorHost,
-               public links::LinkToolsHost {
+               public links::LinkToolsHost,
+               public workbench::WorkbenchHost {
     Q_OBJECT
 public:
     explicit TForm1(Session& session, QWidget* parent = nullptr);
@@ -96,6 +102,12 @@ public:
     LinkListCommands& linklistcommands() { return *linklistcommands_; }
     // The update centre, made on first use and living as long as this window.
     TForm43& updatecentre();
+    // The content workbench (TForm12), made on first use and kept for the program's life;
+    // ToolButton10 shows it.
+    workbench::TForm12& workbenchwindow();
+    void ToolButton10Click();
+    // workbench::WorkbenchHost (with showhtmtotxtsettings of the setup host).
+    std::shared_ptr<const SynonymBase> synonyms() const override;
     // TForm50, made on first use and kept for the program's life.
     setup::TForm50& repeatingboundarywindow();
     // Site authorization, made on first use and living as long as this window.
@@ -308,6 +320,8 @@ private:
     void FormCreate();
     void FormShow();
     bool FormClose();
+    // The workbench's question when a document has unsaved changes; false keeps the program open.
+    bool askworkbenchclose();
     void setupcommands();
     void connectfunctionwindows();
     void setuplinklistcommands();
@@ -357,6 +371,7 @@ private:
     std::map<QString, std::unique_ptr<QDialog>> macrowindows_;
     std::unique_ptr<TForm43> updatecentre_;
     std::unique_ptr<TForm34> authorizationwindow_;
+    QPointer<workbench::TForm12> workbench_;
     void setupwindows();
     setup::SetupState setupstate_;
     std::unique_ptr<setup::TForm5> form5_;

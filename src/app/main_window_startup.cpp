@@ -123,6 +123,7 @@ void TForm1::closeEvent(QCloseEvent* event)
 // they left and nothing writes into a folder being removed.
 bool TForm1::FormClose()
 {
+    if (!askworkbenchclose()) return false;
     closing_ = true;
     writesidelines(sidefile(zoomfile), {QString::number(panel_zoom_percent_)});
     if (!writesidefile(sidefile(scannerexclusionsfile), store().text(u"TForm1.Memo1")))

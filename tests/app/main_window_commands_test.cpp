@@ -331,7 +331,7 @@ TEST_F(MainWindowCommandsTest, WordingAndMenusLeftForLaterWindows)
     EXPECT_EQ(proxyitems, QStringList({"список proxy"}));
     EXPECT_TRUE(action("N68")->isEnabled());
     EXPECT_TRUE(action("ToolButton35")->isEnabled());
-    for (const char* later : {"ToolButton10", "ToolButton14", "ToolButton16", "ToolButton22"})
+    for (const char* later : {"ToolButton14", "ToolButton16", "ToolButton22"})
         EXPECT_FALSE(action(later)->isEnabled()) << later;
 }
 
