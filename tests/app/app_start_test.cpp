@@ -41,8 +41,10 @@ TEST(Program, StartsOffscreenAndClosesOnRequest)
     // A program that fails to start exits at once; a running one is still there.
     EXPECT_FALSE(proc.waitForFinished(1500)) << proc.readAll().toStdString();
     ASSERT_EQ(proc.state(), QProcess::Running);
+    // A signal that comes before the window is up waits in the program's socket until its event
+    // loop runs, so the close may follow a whole slow start: the bound allows for a loaded machine.
     ::kill(pid_t(proc.processId()), SIGTERM);
-    ASSERT_TRUE(proc.waitForFinished(10000));
+    ASSERT_TRUE(proc.waitForFinished(120000)) << proc.readAll().toStdString();
     EXPECT_EQ(proc.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(proc.exitCode(), 0) << proc.readAll().toStdString();
 }
