@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 
 #include <csignal>
@@ -27,6 +29,28 @@ TEST(MainWindow, ShowsWithItsTitle)
     QDir::setCurrent(before);
 }
 
+namespace {
+// Whether the process has a handler for the signal, from its SigCgt mask in /proc.
+bool waitforcaughtsignal(QProcess& proc, int signal, int boundms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    const QString path = QStringLiteral("/proc/%1/status").arg(proc.processId());
+    while (clock.elapsed() < boundms && proc.state() == QProcess::Running) {
+        QFile status(path);
+        if (status.open(QIODevice::ReadOnly)) {
+            for (const QByteArray& line : status.readAll().split('\n')) {
+                if (!line.startsWith("SigCgt:")) continue;
+                const quint64 mask = line.mid(7).trimmed().toULongLong(nullptr, 16);
+                if (mask & (quint64(1) << (signal - 1))) return true;
+            }
+        }
+        proc.waitForFinished(20);
+    }
+    return false;
+}
+} // namespace
+
 TEST(Program, StartsOffscreenAndClosesOnRequest)
 {
     hv::test::TempDir home;
@@ -38,9 +62,10 @@ TEST(Program, StartsOffscreenAndClosesOnRequest)
     proc.setProcessChannelMode(QProcess::MergedChannels);
     proc.start(QStringLiteral(HV_HARVELLA_BIN), QStringList());
     ASSERT_TRUE(proc.waitForStarted(10000));
-    // A program that fails to start exits at once; a running one is still there.
-    EXPECT_FALSE(proc.waitForFinished(1500)) << proc.readAll().toStdString();
-    ASSERT_EQ(proc.state(), QProcess::Running);
+    // The signal is sent once the program catches it: before that (while a loaded machine is
+    // still mapping its libraries) it would end the process the default way.
+    EXPECT_TRUE(waitforcaughtsignal(proc, SIGTERM, 60000)) << proc.readAll().toStdString();
+    ASSERT_EQ(proc.state(), QProcess::Running) << proc.readAll().toStdString();
     // A signal that comes before the window is up waits in the program's socket until its event
     // loop runs, so the close may follow a whole slow start: the bound allows for a loaded machine.
     ::kill(pid_t(proc.processId()), SIGTERM);
