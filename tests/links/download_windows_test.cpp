@@ -161,7 +161,8 @@ TEST_F(FileDownloaderWindow, ThirtyFilesTenThreadsRenamingOn)
     QStringList lines;
     QList<QByteArray> bodies;
     for (int i = 0; i < 30; ++i) {
-        const QByteArray body = "served " + QByteArray::number(i) + QByteArray(3000, char('a' + i % 26));
+        const QByteArray body =
+            "served " + QByteArray::number(i) + QByteArray(3000, char('a' + i % 26));
         const QString path = i % 2 ? QStringLiteral("/d%1/image.jpg").arg(i)
                                    : QStringLiteral("/d%1/other%1.png").arg(i);
         Route r = Route::text(body, "image/jpeg");
@@ -251,7 +252,8 @@ TEST_F(FileDownloaderWindow, ListCommands)
     QTest::mouseClick(ui.Button7, Qt::LeftButton);
     EXPECT_FALSE(ui.SynEdit1->isVisible());
     EXPECT_EQ(ui.Button7->text(), QStringLiteral("редактировать/добавить ссылки"));
-    EXPECT_EQ(engine.queue().lines(), (QStringList{"http://m/1", "http://m/2", "  ", "http://m/3"}));
+    EXPECT_EQ(engine.queue().lines(),
+              (QStringList{"http://m/1", "http://m/2", "  ", "http://m/3"}));
     EXPECT_EQ(form.statustext(), QStringLiteral(" элементов к загрузке: 4"));
 
     QTest::mouseClick(ui.Button6, Qt::LeftButton);
@@ -361,10 +363,7 @@ protected:
             text += "<a href=\"/imgres?imgurl=" + server.url(p).toUtf8() + "&amp;imgrefurl=x\">";
         server.route("/images", Route::text(text));
     }
-    void queries(const QString& text)
-    {
-        ui->Edit1->setPlainText(text);
-    }
+    void queries(const QString& text) { ui->Edit1->setPlainText(text); }
     // The query parameters of the result-page requests, in order.
     QList<QUrlQuery> searches() const
     {
@@ -499,9 +498,8 @@ TEST_F(ImageSearchWindow, EntriesCarryTheirQueryFoldersAndCopyWithoutThem)
     QTest::mouseClick(ui->Button1, Qt::LeftButton);
     ASSERT_TRUE(waitidle());
     const QString link = server.url(QStringLiteral("/same.jpg"));
-    EXPECT_EQ(engine.queue().lines(),
-              (QStringList{link + QStringLiteral("[foldename]:cats"),
-                           link + QStringLiteral("[foldename]:dogs")}));
+    EXPECT_EQ(engine.queue().lines(), (QStringList{link + QStringLiteral("[foldename]:cats"),
+                                                   link + QStringLiteral("[foldename]:dogs")}));
     QTest::mouseClick(ui->Button4, Qt::LeftButton);
     EXPECT_EQ(QApplication::clipboard()->text(), link + QStringLiteral("\r\n") + link);
 

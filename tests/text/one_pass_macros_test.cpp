@@ -86,12 +86,30 @@ std::vector<QString> pages()
 // Texts made of pieces that are tags, near-misses, blanks and line ends of every kind.
 QString generated(std::mt19937& rng)
 {
-    static const char* const pieces[] = {
-        "[HV_DATE_MM]", "[HV_DATE_MMM]", "[HV_DATE_YY]", "[HV_DATE_YYYY]", "[HV_DATE_DD]",
-        "[HV_DATE_HH]", "[HV_DATE_NN]",  "[HV_DATE_SS]", "[HV_DATE_",      "[HV_DATE_M",
-        "[HV_DATE_mm]", "[HV_DATE_YYY]", "[[HV_DATE_",   "]",              "[",
-        " ",            "\t",            "\r\n",         "\r",             "\n",
-        "text",         "Текст",         "\r\n \t\r\n",  "  x  "};
+    static const char* const pieces[] = {"[HV_DATE_MM]",
+                                         "[HV_DATE_MMM]",
+                                         "[HV_DATE_YY]",
+                                         "[HV_DATE_YYYY]",
+                                         "[HV_DATE_DD]",
+                                         "[HV_DATE_HH]",
+                                         "[HV_DATE_NN]",
+                                         "[HV_DATE_SS]",
+                                         "[HV_DATE_",
+                                         "[HV_DATE_M",
+                                         "[HV_DATE_mm]",
+                                         "[HV_DATE_YYY]",
+                                         "[[HV_DATE_",
+                                         "]",
+                                         "[",
+                                         " ",
+                                         "\t",
+                                         "\r\n",
+                                         "\r",
+                                         "\n",
+                                         "text",
+                                         "Текст",
+                                         "\r\n \t\r\n",
+                                         "  x  "};
     std::uniform_int_distribution<int> piece(0, int(std::size(pieces)) - 1), count(0, 40);
     QString text;
     for (int n = count(rng); n > 0; --n) text += QString::fromUtf8(pieces[piece(rng)]);
@@ -128,8 +146,8 @@ TEST(OnePassMacros, EmptyLineBlocksAsLineByLine)
                   nilopen = QStringLiteral("[DEL_NIL_STRINGS]"),
                   nilclose = QStringLiteral("[/DEL_NIL_STRINGS]");
     for (const QString& inside : insides) {
-        const QString empty = QStringLiteral("a\r\n") + emptyopen + inside + emptyclose +
-                              QStringLiteral("\r\n\r\nb");
+        const QString empty =
+            QStringLiteral("a\r\n") + emptyopen + inside + emptyclose + QStringLiteral("\r\n\r\nb");
         ASSERT_EQ(expanddelemptystringsmacro(empty),
                   blocksstepwise(empty, emptyopen, emptyclose, true))
             << inside.toStdString();
