@@ -95,8 +95,7 @@ void TForm34::browsercreated(widgets::PageView* view)
 void TForm34::navigate(const QString& address)
 {
     // An empty address (an empty link list) opens a blank page, not a failed load.
-    const QString target =
-        address.trimmed().isEmpty() ? QStringLiteral("about:blank") : address;
+    const QString target = address.trimmed().isEmpty() ? QStringLiteral("about:blank") : address;
     if (widgets::PageView* view = browser())
         view->navigate(target);
     else

@@ -49,9 +49,9 @@ TForm40::TForm40(project::SettingsStore& store, QWidget* parent)
     // need their own room).
     const QSize content = ui->ScrollContents->minimumSizeHint();
     const int room = screen()->availableGeometry().height() - 160;
-    ui->ScrollBox1->setMinimumSize(
-        content.width() + ui->ScrollBox1->verticalScrollBar()->sizeHint().width(),
-        qBound(100, room, content.height()));
+    ui->ScrollBox1->setMinimumSize(content.width() +
+                                       ui->ScrollBox1->verticalScrollBar()->sizeHint().width(),
+                                   qBound(100, room, content.height()));
     finishsetup(store, ui->Button1);
 }
 

@@ -19,8 +19,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QWebEngineCookieStore>
-#include <QWebEngineProfile>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
 
 #include <algorithm>
 

@@ -11,12 +11,12 @@
 #include "app/scheduler_window.h"
 #include "app/session.h"
 #include "app/small_windows.h"
+#include "engine/result_codes.h"
 #include "setup/address_rules_windows.h"
 #include "setup/boundary_editor_window.h"
 #include "setup/boundary_options_window.h"
 #include "setup/browser_window.h"
 #include "setup/preview_window.h"
-#include "engine/result_codes.h"
 #include "support/fake_messages.h"
 #include "support/temp_dir.h"
 #include "support/test_support.h"
@@ -137,7 +137,8 @@ TEST_F(WindowFit, EveryWindowOpensWithinTheScreen)
         {"TForm46", [&] { f.Image6Click(); }, true},
         {"TForm4", [&] { f.N49Click(); }, true},
         {"TForm5", [&] { f.boundaryeditor().openeditor(); }, true},
-        {"TForm42", [&] {
+        {"TForm42",
+         [&] {
              preview->finishpreview(engine::code::notloaded, QString(), {}, false,
                                     QStringLiteral(".htm"));
          },
@@ -148,8 +149,9 @@ TEST_F(WindowFit, EveryWindowOpensWithinTheScreen)
         SCOPED_TRACE(c.window);
         c.open();
         QApplication::processEvents();
-        QWidget* w = qstrcmp(c.window, "TForm1") == 0    ? static_cast<QWidget*>(form.get())
-                     : qstrcmp(c.window, "TForm42") == 0 ? static_cast<QWidget*>(preview.get())
+        QWidget* w = qstrcmp(c.window, "TForm1") == 0 ? static_cast<QWidget*>(form.get())
+                     : qstrcmp(c.window, "TForm42") == 0
+                         ? static_cast<QWidget*>(preview.get())
                          : form->findChild<QWidget*>(QString::fromLatin1(c.window));
         ASSERT_TRUE(w);
         ASSERT_TRUE(w->isVisible());

@@ -232,7 +232,8 @@ TEST(CodeEdit, ReadOnlyViewMovesAndSelectsWithTheKeyboard)
         const char* name;
         std::function<void(CodeEdit&)> readonly;
     } ways[] = {
-        {"setReadOnly", [&](CodeEdit& e) {
+        {"setReadOnly",
+         [&](CodeEdit& e) {
              e.setPlainText(text);
              e.setReadOnly(true);
          }},

@@ -173,8 +173,7 @@ TEST_F(PageViewTest, TwoViewsSendTheirOwnUserAgents)
     second->setuseragent(QStringLiteral("HvAgentTwo/2.0 (second view)"));
     ASSERT_TRUE(load(*first, server.url(QStringLiteral("/one"))));
     ASSERT_TRUE(load(*second, server.url(QStringLiteral("/two"))));
-    ASSERT_TRUE(
-        hv::test::waituntil([&] { return requestsfor(server, "/one.png") > 0; }, kWaitMs));
+    ASSERT_TRUE(hv::test::waituntil([&] { return requestsfor(server, "/one.png") > 0; }, kWaitMs));
 
     for (const auto& r : server.requests()) {
         SCOPED_TRACE(r.target.toStdString());
