@@ -27,30 +27,6 @@ QString withoutseparator(QString path)
 
 } // namespace
 
-FolderScroller::FolderScroller(QTreeView* view, QFileSystemModel* model)
-    : QObject(model), view_(view)
-{
-    const auto later = [this] { QTimer::singleShot(0, this, &FolderScroller::scroll); };
-    connect(model, &QAbstractItemModel::rowsInserted, this, later);
-    connect(model, &QAbstractItemModel::layoutChanged, this, later);
-    connect(model, &QFileSystemModel::directoryLoaded, this, later);
-    connect(view, &QAbstractItemView::pressed, this, [this] { following_ = false; });
-    connect(view->verticalScrollBar(), &QAbstractSlider::actionTriggered, this,
-            [this] { following_ = false; });
-}
-
-void FolderScroller::follow()
-{
-    following_ = true;
-    scroll();
-}
-
-void FolderScroller::scroll()
-{
-    if (following_ && view_->currentIndex().isValid())
-        view_->scrollTo(view_->currentIndex(), QAbstractItemView::PositionAtCenter);
-}
-
 TForm11::TForm11(platform::Messages& messages, QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::TForm11>()), messages_(messages)
 {

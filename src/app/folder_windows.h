@@ -1,6 +1,8 @@
 #pragma once
 // The choice of the content folder (TForm10) and the prompt for a new folder's name (TForm11).
 
+#include "widgets/folder_tree.h"
+
 #include <QDialog>
 
 #include <memory>
@@ -23,21 +25,7 @@ class SettingsStore;
 
 namespace hv::app {
 
-// Keeps the current folder of a folder tree in view: the model reads the folders above it in
-// the background, so the rows that push it down come after it was selected. Following ends at
-// the user's first click or scroll.
-class FolderScroller : public QObject {
-    Q_OBJECT
-public:
-    FolderScroller(QTreeView* view, QFileSystemModel* model);
-    // Scrolls to the current folder now and as rows come in.
-    void follow();
-
-private:
-    void scroll();
-    QTreeView* view_;
-    bool following_ = false;
-};
+using widgets::FolderScroller;
 
 // " Введите имя папки": asks for a new folder's name and creates nothing itself; the caller
 // opens it, then on `finished` reads Edit1 and folder_prompt_confirmed.

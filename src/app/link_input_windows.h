@@ -19,10 +19,11 @@ namespace hv::project {
 class SettingsStore;
 class SettingsList;
 } // namespace hv::project
+namespace hv::widgets {
+class FolderScroller;
+}
 
 namespace hv::app {
-
-class FolderScroller;
 
 // The files of a folder, each as folder + "/" + name, sorted by name; with a filter only those
 // whose extension (the text after the last "." of the name, the whole name without one) equals
@@ -82,7 +83,7 @@ protected:
 private:
     project::SettingsList& links_;
     QFileSystemModel* model_ = nullptr;
-    FolderScroller* scroller_ = nullptr;
+    widgets::FolderScroller* scroller_ = nullptr;
 };
 
 } // namespace hv::app

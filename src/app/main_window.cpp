@@ -4,6 +4,7 @@
 #include "app/function_settings_windows.h"
 #include "app/function_windows.h"
 #include "app/main_window_internal.h"
+#include "app/main_window_linklist.h"
 #include "app/proxy_window.h"
 #include "app/report_window.h"
 #include "app/scheduler_window.h"
@@ -121,6 +122,7 @@ TForm1::TForm1(Session& session, QWidget* parent)
     setuplinklistcommands();
     setupwindows();
     setupcommands();
+    linklistcommands_ = std::make_unique<LinkListCommands>(*this);
     FormCreate();
 }
 

@@ -11,6 +11,7 @@
 #include "app/session.h"
 #include "app/small_windows.h"
 #include "app/update_centre.h"
+#include "export/csv_editor_window.h"
 #include "platform/messages.h"
 #include "project/settings_store.h"
 #include "setup/address_rules_windows.h"
@@ -94,9 +95,13 @@ void TForm1::setupcommands()
     ui->PageControl1->setCornerWidget(ui->Button5, Qt::TopRightCorner);
 
     // Commands whose windows come with other parts of the program stay off until then.
-    for (QAction* a :
-         {ui->ToolButton10, ui->ToolButton14, ui->ToolButton16, ui->ToolButton22, ui->ToolButton33})
+    for (QAction* a : {ui->ToolButton14, ui->ToolButton16, ui->ToolButton22})
         a->setEnabled(false);
+    connect(ui->ToolButton10, &QAction::triggered, this, &TForm1::ToolButton10Click);
+    // The CSV editor is made once and keeps its table while the program runs.
+    auto* csveditor = new exporting::TForm78(session_.messages(), session_.requestsettings(),
+                                             session_.programfolder(), this);
+    connect(ui->ToolButton33, &QAction::triggered, csveditor, &exporting::TForm78::openwindow);
 
     // The output template editor lives as long as this window; the boundary editor refreshes
     // its tree when it closes after being opened from it.

@@ -89,12 +89,8 @@ void TForm1::setupwindows()
     // The boundaries tab on page 2 and the link boundary's row on page 1, bound under TForm1.
     auto* tab = new setup::BoundariesTab(ui->TabSheet3);
     (new QVBoxLayout(ui->TabSheet3))->addWidget(tab);
-    auto* linkbox = new setup::LinkBoundaryBox(ui->TabSheet2);
-    auto* linkpage = new QVBoxLayout(ui->TabSheet2);
-    linkpage->addWidget(linkbox);
-    linkpage->addStretch();
     new widgets::SettingsBinder(store(), tab, QStringLiteral("TForm1"));
-    new widgets::SettingsBinder(store(), linkbox, QStringLiteral("TForm1"));
+    setuplinkstab();
 
     const setup::SetupContext context{store(),
                                       session_.requestsettings(),
@@ -169,6 +165,7 @@ void TForm1::setuppanelcommands()
 {
     new CloseButtonKeeper(ui->Panel4, ui->Button26);
     new CloseButtonKeeper(ui->Panel5, ui->Button30);
+    new CloseButtonKeeper(ui->Panel1, ui->Button3);
     connect(ui->Button25, &QPushButton::clicked, this, &TForm1::Button25Click);
     connect(ui->Button18, &QPushButton::clicked, this, &TForm1::Button18Click);
 

@@ -68,6 +68,9 @@ void TForm1::FormShow()
     if (functionwindows_->localisation().hasentries())
         functionwindows_->localisation().localiseform(1);
     store().settext(u"TForm9.RichEdit1", QString());
+    // The bulk window's cut bounds start empty; the workbench fills them from its settings file.
+    store().settext(project::toolkeys::cut_start_bound, QString());
+    store().settext(project::toolkeys::cut_end_bound, QString());
     Ic(1, 0, QStringLiteral("Harvella II (идет загрузка списка ссылок)"));
     bool ok = false;
     const QString filters = readsidefile(sidefile(linkfilterfile), &ok);
@@ -120,6 +123,7 @@ void TForm1::closeEvent(QCloseEvent* event)
 // they left and nothing writes into a folder being removed.
 bool TForm1::FormClose()
 {
+    if (!askworkbenchclose()) return false;
     closing_ = true;
     writesidelines(sidefile(zoomfile), {QString::number(panel_zoom_percent_)});
     if (!writesidefile(sidefile(scannerexclusionsfile), store().text(u"TForm1.Memo1")))
@@ -145,6 +149,9 @@ bool TForm1::FormClose()
     }
     // A proxy check hands out no further line; its requests are cut short by the stop.
     session_.stopproxycheck(closewaitms);
+    // The download tools hand out nothing more; their transfers are cut short, so no file
+    // stands half-written under its name.
+    session_.stopdownloadtools(closewaitms);
 
     writesidefile(sidefile(linklistfile), store().list(project::keys::link_list)->text());
     writesidefile(sidefile(linkfilterfile), store().text(u"TForm9.RichEdit2"));

@@ -6,6 +6,8 @@
 #include "project/settings_list.h"
 #include "project/store_listeners.h"
 
+#include <QDeadlineTimer>
+
 namespace hv::app {
 
 namespace {
@@ -50,6 +52,9 @@ Session::Session(const QString& programfolder, std::shared_ptr<platform::Message
     projectservices_.usermessages = messages_.get();
     quietmessages_ = std::make_shared<SilentMessages>();
     proxychecker_ = std::make_unique<ProxyChecker>();
+    workbenchproject_ = std::make_unique<documents::WorkbenchProject>(programfolder_);
+    massdownloads_ = std::make_unique<links::MassDownloadEngine>(programfolder_);
+    imagedownloads_ = std::make_unique<links::ImageDownloadEngine>(programfolder_);
     // A check rebuilds the proxy list from the servers that pass, window or not.
     connect(proxychecker_.get(), &ProxyChecker::passed, this,
             [this](const QString& line) { store_.list(u"TForm54.ListBox1")->append(line); });
@@ -95,6 +100,15 @@ bool Session::stopproxycheck(int timeoutms)
 {
     proxychecker_->stop();
     return proxychecker_->wait(timeoutms);
+}
+
+bool Session::stopdownloadtools(int timeoutms)
+{
+    massdownloads_->abort();
+    imagedownloads_->abort();
+    QDeadlineTimer deadline(timeoutms);
+    const bool mass = massdownloads_->wait(int(deadline.remainingTime()));
+    return imagedownloads_->wait(int(deadline.remainingTime())) && mass;
 }
 
 Session::QuietMessages::QuietMessages(Session& session) : session_(session)

@@ -5,8 +5,11 @@
 // every window. It has no widget: windows subscribe to its signals and register the services
 // the project reset and readers reach, so a test can drive a whole run without a window.
 
+#include "documents/workbench_project.h"
 #include "engine/content_engine.h"
 #include "engine/run_host.h"
+#include "links/file_downloader.h"
+#include "links/image_search_parser.h"
 #include "net/proxy_checker.h"
 #include "net/request_settings.h"
 #include "net/rotation.h"
@@ -45,6 +48,9 @@ public:
     void setsynonyms(std::shared_ptr<const SynonymBase> base);
     platform::Messages& messages() { return *messages_; }
     QString programfolder() const { return programfolder_; }
+    // The workbench's one project, for the program's life; its cache copies lie in the
+    // program folder.
+    documents::WorkbenchProject& workbenchproject() { return *workbenchproject_; }
 
     // Scheduled parsing (TForm74 drives it); the engine asks through its host. A change is
     // told through scheduleractivechanged, so the scheduler hears when another command stops
@@ -92,6 +98,14 @@ public:
     // Closing the program: the checker hands out no further line and its threads are waited
     // for at most timeoutms; true when none is left.
     bool stopproxycheck(int timeoutms);
+
+    // The mass file downloader and the image-search downloader; they live as long as the
+    // Session, so their downloads go on while their windows are closed.
+    links::MassDownloadEngine& massdownloads() { return *massdownloads_; }
+    links::ImageDownloadEngine& imagedownloads() { return *imagedownloads_; }
+    // Closing the program: their transfers are cut short and their workers waited for at most
+    // timeoutms; true when none is left.
+    bool stopdownloadtools(int timeoutms);
 
 signals:
     // A content run, as the engine reports it (main thread).
@@ -154,6 +168,9 @@ private:
     std::shared_ptr<platform::Messages> quietmessages_;
     int quietdepth_ = 0;
     std::unique_ptr<ProxyChecker> proxychecker_;
+    std::unique_ptr<documents::WorkbenchProject> workbenchproject_;
+    std::unique_ptr<links::MassDownloadEngine> massdownloads_;
+    std::unique_ptr<links::ImageDownloadEngine> imagedownloads_;
 };
 
 } // namespace hv::app

@@ -1,9 +1,12 @@
 #include "links/link_filters.h"
 
+#include "project/settings_keys.h"
 #include "project/settings_store.h"
 #include "project/store_listeners.h"
 #include "text/core/letter_case.h"
 #include "text/core/text_core.h"
+#include "text/rules/regex_dialect.h"
+#include "text/rules/rule_engine.h"
 #include "text/url/url_links.h"
 
 #include <QSet>
@@ -273,6 +276,100 @@ QString performfilters(const QString& link, const LinkFilterSettings& settings)
         if (s.size() < length.from || s.size() > length.to) return {};
     }
     return s;
+}
+
+QString cutlinkboundary(const QString& page, const QString& startmarker, const QString& endmarker,
+                        int n1, int n2)
+{
+    if (startmarker.isEmpty() && endmarker.isEmpty()) return {};
+    // An empty end marker is found where its search begins, which always lies before the cut's
+    // beginning: nothing is cut.
+    if (endmarker.isEmpty()) return {};
+    qsizetype start = 0;
+    if (!startmarker.isEmpty()) {
+        // Every position is examined in turn, so occurrences may overlap.
+        start = -1;
+        for (int seen = 0; seen <= std::max(n1, 0); ++seen) {
+            start = page.indexOf(startmarker, start + 1);
+            if (start < 0) return {};
+        }
+    }
+    const qsizetype begin = start + startmarker.size();
+    // The end marker is looked for from the character after the start marker's first one
+    // (after the first character of the page when there is no start marker).
+    qsizetype end = start;
+    for (int seen = 0; seen <= std::max(n2, 0); ++seen) {
+        end = page.indexOf(endmarker, end + 1);
+        if (end < 0) return {};
+    }
+    return end > begin ? page.mid(begin, end - begin) : QString();
+}
+
+QString linkruletext(const LinkFilterSettings& settings)
+{
+    return settings.rules.contains(u'|') ? settings.rules : QString();
+}
+
+void filterrunlinks(QStringList& links, const QString& pagehost, bool webpage,
+                    const QString& ruletext, const LinkFilterSettings& s)
+{
+    const std::optional<Bounds> length =
+        s.length ? std::optional(readbounds(s.lengthfrom, s.lengthto, 12)) : std::nullopt;
+    const std::optional<Bounds> depth =
+        s.depth ? std::optional(readbounds(s.depthfrom, s.depthto, 3)) : std::nullopt;
+    const QStringList exclusions = s.exclude ? splitlines(s.exclusions) : QStringList();
+    QStringList kept;
+    kept.reserve(links.size());
+    for (QString link : std::as_const(links)) {
+        if (s.onlythissite && webpage && pos1(pagehost, link) == 0) continue;
+        if (link.size() < 3) continue;
+        if (s.masktemplate && !matchesmasks(link, s.masks, s.matchallmasks)) continue;
+        if (s.removewww) link = replaceallci(link, QStringLiteral("www."), QString());
+        if (s.removeparams) link = deleteurlparams(link, s.paramnames);
+        if (s.cuttrailingslash && link.endsWith(u'/')) link.chop(1);
+        if (s.droptrailingslash && link.endsWith(u'/')) continue;
+        if (std::any_of(exclusions.begin(), exclusions.end(),
+                        [&](const QString& mask) { return matchmask(link, mask); }))
+            continue;
+        if (s.onlytrailingslash && !link.endsWith(u'/')) continue;
+        if (length && (link.size() < length->from || link.size() > length->to)) continue;
+        if (depth) {
+            const int count = linkdepthcount(link);
+            if (count < depth->from - 1 || count > depth->to - 1) continue;
+        }
+        kept.append(link);
+    }
+    removeduplicates(kept);
+    for (QString& link : kept)
+        if (pos1(QStringLiteral("http"), link) == 0) link.prepend(u"http://");
+    if (!ruletext.isEmpty()) {
+        QStringList rewritten;
+        rewritten.reserve(kept.size());
+        for (const QString& link : std::as_const(kept)) {
+            QString replaced;
+            try {
+                replaced = searchreplace(link, ruletext, true);
+            } catch (const RegexError&) {
+                // A rule that does not compile changes no link, rather than losing them all.
+                replaced = link;
+            }
+            if (!replaced.isEmpty()) rewritten.append(replaced);
+        }
+        kept = rewritten;
+    }
+    links = kept;
+}
+
+void validate_parsing_links(project::SettingsStore& store)
+{
+    using namespace project::keys;
+    if (!project::readint32(store.text(link_boundary_start_occurrence)) ||
+        !project::readint32(store.text(link_boundary_end_occurrence))) {
+        store.settext(link_boundary_start_occurrence, QStringLiteral("0"));
+        store.settext(link_boundary_end_occurrence, QStringLiteral("0"));
+    }
+    if (!project::readint32(store.text(link_filter_depth_from)))
+        store.settext(link_filter_depth_from, QStringLiteral("0"));
 }
 
 QString gethrefsfromtext(const QString& html, const QString& pageaddress,

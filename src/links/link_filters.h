@@ -74,6 +74,27 @@ void resolvepagelinks(QStringList& links, const QString& pageaddress, const QStr
 // Expressed as the count of "/" that the depth filter compares (depth less one).
 int linkdepthcount(const QString& link);
 
+// The part of a page between the (n1+1)-th start marker and the (n2+1)-th end marker after it,
+// both compared as written; markers may overlap. Empty when either is not found so often, when
+// both markers are empty, or when the end marker is empty. An empty start marker stands at the
+// beginning. Negative occurrence numbers count as 0.
+QString cutlinkboundary(const QString& page, const QString& startmarker, const QString& endmarker,
+                        int n1, int n2);
+
+// The rules of the filter window's search-replace memo as the link run takes them: only a text
+// holding "|" is a rule text.
+QString linkruletext(const LinkFilterSettings& settings);
+
+// The filter chain of one page of the link run and its preview, in place: the page host test
+// (web pages only), links under 3 characters, the filters of performfilters, duplicates,
+// "http://" before links without "http", and the rules last (a link they empty is dropped).
+void filterrunlinks(QStringList& links, const QString& pagehost, bool webpage,
+                    const QString& ruletext, const LinkFilterSettings& settings);
+
+// TForm1.validate_parsing_links: occurrence numbers of the links tab that are not whole
+// numbers both become "0", and so does a lower depth bound of the filter window that is not.
+void validate_parsing_links(project::SettingsStore& store);
+
 // TForm1.performfilters: one link corrected by the filters, or "" when a filter rejects it.
 // The page host, duplicates and the rules are left to the caller.
 QString performfilters(const QString& link, const LinkFilterSettings& settings);

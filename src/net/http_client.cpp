@@ -9,6 +9,7 @@
 #include <curl/curl.h>
 
 #include <chrono>
+#include <mutex>
 
 namespace hv {
 
@@ -121,18 +122,18 @@ QByteArray cookieheader(const QString& cookies)
     return "Cookie: " + parts.join(QStringLiteral("; ")).toUtf8();
 }
 
-bool isformsafe(char c)
+bool isformsafe(char c, bool keeppercent = true)
 {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-           c == '.' || c == '_' || c == '~' || c == '%';
+           c == '.' || c == '_' || c == '~' || (keeppercent && c == '%');
 }
 
-QByteArray formencode(const QString& text)
+QByteArray formencode(const QString& text, bool keeppercent = true)
 {
     static const char hex[] = "0123456789ABCDEF";
     QByteArray out;
     for (const char c : text.toUtf8()) {
-        if (isformsafe(c))
+        if (isformsafe(c, keeppercent))
             out += c;
         else if (c == ' ')
             out += '+';
@@ -174,6 +175,19 @@ QByteArray requesturl(const QString& url)
 // The multi handle of the calling thread, kept for the thread's life: its connection cache lets
 // the next request of a worker to the same server (a page's pictures, the next page of a site)
 // go over the connection the last one left open instead of a new one.
+std::mutex testhostmapmutex;
+QList<QByteArray> testhostmap;
+
+// The test host map as libcurl takes it; nullptr when none is set.
+curl_slist* testconnectto()
+{
+    std::lock_guard lock(testhostmapmutex);
+    curl_slist* list = nullptr;
+    for (const QByteArray& entry : std::as_const(testhostmap))
+        list = curl_slist_append(list, entry.constData());
+    return list;
+}
+
 CURLM* threadmulti()
 {
     struct Multi {
@@ -203,6 +217,11 @@ QByteArray encodeformlines(const QStringList& lines)
     return out;
 }
 
+QByteArray encodeformfield(const QString& name, const QString& value)
+{
+    return formencode(name, false) + '=' + formencode(value, false);
+}
+
 QByteArray HttpResponse::header(const QByteArray& name) const
 {
     for (const auto& h : headers)
@@ -216,6 +235,13 @@ QString HttpResponse::mediatype() const
     QString type = semicolon < 0 ? contenttype : contenttype.left(semicolon);
     while (type.endsWith(u' ') || type.endsWith(u'\t')) type.chop(1);
     return type;
+}
+
+void settesthostmap(const QStringList& entries)
+{
+    std::lock_guard lock(testhostmapmutex);
+    testhostmap.clear();
+    for (const QString& entry : entries) testhostmap.append(entry.toUtf8());
 }
 
 HttpResponse httprequest(const HttpRequest& request)
@@ -301,6 +327,8 @@ HttpResponse httprequest(const HttpRequest& request)
     }
     appendheaderlines(headers, request.extraheader);
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
+    curl_slist* connectto = testconnectto();
+    if (connectto) curl_easy_setopt(h, CURLOPT_CONNECT_TO, connectto);
 
     if (request.method == HttpRequest::Method::Head) {
         curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
@@ -371,6 +399,7 @@ HttpResponse httprequest(const HttpRequest& request)
     curl_multi_remove_handle(multi, h);
     curl_easy_cleanup(h);
     curl_slist_free_all(headers);
+    curl_slist_free_all(connectto);
 
     if (response.stopped)
         response.error = QStringLiteral("stopped");

@@ -95,8 +95,17 @@ HttpRequest defaultclientrequest(const QString& url, const RequestSettingsValues
 // or header settings.
 HttpRequest alternativeclientrequest(const QString& url, const RequestSettingsValues& settings);
 
+// For tests only, never set by the program: libcurl connect-to entries
+// ("host:port:connect-host:connect-port", as CURLOPT_CONNECT_TO takes them) that every request
+// made from then on goes by, so that a test can name hosts that resolve nowhere and serve them
+// from its loopback server. An empty list ends it.
+void settesthostmap(const QStringList& entries);
+
 // application/x-www-form-urlencoded body of form lines (UTF-8). "%" is kept so that the
 // escapes requesters write themselves ("%26" for "&") reach the server as such.
 QByteArray encodeformlines(const QStringList& lines);
+// One form field "name=value" encoded whole (UTF-8), "%" included: for values that are data
+// and hold no escapes of their own.
+QByteArray encodeformfield(const QString& name, const QString& value);
 
 } // namespace hv

@@ -167,6 +167,18 @@ using ListKey = SlotKey<KeyUse::list>;
     X(text, user_agents, u"TForm40.edit2") \
     X(flag, drop_links_ending_in_slash, u"TForm9.CheckBox3") \
     X(flag, keep_only_links_ending_in_slash, u"TForm9.CheckBox5") \
+    X(flag, link_boundary_enabled, u"TForm1.CheckBox9") \
+    X(text, link_boundary_start, u"TForm1.Edit8") \
+    X(text, link_boundary_end, u"TForm1.Edit9") \
+    X(text, link_boundary_start_occurrence, u"TForm1.Edit16") \
+    X(text, link_boundary_end_occurrence, u"TForm1.Edit17") \
+    X(text, link_output_path, u"TForm1.Edit10") \
+    X(flag, link_open_output, u"TForm1.CheckBox7") \
+    X(flag, link_replace_list, u"TForm1.CheckBox15") \
+    X(flag, link_start_content_run, u"TForm1.CheckBox23") \
+    X(button, link_pages_utf8, u"TForm1.RadioButton10") \
+    X(text, link_request_pause, u"TForm1.Edit18") \
+    X(text, link_filter_depth_from, u"TForm9.Edit13") \
     X(text, scanner_depth_from, u"TForm48.Edit3") \
     X(text, scanner_depth_to, u"TForm48.Edit4") \
     X(text, cookie_string, u"cookie_string") \

@@ -145,6 +145,41 @@ bool SettingsList::clear()
     return setitems(QStringList());
 }
 
+bool SettingsList::removeat(int row)
+{
+    return removerows({row});
+}
+
+bool SettingsList::removerows(QList<int> rows)
+{
+    Q_ASSERT(QThread::currentThread() == thread());
+    const int size = count();
+    rows.removeIf([size](int row) { return row < 0 || row >= size; });
+    if (rows.isEmpty()) return false;
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    // From the bottom up, a run of adjacent rows at a time, so the rows still to go keep their
+    // numbers.
+    qsizetype i = rows.size() - 1;
+    while (i >= 0) {
+        const int last = rows.at(i);
+        int first = last;
+        while (i > 0 && rows.at(i - 1) == first - 1) {
+            --first;
+            --i;
+        }
+        --i;
+        beginRemoveRows(QModelIndex(), first, last);
+        {
+            QWriteLocker l(&lock_);
+            items_.remove(first, last - first + 1);
+        }
+        endRemoveRows();
+    }
+    emit listchanged();
+    return true;
+}
+
 int SettingsList::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : count();

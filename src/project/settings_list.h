@@ -4,6 +4,7 @@
 // views and the project files use it.
 
 #include <QAbstractListModel>
+#include <QList>
 #include <QReadWriteLock>
 #include <QStringList>
 
@@ -32,6 +33,12 @@ public:
     // run's queue changes between two looks, applied without comparing the whole list.
     bool appendandtake(const QStringList& appended, qsizetype taken);
     bool clear();
+    // Row removals that remove model rows, so that views keep their selection and scroll
+    // position on the rows that stay. Out-of-range rows are ignored; each returns whether the
+    // list changed.
+    bool removeat(int row);
+    // Any order, repeats counted once.
+    bool removerows(QList<int> rows);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;

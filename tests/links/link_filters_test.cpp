@@ -293,3 +293,189 @@ TEST(LinkFilterSettingsFromStore, ReadsTheFilterWindowAndResetSwitchesOnlyFilter
     EXPECT_EQ(after.depthfrom + after.depthto + after.lengthfrom + after.lengthto,
               QStringLiteral("12550"));
 }
+
+TEST(CutLinkBoundary, CutsBetweenTheNumberedMarkers)
+{
+    const struct {
+        const char *page, *start, *end;
+        int n1, n2;
+        const char* cut;
+    } cases[] = {
+        {"<b>1</b><b>2</b>", "", "", 0, 0, ""},         // both markers empty
+        {"abcabc", "", "c", 0, 0, "ab"},                // empty start: from the beginning
+        {"abca", "", "a", 0, 0, "abc"},                 // ...and the end searched from the 2nd
+        {"<b>1</b>", "<b>", "", 0, 0, ""},              // empty end marker
+        {"<b>1</b><b>2</b>", "<b>", "</b>", 0, 0, "1"}, //
+        {"<b>1</b><b>2</b>", "<b>", "</b>", 1, 0, "2"}, // second start marker
+        {"<b>1</b><b>2</b>", "<b>", "</b>", 0, 1, "1</b><b>2"},
+        {"<b>1</b><b>2</b>", "<b>", "</b>", 2, 0, ""},    // start occurrence past the last
+        {"<b>1</b><b>2</b>", "<b>", "</b>", 1, 1, ""},    // end occurrence past the last
+        {"<b>1</b><b>2</b>", "<b>", "</b>", -3, -1, "1"}, // negative numbers count as 0
+        {"<div>x</div>", "<div", "div>", 0, 0, ""},       // the end found inside the start
+        {"aaaxb", "aa", "b", 1, 0, "x"},                  // overlapping start markers count
+        {"<B>1</b>", "<b>", "</b>", 0, 0, ""},            // letter case counts
+        {"a\r\nx\r\nb", "\r\n", "\r\n", 0, 0, "x"},       // a "{br}" marker
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(cutlinkboundary(QString::fromUtf8(c.page), QString::fromUtf8(c.start),
+                                  QString::fromUtf8(c.end), c.n1, c.n2),
+                  QString::fromUtf8(c.cut))
+            << c.page << " / " << c.start << " / " << c.end << " " << c.n1 << " " << c.n2;
+}
+
+TEST(FilterRunLinks, FiltersInTheirOrder)
+{
+    const struct {
+        const char* name;
+        std::function<void(LinkFilterSettings&)> set;
+        bool webpage;
+        const char* rules;
+        QStringList in, out;
+    } cases[] = {
+        {"host test on a web page",
+         [](LinkFilterSettings& s) { s.onlythissite = true; },
+         true,
+         "",
+         {"http://a.test/1", "http://b.test/2", "http://x.a.test/3"},
+         {"http://a.test/1", "http://x.a.test/3"}},
+        {"no host test for a local file",
+         [](LinkFilterSettings& s) { s.onlythissite = true; },
+         false,
+         "",
+         {"http://a.test/1", "http://b.test/2"},
+         {"http://a.test/1", "http://b.test/2"}},
+        {"links under 3 characters",
+         [](LinkFilterSettings&) {},
+         true,
+         "",
+         {"ab", "", "abc"},
+         {"http://abc"}},
+        {"http:// before links without http",
+         [](LinkFilterSettings&) {},
+         true,
+         "",
+         {"a.test/x", "https://b.test/", "xhttpy"},
+         {"http://a.test/x", "https://b.test/", "xhttpy"}},
+        {"exact duplicates, first kept",
+         [](LinkFilterSettings&) {},
+         true,
+         "",
+         {"http://a.test/x", "http://A.test/x", "http://a.test/x"},
+         {"http://a.test/x", "http://A.test/x"}},
+        {"duplicates made by the filters",
+         [](LinkFilterSettings& s) { s.removewww = true; },
+         true,
+         "",
+         {"http://www.a.test/", "http://WWW.a.test/", "http://a.test/"},
+         {"http://a.test/"}},
+        {"duplicates told before http:// is added",
+         [](LinkFilterSettings&) {},
+         true,
+         "",
+         {"a.test/x", "http://a.test/x"},
+         {"http://a.test/x", "http://a.test/x"}},
+        {"rules last, after http://",
+         [](LinkFilterSettings&) {},
+         true,
+         "http://|https://",
+         {"a.test/x"},
+         {"https://a.test/x"}},
+        {"a link the rules empty is dropped",
+         [](LinkFilterSettings&) {},
+         true,
+         "http://a.test/x|",
+         {"http://a.test/x", "http://a.test/y"},
+         {"http://a.test/y"}},
+        {"rules ignore letter case",
+         [](LinkFilterSettings&) {},
+         true,
+         "X.HTML|y.html",
+         {"http://a.test/x.html"},
+         {"http://a.test/y.html"}},
+        {"a rule that does not compile changes nothing",
+         [](LinkFilterSettings&) {},
+         true,
+         "re:(|z",
+         {"http://a.test/x"},
+         {"http://a.test/x"}},
+        {"masks: any line",
+         [](LinkFilterSettings& s) {
+             s.masktemplate = true;
+             s.masks = QStringLiteral("*.html\r\n*news*");
+         },
+         true,
+         "",
+         {"http://a.test/1.html", "http://a.test/news/2", "http://a.test/3.php"},
+         {"http://a.test/1.html", "http://a.test/news/2"}},
+        {"the trailing slash cut before the length test",
+         [](LinkFilterSettings& s) {
+             s.cuttrailingslash = true;
+             s.length = true;
+             s.lengthfrom = QStringLiteral("12");
+             s.lengthto = QStringLiteral("x");
+         },
+         true,
+         "",
+         {"http://a.te/", "http://a.tes/"},
+         {"http://a.tes"}},
+        {"exclusions",
+         [](LinkFilterSettings& s) {
+             s.exclude = true;
+             s.exclusions = QStringLiteral("login\r\n*.jpg");
+         },
+         true,
+         "",
+         {"http://a.test/login", "http://a.test/p.jpg", "http://a.test/p"},
+         {"http://a.test/p"}},
+        {"depth 1 to 1",
+         [](LinkFilterSettings& s) {
+             s.depth = true;
+             s.depthfrom = QStringLiteral("1");
+             s.depthto = QStringLiteral("1");
+         },
+         true,
+         "",
+         {"http://a.test/", "http://a.test/page.html", "http://a.test/b"},
+         {"http://a.test/", "http://a.test/b"}},
+    };
+    for (const auto& c : cases) {
+        LinkFilterSettings s;
+        c.set(s);
+        QStringList links = c.in;
+        filterrunlinks(links, QStringLiteral("a.test"), c.webpage, QString::fromUtf8(c.rules), s);
+        EXPECT_EQ(links, c.out) << c.name;
+    }
+}
+
+TEST(FilterRunLinks, RuleTextNeedsABar)
+{
+    LinkFilterSettings s;
+    s.rules = QStringLiteral("no bar here");
+    EXPECT_EQ(linkruletext(s), QString());
+    s.rules = QStringLiteral("a|b");
+    EXPECT_EQ(linkruletext(s), s.rules);
+}
+
+TEST(ValidateParsingLinks, PutsZeroIntoFieldsThatAreNoWholeNumber)
+{
+    const struct {
+        const char *start, *end, *depth;
+        const char *startafter, *endafter, *depthafter;
+    } cases[] = {
+        {"1", "2", "3", "1", "2", "3"},  {"x", "2", "3", "0", "0", "3"},
+        {"1", "", "3", "0", "0", "3"},   {"1", "2", "abc", "1", "2", "0"},
+        {"1.5", "2", "", "0", "0", "0"}, {"-1", "7", "-2", "-1", "7", "-2"},
+    };
+    for (const auto& c : cases) {
+        hv::project::SettingsStore store;
+        store.settext(u"TForm1.Edit16", QString::fromUtf8(c.start));
+        store.settext(u"TForm1.Edit17", QString::fromUtf8(c.end));
+        store.settext(u"TForm9.Edit13", QString::fromUtf8(c.depth));
+        store.settext(u"TForm9.Edit1", QStringLiteral("keep"));
+        validate_parsing_links(store);
+        EXPECT_EQ(store.text(u"TForm1.Edit16"), QString::fromUtf8(c.startafter)) << c.start;
+        EXPECT_EQ(store.text(u"TForm1.Edit17"), QString::fromUtf8(c.endafter)) << c.end;
+        EXPECT_EQ(store.text(u"TForm9.Edit13"), QString::fromUtf8(c.depthafter)) << c.depth;
+        EXPECT_EQ(store.text(u"TForm9.Edit1"), QStringLiteral("keep"));
+    }
+}

@@ -673,3 +673,29 @@ TEST(HttpConnections, AThreadReusesItsConnectionAndRecoversWhenTheServerClosesIt
     EXPECT_EQ(closing.answers(), 5);
     EXPECT_EQ(closing.connections(), 3);
 }
+
+TEST(HttpClientHostMap, NamedHostsReachTheServersTheMapGives)
+{
+    // Each name goes to its own server; the request still names the host it was made for.
+    LoopbackServer first, second;
+    first.route("/p.html", Route::text("first"));
+    second.route("/p.html", Route::text("second"));
+    settesthostmap({QStringLiteral("a.test:80:127.0.0.1:") + QString::number(first.port()),
+                    QStringLiteral("www.a.test:80:127.0.0.1:") + QString::number(second.port())});
+    HttpRequest r;
+    r.url = QStringLiteral("http://a.test/p.html");
+    const HttpResponse a = httprequest(r);
+    r.url = QStringLiteral("http://www.a.test/p.html");
+    const HttpResponse www = httprequest(r);
+    settesthostmap({});
+    EXPECT_TRUE(a.ok) << a.error.toStdString();
+    EXPECT_EQ(a.body, "first");
+    EXPECT_EQ(first.lastrequest().header("Host"), "a.test");
+    EXPECT_EQ(www.body, "second");
+    EXPECT_EQ(second.lastrequest().header("Host"), "www.a.test");
+
+    // Without the map the name resolves nowhere.
+    r.url = QStringLiteral("http://a.test/p.html");
+    r.connecttimeoutms = 3000;
+    EXPECT_FALSE(httprequest(r).ok);
+}

@@ -223,3 +223,45 @@ TEST(SettingsStore, ListChangesReachViewsByRows)
         EXPECT_EQ(resets, c.resets) << c.before.join(',').toStdString();
     }
 }
+
+TEST(SettingsListTest, RowRemovalsRemoveModelRowsOnly)
+{
+    // Removed ranges are told as row removals, never a reset, so a view keeps what it shows of
+    // the rows that stay.
+    const struct {
+        QList<int> rows;
+        QStringList after;
+        QList<QPair<int, int>> ranges; // as told, in order
+    } cases[] = {
+        {{0}, {"b", "c", "d", "e"}, {{0, 0}}},
+        {{4}, {"a", "b", "c", "d"}, {{4, 4}}},
+        {{1, 3}, {"a", "c", "e"}, {{3, 3}, {1, 1}}},
+        {{3, 1, 2, 2}, {"a", "e"}, {{1, 3}}},
+        {{0, 1, 2, 3, 4}, {}, {{0, 4}}},
+        {{-1, 5, 9}, {"a", "b", "c", "d", "e"}, {}},
+        {{}, {"a", "b", "c", "d", "e"}, {}},
+    };
+    for (const auto& c : cases) {
+        SettingsList list;
+        list.setitems({"a", "b", "c", "d", "e"});
+        QList<QPair<int, int>> ranges;
+        int resets = 0, changes = 0;
+        QObject::connect(&list, &QAbstractItemModel::rowsRemoved,
+                         [&](const QModelIndex&, int first, int last) {
+                             ranges.append({first, last});
+                         });
+        QObject::connect(&list, &QAbstractItemModel::modelReset, [&] { ++resets; });
+        QObject::connect(&list, &SettingsList::listchanged, [&] { ++changes; });
+        const bool changed = list.removerows(c.rows);
+        EXPECT_EQ(changed, !c.ranges.isEmpty());
+        EXPECT_EQ(list.items(), c.after);
+        EXPECT_EQ(ranges, c.ranges);
+        EXPECT_EQ(resets, 0);
+        EXPECT_EQ(changes, changed ? 1 : 0);
+    }
+    SettingsList one;
+    one.setitems({"x", "y"});
+    EXPECT_FALSE(one.removeat(2));
+    EXPECT_TRUE(one.removeat(1));
+    EXPECT_EQ(one.items(), QStringList{"x"});
+}

@@ -4,7 +4,6 @@
 #include "text/files/file_helpers.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -49,54 +48,6 @@ TEST(FileHelpers, FileSizeIsSixtyFourBit)
     if (!big.resize(5000000000LL)) GTEST_SKIP() << "no sparse files here";
     big.close();
     EXPECT_EQ(hv::findfilesize(big.fileName()), 5000000000LL);
-}
-
-// Reads of document nodes, a changed one from the workbench's cache copy.
-class LoadNodeText : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        // Slots far above any real workbench's, so a real cache is never touched.
-        slot = 900000 + int(QCoreApplication::applicationPid() % 90000);
-        QDir().mkpath(hv::getexefolder() + QStringLiteral("cache"));
-    }
-    void TearDown() override { QFile::remove(cache); }
-
-    TempDir dir;
-    int slot = 0;
-    QString cache;
-};
-
-TEST_F(LoadNodeText, ReadsEachStateFromItsSource)
-{
-    const QString doc = dir.write(QStringLiteral("docs/статья.txt"), "a\nb");
-    const QString group = dir.write(QStringLiteral("Новости"), "group file");
-    cache = hv::cachecopypath({hv::WorkbenchNode::ChangedDocument, slot, doc});
-    EXPECT_EQ(cache, hv::getexefolder() + QStringLiteral("cache/%1_статья.txt").arg(slot));
-    {
-        QFile f(cache);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("\xEF\xBB\xBF\xD0\xBD\xD0\xBE\xD0\xB2\xD0\xBE\xD0\xB5\r"); // "новое" in UTF-8
-    }
-    const struct {
-        int state;
-        QString text;
-        QString expected;
-    } cases[] = {
-        {hv::WorkbenchNode::Document, doc, QStringLiteral("a\r\nb\r\n")},
-        {hv::WorkbenchNode::SavedDocument, doc, QStringLiteral("a\r\nb\r\n")},
-        {hv::WorkbenchNode::ChangedDocument, doc, QStringLiteral("новое\r\n")},
-        {hv::WorkbenchNode::Group, group, QString()},
-        {hv::WorkbenchNode::Document, dir.file(QStringLiteral("missing.txt")), QString()},
-        // Stored paths may still use "\": the cache name is the part after the last one.
-        {hv::WorkbenchNode::ChangedDocument, QStringLiteral("D:\\docs\\статья.txt"),
-         QStringLiteral("новое\r\n")},
-        {hv::WorkbenchNode::ChangedDocument, dir.file(QStringLiteral("docs/other.txt")), QString()},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(hv::loadnodetext({c.state, slot, c.text}), c.expected)
-            << c.state << " " << c.text.toStdString();
-    }
 }
 
 TEST(WaitMs, ZeroAndNegativeReturnAtOnce)

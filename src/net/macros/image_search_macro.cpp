@@ -18,10 +18,6 @@ namespace hv {
 
 namespace {
 
-// The service wants a session value; any fixed one of 22 letters and digits will do.
-constexpr char session_value[] = "Wq7hTz3KpL9mXc2RvN5bYd";
-static_assert(sizeof(session_value) - 1 == 22);
-
 constexpr int results_per_page = 20;
 constexpr int uses_per_request = 10;
 constexpr qsizetype max_search_words = 177;
@@ -41,13 +37,6 @@ QString sizefilter(int sizecode)
     }
 }
 
-QString answertext(const HttpResponse& answer)
-{
-    if (answer.contenttype.contains(QStringLiteral("charset=utf-8"), Qt::CaseInsensitive))
-        return inerttext(QString::fromUtf8(answer.body));
-    return inerttext(decodebybom(answer.body));
-}
-
 // Letters, digits and "()-.," stay; everything else separates words by one space.
 QString cleanwords(QStringView text)
 {
@@ -63,6 +52,28 @@ QString cleanwords(QStringView text)
 }
 
 } // namespace
+
+QString imagesearchpagetext(const HttpResponse& answer)
+{
+    if (answer.contenttype.contains(QStringLiteral("charset=utf-8"), Qt::CaseInsensitive))
+        return inerttext(QString::fromUtf8(answer.body));
+    return inerttext(decodebybom(answer.body));
+}
+
+QStringList imgurlvalues(const QString& pagetext, qsizetype max)
+{
+    const QString marker = QStringLiteral("?imgurl=");
+    const QString end = QStringLiteral("&amp");
+    QStringList found;
+    for (qsizetype at = pagetext.indexOf(marker); at >= 0 && (max < 0 || found.size() < max);
+         at = pagetext.indexOf(marker, at + 1)) {
+        const qsizetype from = at + marker.size();
+        const qsizetype to = pagetext.indexOf(end, from);
+        if (to < 0) break;
+        found.append(pagetext.mid(from, to - from));
+    }
+    return found;
+}
 
 QString imagesearchaddress()
 {
@@ -89,16 +100,9 @@ QString searchimages(const QString& words, int sizecode, int page, const Request
     const HttpResponse answer = httprequest(request);
     if (!answer.ok) return QString();
 
-    const QString text = answertext(answer);
-    const QString marker = QStringLiteral("?imgurl=");
-    const QString end = QStringLiteral("&amp");
     QString found;
-    for (qsizetype at = text.indexOf(marker); at >= 0; at = text.indexOf(marker, at + 1)) {
-        const qsizetype from = at + marker.size();
-        const qsizetype to = text.indexOf(end, from);
-        if (to < 0) break;
-        found += text.mid(from, to - from) + CRLF;
-    }
+    for (const QString& address : imgurlvalues(imagesearchpagetext(answer)))
+        found += address + CRLF;
     return found;
 }
 

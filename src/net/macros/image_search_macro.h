@@ -10,15 +10,29 @@
 #include "net/request_services.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 
 namespace hv {
 
+struct HttpResponse;
+
 // The service's address (scheme, host and path); the environment variable
 // HARVELLA_IMAGE_SEARCH_URL, when set, takes its place.
 inline constexpr char image_search_service_url[] = "http://images.google.com/images";
 QString imagesearchaddress();
+
+// The session value every result-page request carries ("&ei="): the service wants one, and any
+// fixed one of 22 letters and digits will do.
+inline constexpr char session_value[] = "Wq7hTz3KpL9mXc2RvN5bYd";
+static_assert(sizeof(session_value) - 1 == 22);
+
+// A result page's text: UTF-8 when its type says so, else by its byte-order mark, made inert.
+QString imagesearchpagetext(const HttpResponse& answer);
+// The picture addresses of a result page, in order: every text between "?imgurl=" and the
+// next "&amp", as it stands; at most `max` of them when max is 0 or more.
+QStringList imgurlvalues(const QString& pagetext, qsizetype max = -1);
 
 // The pause before each search.
 inline constexpr int image_search_pause_ms = 1000;

@@ -1,8 +1,6 @@
 #include "text/files/file_helpers.h"
 
 #include "platform/program_folder.h"
-#include "text/core/text_core.h"
-#include "text/files/text_files.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -51,22 +49,6 @@ QString filenamepart(const QString& path)
 QString folderpart(const QString& path)
 {
     return path.left(lastseparator(path) + 1);
-}
-
-QString cachecopypath(const WorkbenchNode& node)
-{
-    return getexefolder() + QStringLiteral("cache/") + QString::number(node.slot) +
-           QLatin1Char('_') + filenamepart(node.path);
-}
-
-QString loadnodetext(const WorkbenchNode& node)
-{
-    if (node.state == WorkbenchNode::Group) return QString();
-    const QString path =
-        node.state == WorkbenchNode::ChangedDocument ? cachecopypath(node) : node.path;
-    bool ok = false;
-    const QString text = readtextfile(path, &ok);
-    return ok ? joinlines(splitlines(text)) : QString();
 }
 
 void waitms(int ms, const std::atomic<bool>& stopflag, const std::function<void()>& betweensteps)

@@ -1,0 +1,241 @@
+#include "links/file_downloader.h"
+
+#include "links/link_pages.h"
+#include "net/macros/download_file_macro.h"
+#include "text/core/letter_case.h"
+#include "text/core/text_core.h"
+#include "text/files/file_helpers.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMetaObject>
+
+#include <chrono>
+#include <system_error>
+
+namespace hv::links {
+
+int downloadthreadcount(const QString& text)
+{
+    bool ok = false;
+    const int n = text.toInt(&ok);
+    return ok && n >= 1 && n <= MassDownloadEngine::maxworkers ? n : MassDownloadEngine::maxworkers;
+}
+
+QString fitfilename(const QString& name, int maxbytes)
+{
+    if (name.toUtf8().size() <= maxbytes) return name;
+    const qsizetype dot = name.lastIndexOf(u'.');
+    // An ending is what follows the last "." when it is short enough to be one.
+    const QString ending = dot > 0 && name.size() - dot <= 16 ? name.mid(dot) : QString();
+    QString base = name.left(name.size() - ending.size());
+    while (!base.isEmpty() && (base + ending).toUtf8().size() > maxbytes) {
+        base.chop(1);
+        if (!base.isEmpty() && base.back().isHighSurrogate()) base.chop(1);
+    }
+    return base + ending;
+}
+
+bool pathinside(const QString& path, const QString& folder)
+{
+    const QString p = QDir::cleanPath(path);
+    const QString f = QDir::cleanPath(folder);
+    return p.startsWith(f.endsWith(u'/') ? f : f + u'/');
+}
+
+MassDownloadEngine::MassDownloadEngine(const QString& programfolder, QObject* parent)
+    : QObject(parent), programfolder_(programfolder)
+{
+}
+
+MassDownloadEngine::~MassDownloadEngine()
+{
+    abort();
+    // Every transfer is cut short by the abort, so the workers end within moments.
+    for (std::thread& t : workers_)
+        if (t.joinable()) t.join();
+}
+
+QString MassDownloadEngine::mapsavefolder(const QString& field) const
+{
+    QString folder = linktoolpath(field, programfolder_);
+    if (QDir::isRelativePath(folder)) folder = programfolder_ + folder;
+    folder = QDir::cleanPath(folder);
+    if (!folder.endsWith(u'/')) folder += u'/';
+    return folder;
+}
+
+int MassDownloadEngine::start(const MassDownloadOptions& options)
+{
+    if (busy()) return 0;
+    joinended();
+    const int count = std::clamp(options.threads, 1, maxworkers);
+    {
+        std::lock_guard lock(thread_lock);
+        download_reserved_paths.clear();
+        download_stop_flag = false;
+        abort_flag = false;
+        savefolder_ = mapsavefolder(options.savefolder);
+        rename_ = options.rename;
+        mirror_ = options.mirror;
+        // Counted before the first starts, so that a first worker finding the list empty does
+        // not take itself for the last.
+        running_ = count;
+    }
+    int started = 0;
+    for (int i = 0; i < count; ++i) {
+        try {
+            workers_.emplace_back(&MassDownloadEngine::work, this);
+            ++started;
+        } catch (const std::system_error&) {
+            std::lock_guard lock(thread_lock);
+            if (--running_ == 0) {
+                QMetaObject::invokeMethod(
+                    this, [this] { emit finished(); }, Qt::QueuedConnection);
+                ended_.notify_all();
+            }
+        }
+    }
+    return started;
+}
+
+void MassDownloadEngine::pause()
+{
+    download_stop_flag = true;
+}
+
+void MassDownloadEngine::abort()
+{
+    download_stop_flag = true;
+    abort_flag = true;
+}
+
+bool MassDownloadEngine::wait(int timeoutms)
+{
+    {
+        std::unique_lock lock(thread_lock);
+        if (!ended_.wait_for(lock, std::chrono::milliseconds(timeoutms),
+                             [this] { return running_ == 0; }))
+            return false;
+    }
+    joinended();
+    return true;
+}
+
+void MassDownloadEngine::joinended()
+{
+    // Only called when no worker runs, or from the GUI thread after they have all ended.
+    {
+        std::lock_guard lock(thread_lock);
+        if (running_ > 0) return;
+    }
+    for (std::thread& t : workers_)
+        if (t.joinable()) t.join();
+    workers_.clear();
+}
+
+bool MassDownloadEngine::busy() const
+{
+    return runningworkers() > 0;
+}
+
+int MassDownloadEngine::runningworkers() const
+{
+    std::lock_guard lock(thread_lock);
+    return running_;
+}
+
+QStringList MassDownloadEngine::reservedpaths() const
+{
+    std::lock_guard lock(thread_lock);
+    return download_reserved_paths;
+}
+
+QString MassDownloadEngine::savefolder() const
+{
+    std::lock_guard lock(thread_lock);
+    return savefolder_;
+}
+
+DownloadHandout MassDownloadEngine::handout()
+{
+    std::lock_guard lock(thread_lock);
+    return handoutlocked();
+}
+
+DownloadHandout MassDownloadEngine::handoutlocked()
+{
+    for (;;) {
+        const std::optional<QString> line = queue_.takefront();
+        if (!line) return {};
+        if (line->isEmpty()) continue;
+
+        QString address = *line;
+        address.replace(u'%', u'_');
+        address.replace(u'\\', u'/');
+        if (!lowercasetext(address).startsWith(QStringLiteral("http")))
+            address.prepend(QStringLiteral("http://"));
+
+        QString folder = savefolder_;
+        if (mirror_) {
+            QString levels = address;
+            const QString lower = lowercasetext(levels);
+            if (lower.startsWith(QStringLiteral("http://")))
+                levels = levels.mid(7);
+            else if (lower.startsWith(QStringLiteral("https://")))
+                levels = levels.mid(8);
+            const qsizetype cut = levels.lastIndexOf(u'/');
+            levels = cut < 0 ? QString() : levels.left(cut);
+            for (const QChar c : QStringView(u".:*?\"<>|")) levels.replace(c, u'_');
+            // Joined as text: a level that begins with "/" stays below the save folder.
+            folder = QDir::cleanPath(folder + u'/' + levels) + u'/';
+        }
+
+        QString name = address.mid(address.lastIndexOf(u'/') + 1);
+        if (name.isEmpty() || name == u"." || name == u"..") continue;
+        if (!pathinside(folder + name, savefolder_)) continue;
+        ensurefolder(folder);
+
+        QString path;
+        for (qint64 n = 0;; ++n) {
+            const QString prefix = n > 0 ? QString::number(n) + u'_' : QString();
+            path = folder + prefix + fitfilename(name, 255 - int(prefix.toUtf8().size()));
+            if (!rename_) break;
+            if (!QFileInfo::exists(path) && !download_reserved_paths.contains(path)) break;
+        }
+        download_reserved_paths.append(path);
+        return DownloadHandout{false, address, path};
+    }
+}
+
+void MassDownloadEngine::work()
+{
+    for (;;) {
+        // A stop before the hand-out takes no line, so it stays for the next start.
+        if (download_stop_flag) break;
+        DownloadHandout next;
+        {
+            std::lock_guard lock(thread_lock);
+            next = handoutlocked();
+        }
+        if (next.nil) break;
+        QString address = next.link;
+        address.replace(u' ', QStringLiteral("%20"));
+        address = replaceall(address, QStringLiteral("&#039;"), QStringLiteral("'"));
+        address = replaceall(address, QStringLiteral("&#034;"), QStringLiteral("\""));
+        // A failed download is not reported; it leaves no file.
+        downloadurltofile(address, next.path, &abort_flag);
+        {
+            std::lock_guard lock(thread_lock);
+            download_reserved_paths.removeAll(next.path);
+        }
+    }
+    std::lock_guard lock(thread_lock);
+    if (--running_ == 0) {
+        QMetaObject::invokeMethod(
+            this, [this] { emit finished(); }, Qt::QueuedConnection);
+        ended_.notify_all();
+    }
+}
+
+} // namespace hv::links

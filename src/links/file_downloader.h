@@ -1,0 +1,108 @@
+#pragma once
+// The mass file downloader: 1 to 10 workers fetch the addresses of a list into a save folder.
+// Each takes the next address with the full path to write from the hand-out, which chooses
+// the file name against the disk and against the paths that running downloads are writing;
+// every file goes through a temporary file named at its end, and no path leaves the save
+// folder. The engine lives as long as the Session, so closing its window leaves the downloads
+// going.
+
+#include "links/download_queue.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace hv::links {
+
+// What a start reads from the window.
+struct MassDownloadOptions {
+    // "папка сохранения", as typed: "\" or "/", a "c:\" path inside the program folder.
+    QString savefolder;
+    int threads = 10;
+    // "переименовывать файлы с одинаковыми именами"
+    bool rename = true;
+    // "распределять файлы по папкам согласно уровням url-адреса"
+    bool mirror = false;
+};
+
+// The thread count field: a number from 1 to 10, anything else 10.
+int downloadthreadcount(const QString& text);
+
+// What a worker is handed: an address and the file it goes to, or nothing left.
+struct DownloadHandout {
+    bool nil = true;
+    QString link;
+    QString path;
+};
+
+// A file name cut to what the file system takes (bytes of its encoded name), its ending kept.
+QString fitfilename(const QString& name, int maxbytes = 255);
+// True when the path lies inside the folder (both absolute, no "." or ".." parts).
+bool pathinside(const QString& path, const QString& folder);
+
+class MassDownloadEngine : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int maxworkers = 10;
+
+    // programfolder: with its trailing "/"; relative and "c:\" save folders lie in it.
+    explicit MassDownloadEngine(const QString& programfolder, QObject* parent = nullptr);
+    // Aborts the downloads under way and joins every worker.
+    ~MassDownloadEngine() override;
+
+    DownloadQueue& queue() { return queue_; }
+
+    // Starts the workers over the list and returns how many started; 0, and nothing changes,
+    // while a worker of the last start is alive.
+    int start(const MassDownloadOptions& options);
+    // "приостановить": each worker finishes its file and ends; the lines not handed out stay.
+    void pause();
+    // Closing the program: nothing more is handed out and transfers are cut short (a cut
+    // file never gets its name).
+    void abort();
+    // Waits up to timeoutms for the workers to end and joins them; true when none is left.
+    bool wait(int timeoutms);
+    bool busy() const;
+    int runningworkers() const;
+
+    // The hand-out a worker calls, under the engine's lock: the next address and its path
+    // reserved, skipped lines dropped. Public so that its naming can be tested alone.
+    DownloadHandout handout();
+    QStringList reservedpaths() const;
+    // The save folder of the last start, absolute, with a trailing "/".
+    QString savefolder() const;
+    // The save folder field as a folder of this system.
+    QString mapsavefolder(const QString& field) const;
+
+signals:
+    // The last worker of a start has ended (GUI thread).
+    void finished();
+
+private:
+    DownloadHandout handoutlocked();
+    void work();
+    void joinended();
+
+    QString programfolder_;
+    DownloadQueue queue_;
+    // The engine's own lock: the hand-out and the reserved paths.
+    mutable std::mutex thread_lock;
+    QStringList download_reserved_paths;
+    std::atomic<bool> download_stop_flag{false};
+    // Set when the program closes: transfers stop at once.
+    std::atomic<bool> abort_flag{false};
+    QString savefolder_;
+    bool rename_ = true;
+    bool mirror_ = false;
+    int running_ = 0;
+    std::condition_variable ended_;
+    std::vector<std::thread> workers_;
+};
+
+} // namespace hv::links

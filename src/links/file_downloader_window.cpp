@@ -1,0 +1,201 @@
+#include "links/file_downloader_window.h"
+
+#include "links/file_downloader.h"
+#include "platform/messages.h"
+#include "project/settings_keys.h"
+#include "project/settings_list.h"
+#include "project/settings_store.h"
+#include "text/core/text_core.h"
+#include "text/files/file_helpers.h"
+#include "ui_file_downloader_window.h"
+#include "widgets/code_edit.h"
+#include "widgets/folder_tree.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QStatusBar>
+
+namespace hv::links {
+
+namespace {
+
+const QString loadingtext = QStringLiteral("идет загрузка списка ссылок...");
+const QString processingtext = QStringLiteral("идет обработка списка ссылок...");
+const QString editcaption = QStringLiteral("редактировать/добавить ссылки");
+const QString finishcaption = QStringLiteral("закончить редактирование");
+
+} // namespace
+
+TForm47::TForm47(LinkToolsContext context, MassDownloadEngine& engine, QWidget* parent)
+    : QDialog(parent), ui(std::make_unique<Ui::TForm47>()), c_(context), engine_(engine)
+{
+    ui->setupUi(this);
+    ui->Edit1->setText(c_.programfolder + QStringLiteral("content/downloads/"));
+    ui->Edit1->setToolTip(ui->Edit1->text());
+    connect(ui->Edit1, &QLineEdit::textChanged, ui->Edit1, &QWidget::setToolTip);
+
+    ui->ListBox1->setModel(&engine_.queue().model());
+    ui->ListBox1->installEventFilter(this);
+    ui->SynEdit1->setlinenumbers(true);
+    ui->SynEdit1->setwordwrap(true);
+    ui->SynEdit1->hide();
+
+    tree_ = new widgets::FolderTree(QDir::homePath(), this);
+    tree_->setObjectName(QStringLiteral("ShellTreeView1"));
+    tree_->setAccessibleName(QStringLiteral("папки"));
+    tree_->setMinimumWidth(240);
+    tree_->hide();
+    ui->listrow->addWidget(tree_);
+    connect(tree_, &widgets::FolderTree::folderclicked, this,
+            [this](const QString& path) { ui->Edit1->setText(path); });
+    connect(qApp, &QApplication::focusChanged, this, &TForm47::focuschanged);
+
+    panel0_ = new QLabel(ui->StatusBar1);
+    ui->StatusBar1->addWidget(panel0_, 1);
+
+    connect(ui->Button1, &QPushButton::clicked, this, &TForm47::Button1Click);
+    connect(ui->Button2, &QPushButton::clicked, this, &TForm47::Button2Click);
+    connect(ui->Button3, &QPushButton::clicked, this, &TForm47::Button3Click);
+    connect(ui->Button4, &QPushButton::clicked, this, &TForm47::Button4Click);
+    connect(ui->Button5, &QPushButton::clicked, this, &TForm47::Button5Click);
+    connect(ui->Button6, &QPushButton::clicked, this, &TForm47::Button6Click);
+    connect(ui->Button7, &QPushButton::clicked, this, &TForm47::Button7Click);
+    connect(&engine_.queue().model(), &project::SettingsList::listchanged, this,
+            &TForm47::refreshstatus);
+    // The end call: the start button comes back when the last worker has ended.
+    connect(&engine_, &MassDownloadEngine::finished, this, [this] {
+        ui->Button1->setEnabled(true);
+        refreshstatus();
+    });
+    ui->Button1->setEnabled(!engine_.busy());
+    refreshstatus();
+}
+
+TForm47::~TForm47()
+{
+    // The focus moves while the children go, after this window has stopped being one.
+    disconnect(qApp, &QApplication::focusChanged, this, &TForm47::focuschanged);
+}
+
+QString TForm47::statustext() const
+{
+    return panel0_->text();
+}
+
+void TForm47::refreshstatus()
+{
+    panel0_->setText(QStringLiteral(" элементов к загрузке: ") +
+                     QString::number(engine_.queue().model().count()));
+}
+
+void TForm47::showEvent(QShowEvent* event)
+{
+    c_.host.localiseform(47);
+    QDialog::showEvent(event);
+}
+
+void TForm47::Button1Click()
+{
+    MassDownloadOptions o;
+    o.savefolder = ui->Edit1->text();
+    o.threads = downloadthreadcount(ui->Edit2->text());
+    o.rename = ui->CheckBox1->isChecked();
+    o.mirror = ui->CheckBox2->isChecked();
+    if (engine_.start(o) > 0) ui->Button1->setEnabled(false);
+}
+
+void TForm47::Button5Click()
+{
+    engine_.pause();
+}
+
+void TForm47::Button4Click()
+{
+    engine_.queue().append(c_.store.list(project::keys::link_list)->items());
+    refreshstatus();
+}
+
+void TForm47::Button6Click()
+{
+    engine_.queue().clear();
+    refreshstatus();
+}
+
+void TForm47::deleteselected()
+{
+    QList<int> rows;
+    for (const QModelIndex& i : ui->ListBox1->selectionModel()->selectedRows()) rows << i.row();
+    if (rows.isEmpty()) return;
+    engine_.queue().removerows(rows);
+    refreshstatus();
+}
+
+void TForm47::Button7Click()
+{
+    if (!ui->SynEdit1->isVisible()) {
+        ui->Button7->setEnabled(false);
+        ui->SynEdit1->setPlainText(loadingtext);
+        ui->ListBox1->hide();
+        ui->SynEdit1->show();
+        engine_.queue().sync();
+        ui->SynEdit1->setPlainText(engine_.queue().lines().join(u'\n'));
+        ui->SynEdit1->setFocus();
+        ui->Button7->setText(finishcaption);
+        ui->Button7->setEnabled(true);
+        return;
+    }
+    ui->SynEdit1->hide();
+    ui->ListBox1->show();
+    ui->Button7->setText(editcaption);
+    ui->Button7->setEnabled(false);
+    panel0_->setText(processingtext);
+    QStringList lines;
+    for (const QString& line : splitlines(ui->SynEdit1->toPlainText()))
+        if (!line.isEmpty()) lines << line;
+    panel0_->setText(loadingtext);
+    engine_.queue().setlines(lines);
+    ui->Button7->setEnabled(true);
+    refreshstatus();
+}
+
+void TForm47::Button2Click()
+{
+    if (tree_->isVisible()) {
+        tree_->hide();
+        return;
+    }
+    tree_->show();
+    tree_->setFocus();
+}
+
+void TForm47::focuschanged(QWidget* old, QWidget* now)
+{
+    // The tree hides when the focus leaves it, except for "..." (whose click toggles it).
+    if (!tree_->isVisible() || old != tree_ || now == ui->Button2) return;
+    tree_->hide();
+}
+
+void TForm47::Button3Click()
+{
+    const QString folder = engine_.mapsavefolder(ui->Edit1->text());
+    if (!QFileInfo(folder).isDir()) ensurefolder(folder);
+    if (QFileInfo(folder).isDir())
+        c_.messages.shellopen(folder);
+    else
+        c_.messages.showmessage(QStringLiteral("Программа не может создать указанную папку!"));
+}
+
+bool TForm47::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ui->ListBox1 && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
+        deleteselected();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+} // namespace hv::links

@@ -1,0 +1,273 @@
+#include "links/image_search_parser.h"
+
+#include "links/file_downloader.h"
+#include "links/link_pages.h"
+#include "net/macros/download_file_macro.h"
+#include "net/macros/image_search_macro.h"
+#include "text/core/transliteration.h"
+#include "text/files/file_helpers.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMetaObject>
+
+#include <chrono>
+#include <system_error>
+
+namespace hv::links {
+
+namespace {
+
+constexpr int results_per_page = 20;
+constexpr int max_ending_characters = 10;
+
+bool isasciialnum(QChar c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
+}
+
+} // namespace
+
+QString imagesearchsizepart(const ImageSearchOptions& o)
+{
+    if (o.width > 0 || o.height > 0) {
+        QString part = QStringLiteral("isz:ex");
+        if (o.width > 0) part += QStringLiteral(",iszw:") + QString::number(o.width);
+        if (o.height > 0) part += QStringLiteral(",iszh:") + QString::number(o.height);
+        return part;
+    }
+    switch (o.size) {
+    case 1:
+        return QStringLiteral("isch:1,isz:l");
+    case 2:
+        return QStringLiteral("isch:1,isz:m");
+    case 3:
+        return QStringLiteral("isch:1,isz:s");
+    default:
+        return QString();
+    }
+}
+
+QList<int> imagesearchoffsets(int wanted)
+{
+    QList<int> offsets;
+    for (int offset = 0; offset < wanted; offset += results_per_page) offsets.append(offset);
+    return offsets;
+}
+
+QString imagesearchpageurl(const QString& encodedquery, const ImageSearchOptions& o, int offset)
+{
+    QString url = imagesearchaddress() + QStringLiteral("?q=") + encodedquery +
+                  QStringLiteral("&um=1&hl=ru&newwindow=1&tbs=") + imagesearchsizepart(o) +
+                  QStringLiteral("&ei=") + QLatin1String(session_value) +
+                  QStringLiteral("&sa=N&start=") + QString::number(offset) +
+                  QStringLiteral("&ndsp=20");
+    if (o.nofilter) url += QStringLiteral("&safe=off");
+    return url;
+}
+
+QStringList imagesearchentries(const QString& pagestext, const QString& query,
+                               const ImageSearchOptions& o)
+{
+    QStringList entries = imgurlvalues(pagestext, std::max(0, o.wanted));
+    if (!o.folders) return entries;
+    QString folder = safefilename(query, false, false, false);
+    if (folder.isEmpty()) folder = QStringLiteral("unfoldered");
+    for (QString& e : entries) e += foldername_tag + folder;
+    return entries;
+}
+
+ImageEntry splitimageentry(const QString& entry)
+{
+    // At the last tag: an address that holds the tag cannot choose the folder.
+    const qsizetype at = entry.lastIndexOf(foldername_tag);
+    if (at < 0) return {entry, QString()};
+    return {entry.left(at), entry.mid(at + foldername_tag.size())};
+}
+
+QString imagefileending(const QString& link)
+{
+    QString address = link;
+    address.replace(u'\\', u'/');
+    if (const qsizetype scheme = address.indexOf(QStringLiteral("://")); scheme >= 0)
+        address = address.mid(scheme + 3);
+    const qsizetype pathstart = address.indexOf(u'/');
+    if (pathstart < 0) return QString(); // a host alone has no file
+    QString path = address.mid(pathstart);
+    for (const QChar stop : {u'?', u'#', u'%'})
+        if (const qsizetype at = path.indexOf(stop); at >= 0) path.truncate(at);
+    const QString segment = path.mid(path.lastIndexOf(u'/') + 1);
+    const qsizetype dot = segment.lastIndexOf(u'.');
+    if (dot < 0) return QString();
+    const QString ending = segment.mid(dot + 1);
+    if (ending.isEmpty() || ending.size() > max_ending_characters) return QString();
+    for (const QChar c : ending)
+        if (!isasciialnum(c)) return QString();
+    return u'.' + ending;
+}
+
+ImageDownloadEngine::ImageDownloadEngine(const QString& programfolder, QObject* parent)
+    : QObject(parent), programfolder_(programfolder)
+{
+}
+
+ImageDownloadEngine::~ImageDownloadEngine()
+{
+    abort();
+    for (std::thread& t : workers_)
+        if (t.joinable()) t.join();
+}
+
+QString ImageDownloadEngine::mapsavefolder(const QString& field) const
+{
+    QString folder = linktoolpath(field, programfolder_);
+    if (QDir::isRelativePath(folder)) folder = programfolder_ + folder;
+    folder = QDir::cleanPath(folder);
+    if (!folder.endsWith(u'/')) folder += u'/';
+    return folder;
+}
+
+int ImageDownloadEngine::start(const ImageDownloadOptions& options)
+{
+    if (busy()) return 0;
+    joinended();
+    {
+        std::lock_guard lock(imagesearch_lock);
+        imagesearch_stop_flag = false;
+        abort_flag = false;
+        image_name_counter = 1;
+        image_reserved_paths.clear();
+        image_add_to_project = options.addtoproject;
+        savefolder_ = mapsavefolder(options.savefolder);
+        running_ = workercount;
+    }
+    int started = 0;
+    for (int i = 0; i < workercount; ++i) {
+        try {
+            workers_.emplace_back(&ImageDownloadEngine::work, this);
+            ++started;
+        } catch (const std::system_error&) {
+            std::lock_guard lock(imagesearch_lock);
+            if (--running_ == 0) {
+                QMetaObject::invokeMethod(
+                    this, [this] { emit finished(); }, Qt::QueuedConnection);
+                ended_.notify_all();
+            }
+        }
+    }
+    return started;
+}
+
+void ImageDownloadEngine::pause()
+{
+    imagesearch_stop_flag = true;
+}
+
+void ImageDownloadEngine::abort()
+{
+    imagesearch_stop_flag = true;
+    abort_flag = true;
+}
+
+bool ImageDownloadEngine::wait(int timeoutms)
+{
+    {
+        std::unique_lock lock(imagesearch_lock);
+        if (!ended_.wait_for(lock, std::chrono::milliseconds(timeoutms),
+                             [this] { return running_ == 0; }))
+            return false;
+    }
+    joinended();
+    return true;
+}
+
+void ImageDownloadEngine::joinended()
+{
+    {
+        std::lock_guard lock(imagesearch_lock);
+        if (running_ > 0) return;
+    }
+    for (std::thread& t : workers_)
+        if (t.joinable()) t.join();
+    workers_.clear();
+}
+
+bool ImageDownloadEngine::busy() const
+{
+    return runningworkers() > 0;
+}
+
+int ImageDownloadEngine::runningworkers() const
+{
+    std::lock_guard lock(imagesearch_lock);
+    return running_;
+}
+
+ImageHandout ImageDownloadEngine::handout()
+{
+    std::lock_guard lock(imagesearch_lock);
+    return handoutlocked();
+}
+
+ImageHandout ImageDownloadEngine::handoutlocked()
+{
+    for (;;) {
+        const std::optional<QString> entry = queue_.takefront();
+        if (!entry) return {};
+        const ImageEntry parts = splitimageentry(*entry);
+        QString folder = savefolder_;
+        if (!parts.folder.isEmpty()) folder = QDir::cleanPath(folder + parts.folder) + u'/';
+        // A folder name that would lead out of the save folder (not one the search makes).
+        if (folder != savefolder_ && !pathinside(folder + u'x', savefolder_)) continue;
+        ensurefolder(folder);
+
+        const QString ending = imagefileending(parts.link);
+        QString path;
+        for (;;) {
+            const QString name =
+                (image_name_counter == 0
+                     ? QStringLiteral("image")
+                     : QStringLiteral("image-") + QString::number(image_name_counter)) +
+                ending;
+            path = folder + name;
+            if (QFileInfo::exists(path) || image_reserved_paths.contains(path)) {
+                ++image_name_counter;
+                continue;
+            }
+            break;
+        }
+        image_reserved_paths.append(path);
+        ++image_name_counter;
+        return ImageHandout{false, parts.link, path};
+    }
+}
+
+void ImageDownloadEngine::work()
+{
+    for (;;) {
+        // A stop before the hand-out takes no entry, so it stays for the next start.
+        if (imagesearch_stop_flag) break;
+        ImageHandout next;
+        {
+            std::lock_guard lock(imagesearch_lock);
+            next = handoutlocked();
+        }
+        if (next.nil) break;
+        const bool saved = downloadurltofile(next.link, next.path, &abort_flag);
+        std::lock_guard lock(imagesearch_lock);
+        image_done_path = next.path;
+        if (saved && image_add_to_project && QFileInfo::exists(next.path)) {
+            const QString path = next.path;
+            QMetaObject::invokeMethod(
+                this, [this, path] { emit pictureadded(path); }, Qt::QueuedConnection);
+        }
+    }
+    std::lock_guard lock(imagesearch_lock);
+    if (--running_ == 0) {
+        QMetaObject::invokeMethod(
+            this, [this] { emit finished(); }, Qt::QueuedConnection);
+        ended_.notify_all();
+    }
+}
+
+} // namespace hv::links

@@ -1,0 +1,130 @@
+#pragma once
+// The image-search parser's headless side: the result-page requests it makes for a query, the
+// entries it lists from their answers, and the download of the listed pictures by 10 workers
+// into "image-N" files of a save folder, one folder per query when asked. The downloader lives
+// as long as the Session, so closing the window leaves the downloads going.
+
+#include "links/download_queue.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace hv::links {
+
+// The search settings of the window.
+struct ImageSearchOptions {
+    int wanted = 20; // pictures per query, 0 to 10,000
+    // The size choice: 0 "любого размера", 1 "большие", 2 "средние", 3 "маленькие".
+    int size = 0;
+    int width = 0; // exact size, 0 off
+    int height = 0;
+    bool nofilter = false; // "откл. фильтр"
+    bool folders = true;   // "в отдельные папки"
+};
+
+// The tag between a picture address and its folder in a list entry.
+inline const QString foldername_tag = QStringLiteral("[foldename]:");
+
+// The "tbs=" value of the size settings.
+QString imagesearchsizepart(const ImageSearchOptions& options);
+// The offsets of the result pages a query asks for: 0, 20, 40, ... below the wanted number
+// (none for 0).
+QList<int> imagesearchoffsets(int wanted);
+// The address of one result page: the service, "?q=" and the encoded query, the fixed
+// parameters, the size part, the session value, the offset and the filter switch.
+QString imagesearchpageurl(const QString& encodedquery, const ImageSearchOptions& options,
+                           int offset);
+// The entries one query gives from the joined text of its pages: at most `wanted` picture
+// addresses, each with "[foldename]:" and the query as a folder name when folders are on
+// ("unfoldered" when the query gives no name).
+QStringList imagesearchentries(const QString& pagestext, const QString& query,
+                               const ImageSearchOptions& options);
+// An entry split at its last "[foldename]:" into the address and the folder name.
+struct ImageEntry {
+    QString link;
+    QString folder;
+};
+ImageEntry splitimageentry(const QString& entry);
+// The file ending of a picture address: from the last path segment without its query, a "."
+// and 1 to 10 letters or digits, else nothing.
+QString imagefileending(const QString& link);
+
+// What a worker is handed: a picture address and the file it goes to, or nothing left.
+struct ImageHandout {
+    bool nil = true;
+    QString link;
+    QString path;
+};
+
+struct ImageDownloadOptions {
+    // "путь сохранения", as typed: "\" or "/", a "c:\" path inside the program folder.
+    QString savefolder;
+    // "добавлять картинки в проект"
+    bool addtoproject = false;
+};
+
+class ImageDownloadEngine : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int workercount = 10;
+
+    explicit ImageDownloadEngine(const QString& programfolder, QObject* parent = nullptr);
+    // Aborts the downloads under way and joins every worker.
+    ~ImageDownloadEngine() override;
+
+    // The collected entries; workers take them from the top.
+    DownloadQueue& queue() { return queue_; }
+
+    // Starts the workers over the list and returns how many started; 0, and nothing changes,
+    // while a worker of the last start is alive.
+    int start(const ImageDownloadOptions& options);
+    // "приостановить": each worker finishes its picture and ends; the entries not handed out
+    // stay.
+    void pause();
+    // Closing the program: nothing more is handed out and transfers are cut short.
+    void abort();
+    // Waits up to timeoutms for the workers to end and joins them; true when none is left.
+    bool wait(int timeoutms);
+    bool busy() const;
+    int runningworkers() const;
+
+    // The hand-out a worker calls, under the engine's lock. Public for tests.
+    ImageHandout handout();
+    QString mapsavefolder(const QString& field) const;
+
+signals:
+    // A downloaded picture for the project picture list (GUI thread), when the start asked
+    // for it.
+    void pictureadded(const QString& path);
+    // The last worker of a start has ended (GUI thread).
+    void finished();
+
+private:
+    ImageHandout handoutlocked();
+    void work();
+    void joinended();
+
+    QString programfolder_;
+    DownloadQueue queue_;
+    // The downloader's own lock: the hand-out, the counter and the reserved paths.
+    mutable std::mutex imagesearch_lock;
+    std::atomic<bool> imagesearch_stop_flag{false};
+    std::atomic<bool> abort_flag{false};
+    qint64 image_name_counter = 1;
+    QStringList image_reserved_paths;
+    bool image_add_to_project = false;
+    QString image_done_path;
+    QString savefolder_;
+    int running_ = 0;
+    std::condition_variable ended_;
+    std::vector<std::thread> workers_;
+};
+
+} // namespace hv::links

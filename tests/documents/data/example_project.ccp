@@ -1,0 +1,24 @@
+<TW1>0{1}0{2}-1{3}Новости
+1{1}1{2}0{3}D:\texts\a.htm
+3{1}2{2}0{3}D:\texts\b.htm
+</TW1>
+<ATTR0>NILL
+NILL
+спорт,футбол
+</ATTR0>
+<ATTR1>NILL
+NILL
+Матч года
+</ATTR1>
+<ATTR2>NILL
+NILL
+NILL
+</ATTR2>
+<ATTR3>NILL
+NILL
+NILL
+</ATTR3>
+<CONTENTC>2</CONTENTC>
+<STATEC>3</STATEC>
+<HVPICTURES></HVPICTURES>
+<HVTAGS></HVTAGS>

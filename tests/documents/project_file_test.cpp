@@ -1,0 +1,327 @@
+#include "document_fakes.h"
+#include "documents/document_session.h"
+#include "documents/project_file.h"
+#include "support/fake_messages.h"
+#include "support/temp_dir.h"
+#include "support/test_support.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <optional>
+
+namespace {
+
+using namespace hv::documents;
+using hv::test::TempDir;
+
+QByteArray goldenexample()
+{
+    QFile f(QStringLiteral(HV_TESTS_DIR "/documents/data/example_project.ccp"));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    return f.readAll();
+}
+
+// Waits (bounded) until the condition holds, letting queued calls arrive.
+bool waituntil(const std::function<bool()>& condition, int ms = 5000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > ms) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+// The outline of a project: one line per node, with everything the file keeps of it.
+QStringList outline(const WorkbenchProject& p)
+{
+    QStringList lines;
+    for (int i = 0; i < p.nodecount(); ++i) {
+        const int id = p.nodeat(i);
+        lines << QStringLiteral("%1 %2 %3 %4 %5")
+                     .arg(p.level(id))
+                     .arg(p.state(id))
+                     .arg(p.slot(id))
+                     .arg(p.parent(id) == nonode ? -1 : p.absoluteindex(p.parent(id)))
+                     .arg(p.text(id));
+    }
+    return lines;
+}
+
+TEST(ProjectFile, ExampleProjectIsWrittenByteForByte)
+{
+    TempDir program;
+    WorkbenchProject project(program.path());
+    const int group = project.nodeat(0);
+    const int a = project.adddocument(group, QStringLiteral("D:\\texts\\a.htm"));
+    const int b = project.adddocument(group, QStringLiteral("D:\\texts\\b.htm"));
+    (void)a;
+    project.setstate(b, SavedState);
+    project.setattribute(2, TagsField, QStringLiteral("спорт,футбол"));
+    project.setattribute(2, TitleField, QStringLiteral("Матч года"));
+    const QString path = program.file(QStringLiteral("example.ccp"));
+    QList<int> percents;
+    ASSERT_TRUE(SaveElevateProj(project, path, [&](int p) { percents << p; }));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    EXPECT_EQ(bytes, goldenexample());
+    EXPECT_EQ(bytes.count("\r\n"), 24);
+    EXPECT_TRUE(bytes.endsWith("\r\n"));
+    EXPECT_EQ(percents, QList<int>{0});
+
+    // And read back into a workbench that held something else.
+    WorkbenchProject other(program.path());
+    other.adddocument(other.nodeat(0), QStringLiteral("/old"));
+    ASSERT_EQ(LoadElevateProj(other, path), ProjectLoad::Loaded);
+    EXPECT_EQ(outline(other), outline(project));
+    EXPECT_EQ(other.attributes(2), project.attributes(2));
+    EXPECT_EQ(other.doc_count(), 2);
+    EXPECT_EQ(other.doc_slot_counter(), 3);
+}
+
+// Progress is told for every hundredth node, from the first.
+TEST(ProjectFile, ProgressEveryHundredNodes)
+{
+    TempDir program;
+    WorkbenchProject project(program.path());
+    for (int i = 0; i < 249; ++i) project.adddocument(project.nodeat(0), QString::number(i));
+    QList<int> saving;
+    const QString path = program.file(QStringLiteral("p.ccp"));
+    ASSERT_TRUE(SaveElevateProj(project, path, [&](int p) { saving << p; }));
+    EXPECT_EQ(saving, (QList<int>{0, 40, 80}));
+    QList<int> loading;
+    ASSERT_EQ(LoadElevateProj(project, path, [&](int p) { loading << p; }), ProjectLoad::Loaded);
+    EXPECT_EQ(loading, (QList<int>{0, 40, 80}));
+}
+
+TEST(ProjectFile, RoundTripKeepsDepthOrderMarkersAndEmptyValues)
+{
+    TempDir program;
+    WorkbenchProject project(program.path());
+    const int top = project.nodeat(0);
+    const int second = project.addgroup(QStringLiteral("Второй"));
+    const int sub = project.insertsubgroup(top, QStringLiteral("sub"));
+    const int subsub = project.insertsubgroup(sub, QStringLiteral("subsub"));
+    const int d1 = project.adddocument(subsub, QStringLiteral("/deep/a{1}{2}b.htm"));
+    project.adddocument(sub, QStringLiteral("/x/2.htm"));
+    project.adddocument(top, QStringLiteral("/x/3.htm"));
+    project.adddocument(second, QStringLiteral("/x/4.htm"));
+    project.insertsubgroup(second, QStringLiteral("второй первый"));
+    project.setattribute(project.slot(d1), TitleField, QStringLiteral("NILL"));
+    project.setattribute(project.slot(d1), DescriptionField, QStringLiteral("a\r\nb\nc\rd"));
+    project.setattribute(2, DescriptionField, QStringLiteral("second"));
+    project.setattribute(4, TopLineField, QStringLiteral("12"));
+    project.appendpicture(QStringLiteral("/p/1.jpg"));
+    project.appendpicture(QStringLiteral("/p/2.jpg"));
+    project.settagstext(QStringLiteral("a,b\r\nc"));
+    const QString path = program.file(QStringLiteral("r.ccp"));
+    ASSERT_TRUE(SaveElevateProj(project, path));
+
+    WorkbenchProject back(program.path());
+    ASSERT_EQ(LoadElevateProj(back, path), ProjectLoad::Loaded);
+    EXPECT_EQ(outline(back), outline(project));
+    EXPECT_EQ(back.level(back.nodeat(3)), 3);
+    EXPECT_EQ(back.text(back.nodeat(3)), QStringLiteral("/deep/a{1}{2}b.htm"));
+    // "NILL" is the file's empty value; a line break in a value becomes one blank, so the
+    // later slots keep their own descriptions.
+    EXPECT_EQ(back.attributes(1).title, QString());
+    EXPECT_EQ(back.attributes(1).description, QStringLiteral("a b c d"));
+    EXPECT_EQ(back.attributes(2).description, QStringLiteral("second"));
+    EXPECT_EQ(back.attributes(4).topline, QStringLiteral("12"));
+    EXPECT_EQ(back.picturelist(),
+              (QStringList{QStringLiteral("/p/1.jpg"), QStringLiteral("/p/2.jpg")}));
+    EXPECT_EQ(back.tagstext(), QStringLiteral("a,b\r\nc"));
+    EXPECT_EQ(back.doc_count(), 4);
+    EXPECT_EQ(back.doc_slot_counter(), 5);
+}
+
+TEST(ProjectFile, SlotCounterFromTheFileGivesTheNextSlot)
+{
+    TempDir program;
+    WorkbenchProject project(program.path());
+    for (int i = 0; i < 40; ++i) project.adddocument(project.nodeat(0), QString::number(i));
+    for (int s = 1; s <= 40; ++s) project.setattribute(s, TitleField, QStringLiteral("used"));
+    const QString path =
+        program.write(QStringLiteral("p.ccp"), "<TW1>0{1}0{2}-1{3}G\r\n1{1}3{2}0{3}/a\r\n</TW1>\r\n"
+                                               "<CONTENTC>1</CONTENTC>\r\n<STATEC>5</STATEC>\r\n");
+    ASSERT_EQ(LoadElevateProj(project, path), ProjectLoad::Loaded);
+    const int next = project.adddocument(project.nodeat(0), QStringLiteral("/b"));
+    EXPECT_EQ(project.slot(next), 5);
+    EXPECT_EQ(project.attributes(5), DocumentAttributes{});
+}
+
+// Files as a hand or another program may leave them: what loads and what is refused whole.
+TEST(ProjectFile, MalformedFilesChangeNothing)
+{
+    TempDir program;
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        ProjectLoad expected;
+    } cases[] = {
+        {"bad number", "<TW1>0{1}0{2}-1{3}G\r\nx{1}1{2}0{3}/a\r\n</TW1>", ProjectLoad::Malformed},
+        {"unknown parent", "<TW1>0{1}0{2}-1{3}G\r\n1{1}1{2}5{3}/a\r\n</TW1>",
+         ProjectLoad::Malformed},
+        {"parent after the node", "<TW1>0{1}0{2}1{3}G\r\n1{1}1{2}-1{3}/a\r\n</TW1>",
+         ProjectLoad::Malformed},
+        {"missing marker", "<TW1>0{1}0-1{3}G\r\n</TW1>", ProjectLoad::Malformed},
+        {"unknown state", "<TW1>7{1}0{2}-1{3}G\r\n</TW1>", ProjectLoad::Malformed},
+        {"slot counter too high", "<TW1>0{1}0{2}-1{3}G\r\n</TW1><STATEC>10000001</STATEC>",
+         ProjectLoad::Malformed},
+        {"slot counter zero", "<TW1>0{1}0{2}-1{3}G\r\n</TW1><STATEC>0</STATEC>",
+         ProjectLoad::Malformed},
+        {"good", "<TW1>0{1}0{2}-1{3}G\r\n</TW1>", ProjectLoad::Loaded},
+    };
+    for (const auto& c : cases) {
+        WorkbenchProject project(program.path());
+        const int doc = project.adddocument(project.nodeat(0), QStringLiteral("/kept"));
+        project.setstate(doc, ChangedState);
+        project.setattribute(1, TitleField, QStringLiteral("kept"));
+        project.appendpicture(QStringLiteral("/p.jpg"));
+        const QStringList before = outline(project);
+        const QString path = program.write(QStringLiteral("bad.ccp"), c.bytes);
+        EXPECT_EQ(LoadElevateProj(project, path), c.expected) << c.what;
+        if (c.expected == ProjectLoad::Loaded) continue;
+        EXPECT_EQ(outline(project), before) << c.what;
+        EXPECT_EQ(project.attributes(1).title, QStringLiteral("kept")) << c.what;
+        EXPECT_EQ(project.doc_slot_counter(), 2) << c.what;
+        EXPECT_EQ(project.picturelist().size(), 1) << c.what;
+    }
+    WorkbenchProject project(program.path());
+    EXPECT_EQ(LoadElevateProj(project, program.file(QStringLiteral("missing.ccp"))),
+              ProjectLoad::Unreadable);
+}
+
+TEST(ProjectFile, SectionsAreFoundAnywhereAndMissingOnesKeepOrDefault)
+{
+    TempDir program;
+    WorkbenchProject project(program.path());
+    project.appendpicture(QStringLiteral("/kept.jpg"));
+    project.settagstext(QStringLiteral("kept"));
+    // Sections out of order; no tree, no pictures, no tags; a slot higher than the counter.
+    const QString path = program.write(QStringLiteral("p.ccp"),
+                                       "<STATEC>2</STATEC>\r\n<ATTR1>NILL\r\nT1\r\n</ATTR1>\r\n");
+    ASSERT_EQ(LoadElevateProj(project, path), ProjectLoad::Loaded);
+    ASSERT_EQ(project.nodecount(), 1);
+    EXPECT_EQ(project.text(project.nodeat(0)), QStringLiteral("Новости"));
+    EXPECT_EQ(project.slot(project.nodeat(0)), 0);
+    EXPECT_EQ(project.attributes(1).title, QStringLiteral("T1"));
+    EXPECT_EQ(project.picturelist(), QStringList{QStringLiteral("/kept.jpg")});
+    EXPECT_EQ(project.tagstext(), QStringLiteral("kept"));
+
+    const QString high = program.write(
+        QStringLiteral("h.ccp"), "<TW1>0{1}0{2}-1{3}G\r\n2{1}9{2}0{3}/a\r\n</TW1><STATEC>3</STATEC>"
+                                 "<HVPICTURES></HVPICTURES>");
+    ASSERT_EQ(LoadElevateProj(project, high), ProjectLoad::Loaded);
+    EXPECT_EQ(project.doc_slot_counter(), 10);
+    EXPECT_EQ(project.state(project.nodeat(1)), SavedState); // 2 reads as 3
+    EXPECT_EQ(project.doc_count(), 1);
+    EXPECT_TRUE(project.picturelist().isEmpty());
+}
+
+// The session's project commands: a changed document is saved before the file is written, and a
+// document that cannot be saved leaves the file unwritten.
+class ProjectCommands : public ::testing::Test {
+protected:
+    TempDir program;
+    TempDir docs;
+    WorkbenchProject project{program.path()};
+    test::FakeEditor editor;
+    test::FakeView view;
+    hv::platform::FakeMessages messages;
+    DocumentSession session{project, editor, view, messages};
+
+    int open(const QString& name, const QByteArray& bytes)
+    {
+        const int id = project.adddocument(project.nodeat(0), docs.write(name, bytes));
+        session.tw1clicknew(id);
+        return id;
+    }
+    bool saveproject(const QString& path)
+    {
+        std::optional<bool> outcome;
+        session.saveproject(session.editor_doc_node(), path, {},
+                            [&](bool saved) { outcome = saved; });
+        EXPECT_TRUE(waituntil([&] { return outcome.has_value(); }));
+        return outcome.value_or(false);
+    }
+};
+
+TEST_F(ProjectCommands, ChangedDocumentIsSavedFirstAndComesBackSaved)
+{
+    const int a = open(QStringLiteral("a.htm"), "old");
+    editor.setcaret(3);
+    editor.type(QStringLiteral(" new"));
+    session.editorchanged(a);
+    ASSERT_EQ(project.state(a), ChangedState);
+    const QString path = program.file(QStringLiteral("p.ccp"));
+    ASSERT_TRUE(saveproject(path));
+    EXPECT_EQ(docs.read(QStringLiteral("a.htm")), QByteArray("old new\r\n"));
+    EXPECT_EQ(project.state(a), SavedState);
+
+    // Edit again, then load what was saved: the question comes before the dialog.
+    editor.type(QStringLiteral("!"));
+    session.editorchanged(a);
+    messages.answerno();
+    EXPECT_FALSE(session.loadproject(QString()));
+    EXPECT_EQ(messages.calls().back().kind, QStringLiteral("question"));
+    EXPECT_TRUE(messages.texts(QStringLiteral("open")).isEmpty());
+    messages.answeryes();
+    messages.answerfile(path);
+    ASSERT_TRUE(session.loadproject(QString()));
+    EXPECT_EQ(project.state(project.nodeat(1)), SavedState);
+    EXPECT_EQ(session.editor_doc_node(), nonode);
+    EXPECT_EQ(editor.text(), QString());
+}
+
+TEST_F(ProjectCommands, UnsavableDocumentKeepsTheProjectFileUnwritten)
+{
+    const int a = open(QStringLiteral("a.htm"), "a");
+    const int b = project.adddocument(project.nodeat(0), docs.write(QStringLiteral("b.htm"), "b"));
+    const int c = project.adddocument(project.nodeat(0), docs.write(QStringLiteral("c.htm"), "c"));
+    for (int id : {a, b, c}) project.setstate(id, ChangedState);
+    program.write(QStringLiteral("cache/1_a.htm"), "a2");
+    program.write(QStringLiteral("cache/2_b.htm"), "b2");
+    program.write(QStringLiteral("cache/3_c.htm"), "c2");
+    // b's file cannot be written: a folder stands where it was (this stops root too).
+    QFile::remove(docs.file(QStringLiteral("b.htm")));
+    QDir().mkpath(docs.file(QStringLiteral("b.htm")));
+    const QString path = program.file(QStringLiteral("p.ccp"));
+    EXPECT_FALSE(saveproject(path));
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_EQ(messages.texts(QStringLiteral("message")),
+              QStringList{QStringLiteral("Не удалось сохранить документ:\n") +
+                          docs.file(QStringLiteral("b.htm")) +
+                          QStringLiteral("\nФайл проекта не сохранен.")});
+    EXPECT_EQ(project.state(a), SavedState);
+    EXPECT_EQ(project.state(b), ChangedState);
+    EXPECT_EQ(project.state(c), ChangedState);
+    EXPECT_EQ(docs.read(QStringLiteral("c.htm")), QByteArray("c"));
+}
+
+TEST_F(ProjectCommands, MalformedFileLeavesTheOpenProjectAndEditorAsTheyWere)
+{
+    const int a = open(QStringLiteral("a.htm"), "text");
+    editor.type(QStringLiteral("typed "));
+    session.editorchanged(a);
+    project.setattribute(1, TagsField, QStringLiteral("t"));
+    const QStringList before = outline(project);
+    const QString path =
+        program.write(QStringLiteral("bad.ccp"), "<TW1>0{1}0{2}-1{3}G\r\n1{1}x{2}0{3}/a\r\n</TW1>");
+    messages.answeryes();
+    messages.answerfile(path);
+    EXPECT_FALSE(session.loadproject(QString()));
+    EXPECT_EQ(messages.texts(QStringLiteral("message")),
+              QStringList{QStringLiteral("Не удалось загрузить файл проекта!")});
+    EXPECT_EQ(outline(project), before);
+    EXPECT_EQ(project.attributes(1).tags, QStringLiteral("t"));
+    EXPECT_EQ(session.editor_doc_node(), a);
+    EXPECT_EQ(editor.text(), QStringLiteral("typed text\r\n"));
+}
+
+} // namespace

@@ -1,0 +1,298 @@
+// The CSV editor's web operations against the loopback server: cells posted to a script, and
+// pictures found by a stand-in for the image search and downloaded.
+
+#include "csv_test_support.h"
+#include "export/csv_web.h"
+#include "net/main_thread_download.h"
+#include "net/request_settings.h"
+#include "support/loopback_server.h"
+#include "support/temp_dir.h"
+#include "support/test_support.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QTimer>
+
+using namespace hv::exporting;
+using hv::test::csvtable;
+using hv::test::LoopbackServer;
+using hv::test::Route;
+using hv::test::u;
+
+namespace {
+
+ScriptRun postcolumn(CsvTable& table, const QString& address, const std::atomic<bool>& stop)
+{
+    hv::MainThreadDownloads downloads;
+    return runscript(table, {address, " da=ta ", 1, 1}, downloads, stop, {});
+}
+
+} // namespace
+
+TEST(CsvScript, EachCellIsPostedWholeAndItsAnswerTaken)
+{
+    LoopbackServer server;
+    server.route("/ok", Route::text("OK"));
+    CsvTable table = csvtable({u(u"Привет мир"), "50% & more", "a\r\nb", "", "last"});
+    table.setcell(3, 1, "two\r\nlines");
+    std::atomic<bool> stop{false};
+    const ScriptRun run = postcolumn(table, " " + server.url("/ok") + " ", stop);
+    EXPECT_EQ(run.failed, 0);
+    EXPECT_FALSE(run.stopped);
+
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 5); // the empty cell in the middle is posted too
+    EXPECT_EQ(requests[0].method, "POST");
+    EXPECT_EQ(requests[0].header("Content-Type"), "application/x-www-form-urlencoded");
+    EXPECT_EQ(requests[0].body, "data=%D0%9F%D1%80%D0%B8%D0%B2%D0%B5%D1%82+%D0%BC%D0%B8%D1%80");
+    EXPECT_EQ(requests[1].body, "data=50%25+%26+more");
+    EXPECT_EQ(requests[2].body, "data=two+lines");
+    EXPECT_EQ(requests[3].body, "data=");
+    EXPECT_TRUE(requests[0].header("User-Agent").isEmpty());
+    for (int r = 1; r <= 5; ++r) EXPECT_EQ(table.cell(r, 1), "OK ") << r;
+}
+
+TEST(CsvScript, AnswersAreReadByMarkCharsetOrAsWindows1251)
+{
+    const struct {
+        QByteArray body;
+        QByteArray type;
+        const char16_t* cell;
+    } cases[] = {
+        {"A\r\nB\r\n", "text/plain", u"A B "},
+        {"\xEF\xBB\xBF\xD0\xB4\xD0\xB0", "text/plain; charset=windows-1251", u"да "},
+        {"\xD0\xB4\xD0\xB0", "text/html; charset=UTF-8", u"да "},
+        {"\xE4\xE0", "text/html", u"да "},
+        {"\xE4\xE0", "text/html; charset=\"windows-1251\"", u"да "},
+        {"  \r\n x \r\n\r\n", "text/plain", u"x "},
+    };
+    LoopbackServer server;
+    int i = 0;
+    for (const auto& c : cases) {
+        const QByteArray path = "/a" + QByteArray::number(i++);
+        server.route(path, Route::text(c.body, c.type));
+        CsvTable table = csvtable({"q"});
+        std::atomic<bool> stop{false};
+        postcolumn(table, server.url(QString::fromLatin1(path)), stop);
+        EXPECT_EQ(table.cell(1, 1), QString::fromUtf16(c.cell)) << path.constData();
+    }
+}
+
+TEST(CsvScript, FailedRequestsLeaveTheirCellsAndAreCounted)
+{
+    LoopbackServer server;
+    Route failing = Route::text("broken");
+    failing.status = 500;
+    server.route("/fail", failing);
+    CsvTable table = csvtable({"keep", "me"});
+    std::atomic<bool> stop{false};
+    const ScriptRun run = postcolumn(table, server.url("/fail"), stop);
+    EXPECT_EQ(run.failed, 2);
+    EXPECT_EQ(table.cell(1, 1), "keep");
+    EXPECT_EQ(table.cell(2, 1), "me");
+    EXPECT_TRUE(scriptfailuresmessage(2).contains(u'2'));
+
+    // No scheme: "http://" is put before the address.
+    EXPECT_EQ(scriptaddress("  example.org/s.php "), "http://example.org/s.php");
+    EXPECT_EQ(scriptaddress("HTTPS://x"), "HTTPS://x");
+    EXPECT_EQ(scriptfieldname(" a=b= "), "ab");
+}
+
+TEST(CsvScript, StopAbortsTheRequestInProgress)
+{
+    LoopbackServer server;
+    Route slow = Route::text("late");
+    slow.delayms = 20000;
+    server.route("/slow", slow);
+    CsvTable table = csvtable({"one", "two", "three"});
+    std::atomic<bool> stop{false};
+    // The stop comes once the first request has reached the server.
+    QTimer watch;
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!server.requests().isEmpty()) stop = true;
+    });
+    watch.start();
+    QDeadlineTimer bound(15000);
+    const ScriptRun run = postcolumn(table, server.url("/slow"), stop);
+    EXPECT_FALSE(bound.hasExpired());
+    EXPECT_TRUE(run.stopped);
+    EXPECT_EQ(run.failed, 0);
+    EXPECT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(table.cell(1, 1), "one");
+}
+
+namespace {
+
+// The stand-in for the image search: its answer names the pictures as the service does.
+QByteArray searchanswer(const QStringList& addresses)
+{
+    QByteArray page = "<html>";
+    for (const QString& a : addresses)
+        page += "<a href=\"/imgres?imgurl=" + a.toUtf8() + "&amp;imgrefurl=x\">p</a>";
+    return page + "</html>";
+}
+
+class CsvPictures : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        qputenv("HARVELLA_IMAGE_SEARCH_URL", server.url("/search").toUtf8());
+        for (const char* p : {"/p/a.jpg", "/p/b.png", "/p/c.gif", "/p/d.jpg", "/p/e.jpeg"})
+            server.route(p, Route::text(QByteArray("picture ") + p, "image/jpeg"));
+    }
+    void TearDown() override { qunsetenv("HARVELLA_IMAGE_SEARCH_URL"); }
+
+    void answer(const QStringList& paths)
+    {
+        QStringList addresses;
+        for (const QString& p : paths) addresses.append(server.url(p));
+        server.route("/search", Route::text(searchanswer(addresses)));
+    }
+    int searches() const
+    {
+        int n = 0;
+        for (const auto& r : server.requests()) n += r.target.startsWith("/search") ? 1 : 0;
+        return n;
+    }
+    PictureRun run(CsvTable& table, PictureOptions options)
+    {
+        options.pausems = 0;
+        hv::RequestServices services{&settings, nullptr, nullptr};
+        return addpictures(table, options, services, stop, {});
+    }
+
+    LoopbackServer server;
+    hv::RequestSettings settings;
+    hv::test::TempDir dir;
+    std::atomic<bool> stop{false};
+};
+
+} // namespace
+
+TEST_F(CsvPictures, AddressModeJoinsTheFirstAddresses)
+{
+    answer({"/p/a.jpg", "/p/b.png", "/p/c.gif", "/p/d.jpg"});
+    CsvTable table = csvtable({"roses"});
+    PictureOptions options;
+    options.keycolumn = 1;
+    options.picturecolumn = 2;
+    options.download = false;
+    options.count = 3;
+    run(table, options);
+    EXPECT_EQ(table.cell(1, 2),
+              server.url("/p/a.jpg") + "," + server.url("/p/b.png") + "," + server.url("/p/c.gif"));
+    EXPECT_TRUE(server.requests().first().target.contains("q=roses"));
+}
+
+TEST_F(CsvPictures, DownloadModeNamesFilesAfterTheKeyPastExistingOnes)
+{
+    // The second address is not a picture by its ending and is passed over, the third fails;
+    // the last is never named.
+    answer({"/p/a.jpg", "/p/x.jpg?size=2", "/p/missing.jpg", "/p/d.jpg", "/p/e.jpeg"});
+    dir.write("images/red-rose_1.jpg", "old");
+    CsvTable table = csvtable({"Red rose"});
+    PictureOptions options;
+    options.keycolumn = 1;
+    options.picturecolumn = 2;
+    options.count = 2;
+    options.folder = dir.file("images");
+    const PictureRun result = run(table, options);
+    EXPECT_FALSE(result.nofolder);
+    EXPECT_EQ(result.folder, dir.file("images/"));
+    EXPECT_EQ(table.cell(1, 2), "red-rose_2.jpg,red-rose_3.jpg");
+    EXPECT_EQ(dir.read("images/red-rose_1.jpg"), "old");
+    EXPECT_EQ(dir.read("images/red-rose_2.jpg"), "picture /p/a.jpg");
+    EXPECT_EQ(dir.read("images/red-rose_3.jpg"), "picture /p/d.jpg");
+    EXPECT_FALSE(dir.exists("images/red-rose_4.jpg"));
+    EXPECT_FALSE(dir.exists("images/red-rose_4.jpeg"));
+}
+
+TEST_F(CsvPictures, FilledCellsWithoutOverwriteMakeNoRequest)
+{
+    answer({"/p/a.jpg", "/p/d.jpg"});
+    CsvTable table = csvtable({"rose;already", "tulip"});
+    PictureOptions options;
+    options.keycolumn = 1;
+    options.picturecolumn = 2;
+    options.download = false;
+    run(table, options);
+    EXPECT_EQ(searches(), 1);
+    EXPECT_TRUE(server.requests().first().target.contains("q=tulip"));
+    EXPECT_EQ(table.cell(1, 2), "already");
+    EXPECT_EQ(table.cell(2, 2), server.url("/p/a.jpg"));
+
+    options.overwrite = true;
+    run(table, options);
+    EXPECT_EQ(searches(), 3);
+    EXPECT_EQ(table.cell(1, 2), server.url("/p/a.jpg"));
+}
+
+TEST_F(CsvPictures, AnUncreatableFolderEndsTheRun)
+{
+    answer({"/p/a.jpg", "/p/d.jpg"});
+    const QString file = dir.write("plain", "x");
+    CsvTable table = csvtable({"rose;before", "tulip"});
+    PictureOptions options;
+    options.keycolumn = 1;
+    options.picturecolumn = 2;
+    options.overwrite = true;
+    options.folder = file + "/images/";
+    const PictureRun result = run(table, options);
+    EXPECT_TRUE(result.nofolder);
+    EXPECT_EQ(table.cell(1, 2), "before");
+    EXPECT_EQ(searches(), 1);
+    EXPECT_TRUE(picture_folder_message.startsWith(u(u"Программе не удалось создать папку")));
+}
+
+TEST_F(CsvPictures, NoAnswerLeavesTheCell)
+{
+    Route down = Route::text("");
+    down.status = 503;
+    server.route("/search", down);
+    CsvTable table = csvtable({"rose;before"});
+    PictureOptions options;
+    options.keycolumn = 1;
+    options.picturecolumn = 2;
+    options.overwrite = true;
+    run(table, options);
+    EXPECT_EQ(table.cell(1, 2), "before");
+}
+
+TEST(CsvPictureNames, EndingsSizesAndPaths)
+{
+    const struct {
+        const char* address;
+        const char* ending;
+    } endings[] = {
+        {"http://h/a/pic.JPG", ".JPG"},
+        {"http://h/pic.jpg?size=2", ".jpg"},
+        {"http://h/pic.jpg#top", ".jpg"},
+        {"http://host.example.com", ""},
+        {"http://host.example.com/", ""},
+        {"http://h/dir.v2/file", ""},
+        {"http://h/p.toolongending1", ""},
+        {"http://h/p.a-b", ""},
+        {"pic.webp", ".webp"},
+    };
+    for (const auto& e : endings)
+        EXPECT_EQ(pictureending(QString::fromLatin1(e.address)), QString::fromLatin1(e.ending))
+            << e.address;
+
+    EXPECT_EQ(picturesizecode("small"), 1);
+    EXPECT_EQ(picturesizecode("medium"), 2);
+    EXPECT_EQ(picturesizecode("large"), 3);
+    EXPECT_EQ(picturesizecode("Large"), 0);
+    EXPECT_EQ(picturesizecode("all"), 0);
+
+    hv::test::TempDir dir;
+    QString folder = dir.file("pics");
+    int counter = 1;
+    EXPECT_EQ(getfilenametocells(folder, "http://h/x.jpg", u(u"Красная роза"), counter),
+              dir.file("pics/krasnaja-roza_1.jpg"));
+    EXPECT_EQ(folder, dir.file("pics/"));
+    dir.write("pics/image_1", "x");
+    EXPECT_EQ(getfilenametocells(folder, "http://h/noending", "???", counter),
+              dir.file("pics/image_2"));
+    EXPECT_EQ(counter, 2);
+}

@@ -1,0 +1,589 @@
+// The mass file downloader's and the image-search parser's windows driven as a user would,
+// with real downloads from the loopback server and a stand-in for the search service.
+
+#include "documents/workbench_project.h"
+#include "links/file_downloader.h"
+#include "links/file_downloader_window.h"
+#include "links/image_search_parser.h"
+#include "links/image_search_window.h"
+#include "net/request_settings.h"
+#include "net/rotation.h"
+#include "project/settings_keys.h"
+#include "project/settings_list.h"
+#include "project/settings_store.h"
+#include "support/fake_messages.h"
+#include "support/loopback_server.h"
+#include "support/recording_link_tools_host.h"
+#include "support/temp_dir.h"
+#include "support/test_support.h"
+#include "support/wait_until.h"
+#include "ui_file_downloader_window.h"
+#include "ui_image_search_window.h"
+#include "widgets/code_edit.h"
+#include "widgets/folder_tree.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileSystemModel>
+#include <QTest>
+#include <QTimer>
+#include <QUrlQuery>
+
+#include <gtest/gtest.h>
+
+using namespace hv;
+using hv::links::TForm47;
+using hv::links::TForm58;
+using hv::test::LoopbackServer;
+using hv::test::Route;
+
+namespace {
+
+QStringList filesbelow(const QString& folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) files << QDir(folder).relativeFilePath(it.next());
+    files.sort();
+    return files;
+}
+
+QByteArray readfile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// What the windows are made with, as the main window gives it.
+struct Tools {
+    test::TempDir home;
+    project::SettingsStore store;
+    platform::FakeMessages messages;
+    RequestSettings requests;
+    UserAgentRotation useragents;
+    ProxyRotation proxies;
+    test::RecordingLinkToolsHost host;
+    links::LinkToolsContext context() const
+    {
+        return links::LinkToolsContext{const_cast<project::SettingsStore&>(store),
+                                       const_cast<platform::FakeMessages&>(messages),
+                                       {const_cast<RequestSettings*>(&requests),
+                                        const_cast<UserAgentRotation*>(&useragents),
+                                        const_cast<ProxyRotation*>(&proxies)},
+                                       home.path(),
+                                       const_cast<test::RecordingLinkToolsHost&>(host)};
+    }
+};
+
+// Types text as keys, a line break as Return.
+void typetext(QWidget* w, const QString& text)
+{
+    const QStringList lines = text.split(u'\n');
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i > 0) QTest::keyClick(w, Qt::Key_Return);
+        QTest::keyClicks(w, lines[i]);
+    }
+}
+
+void showwindow(QWidget& w)
+{
+    w.show();
+    w.activateWindow();
+    QApplication::setActiveWindow(&w);
+}
+
+// The home folder, where the folder tree is rooted, in the test's own folder while it lives.
+struct HomeFolder {
+    QByteArray old = qgetenv("HOME");
+    explicit HomeFolder(const QString& home)
+    {
+        QDir(home).mkpath(QStringLiteral("chosen/inner"));
+        qputenv("HOME", QDir::cleanPath(home).toUtf8());
+    }
+    ~HomeFolder() { qputenv("HOME", old); }
+};
+
+class FileDownloaderWindow : public ::testing::Test {
+protected:
+    Tools tools;
+    HomeFolder homefolder{tools.home.path()};
+    LoopbackServer server;
+    links::MassDownloadEngine engine{tools.home.path()};
+    TForm47 form{tools.context(), engine};
+    Ui::TForm47& ui = *form.ui;
+
+    void SetUp() override { showwindow(form); }
+    QString save() const { return tools.home.path() + QStringLiteral("save/"); }
+    // Types the lines into the list through the editor.
+    void editlist(const QString& text)
+    {
+        QTest::mouseClick(ui.Button7, Qt::LeftButton);
+        ui.SynEdit1->selectAll();
+        typetext(ui.SynEdit1, text);
+        QTest::mouseClick(ui.Button7, Qt::LeftButton);
+    }
+    // Waits for the end of the downloads, checking all along that the start button never comes
+    // back while a worker is alive.
+    bool waitend(int ms = 20000)
+    {
+        bool early = false;
+        const bool ended = test::waituntil(
+            [&] {
+                if (ui.Button1->isEnabled() && engine.busy()) early = true;
+                return ui.Button1->isEnabled();
+            },
+            ms);
+        EXPECT_FALSE(early) << "the start button came back while a worker ran";
+        return ended;
+    }
+};
+
+TEST_F(FileDownloaderWindow, DefaultsAndLocalisationOnShowing)
+{
+    EXPECT_EQ(form.windowTitle(), QStringLiteral(" Массовая загрузка файлов"));
+    EXPECT_EQ(ui.Edit1->text(), tools.home.path() + QStringLiteral("content/downloads/"));
+    EXPECT_EQ(ui.Edit1->toolTip(), ui.Edit1->text());
+    EXPECT_EQ(ui.Edit2->text(), QStringLiteral("10"));
+    EXPECT_TRUE(ui.CheckBox1->isChecked());
+    EXPECT_FALSE(ui.CheckBox2->isChecked());
+    EXPECT_EQ(tools.host.localised, QList<int>{47});
+    EXPECT_EQ(form.statustext(), QStringLiteral(" элементов к загрузке: 0"));
+    ui.Edit1->setText(QStringLiteral("/x/y"));
+    EXPECT_EQ(ui.Edit1->toolTip(), QStringLiteral("/x/y"));
+}
+
+TEST_F(FileDownloaderWindow, ThirtyFilesTenThreadsRenamingOn)
+{
+    QStringList lines;
+    QList<QByteArray> bodies;
+    for (int i = 0; i < 30; ++i) {
+        const QByteArray body = "served " + QByteArray::number(i) + QByteArray(3000, char('a' + i % 26));
+        const QString path = i % 2 ? QStringLiteral("/d%1/image.jpg").arg(i)
+                                   : QStringLiteral("/d%1/other%1.png").arg(i);
+        Route r = Route::text(body, "image/jpeg");
+        r.delayms = 40;
+        server.route(path.toUtf8(), r);
+        lines << server.url(path);
+        bodies << body;
+    }
+    editlist(lines.join(u'\n'));
+    ASSERT_EQ(engine.queue().count(), 30);
+    EXPECT_EQ(form.statustext(), QStringLiteral(" элементов к загрузке: 30"));
+    ui.Edit1->setText(save());
+    QTest::mouseClick(ui.Button1, Qt::LeftButton);
+    EXPECT_FALSE(ui.Button1->isEnabled());
+    EXPECT_EQ(engine.runningworkers(), 10);
+    ASSERT_TRUE(waitend());
+
+    QStringList expected{QStringLiteral("image.jpg")};
+    for (int n = 1; n < 15; ++n) expected << QStringLiteral("%1_image.jpg").arg(n);
+    for (int i = 0; i < 30; i += 2) expected << QStringLiteral("other%1.png").arg(i);
+    expected.sort();
+    EXPECT_EQ(filesbelow(save()), expected);
+    QList<QByteArray> got;
+    for (const QString& f : filesbelow(save())) got << readfile(save() + f);
+    std::sort(got.begin(), got.end());
+    std::sort(bodies.begin(), bodies.end());
+    EXPECT_EQ(got, bodies);
+    EXPECT_EQ(form.statustext(), QStringLiteral(" элементов к загрузке: 0"));
+}
+
+TEST_F(FileDownloaderWindow, PauseKeepsTheRestAndTheNextStartContinues)
+{
+    QStringList lines;
+    for (int i = 0; i < 16; ++i) {
+        const QString path = QStringLiteral("/p/%1.bin").arg(i);
+        Route r = Route::text("body " + QByteArray::number(i), "application/octet-stream");
+        r.delayms = 150;
+        server.route(path.toUtf8(), r);
+        lines << server.url(path);
+    }
+    engine.queue().append(lines);
+    ui.Edit1->setText(save());
+    ui.Edit2->setText(QStringLiteral("2"));
+    QTest::mouseClick(ui.Button1, Qt::LeftButton);
+    ASSERT_TRUE(test::waituntil([&] { return server.requests().size() >= 2; }));
+    QTest::mouseClick(ui.Button5, Qt::LeftButton);
+    ASSERT_TRUE(waitend());
+    const int left = ui.ListBox1->model()->rowCount();
+    EXPECT_GE(left, 12);
+    EXPECT_EQ(form.statustext(), QStringLiteral(" элементов к загрузке: %1").arg(left));
+    EXPECT_EQ(filesbelow(save()).size(), 16 - left);
+
+    ui.Edit2->setText(QStringLiteral("25")); // falls back to 10
+    QTest::mouseClick(ui.Button1, Qt::LeftButton);
+    EXPECT_EQ(engine.runningworkers(), 10);
+    ASSERT_TRUE(waitend());
+    EXPECT_EQ(filesbelow(save()).size(), 16);
+    EXPECT_EQ(ui.ListBox1->model()->rowCount(), 0);
+}
+
+TEST_F(FileDownloaderWindow, ListCommands)
+{
+    tools.store.list(project::keys::link_list)->setitems({"http://m/1", "http://m/2"});
+    QTest::mouseClick(ui.Button4, Qt::LeftButton);
+    QTest::mouseClick(ui.Button4, Qt::LeftButton);
+    EXPECT_EQ(engine.queue().lines(),
+              (QStringList{"http://m/1", "http://m/2", "http://m/1", "http://m/2"}));
+    EXPECT_EQ(form.statustext(), QStringLiteral(" элементов к загрузке: 4"));
+
+    // Delete removes the selected rows.
+    ui.ListBox1->setFocus();
+    auto* sel = ui.ListBox1->selectionModel();
+    sel->select(ui.ListBox1->model()->index(1, 0), QItemSelectionModel::Select);
+    sel->select(ui.ListBox1->model()->index(2, 0), QItemSelectionModel::Select);
+    QTest::keyClick(ui.ListBox1, Qt::Key_Delete);
+    EXPECT_EQ(engine.queue().lines(), (QStringList{"http://m/1", "http://m/2"}));
+    EXPECT_EQ(form.statustext(), QStringLiteral(" элементов к загрузке: 2"));
+
+    // The editor: the list's text in, empty lines out.
+    QTest::mouseClick(ui.Button7, Qt::LeftButton);
+    EXPECT_TRUE(ui.SynEdit1->isVisible());
+    EXPECT_FALSE(ui.ListBox1->isVisible());
+    EXPECT_EQ(ui.Button7->text(), QStringLiteral("закончить редактирование"));
+    EXPECT_EQ(ui.SynEdit1->toPlainText(), QStringLiteral("http://m/1\nhttp://m/2"));
+    ui.SynEdit1->moveCursor(QTextCursor::End);
+    typetext(ui.SynEdit1, QStringLiteral("\n\n  \nhttp://m/3\n"));
+    QTest::mouseClick(ui.Button7, Qt::LeftButton);
+    EXPECT_FALSE(ui.SynEdit1->isVisible());
+    EXPECT_EQ(ui.Button7->text(), QStringLiteral("редактировать/добавить ссылки"));
+    EXPECT_EQ(engine.queue().lines(), (QStringList{"http://m/1", "http://m/2", "  ", "http://m/3"}));
+    EXPECT_EQ(form.statustext(), QStringLiteral(" элементов к загрузке: 4"));
+
+    QTest::mouseClick(ui.Button6, Qt::LeftButton);
+    EXPECT_EQ(engine.queue().count(), 0);
+    EXPECT_EQ(form.statustext(), QStringLiteral(" элементов к загрузке: 0"));
+}
+
+TEST_F(FileDownloaderWindow, FolderTreeChoosesTheSaveFolderAndHidesOnLeaving)
+{
+    auto& tree = form.ShellTreeView1();
+    EXPECT_FALSE(tree.isVisible());
+    QTest::mouseClick(ui.Button2, Qt::LeftButton);
+    ASSERT_TRUE(tree.isVisible());
+    EXPECT_TRUE(test::waituntil([&] { return tree.hasFocus(); }, 2000));
+    EXPECT_EQ(tree.filesystem()->rootPath(), QDir::homePath());
+
+    // A click on a folder puts its path into the field.
+    const QString chosen = QDir::cleanPath(tools.home.path() + QStringLiteral("chosen"));
+    QModelIndex row;
+    ASSERT_TRUE(test::waituntil([&] {
+        row = tree.filesystem()->index(chosen);
+        return row.isValid() && !tree.visualRect(row).isEmpty();
+    }));
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualRect(row).center());
+    EXPECT_EQ(ui.Edit1->text(), chosen);
+
+    // The focus going to "..." keeps it; anywhere else hides it.
+    tree.setFocus();
+    ui.Button2->setFocus();
+    EXPECT_TRUE(tree.isVisible());
+    tree.setFocus();
+    ui.Edit2->setFocus();
+    EXPECT_FALSE(tree.isVisible());
+    // "..." shows it again, and again hides it.
+    QTest::mouseClick(ui.Button2, Qt::LeftButton);
+    EXPECT_TRUE(tree.isVisible());
+    QTest::mouseClick(ui.Button2, Qt::LeftButton);
+    EXPECT_FALSE(tree.isVisible());
+}
+
+TEST_F(FileDownloaderWindow, OpenFolderCreatesItOrSaysItCannot)
+{
+    ui.Edit1->setText(save() + QStringLiteral("deep/er"));
+    QTest::mouseClick(ui.Button3, Qt::LeftButton);
+    EXPECT_TRUE(QDir(save() + QStringLiteral("deep/er")).exists());
+    EXPECT_EQ(tools.messages.texts(QStringLiteral("shellopen")),
+              QStringList{save() + QStringLiteral("deep/er/")});
+
+    // Below a file no folder can be made.
+    QFile blocker(tools.home.path() + QStringLiteral("afile"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    ui.Edit1->setText(tools.home.path() + QStringLiteral("afile/sub"));
+    QTest::mouseClick(ui.Button3, Qt::LeftButton);
+    EXPECT_EQ(tools.messages.texts(QStringLiteral("message")),
+              QStringList{QStringLiteral("Программа не может создать указанную папку!")});
+}
+
+TEST_F(FileDownloaderWindow, EscClosesTheWindowWhileDownloadsGoOn)
+{
+    QStringList lines;
+    for (int i = 0; i < 4; ++i) {
+        const QString path = QStringLiteral("/e/%1.bin").arg(i);
+        Route r = Route::text("x", "application/octet-stream");
+        r.delayms = 200;
+        server.route(path.toUtf8(), r);
+        lines << server.url(path);
+    }
+    engine.queue().append(lines);
+    ui.Edit1->setText(save());
+    QTest::mouseClick(ui.Button1, Qt::LeftButton);
+    QTest::keyClick(&form, Qt::Key_Escape);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_TRUE(engine.busy());
+    ASSERT_TRUE(waitend());
+    EXPECT_EQ(filesbelow(save()).size(), 4);
+}
+
+// The stand-in for the search service answers every result page with the same text.
+class ImageSearchWindow : public ::testing::Test {
+protected:
+    Tools tools;
+    LoopbackServer server;
+    links::ImageDownloadEngine engine{tools.home.path()};
+    documents::WorkbenchProject project{tools.home.path()};
+    std::unique_ptr<TForm58> window;
+    Ui::TForm58* ui = nullptr;
+
+    void SetUp() override
+    {
+        qputenv("HARVELLA_IMAGE_SEARCH_URL", server.url(QStringLiteral("/images")).toUtf8());
+        window = std::make_unique<TForm58>(tools.context(), engine, project);
+        ui = window->ui.get();
+        showwindow(*window);
+        ui->Edit2->setText(save());
+    }
+    void TearDown() override
+    {
+        window.reset();
+        qunsetenv("HARVELLA_IMAGE_SEARCH_URL");
+    }
+    QString save() const { return tools.home.path() + QStringLiteral("pics/"); }
+    void page(const QStringList& paths)
+    {
+        QByteArray text = "<html>";
+        for (const QString& p : paths)
+            text += "<a href=\"/imgres?imgurl=" + server.url(p).toUtf8() + "&amp;imgrefurl=x\">";
+        server.route("/images", Route::text(text));
+    }
+    void queries(const QString& text)
+    {
+        ui->Edit1->setPlainText(text);
+    }
+    // The query parameters of the result-page requests, in order.
+    QList<QUrlQuery> searches() const
+    {
+        QList<QUrlQuery> out;
+        for (const auto& r : server.requests())
+            if (r.target.startsWith("/images?"))
+                out << QUrlQuery(QString::fromUtf8(r.target.mid(r.target.indexOf('?') + 1)));
+        return out;
+    }
+    // Clicks "начать парсинг", which returns when the search has ended; meanwhile `during`
+    // runs once, as soon as `when` holds.
+    void searchwith(const std::function<bool()>& when, const std::function<void()>& during)
+    {
+        bool done = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (!done && when()) {
+                done = true;
+                during();
+            }
+        });
+        poll.start(2);
+        QTest::mouseClick(ui->Button1, Qt::LeftButton);
+        EXPECT_TRUE(done);
+    }
+    bool waitidle(int ms = 20000)
+    {
+        return test::waituntil([&] { return ui->Button1->isEnabled() && !engine.busy(); }, ms);
+    }
+};
+
+TEST_F(ImageSearchWindow, RequestTargetsForEachSizeChoiceAndTheFilter)
+{
+    // A failed page is skipped without the pause, so each search is quick.
+    server.route("/images", Route{404, "no", "text/html", {}});
+    EXPECT_EQ(window->windowTitle(), QStringLiteral(" Парсер Google картинок"));
+    EXPECT_EQ(tools.host.localised, QList<int>{58});
+    EXPECT_EQ(ui->Edit2->toolTip(), QStringLiteral("путь сохранения"));
+    queries(QStringLiteral("кот"));
+    ui->SpinEdit1->setValue(1);
+    const char* parts[] = {"", "isch:1,isz:l", "isch:1,isz:m", "isch:1,isz:s"};
+    for (int choice = 0; choice < 4; ++choice) {
+        ui->ComboBox1->setCurrentIndex(choice);
+        QTest::mouseClick(ui->Button1, Qt::LeftButton);
+        ASSERT_TRUE(waitidle());
+        ASSERT_EQ(searches().size(), choice + 1);
+        const QUrlQuery q = searches().last();
+        EXPECT_EQ(q.queryItemValue(QStringLiteral("tbs")), QString::fromLatin1(parts[choice]));
+        EXPECT_EQ(q.queryItemValue(QStringLiteral("q"), QUrl::FullyEncoded),
+                  QStringLiteral("%D0%BA%D0%BE%D1%82"));
+        EXPECT_FALSE(q.hasQueryItem(QStringLiteral("safe")));
+    }
+    ui->ComboBox1->setCurrentIndex(1);
+    ui->SpinEdit2->setValue(800);
+    ui->CheckBox4->setChecked(true);
+    ui->SpinEdit1->setValue(30);
+    QTest::mouseClick(ui->Button1, Qt::LeftButton);
+    ASSERT_TRUE(waitidle());
+    const QList<QUrlQuery> all = searches();
+    ASSERT_EQ(all.size(), 6);
+    for (const QUrlQuery& q : all.mid(4)) {
+        EXPECT_EQ(q.queryItemValue(QStringLiteral("tbs")), QStringLiteral("isz:ex,iszw:800"));
+        EXPECT_EQ(q.queryItemValue(QStringLiteral("safe")), QStringLiteral("off"));
+        EXPECT_EQ(q.queryItemValue(QStringLiteral("ndsp")), QStringLiteral("20"));
+        EXPECT_EQ(q.queryItemValue(QStringLiteral("ei")).size(), 22);
+    }
+    EXPECT_EQ(all[4].queryItemValue(QStringLiteral("start")), QStringLiteral("0"));
+    EXPECT_EQ(all[5].queryItemValue(QStringLiteral("start")), QStringLiteral("20"));
+    EXPECT_FALSE(ui->Gauge1->isVisible());
+    EXPECT_FALSE(ui->Button3->isVisible());
+}
+
+TEST_F(ImageSearchWindow, PagesGiveAtMostTheWantedNumberAndNoneForZero)
+{
+    QStringList paths;
+    for (int i = 0; i < 25; ++i) paths << QStringLiteral("/img/%1.jpg").arg(i);
+    page(paths);
+    ui->CheckBox2->setChecked(false);
+    ui->CheckBox3->setChecked(false);
+    queries(QStringLiteral("cats"));
+    ui->SpinEdit1->setValue(20);
+    QTest::mouseClick(ui->Button1, Qt::LeftButton);
+    ASSERT_TRUE(waitidle());
+    EXPECT_EQ(ui->ListBox1->model()->rowCount(), 20);
+    EXPECT_EQ(engine.queue().lines().first(), server.url(QStringLiteral("/img/0.jpg")));
+
+    // 0 wanted: no request, nothing listed.
+    ui->SpinEdit1->setValue(0);
+    const qsizetype before = server.requests().size();
+    QTest::mouseClick(ui->Button1, Qt::LeftButton);
+    ASSERT_TRUE(waitidle());
+    EXPECT_EQ(server.requests().size(), before);
+    EXPECT_EQ(ui->ListBox1->model()->rowCount(), 0);
+
+    // No query at all.
+    queries(QStringLiteral("\n"));
+    QTest::mouseClick(ui->Button1, Qt::LeftButton);
+    EXPECT_EQ(tools.messages.texts(QStringLiteral("message")),
+              QStringList{QStringLiteral("Введите хотя бы один запрос...")});
+}
+
+TEST_F(ImageSearchWindow, TwoQueriesInFoldersDownloadedAsNumberedImages)
+{
+    server.route("/a.jpg", Route::text("jpeg", "image/jpeg"));
+    server.route("/b.png", Route::text("png", "image/png"));
+    server.route("/c", Route::text("none", "image/gif"));
+    page({QStringLiteral("/a.jpg"), QStringLiteral("/b.png"), QStringLiteral("/c")});
+    queries(QStringLiteral("cats\ndogs"));
+    ui->SpinEdit1->setValue(3);
+    ui->CheckBox1->setChecked(true);
+    QTest::mouseClick(ui->Button1, Qt::LeftButton);
+    EXPECT_FALSE(ui->Button1->isEnabled());
+    ASSERT_TRUE(waitidle());
+    EXPECT_FALSE(ui->Button3->isVisible());
+    EXPECT_EQ(filesbelow(save()),
+              (QStringList{"cats/image-1.jpg", "cats/image-2.png", "cats/image-3",
+                           "dogs/image-4.jpg", "dogs/image-5.png", "dogs/image-6"}));
+    EXPECT_EQ(readfile(save() + QStringLiteral("cats/image-2.png")), "png");
+    // Every picture reached the project's list once.
+    QStringList pictures = project.picturelist();
+    pictures.sort();
+    QStringList expected;
+    for (const QString& f : filesbelow(save())) expected << save() + f;
+    EXPECT_EQ(pictures, expected);
+}
+
+TEST_F(ImageSearchWindow, EntriesCarryTheirQueryFoldersAndCopyWithoutThem)
+{
+    page({QStringLiteral("/same.jpg")});
+    ui->CheckBox2->setChecked(false);
+    queries(QStringLiteral("cats\ndogs"));
+    QTest::mouseClick(ui->Button1, Qt::LeftButton);
+    ASSERT_TRUE(waitidle());
+    const QString link = server.url(QStringLiteral("/same.jpg"));
+    EXPECT_EQ(engine.queue().lines(),
+              (QStringList{link + QStringLiteral("[foldename]:cats"),
+                           link + QStringLiteral("[foldename]:dogs")}));
+    QTest::mouseClick(ui->Button4, Qt::LeftButton);
+    EXPECT_EQ(QApplication::clipboard()->text(), link + QStringLiteral("\r\n") + link);
+
+    // Without folders the same picture is listed once.
+    ui->CheckBox3->setChecked(false);
+    QTest::mouseClick(ui->Button1, Qt::LeftButton);
+    ASSERT_TRUE(waitidle());
+    EXPECT_EQ(engine.queue().lines(), QStringList{link});
+}
+
+TEST_F(ImageSearchWindow, CancelAbortsTheRequestAndContinueDownloadsWhatWasCollected)
+{
+    server.route("/a.jpg", Route::text("jpeg", "image/jpeg"));
+    page({QStringLiteral("/a.jpg")});
+    queries(QStringLiteral("first\nsecond"));
+    // The first page is in; "отмена" during the pause after it.
+    searchwith([&] { return searches().size() == 1; },
+               [&] {
+                   EXPECT_EQ(ui->Button3->text(), QStringLiteral("отмена"));
+                   EXPECT_TRUE(ui->Button3->isVisible());
+                   EXPECT_FALSE(ui->Button1->isEnabled());
+                   QTest::mouseClick(ui->Button3, Qt::LeftButton);
+               });
+    ASSERT_TRUE(waitidle());
+    EXPECT_EQ(ui->Button1->text(), QStringLiteral("продолжить"));
+    EXPECT_EQ(searches().size(), 1);
+    EXPECT_EQ(engine.queue().count(), 1);
+    EXPECT_TRUE(filesbelow(save()).isEmpty());
+
+    // "продолжить" goes straight to the downloads.
+    QTest::mouseClick(ui->Button1, Qt::LeftButton);
+    EXPECT_EQ(ui->Button1->text(), QStringLiteral("начать парсинг"));
+    ASSERT_TRUE(waitidle());
+    EXPECT_EQ(searches().size(), 1);
+    EXPECT_EQ(filesbelow(save()), QStringList{QStringLiteral("first/image-1.jpg")});
+
+    // A slow result page is cut short by "отмена".
+    Route slow = Route::text("<html>");
+    slow.delayms = 10000;
+    server.route("/images", slow);
+    QElapsedTimer t;
+    searchwith([&] { return searches().size() == 2; },
+               [&] {
+                   t.start();
+                   QTest::mouseClick(ui->Button3, Qt::LeftButton);
+               });
+    ASSERT_TRUE(waitidle());
+    EXPECT_LT(t.elapsed(), 3000);
+    EXPECT_EQ(searches().size(), 2);
+}
+
+TEST_F(ImageSearchWindow, PauseDuringDownloadsKeepsTheStartButtonOffUntilTheLastWorker)
+{
+    QStringList paths;
+    for (int i = 0; i < 25; ++i) {
+        const QString p = QStringLiteral("/s%1.jpg").arg(i);
+        Route r = Route::text("x", "image/jpeg");
+        r.delayms = 300;
+        server.route(p.toUtf8(), r);
+        paths << p;
+    }
+    page(paths);
+    ui->CheckBox3->setChecked(false);
+    ui->SpinEdit1->setValue(25);
+    queries(QStringLiteral("slow"));
+    QTest::mouseClick(ui->Button1, Qt::LeftButton);
+    // Every worker has its picture.
+    ASSERT_TRUE(test::waituntil([&] { return engine.queue().count() == 15; }));
+    EXPECT_EQ(ui->Button3->text(), QStringLiteral("приостановить"));
+    EXPECT_FALSE(ui->Button1->isEnabled());
+    QTest::mouseClick(ui->Button3, Qt::LeftButton);
+    EXPECT_FALSE(ui->Button3->isVisible());
+    bool early = false;
+    ASSERT_TRUE(test::waituntil([&] {
+        if (ui->Button1->isEnabled() && engine.busy()) early = true;
+        return ui->Button1->isEnabled();
+    }));
+    EXPECT_FALSE(early);
+    EXPECT_EQ(ui->Button1->text(), QStringLiteral("начать парсинг"));
+    // The entries not handed out stay.
+    EXPECT_EQ(engine.queue().count(), 15);
+    EXPECT_EQ(filesbelow(save()).size(), 10);
+}
+
+} // namespace

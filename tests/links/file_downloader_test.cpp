@@ -1,0 +1,328 @@
+// The mass file downloader's engine, headless: real downloads from the loopback server into a
+// temporary folder, the hand-out's naming and its hostile addresses.
+
+#include "links/file_downloader.h"
+#include "support/loopback_server.h"
+#include "support/temp_dir.h"
+#include "support/test_support.h"
+#include "support/wait_until.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+using namespace hv;
+using hv::links::DownloadHandout;
+using hv::links::MassDownloadEngine;
+using hv::links::MassDownloadOptions;
+using hv::test::LoopbackServer;
+using hv::test::Route;
+
+namespace {
+
+// Every file below the folder, by its path relative to it.
+QStringList filesbelow(const QString& folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) files << QDir(folder).relativeFilePath(it.next());
+    files.sort();
+    return files;
+}
+
+QByteArray readfile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QByteArray body(int i)
+{
+    return QByteArray("file ") + QByteArray::number(i) + QByteArray(2000 + i, char('a' + i % 26));
+}
+
+class MassDownloadTest : public ::testing::Test {
+protected:
+    test::TempDir home;
+    LoopbackServer server;
+    MassDownloadEngine engine{home.path()};
+
+    QString save() const { return home.path() + QStringLiteral("save/"); }
+    MassDownloadOptions options(int threads = 10, bool rename = true, bool mirror = false) const
+    {
+        return MassDownloadOptions{save(), threads, rename, mirror};
+    }
+    // The engine's options set without a download (an empty list ends the workers at once).
+    void prepare(const MassDownloadOptions& o)
+    {
+        engine.queue().clear();
+        ASSERT_GT(engine.start(o), 0);
+        ASSERT_TRUE(engine.wait(5000));
+    }
+    bool finish() { return engine.wait(20000); }
+};
+
+TEST(MassDownloadThreads, ThreadCountFieldFallsBackToTen)
+{
+    const struct {
+        const char* field;
+        int threads;
+    } cases[] = {{"1", 1},   {"7", 7},   {"10", 10},  {"0", 10},
+                 {"25", 10}, {"-3", 10}, {"abc", 10}, {"", 10}};
+    for (const auto& c : cases)
+        EXPECT_EQ(links::downloadthreadcount(QString::fromLatin1(c.field)), c.threads) << c.field;
+}
+
+TEST_F(MassDownloadTest, ThirtyFilesWithRepeatedNamesAllArriveUnderNumberedNames)
+{
+    QStringList lines;
+    QMap<QString, QByteArray> served;
+    for (int i = 0; i < 30; ++i) {
+        const QString name =
+            i % 3 == 0 ? QStringLiteral("image.jpg") : QStringLiteral("f%1.bin").arg(i);
+        const QString path = QStringLiteral("/d%1/").arg(i) + name;
+        Route r = Route::text(body(i), "image/jpeg");
+        r.delayms = 30;
+        server.route(path.toUtf8(), r);
+        lines << server.url(path);
+        served[path] = body(i);
+    }
+    engine.queue().append(lines);
+    int ended = 0;
+    QObject::connect(&engine, &MassDownloadEngine::finished, [&] { ++ended; });
+    EXPECT_EQ(engine.start(options()), 10);
+    EXPECT_TRUE(engine.busy());
+    ASSERT_TRUE(finish());
+    ASSERT_TRUE(test::waituntil([&] { return ended == 1; }));
+
+    QStringList expected;
+    for (int i = 0; i < 30; ++i)
+        if (i % 3 != 0) expected << QStringLiteral("f%1.bin").arg(i);
+    expected << QStringLiteral("image.jpg");
+    for (int n = 1; n < 10; ++n) expected << QStringLiteral("%1_image.jpg").arg(n);
+    expected.sort();
+    EXPECT_EQ(filesbelow(save()), expected);
+
+    // Each file holds one served answer whole, and every answer arrived once.
+    QSet<QByteArray> seen;
+    for (const QString& f : filesbelow(save())) seen.insert(readfile(save() + f));
+    QSet<QByteArray> all;
+    for (const QByteArray& b : served) all.insert(b);
+    EXPECT_EQ(seen, all);
+    EXPECT_EQ(engine.queue().count(), 0);
+    EXPECT_TRUE(engine.reservedpaths().isEmpty());
+    // The list model follows the taken lines.
+    ASSERT_TRUE(test::waituntil([&] { return engine.queue().model().count() == 0; }));
+}
+
+TEST_F(MassDownloadTest, PauseLeavesTheLinesNotHandedOutAndTheNextStartGoesOn)
+{
+    QStringList lines;
+    for (int i = 0; i < 12; ++i) {
+        const QString path = QStringLiteral("/p/%1.bin").arg(i);
+        Route r = Route::text(body(i), "application/octet-stream");
+        r.delayms = 150;
+        server.route(path.toUtf8(), r);
+        lines << server.url(path);
+    }
+    engine.queue().append(lines);
+    ASSERT_EQ(engine.start(options(2)), 2);
+    ASSERT_TRUE(test::waituntil([&] { return engine.queue().count() <= 10; }));
+    engine.pause();
+    ASSERT_TRUE(finish());
+    const int left = engine.queue().count();
+    EXPECT_GE(left, 8);
+    EXPECT_LE(left, 10);
+    // What was handed out was downloaded; nothing else was.
+    EXPECT_EQ(filesbelow(save()).size(), 12 - left);
+    // The remaining lines are the last ones of the list, in order.
+    EXPECT_EQ(engine.queue().lines(), lines.mid(12 - left));
+
+    ASSERT_EQ(engine.start(options(4)), 4);
+    ASSERT_TRUE(finish());
+    EXPECT_EQ(filesbelow(save()).size(), 12);
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ(readfile(save() + QStringLiteral("%1.bin").arg(i)), body(i));
+}
+
+TEST_F(MassDownloadTest, MirroredFoldersFollowTheAddressLevels)
+{
+    server.route("/images/5/image.jpg", Route::text("jpeg bytes", "image/jpeg"));
+    engine.queue().append({server.url(QStringLiteral("/images/5/image.jpg"))});
+    ASSERT_GT(engine.start(options(10, true, true)), 0);
+    ASSERT_TRUE(finish());
+    const QString folder = QStringLiteral("127_0_0_1_%1/images/5/").arg(server.port());
+    EXPECT_EQ(filesbelow(save()), QStringList{folder + QStringLiteral("image.jpg")});
+    EXPECT_EQ(readfile(save() + folder + QStringLiteral("image.jpg")), "jpeg bytes");
+}
+
+TEST_F(MassDownloadTest, RenamingOffTwoSlowDownloadsOfOneNameNeverMix)
+{
+    // Two answers of the same length trickle in at the same time into one path.
+    const QByteArray a(400, 'A'), b(400, 'B');
+    Route ra = Route::text(a, "image/jpeg"), rb = Route::text(b, "image/jpeg");
+    ra.dripms = rb.dripms = 1;
+    server.route("/a/image.jpg", ra);
+    server.route("/b/image.jpg", rb);
+    server.route("/c/missing.jpg", Route{404, "not here", "text/plain", {}});
+    engine.queue().append({server.url(QStringLiteral("/a/image.jpg")),
+                           server.url(QStringLiteral("/b/image.jpg")),
+                           server.url(QStringLiteral("/c/missing.jpg"))});
+    ASSERT_EQ(engine.start(options(3, false)), 3);
+    ASSERT_TRUE(finish());
+    EXPECT_EQ(filesbelow(save()), QStringList{QStringLiteral("image.jpg")});
+    const QByteArray got = readfile(save() + QStringLiteral("image.jpg"));
+    EXPECT_TRUE(got == a || got == b) << got.left(40).constData();
+    EXPECT_FALSE(QFileInfo::exists(save() + QStringLiteral("missing.jpg")));
+}
+
+TEST_F(MassDownloadTest, HandOutNamesAgainstDiskAndReservedPaths)
+{
+    prepare(options());
+    engine.queue().append(
+        {QStringLiteral("http://h/x/image.jpg"), QStringLiteral("http://h/y/image.jpg")});
+    // Both handed out while neither file exists yet.
+    const DownloadHandout first = engine.handout();
+    const DownloadHandout second = engine.handout();
+    EXPECT_EQ(first.path, save() + QStringLiteral("image.jpg"));
+    EXPECT_EQ(second.path, save() + QStringLiteral("1_image.jpg"));
+    // Once both exist and their downloads have ended, the next is 2_.
+    QDir().mkpath(save());
+    for (const QString& p : {first.path, second.path}) {
+        QFile f(p);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    prepare(options());
+    engine.queue().append({QStringLiteral("http://h/z/image.jpg")});
+    EXPECT_EQ(engine.handout().path, save() + QStringLiteral("2_image.jpg"));
+
+    // Renaming off: the existing file's path is handed out again.
+    prepare(options(10, false));
+    engine.queue().append({QStringLiteral("http://h/z/image.jpg")});
+    EXPECT_EQ(engine.handout().path, save() + QStringLiteral("image.jpg"));
+}
+
+TEST_F(MassDownloadTest, HandOutOfHostileAddressesStaysInTheSaveFolder)
+{
+    const QString longname = QString(300, u'n') + QStringLiteral(".jpg");
+    const struct {
+        QString line;
+        bool mirror;
+        QString link; // empty: skipped
+        QString path; // below the save folder
+    } cases[] = {
+        {QStringLiteral("http:///etc/x"), false, QStringLiteral("http:///etc/x"),
+         QStringLiteral("x")},
+        {QStringLiteral("http:///etc/x"), true, QStringLiteral("http:///etc/x"),
+         QStringLiteral("etc/x")},
+        {QStringLiteral("http://h/.."), true, {}, {}},
+        {QStringLiteral("http://h/."), false, {}, {}},
+        {QStringLiteral("http://h/a/%2e%2e/b"), true, QStringLiteral("http://h/a/_2e_2e/b"),
+         QStringLiteral("h/a/_2e_2e/b")},
+        {QStringLiteral("..\\..\\x.png"), true, QStringLiteral("http://../../x.png"),
+         QStringLiteral("__/__/x.png")},
+        {QStringLiteral("http://h/dir/"), false, {}, {}},
+        {QString(), false, {}, {}},
+        {QStringLiteral("site.test/a b.png"), false, QStringLiteral("http://site.test/a b.png"),
+         QStringLiteral("a b.png")},
+        {QStringLiteral("HTTP://h/q.gif"), false, QStringLiteral("HTTP://h/q.gif"),
+         QStringLiteral("q.gif")},
+        {QStringLiteral("http://h/") + longname, false, QStringLiteral("http://h/") + longname,
+         QString(251, u'n') + QStringLiteral(".jpg")},
+    };
+    for (const auto& c : cases) {
+        prepare(options(10, true, c.mirror));
+        engine.queue().append({c.line, QStringLiteral("http://h/next.txt")});
+        const DownloadHandout h = engine.handout();
+        if (c.link.isEmpty()) {
+            // Skipped: the next line is handed out and the skipped one is gone.
+            EXPECT_EQ(h.link, QStringLiteral("http://h/next.txt")) << c.line.toStdString();
+            EXPECT_EQ(engine.queue().count(), 0) << c.line.toStdString();
+            continue;
+        }
+        EXPECT_EQ(h.link, c.link) << c.line.toStdString();
+        EXPECT_EQ(h.path, save() + c.path) << c.line.toStdString();
+        EXPECT_TRUE(links::pathinside(h.path, save())) << h.path.toStdString();
+        EXPECT_LE(QFileInfo(h.path).fileName().toUtf8().size(), 255);
+        EXPECT_EQ(engine.queue().count(), 1) << c.line.toStdString();
+    }
+    // Nothing was made outside the save folder.
+    EXPECT_EQ(QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("save")});
+}
+
+TEST_F(MassDownloadTest, RequestCarriesEncodedBlanksAndUnderscoredPercents)
+{
+    server.route("/a%20b.png", Route::text("blank", "image/png"));
+    server.route("/x_20y.png", Route::text("percent", "image/png"));
+    const QString base = QStringLiteral("127.0.0.1:%1").arg(server.port());
+    engine.queue().append({base + QStringLiteral("/a b.png"), base + QStringLiteral("/x%20y.png")});
+    ASSERT_GT(engine.start(options(1)), 0);
+    ASSERT_TRUE(finish());
+    EXPECT_EQ(readfile(save() + QStringLiteral("a b.png")), "blank");
+    EXPECT_EQ(readfile(save() + QStringLiteral("x_20y.png")), "percent");
+}
+
+TEST_F(MassDownloadTest, AbortEndsTenSlowDownloadsWithoutPartialFiles)
+{
+    QStringList lines;
+    for (int i = 0; i < 10; ++i) {
+        const QString path = QStringLiteral("/slow/%1.bin").arg(i);
+        Route r = Route::text(QByteArray(5000, 'z'), "application/octet-stream");
+        r.dripms = 5; // 25 seconds each
+        server.route(path.toUtf8(), r);
+        lines << server.url(path);
+    }
+    engine.queue().append(lines);
+    ASSERT_EQ(engine.start(options()), 10);
+    ASSERT_TRUE(test::waituntil([&] { return server.requests().size() == 10; }));
+    engine.abort();
+    EXPECT_TRUE(engine.wait(5000));
+    EXPECT_FALSE(engine.busy());
+    EXPECT_TRUE(filesbelow(save()).isEmpty()) << filesbelow(save()).join(u' ').toStdString();
+}
+
+TEST(MassDownloadEnd, DestroyingTheEngineJoinsItsWorkers)
+{
+    test::TempDir home;
+    LoopbackServer server;
+    Route r = Route::text(QByteArray(5000, 'z'), "application/octet-stream");
+    r.dripms = 5;
+    server.route("/slow.bin", r);
+    auto engine = std::make_unique<MassDownloadEngine>(home.path());
+    QStringList lines;
+    for (int i = 0; i < 10; ++i) lines << server.url(QStringLiteral("/slow.bin"));
+    engine->queue().append(lines);
+    engine->start(MassDownloadOptions{home.path(), 10, true, false});
+    ASSERT_TRUE(test::waituntil([&] { return server.requests().size() == 10; }));
+    QElapsedTimer t;
+    t.start();
+    engine.reset();
+    EXPECT_LT(t.elapsed(), 5000);
+    EXPECT_TRUE(QDir(home.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+TEST_F(MassDownloadTest, WindowEditsKeepTheModelInStepWithTakenLines)
+{
+    auto& q = engine.queue();
+    q.append({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")});
+    EXPECT_EQ(q.model().items(), (QStringList{"a", "b", "c", "d"}));
+    // A worker takes "a" and "b"; the model still shows them until it looks.
+    EXPECT_EQ(q.takefront(), QStringLiteral("a"));
+    EXPECT_EQ(q.takefront(), QStringLiteral("b"));
+    EXPECT_EQ(q.model().count(), 4);
+    // The window removes rows 1 ("b", already taken) and 2 ("c") as it shows them.
+    q.removerows({1, 2});
+    EXPECT_EQ(q.lines(), QStringList{QStringLiteral("d")});
+    EXPECT_EQ(q.model().items(), QStringList{QStringLiteral("d")});
+    q.append({QStringLiteral("e")});
+    EXPECT_EQ(q.takefront(), QStringLiteral("d"));
+    ASSERT_TRUE(test::waituntil([&] { return q.model().count() == 1; }));
+    EXPECT_EQ(q.model().items(), QStringList{QStringLiteral("e")});
+}
+
+} // namespace
