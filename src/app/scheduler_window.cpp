@@ -218,8 +218,10 @@ void TForm74::Timer3Timer()
 void TForm74::showEvent(QShowEvent* event)
 {
     if (!placed_ && parentWidget()) {
-        // Centred on its owner the first time.
+        // Centred on its owner the first time, tall enough for its wrapped labels at the width
+        // it takes (a window's minimum size does not count the lines a label wraps into).
         adjustSize();
+        if (hasHeightForWidth()) resize(width(), qMax(height(), heightForWidth(width())));
         move(parentWidget()->frameGeometry().center() - rect().center());
         placed_ = true;
     }

@@ -1,8 +1,9 @@
 #include "widgets/qt_messages.h"
 
+#include "widgets/file_dialogs.h"
+
 #include <QApplication>
 #include <QDesktopServices>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -59,24 +60,24 @@ std::optional<QString> QtMessages::asktext(const QString& prompt, const QString&
 QString QtMessages::getopenfilename(const QString& caption, const QString& folder,
                                     const QString& filter)
 {
-    return QFileDialog::getOpenFileName(parent(), caption, folder, filter);
+    return openfilename(parent(), caption, folder, filter);
 }
 
 QStringList QtMessages::getopenfilenames(const QString& caption, const QString& folder,
                                          const QString& filter)
 {
-    return QFileDialog::getOpenFileNames(parent(), caption, folder, filter);
+    return openfilenames(parent(), caption, folder, filter);
 }
 
 QString QtMessages::getsavefilename(const QString& caption, const QString& suggested,
                                     const QString& filter)
 {
-    return QFileDialog::getSaveFileName(parent(), caption, suggested, filter);
+    return savefilename(parent(), caption, suggested, filter);
 }
 
 QString QtMessages::getexistingfolder(const QString& caption, const QString& folder)
 {
-    return QFileDialog::getExistingDirectory(parent(), caption, folder);
+    return existingfolder(parent(), caption, folder);
 }
 
 void QtMessages::beep()

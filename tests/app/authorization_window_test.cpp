@@ -19,6 +19,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QWebEngineCookieStore>
+#include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 
@@ -316,11 +317,17 @@ TEST_F(Authorization, SilentModeDropsPopUps)
     ASSERT_FALSE(window.ui->CheckBox1->isChecked());
     openon(window, server.url(QStringLiteral("/plain")));
     // The engine's pop-up request has been handled once the page reports it (the page's own
-    // handler runs first); a load it set off starts with the next turn of the event loop.
+    // handler runs first); a load it set off starts with the next turn of the event loop, and
+    // the page reports each load it starts, with its address.
     int requested = 0;
     QObject::connect(window.browser()->page(), &QWebEnginePage::newWindowRequested,
                      [&] { ++requested; });
-    QSignalSpy started(window.browser(), &PageView::loadStarted);
+    QStringList started;
+    QObject::connect(window.browser()->page(), &QWebEnginePage::loadingChanged,
+                     [&](const QWebEngineLoadingInfo& info) {
+                         if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus)
+                             started << info.url().path();
+                     });
     const auto popup = [&] {
         const int before = requested;
         started.clear();
@@ -330,8 +337,8 @@ TEST_F(Authorization, SilentModeDropsPopUps)
         return handled;
     };
     ASSERT_TRUE(popup());
-    EXPECT_FALSE(started.isEmpty());
     ASSERT_TRUE(waitforload(*window.browser(), server.url(QStringLiteral("/opened"))));
+    EXPECT_TRUE(started.contains(QStringLiteral("/opened")));
 
     window.ui->CheckBox1->click();
     window.ui->Edit2->setText(server.url(QStringLiteral("/plain")));
@@ -345,7 +352,11 @@ TEST_F(Authorization, SilentModeDropsPopUps)
     };
     const auto before = opened();
     ASSERT_TRUE(popup());
-    EXPECT_TRUE(started.isEmpty());
+    // A load after the handled pop-up: one the pop-up had set off would have started before it.
+    server.route("/after", Route::text("<html><body>after</body></html>"));
+    window.ui->Edit2->setText(server.url(QStringLiteral("/after")));
+    QTest::keyClick(window.ui->Edit2, Qt::Key_Return);
+    ASSERT_TRUE(waitforload(*window.browser(), server.url(QStringLiteral("/after"))));
+    EXPECT_EQ(started, QStringList{QStringLiteral("/after")});
     EXPECT_EQ(opened(), before);
-    EXPECT_EQ(window.browser()->url().toString(), server.url(QStringLiteral("/plain")));
 }

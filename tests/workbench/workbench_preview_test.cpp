@@ -1,8 +1,12 @@
+#include "support/wait_until.h"
 #include "widgets/page_view.h"
 #include "workbench_fixture.h"
 
 #include <QElapsedTimer>
 #include <QToolBar>
+
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -14,15 +18,12 @@ bool pageholds(hv::widgets::PageView& view, const QString& part, int ms = 20000)
     QElapsedTimer timer;
     timer.start();
     while (timer.elapsed() < ms) {
-        QString text;
-        bool done = false;
-        view.page()->toPlainText([&](const QString& t) {
-            text = t;
-            done = true;
-        });
-        while (!done && timer.elapsed() < ms) QTest::qWait(20);
-        if (text.contains(part)) return true;
-        QTest::qWait(50);
+        // Shared with the callback, which may come after this wait ran out.
+        auto text = std::make_shared<std::optional<QString>>();
+        view.page()->toPlainText([text](const QString& t) { *text = t; });
+        if (!hv::test::waituntil([&] { return text->has_value(); }, int(ms - timer.elapsed())))
+            return false;
+        if ((*text)->contains(part)) return true;
     }
     return false;
 }

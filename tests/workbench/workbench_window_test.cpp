@@ -1,3 +1,4 @@
+#include "support/wait_until.h"
 #include "workbench_fixture.h"
 
 #include <QApplication>
@@ -268,8 +269,8 @@ TEST_F(WorkbenchWindow, GroupsAreMadeAndRenamedInPlace)
     editor->setText(QStringLiteral("Спорт"));
     QTest::keyClick(editor, Qt::Key_Return);
     // The view commits the edit through its event queue.
-    QTest::qWait(10);
-    EXPECT_EQ(project.text(sub), QStringLiteral("Спорт"));
+    EXPECT_TRUE(hv::test::waituntil([&] { return project.text(sub) == u"Спорт"; }))
+        << project.text(sub).toStdString();
 
     ui().N1->trigger();
     const int top = window->selectednode();
@@ -308,8 +309,7 @@ TEST_F(WorkbenchWindow, ProjectIsSavedAndLoadedThroughTheToolbar)
         QTest::qWait(10);
     ASSERT_TRUE(QFile::exists(path + QStringLiteral(".ccp")));
     EXPECT_EQ(docs.read(QStringLiteral("a.htm")), QByteArray("xalpha\r\n"));
-    QTest::qWait(20);
-    EXPECT_TRUE(ui().ToolButton6->isEnabled());
+    EXPECT_TRUE(hv::test::waituntil([&] { return ui().ToolButton6->isEnabled(); }));
 
     messages.answeryes();
     pressbutton(ui().ToolButton4);

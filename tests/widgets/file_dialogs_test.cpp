@@ -1,0 +1,46 @@
+// The program's file dialogs: Qt's own dialog shows sizes, folder types and dates through the
+// default locale (Russian), not the system locale Qt's model would use.
+
+#include "support/temp_dir.h"
+#include "support/test_support.h"
+#include "support/wait_until.h"
+#include "widgets/file_dialogs.h"
+
+#include <QAbstractItemModel>
+#include <QDir>
+#include <QFileDialog>
+#include <QRegularExpression>
+#include <QTreeView>
+
+TEST(FileDialogs, SizesFolderTypesAndDatesAreRussian)
+{
+    hv::test::TempDir dir;
+    dir.write(QStringLiteral("notes.txt"), QByteArray(148, 'x'));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("подпапка")));
+    QFileDialog dialog(nullptr, QStringLiteral("Открыть"), dir.path());
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setViewMode(QFileDialog::Detail);
+    hv::widgets::russiancolumns(dialog);
+    dialog.show();
+    auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    ASSERT_TRUE(view);
+    QAbstractItemModel* model = view->model();
+    // The folder is read on a thread of the model's own.
+    ASSERT_TRUE(hv::test::waituntil([&] { return model->rowCount(view->rootIndex()) == 2; }));
+    QMap<QString, QStringList> rows;
+    for (int row = 0; row < 2; ++row) {
+        QStringList columns;
+        for (int column = 0; column < 4; ++column)
+            columns << model->index(row, column, view->rootIndex()).data().toString();
+        rows[columns[0]] = columns;
+    }
+    ASSERT_TRUE(rows.contains(QStringLiteral("notes.txt")));
+    ASSERT_TRUE(rows.contains(QStringLiteral("подпапка")));
+    EXPECT_TRUE(rows[QStringLiteral("notes.txt")][1].startsWith(QStringLiteral("148 байт")))
+        << rows[QStringLiteral("notes.txt")][1].toStdString();
+    EXPECT_EQ(rows[QStringLiteral("подпапка")][2], QStringLiteral("Папка"));
+    const QRegularExpression date(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4} \\d{1,2}:\\d\\d$"));
+    for (const QStringList& columns : rows)
+        EXPECT_TRUE(date.match(columns[3]).hasMatch()) << columns[3].toStdString();
+    dialog.close();
+}
