@@ -407,7 +407,8 @@ private:
     SiteServer()
     {
         const CoreSplit cores = splitcores();
-        clientcores_ = cores.split ? corecount(cores.clients) : int(std::thread::hardware_concurrency());
+        clientcores_ =
+            cores.split ? corecount(cores.clients) : int(std::thread::hardware_concurrency());
         if (qEnvironmentVariableIntValue("HV_ENGINE_BENCH_SERVER_DELAY_MS") > 0) {
             std::fprintf(stderr, "site: the benchmark's own server (it makes the answers wait)\n");
             startown(cores);
@@ -463,8 +464,8 @@ private:
         const QString d = dir_.path();
         for (const char* temp : {"body", "proxy", "fastcgi", "uwsgi", "scgi"})
             QDir().mkpath(d + QStringLiteral("/temp/") + QLatin1StringView(temp));
-        QString conf = QStringLiteral(
-                           "daemon off;\nmaster_process on;\nworker_processes %1;\n"
+        QString conf =
+            QStringLiteral("daemon off;\nmaster_process on;\nworker_processes %1;\n"
                            "pid %2/nginx.pid;\nerror_log %2/error.log warn;\n%4"
                            "events { worker_connections 8192; }\n"
                            "http {\n"
@@ -481,13 +482,13 @@ private:
                            "  scgi_temp_path %2/temp/scgi;\n"
                            "  server { listen 127.0.0.1:%3 backlog=4096; root %2/site; }\n"
                            "}\n")
-                           .arg(cores.split ? QString::number(corecount(cores.server))
-                                            : QStringLiteral("auto"))
-                           .arg(d)
-                           .arg(port)
-                           // The site's folder is the owner's alone; as root the workers
-                           // would otherwise drop to nobody and be refused it.
-                           .arg(geteuid() == 0 ? QStringLiteral("user root root;\n") : QString());
+                .arg(cores.split ? QString::number(corecount(cores.server))
+                                 : QStringLiteral("auto"))
+                .arg(d)
+                .arg(port)
+                // The site's folder is the owner's alone; as root the workers
+                // would otherwise drop to nobody and be refused it.
+                .arg(geteuid() == 0 ? QStringLiteral("user root root;\n") : QString());
         const QString confpath = dir_.filePath(QStringLiteral("nginx.conf"));
         if (!writefile(confpath, conf.toUtf8())) return QStringLiteral("no configuration file");
         const QByteArray program = nginx.toLocal8Bit(), prefix = d.toLocal8Bit() + '/',
@@ -496,8 +497,8 @@ private:
         nginx_ = fork();
         if (nginx_ == 0) {
             if (cores.split) sched_setaffinity(0, sizeof cores.server, &cores.server);
-            execl(program.constData(), "nginx", "-p", prefix.constData(), "-c",
-                  config.constData(), "-e", errors.constData(), static_cast<char*>(nullptr));
+            execl(program.constData(), "nginx", "-p", prefix.constData(), "-c", config.constData(),
+                  "-e", errors.constData(), static_cast<char*>(nullptr));
             _exit(127);
         }
         if (nginx_ < 0) return QStringLiteral("nginx could not be started");
@@ -754,8 +755,7 @@ double fetchceiling(int connections)
     QProcess wrk;
     wrk.start(QStringLiteral("wrk"),
               {QStringLiteral("-t%1").arg(std::min(connections, site.clientcores())),
-               QStringLiteral("-c%1").arg(connections),
-               QStringLiteral("-d%1s").arg(seconds),
+               QStringLiteral("-c%1").arg(connections), QStringLiteral("-d%1s").arg(seconds),
                QStringLiteral("-s"), script.fileName(), site.url(QStringLiteral("/"))});
     double rate = 0;
     if (wrk.waitForFinished(-1) && wrk.exitCode() == 0) {

@@ -156,8 +156,8 @@ template <class Sink> Utf8Result decodeutf8(const QByteArray& bytes, Sink& sink)
             // Eight at a time while sixteen bytes are left: the eight places written fit, as
             // the bytes left could give sixteen.
             while (i + 16 <= n) {
-                const qsizetype pairs = twobyterun(
-                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i)), o);
+                const qsizetype pairs =
+                    twobyterun(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i)), o);
                 o += pairs;
                 i += 2 * pairs;
                 if (pairs < 8) break;

@@ -19,9 +19,9 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
-#include <chrono>
 #include <mutex>
 
 namespace hv {

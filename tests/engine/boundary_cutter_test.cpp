@@ -119,9 +119,9 @@ TEST(BoundaryCutter, SharedMarkerIndexCutsAsAlone)
 {
     using namespace hv::engine;
     std::mt19937 rng(7);
-    const char* markers[] = {"a",         "aa",        "ab",       "<b>",
-                             "</b>",      "b>",        "zz",       "a{skip}b",
-                             "<b>{skip}</b>", "</b></b>a", "</b></b>b", "</b></b>"};
+    const char* markers[] = {"a",         "aa",      "ab",       "<b>",           "</b>",
+                             "b>",        "zz",      "a{skip}b", "<b>{skip}</b>", "</b></b>a",
+                             "</b></b>b", "</b></b>"};
     std::uniform_int_distribution<int> letter(0, 3), marker(0, int(std::size(markers)) - 1),
         occurrence(-1, 4), length(0, 80);
     const char16_t letters[] = {u'a', u'b', u'<', u'>'};
@@ -177,10 +177,10 @@ TEST(BoundaryCutter, MarkerIndexFindsEveryOccurrence)
         qsizetype expected;
     };
     const Case cases[] = {
-        {"aa", 0, 0, 0},  {"aa", 0, 2, 2},   {"aa", 0, 3, 7},  {"aa", 8, 0, 13},
-        {"aa", 1, 0, 1},  {"aa", 0, 5, 14},  {"aa", 0, 6, -1}, {"aa", 15, 0, -1},
-        {"zz", 0, 0, -1}, {"zz", 5, 0, -1},  {"<b>", 0, 0, 4}, {"<b>", 5, 0, -1},
-        {"a", 16, 0, -1}, {"a", 0, 0, 0},    {"aa", 3, 1, 13}, {"aa", 0, 1, 1},
+        {"aa", 0, 0, 0},  {"aa", 0, 2, 2},  {"aa", 0, 3, 7},  {"aa", 8, 0, 13},
+        {"aa", 1, 0, 1},  {"aa", 0, 5, 14}, {"aa", 0, 6, -1}, {"aa", 15, 0, -1},
+        {"zz", 0, 0, -1}, {"zz", 5, 0, -1}, {"<b>", 0, 0, 4}, {"<b>", 5, 0, -1},
+        {"a", 16, 0, -1}, {"a", 0, 0, 0},   {"aa", 3, 1, 13}, {"aa", 0, 1, 1},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(index.nth(QString::fromUtf8(c.marker), c.from, c.occurrence), c.expected)

@@ -56,8 +56,8 @@ struct Tables {
 
     std::vector<const QString*> all() const
     {
-        return {&templ,  &page,    &needle,    &anyof,     &what,  &whatci,
-                &with,   &tagtext, &tagname,   &othername, &script};
+        return {&templ, &page,    &needle,  &anyof,     &what,  &whatci,
+                &with,  &tagtext, &tagname, &othername, &script};
     }
 };
 

@@ -6,8 +6,8 @@
 #include "text/core/line_routines.h"
 #include "text/core/text_core.h"
 #include "text/macros/macro_scanner.h"
-#include "text/macros/user_marks.h"
 #include "text/macros/macro_text_blocks.h"
+#include "text/macros/user_marks.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -89,12 +89,30 @@ std::vector<QString> pages()
 // Texts made of pieces that are tags, near-misses, blanks and line ends of every kind.
 QString generated(std::mt19937& rng)
 {
-    static const char* const pieces[] = {
-        "[HV_DATE_MM]", "[HV_DATE_MMM]", "[HV_DATE_YY]", "[HV_DATE_YYYY]", "[HV_DATE_DD]",
-        "[HV_DATE_HH]", "[HV_DATE_NN]",  "[HV_DATE_SS]", "[HV_DATE_",      "[HV_DATE_M",
-        "[HV_DATE_mm]", "[HV_DATE_YYY]", "[[HV_DATE_",   "]",              "[",
-        " ",            "\t",            "\r\n",         "\r",             "\n",
-        "text",         "Текст",         "\r\n \t\r\n",  "  x  "};
+    static const char* const pieces[] = {"[HV_DATE_MM]",
+                                         "[HV_DATE_MMM]",
+                                         "[HV_DATE_YY]",
+                                         "[HV_DATE_YYYY]",
+                                         "[HV_DATE_DD]",
+                                         "[HV_DATE_HH]",
+                                         "[HV_DATE_NN]",
+                                         "[HV_DATE_SS]",
+                                         "[HV_DATE_",
+                                         "[HV_DATE_M",
+                                         "[HV_DATE_mm]",
+                                         "[HV_DATE_YYY]",
+                                         "[[HV_DATE_",
+                                         "]",
+                                         "[",
+                                         " ",
+                                         "\t",
+                                         "\r\n",
+                                         "\r",
+                                         "\n",
+                                         "text",
+                                         "Текст",
+                                         "\r\n \t\r\n",
+                                         "  x  "};
     std::uniform_int_distribution<int> piece(0, int(std::size(pieces)) - 1), count(0, 40);
     QString text;
     for (int n = count(rng); n > 0; --n) text += QString::fromUtf8(pieces[piece(rng)]);
@@ -102,7 +120,8 @@ QString generated(std::mt19937& rng)
 }
 
 // The scan as it was: every replacement written back into the text and scanned again.
-std::optional<QString> scanstepwise(const QString& text, const MacroForm& form, const MacroStep& step)
+std::optional<QString> scanstepwise(const QString& text, const MacroForm& form,
+                                    const MacroStep& step)
 {
     if (form.open.isEmpty() || !text.contains(macroopener(form.open))) return text;
     const bool closeless = form.close.isEmpty();
@@ -189,8 +208,8 @@ TEST(OnePassMacros, EmptyLineBlocksAsLineByLine)
                   nilopen = QStringLiteral("[DEL_NIL_STRINGS]"),
                   nilclose = QStringLiteral("[/DEL_NIL_STRINGS]");
     for (const QString& inside : insides) {
-        const QString empty = QStringLiteral("a\r\n") + emptyopen + inside + emptyclose +
-                              QStringLiteral("\r\n\r\nb");
+        const QString empty =
+            QStringLiteral("a\r\n") + emptyopen + inside + emptyclose + QStringLiteral("\r\n\r\nb");
         ASSERT_EQ(expanddelemptystringsmacro(empty),
                   blocksstepwise(empty, emptyopen, emptyclose, true))
             << inside.toStdString();
@@ -206,9 +225,15 @@ TEST(OnePassMacros, EmptyLineBlocksAsLineByLine)
 TEST(OnePassMacros, MacroScanAsWhenEveryReplacementWasScannedAgain)
 {
     const MacroForm forms[] = {
-        {QStringLiteral("[M]"), QStringLiteral("[/M]"), MacroArgument::none, {},
+        {QStringLiteral("[M]"),
+         QStringLiteral("[/M]"),
+         MacroArgument::none,
+         {},
          MacroContinuation::again},
-        {QStringLiteral("[M]"), QStringLiteral("[/M]"), MacroArgument::none, {},
+        {QStringLiteral("[M]"),
+         QStringLiteral("[/M]"),
+         MacroArgument::none,
+         {},
          MacroContinuation::next},
         {QStringLiteral("[M:"), QStringLiteral("[/M]"), MacroArgument::before, QStringLiteral("]"),
          MacroContinuation::again},
@@ -217,10 +242,10 @@ TEST(OnePassMacros, MacroScanAsWhenEveryReplacementWasScannedAgain)
         {QStringLiteral("<M="), QString(), MacroArgument::before, QStringLiteral(">"),
          MacroContinuation::again},
     };
-    const char* const pieces[] = {"[M]", "[/M]", "[M:", "]", "|", "<M=", ">", "[", "M", "x",
-                                  "yy",  "\r\n", "[/",  "[M]x[/M]", "<M=a>"};
-    const char* const replacements[] = {"", "r", "[", "[M", "[M]", "<M", "<M=", "z[M]q[/M]",
-                                        "rr[/M]", "ab"};
+    const char* const pieces[] = {"[M]", "[/M]", "[M:", "]",    "|",  "<M=",      ">",    "[",
+                                  "M",   "x",    "yy",  "\r\n", "[/", "[M]x[/M]", "<M=a>"};
+    const char* const replacements[] = {"",   "r",   "[",         "[M",     "[M]",
+                                        "<M", "<M=", "z[M]q[/M]", "rr[/M]", "ab"};
     std::mt19937 rng(13);
     std::uniform_int_distribution<int> piece(0, int(std::size(pieces)) - 1), count(0, 16),
         replacement(0, int(std::size(replacements)) - 1);

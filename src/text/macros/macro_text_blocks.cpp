@@ -136,13 +136,13 @@ QString expanddelnilstringsmacro(const QString& text)
 
 QString expanddelemptystringsmacro(const QString& text)
 {
-    return expandmacro(
-        text, blockform(u"[DEL_EMPTY_STRINGS]", u"[/DEL_EMPTY_STRINGS]"), [](const MacroUse& use) {
-            // A line without NUL (the split ends the text at the first) is blank exactly
-            // when trimtext makes it empty.
-            return withoutlines(use.text.toString(),
-                                [](QStringView line) { return isblanktext(line); });
-        });
+    return expandmacro(text, blockform(u"[DEL_EMPTY_STRINGS]", u"[/DEL_EMPTY_STRINGS]"),
+                       [](const MacroUse& use) {
+                           // A line without NUL (the split ends the text at the first) is blank
+                           // exactly when trimtext makes it empty.
+                           return withoutlines(use.text.toString(),
+                                               [](QStringView line) { return isblanktext(line); });
+                       });
 }
 
 QString expandallspacesclearmacro(const QString& text)
