@@ -44,4 +44,7 @@ if [ "$tsan" = ON ]; then
   export TSAN_OPTIONS="halt_on_error=1:exitcode=66:second_deadlock_stack=1:die_after_fork=0:suppressions=$PWD/scripts/tsan-suppressions.txt"
 fi
 cd "$build"
-ctest --output-on-failure -j "$jobs" --timeout 300
+exclude=()
+# ThreadSanitizer's shadow memory makes the resident size say nothing about the engine's.
+if [ "$tsan" = ON ]; then exclude=(-E 'MemoryBudgetTest'); fi
+ctest --output-on-failure -j "$jobs" --timeout 300 "${exclude[@]}"

@@ -87,6 +87,24 @@ inline qsizetype plainasciirun(__m128i chunk)
     return asciirun(_mm_or_si128(chunk, special));
 }
 
+// How many of the eight byte pairs are, from the first on, two-byte sequences (a lead byte
+// C2-DF and a continuation byte), each decoded into its place; all eight places are written.
+inline qsizetype twobyterun(__m128i chunk, char16_t* o)
+{
+    const __m128i lead = _mm_and_si128(chunk, _mm_set1_epi16(0x00FF));
+    const __m128i cont = _mm_srli_epi16(chunk, 8);
+    const __m128i ok = _mm_and_si128(
+        _mm_and_si128(_mm_cmpgt_epi16(lead, _mm_set1_epi16(0xC1)),
+                      _mm_cmplt_epi16(lead, _mm_set1_epi16(0xE0))),
+        _mm_cmpeq_epi16(_mm_and_si128(cont, _mm_set1_epi16(0xC0)), _mm_set1_epi16(0x80)));
+    const unsigned mask = unsigned(_mm_movemask_epi8(ok));
+    if (mask == 0) return 0;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o),
+                     _mm_or_si128(_mm_slli_epi16(_mm_and_si128(lead, _mm_set1_epi16(0x1F)), 6),
+                                  _mm_and_si128(cont, _mm_set1_epi16(0x3F))));
+    return mask == 0xFFFF ? 8 : __builtin_ctz(~mask) / 2;
+}
+
 // The sixteen bytes widened into sixteen places.
 inline void widen(__m128i chunk, char16_t* o)
 {
@@ -134,10 +152,21 @@ template <class Sink> Utf8Result decodeutf8(const QByteArray& bytes, Sink& sink)
         // line end or a mark, and two bytes give one place.
         if (c >= 0xC2 && c <= 0xDF && i + 1 < n && (b[i + 1] & 0xC0) == 0x80) {
             char16_t* o = sink.cursor();
-            do {
+#if defined(__SSE2__)
+            // Eight at a time while sixteen bytes are left: the eight places written fit, as
+            // the bytes left could give sixteen.
+            while (i + 16 <= n) {
+                const qsizetype pairs =
+                    twobyterun(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i)), o);
+                o += pairs;
+                i += 2 * pairs;
+                if (pairs < 8) break;
+            }
+#endif
+            while (i + 1 < n && b[i] >= 0xC2 && b[i] <= 0xDF && (b[i + 1] & 0xC0) == 0x80) {
                 *o++ = char16_t(((b[i] & 0x1F) << 6) | (b[i + 1] & 0x3F));
                 i += 2;
-            } while (i + 1 < n && b[i] >= 0xC2 && b[i] <= 0xDF && (b[i + 1] & 0xC0) == 0x80);
+            }
             sink.wrote(o);
             continue;
         }

@@ -5,7 +5,9 @@
 #include "support/test_support.h"
 #include "text/core/line_routines.h"
 #include "text/core/text_core.h"
+#include "text/macros/macro_scanner.h"
 #include "text/macros/macro_text_blocks.h"
+#include "text/macros/user_marks.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -13,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 namespace hv::test {
@@ -116,6 +119,65 @@ QString generated(std::mt19937& rng)
     return text;
 }
 
+// The scan as it was: every replacement written back into the text and scanned again.
+std::optional<QString> scanstepwise(const QString& text, const MacroForm& form,
+                                    const MacroStep& step)
+{
+    if (form.open.isEmpty() || !text.contains(macroopener(form.open))) return text;
+    const bool closeless = form.close.isEmpty();
+    if (closeless && (form.argument != MacroArgument::before || form.argumentend.isEmpty()))
+        return text;
+
+    // Every use ends with a closing tag (or argument end) of its own. While the results have
+    // used no more of them than the text brought along, every use came from the text; beyond
+    // that, results are writing their own macro again and are no longer scanned.
+    const QString& ending = closeless ? form.argumentend : form.close;
+    qsizetype rescans = text.count(ending);
+    const qsizetype sizelimit = std::max<qsizetype>(4 * text.size(), qsizetype(1) << 20);
+
+    // The text still to scan is buf[k..]. A replacement goes in front of the rest by writing it
+    // into the consumed part of the buffer when it fits, so long texts with many uses are not
+    // copied once per use.
+    QString out;
+    QString buf = text;
+    qsizetype k = 0;
+    for (;;) {
+        // Without its ending after it, no later use can have one either: the rest stays.
+        const MacroMatch f = findmacrouse(buf, form, k);
+        if (!f.found()) break;
+        const qsizetype s = f.start;
+        const std::optional<QString> result = step(f.use);
+        if (!result) return std::nullopt;
+        const QString& r = *result;
+
+        out.append(QStringView(buf).mid(k, s - k));
+        const qsizetype advance = form.continuation == MacroContinuation::again ? 0 : 1;
+        qsizetype keep = std::min(advance, r.size());
+        const qsizetype total = out.size() + r.size() + (buf.size() - f.end);
+        if (rescans <= 0 || total > sizelimit) keep = r.size();
+        --rescans;
+        out.append(QStringView(r).left(keep));
+        // An empty replacement: the step of one position lands past the character after it.
+        qsizetype end = f.end;
+        if (keep < advance && end < buf.size()) out.append(buf[end++]);
+
+        const qsizetype m = r.size() - keep;
+        if (m <= end) {
+            k = end - m;
+            if (m > 0) std::copy_n(r.constData() + keep, m, buf.data() + k);
+        } else {
+            QString joined;
+            joined.reserve(m + buf.size() - end);
+            joined.append(QStringView(r).mid(keep));
+            joined.append(QStringView(buf).mid(end));
+            buf = std::move(joined);
+            k = 0;
+        }
+    }
+    out.append(QStringView(buf).mid(k));
+    return out;
+}
+
 } // namespace
 
 TEST(OnePassMacros, DateMacrosAsTagByTag)
@@ -154,6 +216,60 @@ TEST(OnePassMacros, EmptyLineBlocksAsLineByLine)
         const QString nil = nilopen + inside + nilclose;
         ASSERT_EQ(expanddelnilstringsmacro(nil), blocksstepwise(nil, nilopen, nilclose, false))
             << inside.toStdString();
+    }
+}
+
+// Replacements that cannot begin a use are not scanned again; every other way the scan goes on
+// is as before: over forms and continuations, with replacements that bring the opening tag in,
+// end in part of it, or are empty, and texts with openings lacking their endings.
+TEST(OnePassMacros, MacroScanAsWhenEveryReplacementWasScannedAgain)
+{
+    const MacroForm forms[] = {
+        {QStringLiteral("[M]"),
+         QStringLiteral("[/M]"),
+         MacroArgument::none,
+         {},
+         MacroContinuation::again},
+        {QStringLiteral("[M]"),
+         QStringLiteral("[/M]"),
+         MacroArgument::none,
+         {},
+         MacroContinuation::next},
+        {QStringLiteral("[M:"), QStringLiteral("[/M]"), MacroArgument::before, QStringLiteral("]"),
+         MacroContinuation::again},
+        {QStringLiteral("[M:"), QStringLiteral("[/M]"), MacroArgument::inside, QStringLiteral("|"),
+         MacroContinuation::next},
+        {QStringLiteral("<M="), QString(), MacroArgument::before, QStringLiteral(">"),
+         MacroContinuation::again},
+    };
+    const char* const pieces[] = {"[M]", "[/M]", "[M:", "]",    "|",  "<M=",      ">",    "[",
+                                  "M",   "x",    "yy",  "\r\n", "[/", "[M]x[/M]", "<M=a>"};
+    const char* const replacements[] = {"",   "r",   "[",         "[M",     "[M]",
+                                        "<M", "<M=", "z[M]q[/M]", "rr[/M]", "ab"};
+    std::mt19937 rng(13);
+    std::uniform_int_distribution<int> piece(0, int(std::size(pieces)) - 1), count(0, 16),
+        replacement(0, int(std::size(replacements)) - 1);
+    for (int round = 0; round < 4000; ++round) {
+        QString text;
+        for (int n = count(rng); n > 0; --n) text += QString::fromUtf8(pieces[piece(rng)]);
+        const MacroForm& form = forms[size_t(round) % std::size(forms)];
+        // The same replacements, in the same order, for both scans.
+        std::vector<QString> chosen;
+        for (int n = 0; n < 64; ++n)
+            chosen.push_back(QString::fromUtf8(replacements[replacement(rng)]));
+        const auto stepper = [&chosen](size_t& used) {
+            return [&chosen, &used](const MacroUse& use) -> std::optional<QString> {
+                // Now and then the use's own text, as most macros give.
+                const QString r = chosen[used++ % chosen.size()];
+                return r == QStringLiteral("ab") ? use.text.toString() : r;
+            };
+        };
+        size_t a = 0, b = 0;
+        const std::optional<QString> now = scanmacro(text, form, stepper(a));
+        const std::optional<QString> before = scanstepwise(text, form, stepper(b));
+        ASSERT_EQ(now.has_value(), before.has_value()) << text.toStdString();
+        if (now) ASSERT_EQ(*now, *before) << text.toStdString() << " form " << round % 5;
+        ASSERT_EQ(a, b) << text.toStdString();
     }
 }
 

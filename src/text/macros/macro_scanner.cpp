@@ -53,9 +53,25 @@ MacroMatch findmacrouse(const QString& text, const MacroForm& form, qsizetype fr
     return m;
 }
 
+namespace {
+
+// Whether an opening tag stands in `part`, or begins in it and runs on into `after`.
+bool bringsopener(QStringView part, QStringView after, QStringView open)
+{
+    if (part.isEmpty()) return false;
+    if (findtext(part, open, 0) >= 0) return true;
+    const qsizetype tail = std::min(part.size(), open.size() - 1);
+    for (qsizetype t = tail; t > 0; --t)
+        if (open.startsWith(part.right(t)) && after.startsWith(open.mid(t))) return true;
+    return false;
+}
+
+} // namespace
+
 std::optional<QString> scanmacro(const QString& text, const MacroForm& form, const MacroStep& step)
 {
-    if (form.open.isEmpty() || !text.contains(macroopener(form.open))) return text;
+    const QString open = macroopener(form.open);
+    if (form.open.isEmpty() || !text.contains(open)) return text;
     const bool closeless = form.close.isEmpty();
     if (closeless && (form.argument != MacroArgument::before || form.argumentend.isEmpty()))
         return text;
@@ -94,6 +110,14 @@ std::optional<QString> scanmacro(const QString& text, const MacroForm& form, con
         if (keep < advance && end < buf.size()) out.append(buf[end++]);
 
         const qsizetype m = r.size() - keep;
+        // A rest of the replacement that cannot begin a use (no opening tag in it, nor one
+        // running on from its end into the text after the use) is not scanned again: it goes
+        // out as it is and the scan goes on after the use, with the text left unchanged.
+        if (!bringsopener(QStringView(r).mid(keep), QStringView(buf).mid(end), open)) {
+            out.append(QStringView(r).mid(keep));
+            k = end;
+            continue;
+        }
         if (m <= end) {
             k = end - m;
             if (m > 0) std::copy_n(r.constData() + keep, m, buf.data() + k);
