@@ -118,12 +118,22 @@ TEST(MainThreadDownload, WithoutOrPastItsLength)
     }
 }
 
-TEST(MainThreadDownload, AbortEndsTheWait)
+namespace {
+
+// "/slow" answers only after 20 s: a wait for it ends early or not at all.
+void routeslowpage(test::LoopbackServer& server)
 {
-    test::LoopbackServer server;
     test::Route slow = test::Route::text("late");
     slow.delayms = 20000;
     server.route("/slow", slow);
+}
+
+} // namespace
+
+TEST(MainThreadDownload, AbortEndsTheWait)
+{
+    test::LoopbackServer server;
+    routeslowpage(server);
     MainThreadDownloads downloads;
     QTimer::singleShot(100, [&downloads] { downloads.abortall(); });
     QElapsedTimer clock;
@@ -142,9 +152,7 @@ TEST(MainThreadDownload, AQuitDuringTheWaitStillEndsIt)
     // The program's last window closed during a download: the application quits, after which
     // every event loop returns at once; the wait must still take the aborted answer and end.
     test::LoopbackServer server;
-    test::Route slow = test::Route::text("late");
-    slow.delayms = 20000;
-    server.route("/slow", slow);
+    routeslowpage(server);
     MainThreadDownloads downloads;
     std::atomic<bool> finished{false};
     std::thread watchdog([&finished] {
