@@ -592,4 +592,12 @@ void WorkbenchProject::settagstext(const QString& text)
     notify([](DocumentListener& l) { l.tagstextchanged(); });
 }
 
+bool hasunsaveddocuments(const DocumentSource& project)
+{
+    for (int i = 0; i < project.nodecount(); ++i) {
+        if (project.state(project.nodeat(i)) == ChangedState) return true;
+    }
+    return false;
+}
+
 } // namespace hv::documents
