@@ -49,7 +49,7 @@ QByteArray documentbytes(int n, int size = 20000)
         QStringLiteral("сообщил"),       QStringLiteral("правительство"), QStringLiteral("года"),
         QStringLiteral("жители"),        QStringLiteral("области"),       QStringLiteral("проект"),
         QStringLiteral("строительство"), QStringLiteral("школа"),         QStringLiteral("дорога")};
-    std::mt19937 random(unsigned(n));
+    std::mt19937 random{unsigned(n)};
     QString text = QStringLiteral("<h1>Заголовок статьи %1</h1>\r\n").arg(n);
     int paragraph = 0;
     while (text.size() < size) {
