@@ -29,11 +29,7 @@ std::shared_ptr<const SynonymBase> TForm1::synonyms() const
 
 bool TForm1::askworkbenchclose()
 {
-    const documents::WorkbenchProject& project = session_.workbenchproject();
-    bool unsaved = false;
-    for (int i = 0; i < project.nodecount() && !unsaved; ++i)
-        unsaved = project.state(project.nodeat(i)) == documents::ChangedState;
-    if (!unsaved) return true;
+    if (!documents::hasunsaveddocuments(session_.workbenchproject())) return true;
     return session_.messages().askyesno(QStringLiteral(
         "В проекте обработки контента есть несохраненные документы. Закрыть программу?"));
 }

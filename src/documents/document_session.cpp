@@ -79,10 +79,7 @@ DocumentSession::~DocumentSession()
 
 bool DocumentSession::hasunsaved() const
 {
-    for (int i = 0; i < project_.nodecount(); ++i) {
-        if (project_.state(project_.nodeat(i)) == ChangedState) return true;
-    }
-    return false;
+    return hasunsaveddocuments(project_);
 }
 
 bool DocumentSession::savecache(int node)
@@ -491,7 +488,11 @@ bool DocumentSession::loadproject(QString path, const ProjectProgress& progress,
         if (path.isEmpty()) return false;
     }
     // Read whole before anything of the open project is given up.
+    // What the file lacks stays as the open project has it.
     WorkbenchProject probe(project_.programfolder());
+    probe.setpicturelist(project_.picturelist());
+    probe.settagstext(project_.tagstext());
+    probe.setdoc_slot_counter(project_.doc_slot_counter());
     if (LoadElevateProj(probe, path, progress) != ProjectLoad::Loaded) {
         messages_.showmessage(QStringLiteral("Не удалось загрузить файл проекта!"));
         return false;

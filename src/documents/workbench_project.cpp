@@ -343,17 +343,19 @@ void WorkbenchProject::deletenodes(const std::vector<int>& ids)
         if (!covered) roots.push_back(id);
     }
     if (!roots.empty()) {
-        // Per parent, the rows to remove from the last to the first, in runs of neighbours.
+        // Per parent, the rows to remove from the last to the first, in runs of neighbours;
+        // each parent's children are looked through once.
+        const std::unordered_set<int> rootset(roots.begin(), roots.end());
         std::unordered_map<int, std::vector<int>> rowsbyparent;
-        for (int id : roots) {
-            const Node* n = find(id);
-            const auto& siblings = nodes_.at(n->parent).children;
-            rowsbyparent[n->parent].push_back(
-                int(std::find(siblings.begin(), siblings.end(), id) - siblings.begin()));
+        for (int id : roots) rowsbyparent.try_emplace(find(id)->parent);
+        for (auto& [p, rows] : rowsbyparent) {
+            const auto& siblings = nodes_.at(p).children;
+            for (int r = int(siblings.size()) - 1; r >= 0; --r) {
+                if (rootset.count(siblings[size_t(r)])) rows.push_back(r);
+            }
         }
         std::vector<StructureChange> runs;
         for (auto& [p, rows] : rowsbyparent) {
-            std::sort(rows.begin(), rows.end(), std::greater<>());
             for (size_t i = 0; i < rows.size();) {
                 size_t j = i;
                 while (j + 1 < rows.size() && rows[j + 1] == rows[j] - 1) ++j;
@@ -361,19 +363,35 @@ void WorkbenchProject::deletenodes(const std::vector<int>& ids)
                 i = j + 1;
             }
         }
-        const bool reset = int(runs.size()) > maxsinglechanges;
-        const StructureChange resetchange{};
-        if (reset) notify([&](DocumentListener& l) { l.structureabouttochange(resetchange); });
-        for (const StructureChange& run : runs) {
-            if (!reset) notify([&](DocumentListener& l) { l.structureabouttochange(run); });
-            auto& siblings = nodes_.at(run.parent).children;
-            for (int r = run.first; r <= run.last; ++r) removesubtree(siblings[size_t(r)]);
-            auto& list = nodes_.at(run.parent).children;
-            list.erase(list.begin() + run.first, list.begin() + run.last + 1);
+        if (int(runs.size()) > maxsinglechanges) {
+            // One pass per parent, told as one reset.
+            const StructureChange resetchange{};
+            notify([&](DocumentListener& l) { l.structureabouttochange(resetchange); });
+            for (auto& [p, rows] : rowsbyparent) {
+                auto& siblings = nodes_.at(p).children;
+                std::vector<int> kept;
+                kept.reserve(siblings.size() - rows.size());
+                for (int id : siblings) {
+                    if (rootset.count(id))
+                        removesubtree(id);
+                    else
+                        kept.push_back(id);
+                }
+                nodes_.at(p).children.swap(kept);
+            }
             structurechanged();
-            if (!reset) notify([&](DocumentListener& l) { l.structurechanged(run); });
+            notify([&](DocumentListener& l) { l.structurechanged(resetchange); });
+        } else {
+            for (const StructureChange& run : runs) {
+                notify([&](DocumentListener& l) { l.structureabouttochange(run); });
+                auto& siblings = nodes_.at(run.parent).children;
+                for (int r = run.first; r <= run.last; ++r) removesubtree(siblings[size_t(r)]);
+                auto& list = nodes_.at(run.parent).children;
+                list.erase(list.begin() + run.first, list.begin() + run.last + 1);
+                structurechanged();
+                notify([&](DocumentListener& l) { l.structurechanged(run); });
+            }
         }
-        if (reset) notify([&](DocumentListener& l) { l.structurechanged(resetchange); });
         doc_count_ = recountdocuments();
         notify([](DocumentListener& l) { l.counterschanged(); });
     }
@@ -590,6 +608,14 @@ void WorkbenchProject::settagstext(const QString& text)
     if (tags_ == text) return;
     tags_ = text;
     notify([](DocumentListener& l) { l.tagstextchanged(); });
+}
+
+bool hasunsaveddocuments(const DocumentSource& project)
+{
+    for (int i = 0; i < project.nodecount(); ++i) {
+        if (project.state(project.nodeat(i)) == ChangedState) return true;
+    }
+    return false;
 }
 
 } // namespace hv::documents

@@ -157,4 +157,7 @@ private:
     mutable bool orderdirty_ = true;
 };
 
+// Any document of the project in state 2 (changed, not saved).
+bool hasunsaveddocuments(const DocumentSource& project);
+
 } // namespace hv::documents

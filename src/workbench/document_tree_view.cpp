@@ -32,6 +32,11 @@ DocumentTreeView::DocumentTreeView(QWidget* parent) : QTreeView(parent)
     setPalette(p);
 }
 
+QSize DocumentTreeView::sizeHint() const
+{
+    return {201, QTreeView::sizeHint().height()};
+}
+
 QList<int> DocumentTreeView::selectedids() const
 {
     QList<int> ids;

@@ -21,6 +21,8 @@ public:
     // The node ids of the selection, in no particular order.
     QList<int> selectedids() const;
     int currentid() const;
+    // The tree starts 201 pixels wide; the splitter gives the rest to the editor.
+    QSize sizeHint() const override;
 
 signals:
     // An arrow key came up: the switch follows (holding it down loads nothing on the way).

@@ -6,6 +6,7 @@
 #include "ui_workbench_window.h"
 #include "widgets/code_edit.h"
 #include "widgets/code_edit_adapter.h"
+#include "widgets/flow_layout.h"
 #include "widgets/page_view.h"
 #include "workbench/document_tree_model.h"
 #include "workbench/workbench_host.h"
@@ -13,7 +14,10 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QSplitter>
 #include <QStatusBar>
+#include <QStyle>
+#include <QTimer>
 
 namespace hv::workbench {
 
@@ -56,6 +60,22 @@ TForm12::TForm12(documents::WorkbenchProject& project, platform::Messages& messa
     ui->StatusBar1->addWidget(statuspanel1_);
     ui->StatusBar1->setSizeGripEnabled(true);
 
+    // The tag toolbar wraps onto a second line where the editor is narrow, rather than holding
+    // the tree and the editor apart.
+    {
+        QList<QWidget*> controls;
+        while (QLayoutItem* item = ui->ToolBar2Layout->takeAt(0)) {
+            if (item->widget()) controls << item->widget();
+            delete item;
+        }
+        delete ui->ToolBar2Layout;
+        ui->ToolBar2Layout = nullptr;
+        auto* flow = new widgets::FlowLayout(ui->ToolBar2);
+        flow->setContentsMargins(2, 2, 2, 2);
+        flow->sethorizontalspacing(1);
+        flow->setverticalspacing(1);
+        for (QWidget* w : controls) flow->addWidget(w);
+    }
     ui->Panel6->hide();
     ui->Panel4->hide();
     ui->Splitter1->setStretchFactor(1, 1);
@@ -123,20 +143,41 @@ void TForm12::setupcommands()
         {ui->ToolButton36, ui->search},
     };
     for (const auto& [button, action] : buttons) {
-        const QString text = button->text();
-        const QString hint = button->toolTip();
+        // The buttons show a short text of their own; the action keeps its caption as its hint.
+        action->setIconText(button->text());
         button->setDefaultAction(action);
-        if (!text.isEmpty()) button->setText(text);
-        if (!hint.isEmpty() && button != ui->ToolButton34) button->setToolTip(hint);
     }
+    const std::pair<QAction*, const char*> shorttexts[] = {{ui->undo, "отменить"},
+                                                           {ui->insertpicture, "картинка"},
+                                                           {ui->split, "разбить"},
+                                                           {ui->synonymize, "синонимы"},
+                                                           {ui->search, "поиск"}};
+    for (const auto& [action, text] : shorttexts) action->setIconText(QString::fromUtf8(text));
     ui->ToolButton13->setToolTip(
         QStringLiteral("Вставка тега заголовка:\n\rh1 - shift+F1\n\rh2 - shift+F2\n\rh3 - "
                        "shift+F3\n\rh4 - shift+F4"));
-    ui->ToolButton34->setText(QStringLiteral("разбить"));
-    ui->ToolButton12->setText(QStringLiteral("отменить"));
-    ui->ToolButton33->setText(QStringLiteral("картинка"));
-    ui->ToolButton35->setText(QStringLiteral("синонимы"));
-    ui->ToolButton36->setText(QStringLiteral("поиск"));
+    // The main toolbar shows pictures; its captions are the hints.
+    const std::pair<QAction*, QStyle::StandardPixmap> icons[] = {
+        {ui->ToolButton1, QStyle::SP_DialogOpenButton},
+        {ui->ToolButton2, QStyle::SP_FileDialogContentsView},
+        {ui->ToolButton3, QStyle::SP_FileDialogListView},
+        {ui->ToolButton4, QStyle::SP_FileIcon},
+        {ui->ToolButton5, QStyle::SP_DirOpenIcon},
+        {ui->ToolButton6, QStyle::SP_DialogSaveButton},
+        {ui->ToolButton7, QStyle::SP_DriveFDIcon},
+        {ui->ToolButton8, QStyle::SP_DriveHDIcon},
+        {ui->ToolButton9, QStyle::SP_BrowserReload},
+        {ui->ToolButton10, QStyle::SP_DialogResetButton},
+        {ui->ToolButton17, QStyle::SP_FileDialogDetailedView},
+        {ui->ToolButton18, QStyle::SP_ComputerIcon},
+        {ui->ToolButton19, QStyle::SP_DialogApplyButton},
+        {ui->ToolButton20, QStyle::SP_DesktopIcon},
+        {ui->ToolButton21, QStyle::SP_DirLinkIcon},
+        {ui->ToolButton22, QStyle::SP_DirIcon},
+        {ui->ToolButton23, QStyle::SP_FileDialogInfoView},
+        {ui->ToolButton24, QStyle::SP_MediaPlay},
+    };
+    for (const auto& [action, pixmap] : icons) action->setIcon(style()->standardIcon(pixmap));
     const auto dropdown = [this](QToolButton* button, QAction* item) {
         auto* menu = new QMenu(button);
         menu->addAction(item);
@@ -546,16 +587,6 @@ void TForm12::preparetreemenu()
     ui->N5->setEnabled(!group && project_.state(selected) == documents::ChangedState &&
                        !session_->saveallrunning());
     ui->N9->setEnabled(project_.highlight_on());
-}
-
-void TForm12::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    // The tree starts 201 pixels wide, the rest goes to the editor.
-    if (!shownbefore_) {
-        shownbefore_ = true;
-        ui->Splitter1->setSizes({201, std::max(1, ui->Splitter1->width() - 201)});
-    }
 }
 
 void TForm12::closeEvent(QCloseEvent* event)

@@ -79,7 +79,6 @@ public:
     QString statustext() const;
 
 protected:
-    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void done(int result) override;
 
@@ -113,7 +112,6 @@ private:
     // A page waiting for the browser view, made when its panel is first shown.
     std::function<void(widgets::PageView&)> pendingpage_;
     QList<QAction*> wired_;
-    bool shownbefore_ = false;
 };
 
 } // namespace hv::workbench

@@ -4,9 +4,25 @@
 
 #include "documents/document_session.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QStringList>
 
+#include <functional>
+
 namespace hv::documents::test {
+
+// Waits (bounded) until the condition holds, letting queued calls arrive.
+inline bool waituntil(const std::function<bool()>& condition, int ms = 5000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > ms) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
 
 class FakeEditor : public DocumentEditor {
 public:

@@ -14,18 +14,8 @@
 namespace {
 
 using namespace hv::documents;
+using hv::documents::test::waituntil;
 using hv::test::TempDir;
-
-bool waituntil(const std::function<bool()>& condition, int ms = 5000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
 
 class DocumentSessionTest : public ::testing::Test {
 protected:

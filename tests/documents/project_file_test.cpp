@@ -15,6 +15,7 @@
 namespace {
 
 using namespace hv::documents;
+using hv::documents::test::waituntil;
 using hv::test::TempDir;
 
 QByteArray goldenexample()
@@ -22,18 +23,6 @@ QByteArray goldenexample()
     QFile f(QStringLiteral(HV_TESTS_DIR "/documents/data/example_project.ccp"));
     EXPECT_TRUE(f.open(QIODevice::ReadOnly));
     return f.readAll();
-}
-
-// Waits (bounded) until the condition holds, letting queued calls arrive.
-bool waituntil(const std::function<bool()>& condition, int ms = 5000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
 }
 
 // The outline of a project: one line per node, with everything the file keeps of it.
@@ -302,6 +291,18 @@ TEST_F(ProjectCommands, UnsavableDocumentKeepsTheProjectFileUnwritten)
     EXPECT_EQ(project.state(b), ChangedState);
     EXPECT_EQ(project.state(c), ChangedState);
     EXPECT_EQ(docs.read(QStringLiteral("c.htm")), QByteArray("c"));
+}
+
+TEST_F(ProjectCommands, SectionsTheFileLacksStayAsTheOpenProjectHasThem)
+{
+    project.appendpicture(QStringLiteral("/kept.jpg"));
+    project.settagstext(QStringLiteral("kept"));
+    const QString path =
+        program.write(QStringLiteral("p.ccp"), "<TW1>0{1}0{2}-1{3}G\r\n</TW1>\r\n");
+    ASSERT_TRUE(session.loadproject(path));
+    EXPECT_EQ(project.text(project.nodeat(0)), QStringLiteral("G"));
+    EXPECT_EQ(project.picturelist(), QStringList{QStringLiteral("/kept.jpg")});
+    EXPECT_EQ(project.tagstext(), QStringLiteral("kept"));
 }
 
 TEST_F(ProjectCommands, MalformedFileLeavesTheOpenProjectAndEditorAsTheyWere)

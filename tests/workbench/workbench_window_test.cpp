@@ -406,3 +406,30 @@ TEST_F(WorkbenchWindow, CommandsCarryTheirCaptionsKeysAndEnabling)
 }
 
 } // namespace
+
+namespace {
+
+// What the tree accepts while a selection is dragged over it, and where a drop puts it.
+TEST_F(WorkbenchWindow, DragAcceptsGroupsOtherThanTheParentAndMovesTheSelection)
+{
+    const int a1 = add(QStringLiteral("a1.htm"), "1");
+    const int a2 = add(QStringLiteral("a2.htm"), "2");
+    const int other = project.addgroup(QStringLiteral("Другая"));
+    const int sub = project.insertsubgroup(other, QStringLiteral("Под"));
+    ui().tw1->expandAll();
+    click(a2);
+    click(a1, Qt::ControlModifier);
+    const struct {
+        int target;
+        bool accepted;
+    } rows[] = {{a2, false}, {group(), false}, {other, true}, {sub, true}, {0, false}};
+    for (const auto& r : rows) EXPECT_EQ(ui().tw1->canmoveto(r.target), r.accepted) << r.target;
+    ui().tw1->moveto(sub);
+    EXPECT_EQ(project.children(sub), (QList<int>{a1, a2}));
+    EXPECT_EQ(window->selectednode(), a1);
+    // A group dragged onto its own subgroup is refused.
+    click(other);
+    EXPECT_FALSE(ui().tw1->canmoveto(sub));
+}
+
+} // namespace
