@@ -103,7 +103,7 @@ void TForm78::setupcommands()
     connect(ui->ToolButton3, &QToolButton::clicked, this, &TForm78::ToolButton3Click);
     connect(ui->ToolButton2, &QToolButton::clicked, this, &TForm78::ToolButton2Click);
     connect(ui->ToolButton5, &QToolButton::clicked, this, &TForm78::ToolButton5Click);
-    connect(ui->ToolButton18, &QToolButton::clicked, this, &TForm78::undo);
+    connect(ui->ToolButton18, &QToolButton::clicked, this, &TForm78::loadtablefromstringlist);
     const struct {
         QToolButton* toggle;
         QWidget* panel;
@@ -343,14 +343,14 @@ void TForm78::togglepanel(QWidget* panel)
     panel->setVisible(!panel->isVisible());
 }
 
-void TForm78::takesnapshot()
+void TForm78::savetabletostringlist()
 {
     snapshot_ = model_->table().tolines();
     hassnapshot_ = true;
     ui->ToolButton18->setEnabled(!busy_);
 }
 
-void TForm78::undo()
+void TForm78::loadtablefromstringlist()
 {
     if (!hassnapshot_ || busy_) return;
     model_->table().filllines(snapshot_);
@@ -463,7 +463,7 @@ void TForm78::hideprogress()
 void TForm78::startoperation(std::unique_ptr<CsvOperation> operation, bool progress,
                              std::function<void(bool)> ended)
 {
-    takesnapshot();
+    savetabletostringlist();
     stop_ = false;
     setbusy(true);
     if (progress) showprogress();
@@ -597,7 +597,7 @@ void TForm78::Button24Click()
 void TForm78::Button6Click()
 {
     if (busy_) return;
-    takesnapshot();
+    savetabletostringlist();
     addids(model_->table(), ui->SpinEdit6->value(), ui->SpinEdit7->value(), ui->SpinEdit8->value(),
            ui->SpinEdit9->value(), ui->CheckBox2->isChecked());
     model_->refresh();
@@ -606,7 +606,7 @@ void TForm78::Button6Click()
 void TForm78::Button11Click()
 {
     if (busy_) return;
-    takesnapshot();
+    savetabletostringlist();
     splitcells(model_->table(), ui->SpinEdit11->value(), ui->SpinEdit12->value(),
                ui->Edit2->text());
     model_->refresh();
@@ -615,7 +615,7 @@ void TForm78::Button11Click()
 void TForm78::Button14Click()
 {
     if (busy_) return;
-    takesnapshot();
+    savetabletostringlist();
     try {
         replaceincells(model_->table(), ui->SpinEdit13->value(), ui->SpinEdit14->value(),
                        memotext(ui->Memo2), !ui->CheckBox3->isChecked());
@@ -641,32 +641,43 @@ void TForm78::Button19Click()
                                : ui->RadioButton4->isChecked() ? PriceAction::divide
                                : ui->RadioButton5->isChecked() ? PriceAction::subtract
                                                                : PriceAction::add;
-    takesnapshot();
+    savetabletostringlist();
     recalculateprices(model_->table(), ui->SpinEdit17->value(), ui->SpinEdit18->value(), *factor,
                       action);
     model_->refresh();
 }
 
+WebRunHooks TForm78::startwebrun(QPushButton* stopbutton)
+{
+    savetabletostringlist();
+    stop_ = false;
+    setbusy(true);
+    stopbutton->setText(QStringLiteral("остановить"));
+    stopbutton->show();
+    WebRunHooks hooks;
+    hooks.onrow = [stopbutton](int shown, int total) {
+        stopbutton->setText(QString::number(shown) + u'/' + QString::number(total) +
+                            QStringLiteral(" остановить"));
+    };
+    hooks.changed = [this](int row, int column) { model_->cellchanged(row, column); };
+    return hooks;
+}
+
+void TForm78::endwebrun(QPushButton* stopbutton)
+{
+    stopbutton->hide();
+    setbusy(false);
+}
+
 void TForm78::Button16Click()
 {
     if (busy_) return;
-    takesnapshot();
-    stop_ = false;
-    setbusy(true);
-    ui->Button13->setText(QStringLiteral("остановить"));
-    ui->Button13->show();
-    WebRunHooks hooks;
-    hooks.onrow = [this](int shown, int total) {
-        ui->Button13->setText(QString::number(shown) + u'/' + QString::number(total) +
-                              QStringLiteral(" остановить"));
-    };
-    hooks.changed = [this](int row, int column) { model_->cellchanged(row, column); };
+    const WebRunHooks hooks = startwebrun(ui->Button13);
     const ScriptRun run = runscript(
         model_->table(),
         {ui->Edit3->text(), ui->Edit4->text(), ui->SpinEdit15->value(), ui->SpinEdit16->value()},
         downloads_, stop_, hooks);
-    ui->Button13->hide();
-    setbusy(false);
+    endwebrun(ui->Button13);
     if (run.failed > 0) messages_.showmessage(scriptfailuresmessage(run.failed));
     emit operationended();
 }
@@ -684,22 +695,11 @@ void TForm78::Button4Click()
     options.separator = ui->Edit9->text();
     options.count = ui->SpinEdit26->value();
     options.sizecode = picturesizecode(ui->ComboBox1->currentText());
-    takesnapshot();
-    stop_ = false;
-    setbusy(true);
-    ui->Button7->setText(QStringLiteral("остановить"));
-    ui->Button7->show();
-    WebRunHooks hooks;
-    hooks.onrow = [this](int shown, int total) {
-        ui->Button7->setText(QString::number(shown) + u'/' + QString::number(total) +
-                             QStringLiteral(" остановить"));
-    };
-    hooks.changed = [this](int row, int column) { model_->cellchanged(row, column); };
+    const WebRunHooks hooks = startwebrun(ui->Button7);
     const RequestServices services{&requests_, nullptr, nullptr};
     const PictureRun run = addpictures(model_->table(), options, services, stop_, hooks);
     if (run.folder != options.folder) ui->Edit1->setText(run.folder);
-    ui->Button7->hide();
-    setbusy(false);
+    endwebrun(ui->Button7);
     if (run.nofolder) messages_.showmessage(picture_folder_message);
     emit operationended();
 }
@@ -722,7 +722,7 @@ void TForm78::columncommand(void (*command)(CsvTable&, int))
     if (busy_) return;
     const int column = currentcolumn();
     if (column == 0) return;
-    takesnapshot();
+    savetabletostringlist();
     command(model_->table(), column);
     model_->refresh();
     model_->redrawcols();

@@ -4,6 +4,7 @@
 
 #include "export/csv_operations.h"
 #include "export/csv_table_model.h"
+#include "export/csv_web.h"
 #include "net/main_thread_download.h"
 
 #include <QDialog>
@@ -18,6 +19,7 @@
 class QAbstractButton;
 class QLineEdit;
 class QPlainTextEdit;
+class QPushButton;
 class QSpinBox;
 class QTableView;
 
@@ -85,8 +87,8 @@ private:
     void layoutprogress();
     void layoutmerge();
 
-    void takesnapshot(); // savetabletostringlist
-    void undo();         // loadtablefromstringlist
+    void savetabletostringlist();   // the undo snapshot
+    void loadtablefromstringlist(); // undo
     void dropsnapshot();
     void setbusy(bool busy);
 
@@ -94,6 +96,9 @@ private:
     void startoperation(std::unique_ptr<CsvOperation> operation, bool progress,
                         std::function<void(bool)> ended);
     void runslice();
+    // The script and picture runs: the snapshot, the stop button shown with its count.
+    WebRunHooks startwebrun(QPushButton* stopbutton);
+    void endwebrun(QPushButton* stopbutton);
     void showprogress();
     void hideprogress();
 

@@ -52,6 +52,21 @@ TEST(CsvScript, EachCellIsPostedWholeAndItsAnswerTaken)
     for (int r = 1; r <= 5; ++r) EXPECT_EQ(table.cell(r, 1), "OK ") << r;
 }
 
+TEST(CsvScript, TheEchoRouteShowsTheBodyAsSent)
+{
+    LoopbackServer server;
+    server.route("/echo", Route::echoing());
+    CsvTable table = csvtable({u(u"Щука"), "50% & more"});
+    std::atomic<bool> stop{false};
+    postcolumn(table, server.url("/echo"), stop);
+    // The echo's last line is the body; the cell holds the answer's lines joined by blanks.
+    EXPECT_TRUE(table.cell(1, 1).endsWith("data=%D0%A9%D1%83%D0%BA%D0%B0 "))
+        << table.cell(1, 1).toStdString();
+    EXPECT_TRUE(table.cell(2, 1).endsWith("data=50%25+%26+more "))
+        << table.cell(2, 1).toStdString();
+    EXPECT_TRUE(table.cell(1, 1).startsWith("POST /echo HTTP/1.1 "));
+}
+
 TEST(CsvScript, AnswersAreReadByMarkCharsetOrAsWindows1251)
 {
     const struct {
