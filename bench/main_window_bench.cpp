@@ -7,6 +7,7 @@
 #include "app/main_window.h"
 #include "app/report_window.h"
 #include "app/session.h"
+#include "busy_meter.h"
 #include "engine/content_engine.h"
 #include "platform/allocator.h"
 #include "project/settings_store.h"
@@ -32,32 +33,6 @@ int entries()
     const int n = qEnvironmentVariableIntValue("HV_GUI_BENCH_ENTRIES");
     return n > 0 ? n : 100000;
 }
-
-// The longest time the GUI thread was away from its event loop: a precise 1 ms timer ticks
-// in the GUI thread, and the widest gap between two ticks (less the millisecond) is the longest
-// stretch in which nothing else could run there.
-class BusyMeter {
-public:
-    BusyMeter()
-    {
-        timer_.setTimerType(Qt::PreciseTimer);
-        timer_.setInterval(1);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            const qint64 now = clock_.nsecsElapsed();
-            longest_ = std::max(longest_, now - last_);
-            last_ = now;
-        });
-        clock_.start();
-        timer_.start();
-    }
-    double longestms() const { return std::max(0.0, double(longest_) / 1e6 - 1.0); }
-
-private:
-    QTimer timer_;
-    QElapsedTimer clock_;
-    qint64 last_ = 0;
-    qint64 longest_ = 0;
-};
 
 // One program folder with a page of news-like markup and the link list of local entries.
 struct Site {
@@ -103,7 +78,7 @@ void BM_EngineAlone(benchmark::State& state)
         hv::app::Session session(site.dir.path() + u'/',
                                  std::make_shared<hv::platform::FakeMessages>());
         prepare(session, site, site.dir.path() + QStringLiteral("/out"));
-        BusyMeter meter;
+        hv::bench::BusyMeter meter;
         QElapsedTimer clock;
         clock.start();
         session.engine().websnew();
@@ -126,7 +101,7 @@ void BM_MainWindowFollowingTheRun(benchmark::State& state)
         prepare(session, site, site.dir.path() + QStringLiteral("/out"));
         form.showreport();
         QApplication::processEvents();
-        BusyMeter meter;
+        hv::bench::BusyMeter meter;
         QElapsedTimer clock;
         clock.start();
         form.ToolButton2Click();

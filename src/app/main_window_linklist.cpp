@@ -97,8 +97,8 @@ void LinkListCommands::setupmenus()
         connect(a, &QAction::triggered, this, handler);
         return a;
     };
-    QAction* search = item("N86", QStringLiteral("поиск по списку ссылок (Ctrl+F)"),
-                           &LinkListCommands::N86Click);
+    QAction* search =
+        item("N86", QStringLiteral("поиск по списку ссылок (Ctrl+F)"), &LinkListCommands::N86Click);
     const QList<QAction*> items = {
         item("N8", QStringLiteral("очистить список (F7)"), [this] { form_.Action5Execute(); }),
         item("N37", QStringLiteral("добавить ссылки (F8)"), [f8] { f8->trigger(); }),
@@ -248,8 +248,8 @@ void LinkListCommands::N7Click()
 {
     takeundocopy();
     platform::Messages& messages = form_.session().messages();
-    const QString path = messages.getopenfilename(QString(), link_file_folder,
-                                                  QStringLiteral("Все файлы (*)"));
+    const QString path =
+        messages.getopenfilename(QString(), link_file_folder, QStringLiteral("Все файлы (*)"));
     if (!path.isEmpty()) {
         link_file_folder = QFileInfo(path).absolutePath() + u'/';
         const std::optional<QStringList> lines = links::readlinklistfile(path);
@@ -527,8 +527,8 @@ void LinkListCommands::Button24Click()
     worker_ = QThread::create([body, settings, scan, filter, found] {
         const QString text = links::decodesitemap(body);
         *found = links::filtersitemaptexts(
-            links::findmarkedtexts(text, settings.startmarker, settings.endmarker, *scan),
-            settings, *filter);
+            links::findmarkedtexts(text, settings.startmarker, settings.endmarker, *scan), settings,
+            *filter);
     });
     connect(worker_, &QThread::finished, this, [this, status, found] {
         status->deleteLater();

@@ -39,8 +39,8 @@ public:
     ~LinkListCommands() override;
 
     // Input menu (PopupMenu1).
-    void N5Click();  // "по шаблону или карте сайта": the panel shown or hidden
-    void N7Click();  // "загрузить из файла"
+    void N5Click(); // "по шаблону или карте сайта": the panel shown or hidden
+    void N7Click(); // "загрузить из файла"
     void N10Click(); // "очистить поле"
     // List menu (PopupMenu2).
     void N22Click(); // "удалить дубли"
@@ -53,11 +53,11 @@ public:
     void N50Click(); // "добавить ссылки через браузер"
     void N86Click(); // "поиск по списку ссылок (Ctrl+F)"
     // Generator panel.
-    void Button24Click(); // "загрузить карту сайта"
-    void Button1Click();  // "добавить ссылки": PopupMenu3
-    void Button55Click(); // TForm64
-    void N27Click();      // range into the main list
-    void N77Click();      // range into the scanner's queue
+    void Button24Click();                        // "загрузить карту сайта"
+    void Button1Click();                         // "добавить ссылки": PopupMenu3
+    void Button55Click();                        // TForm64
+    void N27Click();                             // range into the main list
+    void N77Click();                             // range into the scanner's queue
     void lettersClick(links::Alphabet alphabet); // N28, N29, N32, N33
 
     // The windows, each made on first use.
@@ -85,8 +85,9 @@ private:
     QStringList selectedentries() const;
     // Runs a pass on a copy of the list in a worker with the progress window showing; `done`
     // gets its result in this thread.
-    void runpass(std::function<links::ListPassResult(const QStringList&, links::ListPassProgress&)> pass,
-                 std::function<void(const links::ListPassResult&)> done);
+    void
+    runpass(std::function<links::ListPassResult(const QStringList&, links::ListPassProgress&)> pass,
+            std::function<void(const links::ListPassResult&)> done);
     void generate(const links::GeneratorResult& result, bool toscannerqueue);
 
     TForm1& form_;

@@ -56,10 +56,21 @@ protected:
         emit menu("PopupMenu2")->aboutToShow();
         return item("PopupMenu2", "N58")->isEnabled();
     }
-    // Runs a list command and waits until its worker has ended.
+    // Opens the list's menu as a right click in the list does and clicks one of its items.
+    void clicklistmenu(const char* name)
+    {
+        QMenu* popup = menu("PopupMenu2");
+        QListView* list = form->ui->ListBox1;
+        emit list->customContextMenuRequested(QPoint(5, 5));
+        ASSERT_TRUE(waituntil([popup] { return popup->isVisible(); }));
+        QAction* a = item("PopupMenu2", name);
+        QTest::mouseClick(popup, Qt::LeftButton, {}, popup->actionGeometry(a).center());
+        ASSERT_TRUE(waituntil([popup] { return !popup->isVisible(); }));
+    }
+    // Runs a list command from the menu and waits until its worker has ended.
     void runlistcommand(const char* name)
     {
-        item("PopupMenu2", name)->trigger();
+        clicklistmenu(name);
         ASSERT_TRUE(waituntil([this] { return !tools().busy(); }));
     }
     template <class T> T* panelchild(const char* name)
@@ -82,8 +93,8 @@ protected:
 
 TEST_F(LinkListWindowTest, DuplicatesThenOneUndo)
 {
-    links().setitems({"http://a.test/1[PARAM]:x", "http://a.test/1[PARAM]:y",
-                      "HTTP://A.TEST/1[PARAM]:z"});
+    links().setitems(
+        {"http://a.test/1[PARAM]:x", "http://a.test/1[PARAM]:y", "HTTP://A.TEST/1[PARAM]:z"});
     EXPECT_FALSE(undoenabled());
     runlistcommand("N22");
     EXPECT_EQ(links().items(), QStringList{"http://a.test/1[PARAM]:x"});
@@ -92,7 +103,7 @@ TEST_F(LinkListWindowTest, DuplicatesThenOneUndo)
     EXPECT_FALSE(form->functionwindows().tform65().isVisible());
 
     ASSERT_TRUE(undoenabled());
-    item("PopupMenu2", "N58")->trigger();
+    clicklistmenu("N58");
     EXPECT_EQ(links().count(), 3);
     EXPECT_EQ(links().at(2), QStringLiteral("HTTP://A.TEST/1[PARAM]:z"));
     EXPECT_FALSE(undoenabled());
@@ -111,9 +122,10 @@ TEST_F(LinkListWindowTest, FilterStoppedInTheProgressWindowThenUndone)
     tools().setpassobserver([&](qint64 done) {
         if (done != 10) return;
         tenth = true;
-        for (int i = 0; i < 5000 && !stop; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        for (int i = 0; i < 5000 && !stop; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     });
-    item("PopupMenu2", "N48")->trigger();
+    clicklistmenu("N48");
     app::TForm65& progress = form->functionwindows().tform65();
     ASSERT_TRUE(waituntil([&] { return tenth.load(); }));
     EXPECT_TRUE(progress.isVisible());
@@ -126,7 +138,7 @@ TEST_F(LinkListWindowTest, FilterStoppedInTheProgressWindowThenUndone)
     EXPECT_EQ(links().at(99), QStringLiteral("http://www.a.test/99"));
     EXPECT_EQ(form->statuspanel(0), u(u" элементов к обработке 100"));
 
-    item("PopupMenu2", "N58")->trigger();
+    clicklistmenu("N58");
     EXPECT_EQ(links().items(), entries);
     EXPECT_FALSE(undoenabled());
 }
@@ -172,12 +184,14 @@ TEST_F(LinkListWindowTest, LoadFromFilesAndSave)
     load->trigger();
     EXPECT_EQ(links().items(), QStringList{u(u"ссылка")});
     EXPECT_EQ(fake->texts(QStringLiteral("message")).last(),
-              u(u"Программе не удалось загрузить файл ") + home.file(QStringLiteral("lists/missing.txt")));
+              u(u"Программе не удалось загрузить файл ") +
+                  home.file(QStringLiteral("lists/missing.txt")));
 
     links().setitems({u(u"http://a.test/ссылка"), "b"});
     fake->answerfile(home.file(QStringLiteral("saved")));
     item("PopupMenu2", "N23")->trigger();
-    EXPECT_EQ(home.read(QStringLiteral("saved.txt")), "http://a.test/\xF1\xF1\xFB\xEB\xEA\xE0\r\nb\r\n");
+    EXPECT_EQ(home.read(QStringLiteral("saved.txt")),
+              "http://a.test/\xF1\xF1\xFB\xEB\xEA\xE0\r\nb\r\n");
     fake->answerfile(home.file(QStringLiteral("no/folder/x.txt")));
     item("PopupMenu2", "N23")->trigger();
     EXPECT_EQ(fake->texts(QStringLiteral("message")).last(),
@@ -193,7 +207,8 @@ TEST_F(LinkListWindowTest, ClearDeleteAndView)
 
     links().setitems({"http://a.test/1[PARAM]:v", "b", "c"});
     item("PopupMenu2", "N26")->trigger();
-    EXPECT_EQ(fake->texts(QStringLiteral("message")).last(), u(u"пожалуйста выделите нужный элемент"));
+    EXPECT_EQ(fake->texts(QStringLiteral("message")).last(),
+              u(u"пожалуйста выделите нужный элемент"));
     select({0});
     item("PopupMenu2", "N26")->trigger();
     EXPECT_EQ(fake->texts(QStringLiteral("shellopen")).last(), QStringLiteral("http://a.test/1"));
@@ -225,18 +240,22 @@ TEST_F(LinkListWindowTest, EditorToolsAndItsOk)
         const char* before;
         const char* after;
     } cases[] = {
-        {"parameter", [&] { ui.Edit6->setText("a"); }, ui.Button10,
-         "x?a=1&b=2\nx?b=2&a=1\nx?a=1", "x?b=2\nx?b=2\nx"},
-        {"replace in lines holding the exact case", [&] {
+        {"parameter", [&] { ui.Edit6->setText("a"); }, ui.Button10, "x?a=1&b=2\nx?b=2&a=1\nx?a=1",
+         "x?b=2\nx?b=2\nx"},
+        {"replace in lines holding the exact case",
+         [&] {
              ui.Edit2->setText("abc");
              ui.Edit3->setText("z");
-         }, ui.Button6, "Abc abc ABC\nABC", "z z z\nABC"},
+         },
+         ui.Button6, "Abc abc ABC\nABC", "z z z\nABC"},
         {"duplicates keep case variants", [] {}, ui.Button7, "a\nA\na", "a\nA"},
         {"http://www.", [] {}, ui.Button4, "http://www.a.test\nhttp://b.test", "a.test\nb.test"},
-        {"add at the end", [&] {
+        {"add at the end",
+         [&] {
              ui.Edit1->setText("/");
              ui.RadioButton2->setChecked(true);
-         }, ui.Button5, "a\nb", "a/\nb/"},
+         },
+         ui.Button5, "a\nb", "a/\nb/"},
     };
     for (const auto& c : cases) {
         ui.RichEdit1->setPlainText(QString::fromUtf8(c.before));
@@ -406,7 +425,8 @@ TEST_F(LinkListWindowTest, SearchWindow)
     ui.RadioButton1->setChecked(true);
     ui.Edit1->setText(QStringLiteral("a b"));
     QTest::mouseClick(ui.Button1, Qt::LeftButton);
-    EXPECT_EQ(fake->texts(QStringLiteral("message")).last(), u(u"По запросу a_b Ничего не найдено!"));
+    EXPECT_EQ(fake->texts(QStringLiteral("message")).last(),
+              u(u"По запросу a_b Ничего не найдено!"));
 }
 
 namespace {
@@ -453,7 +473,8 @@ TEST_F(SitemapLoaderTest, SharedSitemaps)
     const QByteArray hebden = testfile("hebdenbridgetimes-articles-sitemap.xml");
     if (hebden.isEmpty()) GTEST_SKIP() << "no shared sitemaps";
     const char* names[] = {"hebdenbridgetimes-articles-sitemap.xml", "sitemap.badns.xml",
-                           "sitemap.ns.xml", "sitemap.index.xml", "inline-index-cdata-entities.xml"};
+                           "sitemap.ns.xml", "sitemap.index.xml",
+                           "inline-index-cdata-entities.xml"};
     for (const char* name : names)
         server.route(QByteArray("/") + name, test::Route::text(testfile(name), "text/xml"));
     test::Route gz = test::Route::text(testfile("xmlSitemap.gz"), "application/gzip");
@@ -465,7 +486,8 @@ TEST_F(SitemapLoaderTest, SharedSitemaps)
     QTest::keyClicks(field, "a.test/hebdenbridgetimes-articles-sitemap.xml");
     QTest::mouseClick(panelchild<QPushButton>("Button24"), Qt::LeftButton);
     ASSERT_TRUE(waituntil([&] { return !tools().busy(); }));
-    EXPECT_EQ(field->text(), QStringLiteral("http://a.test/hebdenbridgetimes-articles-sitemap.xml"));
+    EXPECT_EQ(field->text(),
+              QStringLiteral("http://a.test/hebdenbridgetimes-articles-sitemap.xml"));
     ASSERT_EQ(links().count(), 75);
     EXPECT_EQ(links().at(0), QStringLiteral("already"));
     EXPECT_EQ(links().at(1), QStringLiteral("http://www.hebdenbridgetimes.co.uk/news/local/"
@@ -485,11 +507,12 @@ TEST_F(SitemapLoaderTest, SharedSitemaps)
     EXPECT_TRUE(load("http://a.test/sitemap.index.xml").isEmpty());
     EXPECT_TRUE(load("http://a.test/xmlSitemap.gz").isEmpty());
     EXPECT_TRUE(fake->texts(QStringLiteral("message")).isEmpty());
-    EXPECT_EQ(load("http://a.test/inline-index-cdata-entities.xml"),
-              QStringList({"http://www.example.com/sitemap1.xml.gz",
-                           "http://www.example.com/sitemap2.xml.gz",
-                           "http://www.example.com/dynsitemap?date=now&amp;all=true",
-                           "http://www.example.com/dynsitemap<![CDATA[?date=lastyear&all=false]]>"}));
+    EXPECT_EQ(
+        load("http://a.test/inline-index-cdata-entities.xml"),
+        QStringList({"http://www.example.com/sitemap1.xml.gz",
+                     "http://www.example.com/sitemap2.xml.gz",
+                     "http://www.example.com/dynsitemap?date=now&amp;all=true",
+                     "http://www.example.com/dynsitemap<![CDATA[?date=lastyear&all=false]]>"}));
 }
 
 TEST_F(SitemapLoaderTest, Utf8FiltersAndTheWwwRetry)
