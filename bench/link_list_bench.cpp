@@ -24,6 +24,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <functional>
+
 namespace {
 
 int entries()
@@ -56,32 +58,46 @@ void waitidle(hv::app::LinkListCommands& tools)
     }
 }
 
+// A main window over a program folder of its own, shown offscreen.
+struct Window {
+    QTemporaryDir dir;
+    hv::app::Session session{dir.path() + u'/', std::make_shared<hv::platform::FakeMessages>()};
+    hv::app::TForm1 form{session};
+    Window()
+    {
+        form.resize(1200, 800);
+        form.show();
+    }
+    ~Window() { form.close(); }
+    hv::project::SettingsStore& store() { return session.store(); }
+};
+
+// Runs the command, waits for its end and reports its time and the GUI thread's longest stall.
+void measure(benchmark::State& state, Window& w, const std::function<void()>& command)
+{
+    QApplication::processEvents();
+    hv::bench::BusyMeter meter;
+    QElapsedTimer clock;
+    clock.start();
+    command();
+    waitidle(w.form.linklistcommands());
+    state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+    state.counters["entries_after"] = double(w.store().list(hv::project::keys::link_list)->count());
+    state.counters["gui_busy_max_ms"] = meter.longestms();
+}
+
 // range(0): 0 "удалить дубли", 1 "удалить пробелы…", 2 "применить фильтры к списку ссылок".
 void BM_LinkListCommand(benchmark::State& state)
 {
     static const char* items[] = {"N22", "N96", "N48"};
     const QStringList list = biglist();
     for (auto _ : state) {
-        QTemporaryDir dir;
-        hv::app::Session session(dir.path() + u'/', std::make_shared<hv::platform::FakeMessages>());
-        hv::app::TForm1 form(session);
-        form.resize(1200, 800);
-        form.show();
-        session.store().setflag(u"TForm9.CheckBox9", true); // "удалять www."
-        session.store().list(hv::project::keys::link_list)->setitems(list);
-        QApplication::processEvents();
-        QAction* item = form.findChild<QMenu*>(QStringLiteral("PopupMenu2"))
+        Window w;
+        w.store().setflag(u"TForm9.CheckBox9", true); // "удалять www."
+        w.store().list(hv::project::keys::link_list)->setitems(list);
+        QAction* item = w.form.findChild<QMenu*>(QStringLiteral("PopupMenu2"))
                             ->findChild<QAction*>(QString::fromLatin1(items[state.range(0)]));
-        hv::bench::BusyMeter meter;
-        QElapsedTimer clock;
-        clock.start();
-        item->trigger();
-        waitidle(form.linklistcommands());
-        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
-        state.counters["entries_after"] =
-            double(session.store().list(hv::project::keys::link_list)->count());
-        state.counters["gui_busy_max_ms"] = meter.longestms();
-        form.close();
+        measure(state, w, [item] { item->trigger(); });
     }
 }
 
@@ -95,23 +111,9 @@ void BM_SitemapLoader(benchmark::State& state)
     hv::test::LoopbackServer server;
     server.route("/sitemap.xml", hv::test::Route::text(sitemap, "text/xml"));
     for (auto _ : state) {
-        QTemporaryDir dir;
-        hv::app::Session session(dir.path() + u'/', std::make_shared<hv::platform::FakeMessages>());
-        hv::app::TForm1 form(session);
-        form.resize(1200, 800);
-        form.show();
-        session.store().settext(u"TForm1.Edit30", server.url(QStringLiteral("/sitemap.xml")));
-        QApplication::processEvents();
-        hv::bench::BusyMeter meter;
-        QElapsedTimer clock;
-        clock.start();
-        form.linklistcommands().Button24Click();
-        waitidle(form.linklistcommands());
-        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
-        state.counters["entries_after"] =
-            double(session.store().list(hv::project::keys::link_list)->count());
-        state.counters["gui_busy_max_ms"] = meter.longestms();
-        form.close();
+        Window w;
+        w.store().settext(u"TForm1.Edit30", server.url(QStringLiteral("/sitemap.xml")));
+        measure(state, w, [&w] { w.form.linklistcommands().Button24Click(); });
     }
 }
 
