@@ -1,14 +1,17 @@
 #pragma once
-// A watch on the GUI thread for the benchmarks with windows.
+// The longest time the GUI thread was away from its event loop: a precise 1 ms timer ticks
+// in the GUI thread, and the widest gap between two ticks (less the millisecond) is the longest
+// stretch in which nothing else could run there, which is what a user sees as the window
+// freezing.
 
 #include <QElapsedTimer>
+#include <QObject>
 #include <QTimer>
 
 #include <algorithm>
 
-// The longest time the GUI thread was away from its event loop: a precise 1 ms timer ticks
-// in the GUI thread, and the widest gap between two ticks (less the millisecond) is the longest
-// stretch in which nothing else could run there.
+namespace hv::bench {
+
 class BusyMeter {
 public:
     BusyMeter()
@@ -31,3 +34,5 @@ private:
     qint64 last_ = 0;
     qint64 longest_ = 0;
 };
+
+} // namespace hv::bench

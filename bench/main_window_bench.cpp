@@ -78,7 +78,7 @@ void BM_EngineAlone(benchmark::State& state)
         hv::app::Session session(site.dir.path() + u'/',
                                  std::make_shared<hv::platform::FakeMessages>());
         prepare(session, site, site.dir.path() + QStringLiteral("/out"));
-        BusyMeter meter;
+        hv::bench::BusyMeter meter;
         QElapsedTimer clock;
         clock.start();
         session.engine().websnew();
@@ -101,7 +101,7 @@ void BM_MainWindowFollowingTheRun(benchmark::State& state)
         prepare(session, site, site.dir.path() + QStringLiteral("/out"));
         form.showreport();
         QApplication::processEvents();
-        BusyMeter meter;
+        hv::bench::BusyMeter meter;
         QElapsedTimer clock;
         clock.start();
         form.ToolButton2Click();

@@ -240,7 +240,7 @@ void BM_WorkbenchSaveAll(benchmark::State& state)
         window.show();
         QApplication::processEvents();
         state.ResumeTiming();
-        BusyMeter meter;
+        hv::bench::BusyMeter meter;
         QElapsedTimer t;
         t.start();
         window.saveallclick();

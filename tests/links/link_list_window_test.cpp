@@ -56,10 +56,21 @@ protected:
         emit menu("PopupMenu2")->aboutToShow();
         return item("PopupMenu2", "N58")->isEnabled();
     }
-    // Runs a list command and waits until its worker has ended.
+    // Opens the list's menu as a right click in the list does and clicks one of its items.
+    void clicklistmenu(const char* name)
+    {
+        QMenu* popup = menu("PopupMenu2");
+        QListView* list = form->ui->ListBox1;
+        emit list->customContextMenuRequested(QPoint(5, 5));
+        ASSERT_TRUE(waituntil([popup] { return popup->isVisible(); }));
+        QAction* a = item("PopupMenu2", name);
+        QTest::mouseClick(popup, Qt::LeftButton, {}, popup->actionGeometry(a).center());
+        ASSERT_TRUE(waituntil([popup] { return !popup->isVisible(); }));
+    }
+    // Runs a list command from the menu and waits until its worker has ended.
     void runlistcommand(const char* name)
     {
-        item("PopupMenu2", name)->trigger();
+        clicklistmenu(name);
         ASSERT_TRUE(waituntil([this] { return !tools().busy(); }));
     }
     template <class T> T* panelchild(const char* name)
@@ -92,7 +103,7 @@ TEST_F(LinkListWindowTest, DuplicatesThenOneUndo)
     EXPECT_FALSE(form->functionwindows().tform65().isVisible());
 
     ASSERT_TRUE(undoenabled());
-    item("PopupMenu2", "N58")->trigger();
+    clicklistmenu("N58");
     EXPECT_EQ(links().count(), 3);
     EXPECT_EQ(links().at(2), QStringLiteral("HTTP://A.TEST/1[PARAM]:z"));
     EXPECT_FALSE(undoenabled());
@@ -114,7 +125,7 @@ TEST_F(LinkListWindowTest, FilterStoppedInTheProgressWindowThenUndone)
         for (int i = 0; i < 5000 && !stop; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     });
-    item("PopupMenu2", "N48")->trigger();
+    clicklistmenu("N48");
     app::TForm65& progress = form->functionwindows().tform65();
     ASSERT_TRUE(waituntil([&] { return tenth.load(); }));
     EXPECT_TRUE(progress.isVisible());
@@ -127,7 +138,7 @@ TEST_F(LinkListWindowTest, FilterStoppedInTheProgressWindowThenUndone)
     EXPECT_EQ(links().at(99), QStringLiteral("http://www.a.test/99"));
     EXPECT_EQ(form->statuspanel(0), u(u" элементов к обработке 100"));
 
-    item("PopupMenu2", "N58")->trigger();
+    clicklistmenu("N58");
     EXPECT_EQ(links().items(), entries);
     EXPECT_FALSE(undoenabled());
 }
