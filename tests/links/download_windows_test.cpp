@@ -29,6 +29,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileSystemModel>
+#include <QSet>
 #include <QTest>
 #include <QTimer>
 #include <QUrlQuery>
@@ -161,7 +162,8 @@ TEST_F(FileDownloaderWindow, ThirtyFilesTenThreadsRenamingOn)
     QStringList lines;
     QList<QByteArray> bodies;
     for (int i = 0; i < 30; ++i) {
-        const QByteArray body = "served " + QByteArray::number(i) + QByteArray(3000, char('a' + i % 26));
+        const QByteArray body =
+            "served " + QByteArray::number(i) + QByteArray(3000, char('a' + i % 26));
         const QString path = i % 2 ? QStringLiteral("/d%1/image.jpg").arg(i)
                                    : QStringLiteral("/d%1/other%1.png").arg(i);
         Route r = Route::text(body, "image/jpeg");
@@ -251,7 +253,8 @@ TEST_F(FileDownloaderWindow, ListCommands)
     QTest::mouseClick(ui.Button7, Qt::LeftButton);
     EXPECT_FALSE(ui.SynEdit1->isVisible());
     EXPECT_EQ(ui.Button7->text(), QStringLiteral("редактировать/добавить ссылки"));
-    EXPECT_EQ(engine.queue().lines(), (QStringList{"http://m/1", "http://m/2", "  ", "http://m/3"}));
+    EXPECT_EQ(engine.queue().lines(),
+              (QStringList{"http://m/1", "http://m/2", "  ", "http://m/3"}));
     EXPECT_EQ(form.statustext(), QStringLiteral(" элементов к загрузке: 4"));
 
     QTest::mouseClick(ui.Button6, Qt::LeftButton);
@@ -330,6 +333,36 @@ TEST_F(FileDownloaderWindow, EscClosesTheWindowWhileDownloadsGoOn)
     EXPECT_EQ(filesbelow(save()).size(), 4);
 }
 
+TEST_F(FileDownloaderWindow, FiveHundredFilesWithStartsAndStops)
+{
+    QStringList lines;
+    for (int i = 0; i < 500; ++i) {
+        const QString path = QStringLiteral("/m/%1/pic.jpg").arg(i);
+        server.route(path.toUtf8(), Route::text("pic " + QByteArray::number(i), "image/jpeg"));
+        lines << server.url(path);
+    }
+    engine.queue().append(lines);
+    ui.Edit1->setText(save());
+    // Start, let some go, pause; again until the list is empty.
+    int rounds = 0;
+    while (engine.queue().count() > 0 && rounds < 200) {
+        ++rounds;
+        const int before = engine.queue().count();
+        QTest::mouseClick(ui.Button1, Qt::LeftButton);
+        test::waituntil([&] { return engine.queue().count() <= before - 40 || !engine.busy(); });
+        QTest::mouseClick(ui.Button5, Qt::LeftButton);
+        ASSERT_TRUE(waitend());
+    }
+    EXPECT_GT(rounds, 3);
+    ASSERT_TRUE(test::waituntil([&] { return ui.ListBox1->model()->rowCount() == 0; }));
+    const QStringList files = filesbelow(save());
+    ASSERT_EQ(files.size(), 500);
+    QSet<QByteArray> bodies;
+    for (const QString& f : files) bodies.insert(readfile(save() + f));
+    EXPECT_EQ(bodies.size(), 500);
+    EXPECT_TRUE(bodies.contains("pic 499"));
+}
+
 // The stand-in for the search service answers every result page with the same text.
 class ImageSearchWindow : public ::testing::Test {
 protected:
@@ -361,10 +394,7 @@ protected:
             text += "<a href=\"/imgres?imgurl=" + server.url(p).toUtf8() + "&amp;imgrefurl=x\">";
         server.route("/images", Route::text(text));
     }
-    void queries(const QString& text)
-    {
-        ui->Edit1->setPlainText(text);
-    }
+    void queries(const QString& text) { ui->Edit1->setPlainText(text); }
     // The query parameters of the result-page requests, in order.
     QList<QUrlQuery> searches() const
     {
@@ -499,9 +529,8 @@ TEST_F(ImageSearchWindow, EntriesCarryTheirQueryFoldersAndCopyWithoutThem)
     QTest::mouseClick(ui->Button1, Qt::LeftButton);
     ASSERT_TRUE(waitidle());
     const QString link = server.url(QStringLiteral("/same.jpg"));
-    EXPECT_EQ(engine.queue().lines(),
-              (QStringList{link + QStringLiteral("[foldename]:cats"),
-                           link + QStringLiteral("[foldename]:dogs")}));
+    EXPECT_EQ(engine.queue().lines(), (QStringList{link + QStringLiteral("[foldename]:cats"),
+                                                   link + QStringLiteral("[foldename]:dogs")}));
     QTest::mouseClick(ui->Button4, Qt::LeftButton);
     EXPECT_EQ(QApplication::clipboard()->text(), link + QStringLiteral("\r\n") + link);
 
