@@ -1,15 +1,20 @@
-// The content engine over a generated site on a loopback server: pages per second, CPU time per
-// page and peak memory of whole runs with 1, 10 and 50 threads, next to curl fetching the same
-// addresses with as many parallel transfers. Engine and curl take turns (engine, curl, engine,
-// curl, ...; HV_ENGINE_BENCH_ROUNDS rounds, 3 unless set) and the medians are shown, so that a
-// machine busy with other work for a while cannot skew the ratio.
+// The content engine over a generated site on a loopback web server: pages per second, CPU time
+// per page and peak memory of whole runs with 1, 10 and 50 threads, next to curl and wget2
+// fetching the same addresses with as many parallel transfers, and the fetch ceiling: wrk
+// walking the same addresses with 1, 10 and 50 connections. Engine, curl and wget2 take turns
+// (HV_ENGINE_BENCH_ROUNDS rounds, 3 unless set) and the medians are shown, so that a machine busy
+// with other work for a while cannot skew the ratios. Every engine row also shows its share of
+// the ceiling and how long its workers waited for the run-wide lock and for the memory budget.
 //
 // The site (HV_ENGINE_BENCH_PAGES pages, 2,000 unless set; 50-150 KB of markup and 5 pictures
-// each) is served by a child process, so the engine's process holds only the engine. The same
-// child serves HV_ENGINE_BENCH_LARGE_PAGES (50 unless set) pages of 60 MiB for the row that
-// shows the peak memory of a run fed pages near the answer size limit.
-// HV_ENGINE_BENCH_SERVER_DELAY_MS makes the site wait that long before each answer, as real
-// sites do, to see how the runs scale with threads when the server, not the CPU, sets the pace.
+// each) is written to files and served by nginx (Debian's nginx-light, started here on a free
+// port from a generated configuration: keep-alive, sendfile, no access log), as real sites are
+// served. Without nginx a child process of the benchmark serves it from memory, and the output
+// says so. HV_ENGINE_BENCH_LARGE_PAGES (50 unless set) pages of 60 MiB feed the row that shows
+// the peak memory of a run fed pages near the answer size limit.
+// HV_ENGINE_BENCH_SERVER_DELAY_MS makes the own server wait that long before each answer, as real
+// sites do, to see how the runs scale with threads when the server, not the CPU, sets the pace;
+// it always uses the own server.
 
 #include "engine/content_engine.h"
 #include "engine/run_snapshot.h"
@@ -26,7 +31,10 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <netinet/in.h>
@@ -41,7 +49,11 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -301,7 +313,79 @@ CoreSplit splitcores()
     return s;
 }
 
-// The site in a child process; the parent learns the port and ends the child when it ends.
+// Every address of the site and its answer, for either server: the pages and their pictures
+// one by one, the large pages as one body for all their addresses.
+void buildsite(const std::function<void(const QString&, const QByteArray&, const QByteArray&)>& add,
+               const std::function<void(const QStringList&, const QByteArray&)>& addlarge)
+{
+    const int pages = sitepages();
+    std::mt19937 rng(4242);
+    std::vector<QByteArray> pictures;
+    for (int k = 0; k < 16; ++k) {
+        QByteArray bytes(std::uniform_int_distribution<int>(4 * 1024, 30 * 1024)(rng), '\0');
+        for (char& b : bytes) b = char(rng());
+        bytes.replace(0, 3, "\xFF\xD8\xFF");
+        pictures.push_back(bytes);
+    }
+    for (int i = 1; i <= pages; ++i) {
+        add(pagepath(i), "text/html; charset=utf-8", makepage(i, pages));
+        for (int k = 1; k <= picturesperpage; ++k)
+            add(picturepath(i, k), "image/jpeg", pictures[size_t(i * k) % pictures.size()]);
+    }
+    // One 60 MiB page (ordinary pages one after another), shared by every large address.
+    QByteArray large;
+    large.reserve(largepagebytes + 256 * 1024);
+    for (int i = 1; large.size() < largepagebytes; ++i) large += makepage(i, pages);
+    // Cut at a line's end, so that the page stays well-formed UTF-8.
+    large.truncate(large.lastIndexOf('\n', largepagebytes - 1) + 1);
+    QStringList paths;
+    for (int i = 1; i <= largepages(); ++i) paths << largepath(i);
+    addlarge(paths, large);
+}
+
+quint16 freeport()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) return 0;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    quint16 port = 0;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    ::close(fd);
+    return port;
+}
+
+bool accepts(quint16 port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) return false;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return ok;
+}
+
+bool writefile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+int corecount(const cpu_set_t& set)
+{
+    return CPU_COUNT(&set);
+}
+
+// The site's server: nginx when it is there, else a child process of the benchmark; the parent
+// learns the port and ends the server (by its process id) when it ends.
 class SiteServer {
 public:
     static SiteServer& instance()
@@ -314,13 +398,131 @@ public:
         return QStringLiteral("http://127.0.0.1:%1%2").arg(port_).arg(path);
     }
     bool ok() const { return port_ != 0; }
+    // The page addresses as paths, one a line, for wrk.
+    QString pathsfile() const { return pathsfile_; }
+    // The engine's and the tools' cores.
+    int clientcores() const { return clientcores_; }
 
 private:
     SiteServer()
     {
+        const CoreSplit cores = splitcores();
+        clientcores_ = cores.split ? corecount(cores.clients) : int(std::thread::hardware_concurrency());
+        if (qEnvironmentVariableIntValue("HV_ENGINE_BENCH_SERVER_DELAY_MS") > 0) {
+            std::fprintf(stderr, "site: the benchmark's own server (it makes the answers wait)\n");
+            startown(cores);
+        } else if (const QString why = startnginx(cores); !why.isEmpty()) {
+            std::fprintf(stderr, "site: %s; the benchmark's own server serves the site instead\n",
+                         qPrintable(why));
+            startown(cores);
+        } else {
+            std::fprintf(stderr, "site: nginx on port %d\n", int(port_));
+        }
+        // The workers and the tools start from this thread later and take its mask.
+        if (cores.split) sched_setaffinity(0, sizeof cores.clients, &cores.clients);
+        QFile paths(dir_.filePath(QStringLiteral("paths.txt")));
+        if (paths.open(QIODevice::WriteOnly)) {
+            for (int i = 1; i <= sitepages(); ++i) paths.write(pagepath(i).toUtf8() + '\n');
+            pathsfile_ = paths.fileName();
+        }
+    }
+    ~SiteServer()
+    {
+        if (nginx_ > 0) {
+            ::kill(nginx_, SIGQUIT);
+            waitpid(nginx_, nullptr, 0);
+        }
+        if (stop_ >= 0) ::close(stop_);
+        if (child_ > 0) waitpid(child_, nullptr, 0);
+    }
+
+    // Writes the site and starts nginx on it; why not, when it did not start.
+    QString startnginx(const CoreSplit& cores)
+    {
+        QString nginx = QStandardPaths::findExecutable(QStringLiteral("nginx"));
+        if (nginx.isEmpty())
+            nginx = QStandardPaths::findExecutable(
+                QStringLiteral("nginx"), {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
+        if (nginx.isEmpty()) return QStringLiteral("nginx not found (scripts/deps.sh installs it)");
+        if (!dir_.isValid()) return QStringLiteral("no temporary folder");
+        const QString root = dir_.filePath(QStringLiteral("site"));
+        bool written = true;
+        buildsite(
+            [&](const QString& path, const QByteArray&, const QByteArray& body) {
+                written = writefile(root + path, body) && written;
+            },
+            [&](const QStringList& paths, const QByteArray& body) {
+                // One file, the other addresses link to it.
+                written = writefile(root + paths.first(), body) && written;
+                for (qsizetype i = 1; i < paths.size(); ++i)
+                    written = QFile::link(root + paths.first(), root + paths[i]) && written;
+            });
+        if (!written) return QStringLiteral("the site's files could not be written");
+        const quint16 port = freeport();
+        if (port == 0) return QStringLiteral("no free port");
+        const QString d = dir_.path();
+        for (const char* temp : {"body", "proxy", "fastcgi", "uwsgi", "scgi"})
+            QDir().mkpath(d + QStringLiteral("/temp/") + QLatin1StringView(temp));
+        QString conf = QStringLiteral(
+                           "daemon off;\nmaster_process on;\nworker_processes %1;\n"
+                           "pid %2/nginx.pid;\nerror_log %2/error.log warn;\n%4"
+                           "events { worker_connections 8192; }\n"
+                           "http {\n"
+                           "  access_log off;\n"
+                           "  sendfile on;\n  tcp_nopush on;\n  tcp_nodelay on;\n"
+                           "  keepalive_timeout 65;\n  keepalive_requests 1000000;\n"
+                           "  open_file_cache max=20000 inactive=60s;\n"
+                           "  types { text/html html; image/jpeg jpg; }\n"
+                           "  default_type application/octet-stream;\n  charset utf-8;\n"
+                           "  client_body_temp_path %2/temp/body;\n"
+                           "  proxy_temp_path %2/temp/proxy;\n"
+                           "  fastcgi_temp_path %2/temp/fastcgi;\n"
+                           "  uwsgi_temp_path %2/temp/uwsgi;\n"
+                           "  scgi_temp_path %2/temp/scgi;\n"
+                           "  server { listen 127.0.0.1:%3 backlog=4096; root %2/site; }\n"
+                           "}\n")
+                           .arg(cores.split ? QString::number(corecount(cores.server))
+                                            : QStringLiteral("auto"))
+                           .arg(d)
+                           .arg(port)
+                           // The site's folder is the owner's alone; as root the workers
+                           // would otherwise drop to nobody and be refused it.
+                           .arg(geteuid() == 0 ? QStringLiteral("user root root;\n") : QString());
+        const QString confpath = dir_.filePath(QStringLiteral("nginx.conf"));
+        if (!writefile(confpath, conf.toUtf8())) return QStringLiteral("no configuration file");
+        const QByteArray program = nginx.toLocal8Bit(), prefix = d.toLocal8Bit() + '/',
+                         config = confpath.toLocal8Bit(),
+                         errors = dir_.filePath(QStringLiteral("error.log")).toLocal8Bit();
+        nginx_ = fork();
+        if (nginx_ == 0) {
+            if (cores.split) sched_setaffinity(0, sizeof cores.server, &cores.server);
+            execl(program.constData(), "nginx", "-p", prefix.constData(), "-c",
+                  config.constData(), "-e", errors.constData(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        if (nginx_ < 0) return QStringLiteral("nginx could not be started");
+        // Up within ten seconds, or not at all.
+        for (int k = 0; k < 1000; ++k) {
+            if (waitpid(nginx_, nullptr, WNOHANG) == nginx_) {
+                nginx_ = -1;
+                QFile log(QString::fromLocal8Bit(errors));
+                log.open(QIODevice::ReadOnly);
+                return QStringLiteral("nginx ended at start: ") +
+                       QString::fromLocal8Bit(log.readAll()).trimmed();
+            }
+            if (accepts(port)) {
+                port_ = port;
+                return {};
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return QStringLiteral("nginx did not answer");
+    }
+
+    void startown(const CoreSplit& cores)
+    {
         int portpipe[2], stoppipe[2];
         if (pipe(portpipe) != 0 || pipe(stoppipe) != 0) return;
-        const CoreSplit cores = splitcores();
         child_ = fork();
         if (child_ == 0) {
             // Before the serving threads start: they take the mask of the thread making them.
@@ -330,8 +532,6 @@ private:
             serve(portpipe[1], stoppipe[0]);
             _exit(0);
         }
-        // The workers and curl start from this thread later and take its mask.
-        if (cores.split) sched_setaffinity(0, sizeof cores.clients, &cores.clients);
         ::close(portpipe[1]);
         ::close(stoppipe[0]);
         stop_ = stoppipe[1];
@@ -339,38 +539,16 @@ private:
         if (child_ > 0 && ::read(portpipe[0], &port, sizeof port) == sizeof port) port_ = port;
         ::close(portpipe[0]);
     }
-    ~SiteServer()
-    {
-        if (stop_ >= 0) ::close(stop_);
-        if (child_ > 0) waitpid(child_, nullptr, 0);
-    }
     static void serve(int portfd, int stopfd)
     {
-        const int pages = sitepages();
         StaticSite site;
         site.setdelay(qEnvironmentVariableIntValue("HV_ENGINE_BENCH_SERVER_DELAY_MS"));
-        std::mt19937 rng(4242);
-        std::vector<QByteArray> pictures;
-        for (int k = 0; k < 16; ++k) {
-            QByteArray bytes(std::uniform_int_distribution<int>(4 * 1024, 30 * 1024)(rng), '\0');
-            for (char& b : bytes) b = char(rng());
-            bytes.replace(0, 3, "\xFF\xD8\xFF");
-            pictures.push_back(bytes);
-        }
-        for (int i = 1; i <= pages; ++i) {
-            site.add(pagepath(i), "text/html; charset=utf-8", makepage(i, pages));
-            for (int k = 1; k <= picturesperpage; ++k)
-                site.add(picturepath(i, k), "image/jpeg",
-                         pictures[size_t(i * k) % pictures.size()]);
-        }
-        // One 60 MiB page (ordinary pages one after another), shared by every large address.
-        QByteArray large;
-        large.reserve(largepagebytes + 256 * 1024);
-        for (int i = 1; large.size() < largepagebytes; ++i) large += makepage(i, pages);
-        // Cut at a line's end, so that the page stays well-formed UTF-8.
-        large.truncate(large.lastIndexOf('\n', largepagebytes - 1) + 1);
-        for (int i = 1; i <= largepages(); ++i)
-            site.add(largepath(i), "text/html; charset=utf-8", large);
+        buildsite([&](const QString& path, const QByteArray& type,
+                      const QByteArray& body) { site.add(path, type, body); },
+                  [&](const QStringList& paths, const QByteArray& body) {
+                      for (const QString& path : paths)
+                          site.add(path, "text/html; charset=utf-8", body);
+                  });
         const quint16 port = site.start();
         [[maybe_unused]] const auto written = ::write(portfd, &port, sizeof port);
         ::close(portfd);
@@ -380,6 +558,10 @@ private:
         // The serving threads block in accept(); the child ends with them.
     }
 
+    QTemporaryDir dir_;
+    QString pathsfile_;
+    int clientcores_ = 1;
+    pid_t nginx_ = -1;
     pid_t child_ = -1;
     int stop_ = -1;
     quint16 port_ = 0;
@@ -459,6 +641,9 @@ struct Measured {
     double peakmb = 0;
     qint64 saved = 0;
     qint64 pictures = 0;
+    // What the workers waited, all together: for the run-wide lock and for the memory budget.
+    double lockwaitms = 0;
+    double budgetwaitms = 0;
 };
 
 Measured runengine(Profile profile, int threads, const QStringList& links)
@@ -492,6 +677,10 @@ Measured runengine(Profile profile, int threads, const QStringList& links)
     m.peakmb = peakmemorymb();
     m.saved = engine.report().savedcount();
     m.pictures = QDir(out.filePath(QStringLiteral("images"))).entryList(QDir::Files).size();
+    if (const std::shared_ptr<hv::engine::Run> run = engine.currentrun()) {
+        m.lockwaitms = double(run->context.thread_lock.waitedns()) / 1e6;
+        m.budgetwaitms = double(run->memory.waitedns()) / 1e6;
+    }
     return m;
 }
 
@@ -514,6 +703,69 @@ double runcurl(int parallel, const QStringList& addresses)
                                         QStringLiteral("-K"), config.fileName()});
     if (!curl.waitForFinished(-1) || curl.exitCode() != 0) return 0;
     return double(timer.nsecsElapsed()) / 1e9;
+}
+
+// wget2 with as many download threads, every address into a file of its own; the wall time.
+double runwget2(int parallel, const QStringList& addresses)
+{
+    QTemporaryDir out;
+    QFile list(out.filePath(QStringLiteral("urls.txt")));
+    if (!list.open(QIODevice::WriteOnly)) return 0;
+    list.write(addresses.join(u'\n').toUtf8() + '\n');
+    list.close();
+    const QString folder = out.filePath(QStringLiteral("files"));
+    QProcess wget2;
+    QElapsedTimer timer;
+    timer.start();
+    wget2.start(QStringLiteral("wget2"),
+                {QStringLiteral("-q"), QStringLiteral("--max-threads=%1").arg(parallel),
+                 QStringLiteral("--tries=1"), QStringLiteral("-P"), folder, QStringLiteral("-i"),
+                 list.fileName()});
+    if (!wget2.waitForFinished(-1) || wget2.exitCode() != 0) return 0;
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    // Every address saved, else the row would show a rate for less work.
+    return QDir(folder).entryList(QDir::Files).size() == addresses.size() ? seconds : 0;
+}
+
+// The fetch ceiling of the server and the loopback: wrk walking the page addresses with as many
+// connections for HV_ENGINE_BENCH_WRK_SECONDS seconds (3 unless set); requests per second, 0
+// without wrk. Measured once per connection count.
+double fetchceiling(int connections)
+{
+    static std::map<int, double> measured;
+    if (const auto found = measured.find(connections); found != measured.end())
+        return found->second;
+    SiteServer& site = SiteServer::instance();
+    QTemporaryDir dir;
+    QFile script(dir.filePath(QStringLiteral("walk.lua")));
+    if (!script.open(QIODevice::WriteOnly)) return 0;
+    script.write(QStringLiteral("local paths = {}\n"
+                                "for line in io.lines(\"%1\") do paths[#paths + 1] = line end\n"
+                                "local n = 0\n"
+                                "request = function()\n"
+                                "  n = n %% #paths + 1\n"
+                                "  return wrk.format(\"GET\", paths[n])\n"
+                                "end\n")
+                     .arg(site.pathsfile())
+                     .toUtf8());
+    script.close();
+    const int set = qEnvironmentVariableIntValue("HV_ENGINE_BENCH_WRK_SECONDS");
+    const int seconds = set > 0 ? set : 3;
+    QProcess wrk;
+    wrk.start(QStringLiteral("wrk"),
+              {QStringLiteral("-t%1").arg(std::min(connections, site.clientcores())),
+               QStringLiteral("-c%1").arg(connections),
+               QStringLiteral("-d%1s").arg(seconds),
+               QStringLiteral("-s"), script.fileName(), site.url(QStringLiteral("/"))});
+    double rate = 0;
+    if (wrk.waitForFinished(-1) && wrk.exitCode() == 0) {
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral("Requests/sec:\\s+([0-9.]+)"))
+                .match(QString::fromLocal8Bit(wrk.readAllStandardOutput()));
+        if (m.hasMatch()) rate = m.captured(1).toDouble();
+    }
+    measured[connections] = rate;
+    return rate;
 }
 
 double median(std::vector<double> values)
@@ -559,7 +811,8 @@ void BM_EngineRun(benchmark::State& state, Profile profile)
             for (int k = 1; k <= picturesperpage; ++k) addresses << site.url(picturepath(i, k));
     }
     const double load = loadaverage();
-    std::vector<double> enginerates, curlrates, cpu;
+    const double ceiling = fetchceiling(threads);
+    std::vector<double> enginerates, curlrates, wget2rates, cpu, lockwaits, budgetwaits;
     double peak = 0;
     for (auto _ : state) {
         for (int round = 0; round < benchrounds(); ++round) {
@@ -576,17 +829,47 @@ void BM_EngineRun(benchmark::State& state, Profile profile)
             enginerates.push_back(pages / engine.seconds);
             cpu.push_back(engine.cpuseconds * 1000 / pages);
             peak = std::max(peak, engine.peakmb);
+            lockwaits.push_back(engine.lockwaitms);
+            budgetwaits.push_back(engine.budgetwaitms);
             const double curlseconds = runcurl(threads, addresses);
             curlrates.push_back(curlseconds > 0 ? pages / curlseconds : 0);
+            const double wget2seconds = runwget2(threads, addresses);
+            wget2rates.push_back(wget2seconds > 0 ? pages / wget2seconds : 0);
         }
         state.SetIterationTime(pages / median(enginerates));
     }
-    const double enginerate = median(enginerates), curlrate = median(curlrates);
+    const double enginerate = median(enginerates), curlrate = median(curlrates),
+                 wget2rate = median(wget2rates);
     state.counters["pages/s"] = enginerate;
     state.counters["cpu_ms/page"] = median(cpu);
     state.counters["peak_MB"] = peak;
     state.counters["curl_pages/s"] = curlrate;
     state.counters["engine/curl"] = curlrate > 0 ? enginerate / curlrate : 0;
+    state.counters["wget2_pages/s"] = wget2rate;
+    state.counters["engine/wget2"] = wget2rate > 0 ? enginerate / wget2rate : 0;
+    // Requests of the engine per second against the ceiling's (a page with its pictures is six).
+    const double requests = profile == Profile::cyclespictures ? 1 + picturesperpage : 1;
+    state.counters["of_ceiling"] = ceiling > 0 ? enginerate * requests / ceiling : 0;
+    state.counters["lock_wait_ms"] = median(lockwaits);
+    state.counters["budget_wait_ms"] = median(budgetwaits);
+    state.counters["load1"] = load;
+}
+
+// The ceiling row: wrk's requests per second on the page addresses.
+void BM_FetchCeiling(benchmark::State& state)
+{
+    if (!setup(state)) return;
+    const double load = loadaverage();
+    double rate = 0;
+    for (auto _ : state) {
+        rate = fetchceiling(int(state.range(0)));
+        if (rate <= 0) {
+            state.SkipWithError("wrk did not run (scripts/deps.sh installs it)");
+            return;
+        }
+        state.SetIterationTime(sitepages() / rate);
+    }
+    state.counters["requests/s"] = rate;
     state.counters["load1"] = load;
 }
 
@@ -609,9 +892,18 @@ void BM_EngineRunLarge(benchmark::State& state)
     state.counters["cpu_ms/page"] = engine.cpuseconds * 1000 / pages;
     state.counters["peak_MB"] = engine.peakmb;
     state.counters["saved"] = double(engine.saved);
+    state.counters["lock_wait_ms"] = engine.lockwaitms;
+    state.counters["budget_wait_ms"] = engine.budgetwaitms;
     state.counters["load1"] = load;
 }
 
+BENCHMARK(BM_FetchCeiling)
+    ->Arg(1)
+    ->Arg(10)
+    ->Arg(50)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(BM_EngineRun, whole_document, Profile::whole)
     ->Arg(1)
     ->Arg(10)

@@ -14,6 +14,7 @@ PACKAGES=(
   tinyproxy
   curl
   python3
+  nginx-light wrk wget2
   xvfb xauth
   qt6-qpa-plugins
   qt6-webengine-dev qt6-translations-l10n
@@ -39,3 +40,9 @@ $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 # tinyproxy is started by the tests themselves on loopback, never as a system service.
 if command -v systemctl >/dev/null 2>&1; then $SUDO systemctl disable --now tinyproxy >/dev/null 2>&1 || true; fi
 pkill -x tinyproxy >/dev/null 2>&1 || true
+# nginx serves the engine benchmark's site from a configuration the benchmark writes, never as
+# a system service: stop the one the package may have started (by its pid file) and keep it off.
+if printf '%s\n' "${missing[@]}" | grep -qx nginx-light; then
+  if command -v systemctl >/dev/null 2>&1; then $SUDO systemctl disable --now nginx >/dev/null 2>&1 || true; fi
+  if [ -s /run/nginx.pid ]; then $SUDO nginx -s quit >/dev/null 2>&1 || true; fi
+fi

@@ -94,10 +94,13 @@ void TForm34::browsercreated(widgets::PageView* view)
 
 void TForm34::navigate(const QString& address)
 {
+    // An empty address (an empty link list) opens a blank page, not a failed load.
+    const QString target =
+        address.trimmed().isEmpty() ? QStringLiteral("about:blank") : address;
     if (widgets::PageView* view = browser())
-        view->navigate(address);
+        view->navigate(target);
     else
-        pendingaddress_ = address;
+        pendingaddress_ = target;
 }
 
 void TForm34::showEvent(QShowEvent* event)

@@ -4,6 +4,7 @@
 #include "project/settings_store.h"
 #include "ui_folder_choice_window.h"
 #include "ui_folder_name_prompt.h"
+#include "widgets/modal_windows.h"
 
 #include <QAction>
 #include <QDir>
@@ -147,7 +148,7 @@ void TForm10::Button1Click()
 
 void TForm10::Button3Click()
 {
-    prompt_->open();
+    widgets::openmodal(*prompt_);
 }
 
 void TForm10::promptclosed()

@@ -5,6 +5,7 @@
 #include "app/link_input_windows.h"
 #include "app/session.h"
 #include "app/small_windows.h"
+#include "widgets/modal_windows.h"
 
 namespace hv::app {
 
@@ -31,7 +32,7 @@ void FunctionWindows::setstartcommand(std::function<void()> start)
 
 void FunctionWindows::openmodal(QDialog& window)
 {
-    window.open();
+    widgets::openmodal(window);
 }
 
 template <typename Window, typename... Args>

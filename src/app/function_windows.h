@@ -61,7 +61,7 @@ public:
     TForm6& tform6();   // synonymizer note
     TForm36& tform36(); // about box
 
-    // Opens a window modally over its owner, without a nested event loop.
+    // Opens a window application-modal, without a nested event loop.
     static void openmodal(QDialog& window);
 
 signals:

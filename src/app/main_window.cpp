@@ -4,6 +4,7 @@
 #include "app/function_settings_windows.h"
 #include "app/function_windows.h"
 #include "app/main_window_internal.h"
+#include "app/main_window_linklist.h"
 #include "app/proxy_window.h"
 #include "app/report_window.h"
 #include "app/scheduler_window.h"
@@ -25,6 +26,7 @@
 #include "ui_authorization_window.h"
 #include "ui_main_window.h"
 #include "widgets/maker_addresses.h"
+#include "widgets/modal_windows.h"
 #include "widgets/settings_binder.h"
 
 #include <QAction>
@@ -33,6 +35,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScrollArea>
 #include <QStatusBar>
 #include <QStyle>
 #include <QSystemTrayIcon>
@@ -44,6 +47,14 @@ TForm1::TForm1(Session& session, QWidget* parent)
 {
     ui->setupUi(this);
     setObjectName(QStringLiteral("Form1"));
+    // The settings panels may need more height than a small screen has (a large panel zoom):
+    // they scroll inside a window that fits.
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("CentralScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(takeCentralWidget());
+    setCentralWidget(scroll);
     new widgets::SettingsBinder(store(), this, QStringLiteral("TForm1"));
 
     for (int i = 0; i < 3; ++i) {
@@ -111,6 +122,7 @@ TForm1::TForm1(Session& session, QWidget* parent)
     setuplinklistcommands();
     setupwindows();
     setupcommands();
+    linklistcommands_ = std::make_unique<LinkListCommands>(*this);
     FormCreate();
 }
 
@@ -178,8 +190,7 @@ void TForm1::Button21Click()
             ui->ListBox1->setCurrentIndex(links->index(0, 0));
         window.ui->Edit2->setText(ui->ListBox1->currentIndex().data().toString());
     }
-    window.setWindowState(window.windowState() | Qt::WindowMaximized);
-    window.open();
+    widgets::openmodal(window, true);
 }
 
 project::SettingsStore& TForm1::store()
@@ -306,12 +317,12 @@ void TForm1::ToolButton35Click()
             "Для того, чтобы шаблон вывода \"работал\", необходимо задать хотя бы одну границу "
             "парсинга (кнопка \"задать границы парсинга\" правее переключателя \"парсить "
             "заданные части документа\")"));
-    templateeditor_->open();
+    widgets::openmodal(*templateeditor_, true);
 }
 
 void TForm1::Image6Click()
 {
-    templateeditor_->open();
+    widgets::openmodal(*templateeditor_, true);
 }
 
 void TForm1::Image6ContextPopup(const QPoint& at)

@@ -2,6 +2,8 @@
 // The main window: the link list, the content settings, the run commands and their progress.
 
 #include "app/progress_text.h"
+#include "links/link_harvest_run.h"
+#include "links/link_tools_host.h"
 #include "net/main_thread_download.h"
 #include "project/project_services.h"
 #include "setup/browser_host.h"
@@ -9,6 +11,7 @@
 #include "setup/setup_host.h"
 #include "setup/setup_state.h"
 #include "setup/template_editor_host.h"
+#include "workbench/workbench_host.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -32,8 +35,11 @@ namespace hv::project {
 class SettingsStore;
 }
 namespace hv::links {
+class LinkHarvestRun;
 class LinkRun;
 class TForm9;
+class TForm75;
+class TForm85;
 } // namespace hv::links
 namespace hv::setup {
 class TForm4;
@@ -51,9 +57,14 @@ class TForm80;
 class TForm84;
 } // namespace hv::setup
 
+namespace hv::workbench {
+class TForm12;
+}
+
 namespace hv::app {
 
 class FunctionWindows;
+class LinkListCommands;
 class Session;
 class TForm34;
 class TForm43;
@@ -69,7 +80,9 @@ class TForm1 : public QMainWindow,
                public setup::SetupHost,
                public setup::PreviewHost,
                public setup::BrowserHost,
-               public setup::TemplateEditorHost {
+               public setup::TemplateEditorHost,
+               public links::LinkToolsHost,
+               public workbench::WorkbenchHost {
     Q_OBJECT
 public:
     explicit TForm1(Session& session, QWidget* parent = nullptr);
@@ -85,8 +98,16 @@ public:
     TForm54& proxywindow() { return *proxywindow_; }
     // The function settings, link input and small windows, each made on first use.
     FunctionWindows& functionwindows() { return *functionwindows_; }
+    // The link-list tools: list commands, editor, search, generator panel and sitemap loader.
+    LinkListCommands& linklistcommands() { return *linklistcommands_; }
     // The update centre, made on first use and living as long as this window.
     TForm43& updatecentre();
+    // The content workbench (TForm12), made on first use and kept for the program's life;
+    // ToolButton10 shows it.
+    workbench::TForm12& workbenchwindow();
+    void ToolButton10Click();
+    // workbench::WorkbenchHost (with showhtmtotxtsettings of the setup host).
+    std::shared_ptr<const SynonymBase> synonyms() const override;
     // TForm50, made on first use and kept for the program's life.
     setup::TForm50& repeatingboundarywindow();
     // Site authorization, made on first use and living as long as this window.
@@ -253,6 +274,35 @@ public:
     bool webpreview(int index) override;
     void deletelink(int index) override;
 
+    // links::LinkToolsHost (status panels, Ic, the progress timer, the pages, resizetabs, the
+    // start command and downloads() are the window's own).
+    void showrunpanel(bool shown) override;
+    void setrunlabel(const QString& text) override;
+    void setrunprogress(int value, int maximum) override;
+    void setstartenabled(bool enabled) override;
+    void setpauseenabled(bool enabled) override;
+    bool startenabled() const override;
+    bool websnew() override;
+    bool scheduleractive() const override;
+    void loadnextproject() override;
+    QStringList selectedlinks() const override;
+    void clearrunreport() override;
+    void processwindowevents() override;
+    void localiseform(int form) override;
+    bool closing() const override { return closing_ || closed_; }
+    void showcollectedlinks(const QString& text) override;
+    void setpreviewtext(const QString& text) override;
+    void setpreviewstatus(const QString& text) override;
+    void setpreviewcaption(const QString& caption) override;
+    void showpreview() override;
+    // The link run of page 1, made with this window; the collected-links and preview windows,
+    // made on first use.
+    links::LinkHarvestRun& linkharvestrun() { return *linkharvest_; }
+    links::TForm85& tform85();
+    links::TForm75& tform75();
+    // The links tab's "..." (Button6): the output file chosen in the save dialog.
+    void Button6Click();
+
     std::unique_ptr<Ui::TForm1> ui;
     QTimer Timer3, Timer4, Timer9;
 
@@ -270,6 +320,8 @@ private:
     void FormCreate();
     void FormShow();
     bool FormClose();
+    // The workbench's question when a document has unsaved changes; false keeps the program open.
+    bool askworkbenchclose();
     void setupcommands();
     void connectfunctionwindows();
     void setuplinklistcommands();
@@ -319,6 +371,7 @@ private:
     std::map<QString, std::unique_ptr<QDialog>> macrowindows_;
     std::unique_ptr<TForm43> updatecentre_;
     std::unique_ptr<TForm34> authorizationwindow_;
+    QPointer<workbench::TForm12> workbench_;
     void setupwindows();
     setup::SetupState setupstate_;
     std::unique_ptr<setup::TForm5> form5_;
@@ -328,6 +381,11 @@ private:
     setup::BoundarySetters* setters_ = nullptr;
     std::unique_ptr<setup::TForm50> repeatingwindow_;
     std::unique_ptr<setup::TForm46> templateeditor_;
+    void setuplinkstab();
+    std::unique_ptr<links::LinkHarvestRun> linkharvest_;
+    QPointer<links::TForm85> tform85_;
+    QPointer<links::TForm75> tform75_;
+    std::unique_ptr<LinkListCommands> linklistcommands_;
 };
 
 } // namespace hv::app

@@ -11,6 +11,7 @@
 #include "app/session.h"
 #include "app/small_windows.h"
 #include "app/update_centre.h"
+#include "export/csv_editor_window.h"
 #include "platform/messages.h"
 #include "project/settings_store.h"
 #include "setup/address_rules_windows.h"
@@ -19,6 +20,7 @@
 #include "setup/template_editor.h"
 #include "ui_main_window.h"
 #include "widgets/maker_addresses.h"
+#include "widgets/modal_windows.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -93,9 +95,13 @@ void TForm1::setupcommands()
     ui->PageControl1->setCornerWidget(ui->Button5, Qt::TopRightCorner);
 
     // Commands whose windows come with other parts of the program stay off until then.
-    for (QAction* a :
-         {ui->ToolButton10, ui->ToolButton14, ui->ToolButton16, ui->ToolButton22, ui->ToolButton33})
+    for (QAction* a : {ui->ToolButton14, ui->ToolButton16, ui->ToolButton22})
         a->setEnabled(false);
+    connect(ui->ToolButton10, &QAction::triggered, this, &TForm1::ToolButton10Click);
+    // The CSV editor is made once and keeps its table while the program runs.
+    auto* csveditor = new exporting::TForm78(session_.messages(), session_.requestsettings(),
+                                             session_.programfolder(), this);
+    connect(ui->ToolButton33, &QAction::triggered, csveditor, &exporting::TForm78::openwindow);
 
     // The output template editor lives as long as this window; the boundary editor refreshes
     // its tree when it closes after being opened from it.
@@ -104,7 +110,7 @@ void TForm1::setupcommands()
         if (form57_) form57_->openwindow();
     });
     connect(templateeditor_.get(), &setup::TForm46::opencyclesettings, this,
-            [this] { repeatingboundarywindow().open(); });
+            [this] { widgets::openmodal(repeatingboundarywindow()); });
     // The further-content builder's "...": the page address first, whose "ok" opens the
     // boundary editor on that page; its "готово" writes the builder's slots, which the editor's
     // bound fields follow.
@@ -180,7 +186,7 @@ void TForm1::setupcommands()
         connect(item, signal, this, [this, item, make] {
             std::unique_ptr<QDialog>& window = macrowindows_[item->objectName()];
             if (!window) window = make();
-            window->open();
+            widgets::openmodal(*window);
         });
     };
     macro(ui->N20, [this] { return std::make_unique<TForm60>(store(), this); });
@@ -203,9 +209,9 @@ void TForm1::setupcommands()
     connectfunctionwindows();
     setuppanelcommands();
     setuptray();
-    connect(ui->N40, &QAction::triggered, this, [this] { updatecentre().open(); });
+    connect(ui->N40, &QAction::triggered, this, [this] { widgets::openmodal(updatecentre()); });
     connect(ui->ToolButton30, &QAction::triggered, this,
-            [this] { repeatingboundarywindow().open(); });
+            [this] { widgets::openmodal(repeatingboundarywindow()); });
     connect(ui->Button21, &QPushButton::clicked, this, &TForm1::Button21Click);
 
     connect(ui->N41, &QAction::triggered, this, &TForm1::showreport);

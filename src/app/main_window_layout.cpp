@@ -15,6 +15,7 @@
 #include "setup/repeating_boundaries_window.h"
 #include "ui_main_window.h"
 #include "widgets/maker_addresses.h"
+#include "widgets/modal_windows.h"
 #include "widgets/settings_binder.h"
 
 #include <QAbstractButton>
@@ -88,12 +89,8 @@ void TForm1::setupwindows()
     // The boundaries tab on page 2 and the link boundary's row on page 1, bound under TForm1.
     auto* tab = new setup::BoundariesTab(ui->TabSheet3);
     (new QVBoxLayout(ui->TabSheet3))->addWidget(tab);
-    auto* linkbox = new setup::LinkBoundaryBox(ui->TabSheet2);
-    auto* linkpage = new QVBoxLayout(ui->TabSheet2);
-    linkpage->addWidget(linkbox);
-    linkpage->addStretch();
     new widgets::SettingsBinder(store(), tab, QStringLiteral("TForm1"));
-    new widgets::SettingsBinder(store(), linkbox, QStringLiteral("TForm1"));
+    setuplinkstab();
 
     const setup::SetupContext context{store(),
                                       session_.requestsettings(),
@@ -134,9 +131,9 @@ void TForm1::setupwindows()
     clicked("Button57", [this] {
         std::unique_ptr<QDialog>& window = macrowindows_[QStringLiteral("Button57")];
         if (!window) window = std::make_unique<TForm83>(store(), this);
-        window->open();
+        widgets::openmodal(*window);
     });
-    clicked("Button45", [this] { repeatingboundarywindow().open(); });
+    clicked("Button45", [this] { widgets::openmodal(repeatingboundarywindow()); });
     connect(ui->ToolButton29, &QAction::triggered, this, [this] { form57_->openwindow(); });
     if (auto* hero = findChild<QLabel*>(QStringLiteral("HeroLabel"))) {
         widgets::showwhenaddressset(hero, widgets::MakerAddress::HelpSkipMacro);
@@ -168,6 +165,7 @@ void TForm1::setuppanelcommands()
 {
     new CloseButtonKeeper(ui->Panel4, ui->Button26);
     new CloseButtonKeeper(ui->Panel5, ui->Button30);
+    new CloseButtonKeeper(ui->Panel1, ui->Button3);
     connect(ui->Button25, &QPushButton::clicked, this, &TForm1::Button25Click);
     connect(ui->Button18, &QPushButton::clicked, this, &TForm1::Button18Click);
 

@@ -1,20 +1,35 @@
-// The main window's link list: its keys, pop-up menu, undo, copy and item count.
+// The main window's link list: its keys, pop-up menu, undo, copy and item count; the links tab
+// with the link run and its windows.
 
 #include "app/main_window.h"
 
+#include "app/function_windows.h"
+#include "app/interface_localisation.h"
 #include "app/main_window_internal.h"
+#include "app/report_window.h"
 #include "app/session.h"
+#include "links/collected_links_window.h"
+#include "links/link_pages.h"
+#include "links/link_preview_window.h"
+#include "platform/messages.h"
 #include "project/settings_list.h"
 #include "project/settings_store.h"
 #include "setup/boundaries_tab.h"
+#include "ui_links_tab.h"
 #include "ui_main_window.h"
+#include "widgets/settings_binder.h"
 
 #include <QAction>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -170,6 +185,173 @@ void TForm1::undolinklist()
         ->settext(store().text(project::keys::link_list_undo_text));
     store().settext(project::keys::link_list_undo_text, QString());
     showitemcount();
+}
+
+// ---- The links tab ----
+
+void TForm1::setuplinkstab()
+{
+    // Page 1 in one layout: group " Общее " with the link boundary's row at its top, and the
+    // scanner and search-engine buttons beside it.
+    auto* tab = new QWidget(ui->TabSheet2);
+    Ui::LinksTab form;
+    form.setupUi(tab);
+    form.LinkBoundaryPlace->addWidget(new setup::LinkBoundaryBox(tab));
+    form.ToolsColumn->addWidget(ui->Button25);
+    form.ToolsColumn->addWidget(ui->Button18);
+    form.ToolsColumn->addStretch();
+    auto* page = new QVBoxLayout(ui->TabSheet2);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->addWidget(tab);
+    new widgets::SettingsBinder(store(), tab, QStringLiteral("TForm1"));
+
+    // The output field's hint repeats its text; the field and the pause never stay empty.
+    QLineEdit* output = form.Edit10;
+    output->setToolTip(output->text());
+    connect(output, &QLineEdit::textChanged, output, &QWidget::setToolTip);
+    connect(output, &QLineEdit::editingFinished, this, [this, output] {
+        if (output->text().isEmpty())
+            store().settext(project::keys::link_output_path, links::default_link_output);
+    });
+    QLineEdit* pause = form.Edit18;
+    connect(pause, &QLineEdit::editingFinished, this, [this, pause] {
+        if (pause->text().isEmpty())
+            store().settext(project::keys::link_request_pause, QStringLiteral("0"));
+    });
+    connect(form.Button6, &QPushButton::clicked, this, &TForm1::Button6Click);
+    connect(form.Button14, &QPushButton::clicked, this, &TForm1::ToolButton31Click);
+
+    linkharvest_ = std::make_unique<links::LinkHarvestRun>(links::LinkToolsContext{
+        store(),
+        session_.messages(),
+        {&session_.requestsettings(), &session_.useragents(), &session_.proxies()},
+        session_.programfolder(),
+        *this});
+    setlinkrun(linkharvest_.get());
+}
+
+void TForm1::Button6Click()
+{
+    QString field = store().text(project::keys::link_output_path);
+    if (field.isEmpty()) field = links::default_link_output;
+    const QString folder =
+        links::linkoutputfolder(links::linktoolpath(field, session_.programfolder()));
+    const QString chosen = session_.messages().getsavefilename(
+        QString(), folder, QStringLiteral("Текстовые файлы (*.txt);;Все файлы (*)"));
+    if (!chosen.isEmpty()) store().settext(project::keys::link_output_path, chosen);
+}
+
+void TForm1::showrunpanel(bool shown)
+{
+    ui->Panel3->setVisible(shown);
+}
+
+void TForm1::setrunlabel(const QString& text)
+{
+    ui->Label6->setText(text);
+}
+
+void TForm1::setrunprogress(int value, int maximum)
+{
+    ui->ProgressBar1->setMaximum(maximum);
+    ui->ProgressBar1->setValue(value);
+}
+
+void TForm1::setstartenabled(bool enabled)
+{
+    ui->ToolButton2->setEnabled(enabled);
+}
+
+void TForm1::setpauseenabled(bool enabled)
+{
+    ui->ToolButton5->setEnabled(enabled);
+}
+
+bool TForm1::startenabled() const
+{
+    return ui->ToolButton2->isEnabled();
+}
+
+bool TForm1::websnew()
+{
+    return session_.engine().websnew(engine::RunStart{});
+}
+
+bool TForm1::scheduleractive() const
+{
+    return session_.scheduleractive();
+}
+
+void TForm1::loadnextproject()
+{
+    emit session_.loadnextproject();
+}
+
+QStringList TForm1::selectedlinks() const
+{
+    QModelIndexList selected = ui->ListBox1->selectionModel()->selectedIndexes();
+    std::sort(selected.begin(), selected.end(),
+              [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    QStringList entries;
+    for (const QModelIndex& i : selected) entries << i.data().toString();
+    return entries;
+}
+
+void TForm1::clearrunreport()
+{
+    report_->clearrunreport();
+}
+
+void TForm1::processwindowevents()
+{
+    QCoreApplication::processEvents();
+}
+
+void TForm1::localiseform(int form)
+{
+    const InterfaceLocalisation& table = functionwindows_->localisation();
+    if (table.hasentries()) table.localiseform(form);
+}
+
+links::TForm85& TForm1::tform85()
+{
+    if (!tform85_) tform85_ = new links::TForm85(this);
+    return *tform85_;
+}
+
+links::TForm75& TForm1::tform75()
+{
+    if (!tform75_) tform75_ = new links::TForm75(session_.messages(), this);
+    return *tform75_;
+}
+
+void TForm1::showcollectedlinks(const QString& text)
+{
+    links::TForm85& window = tform85();
+    window.settext(text);
+    window.openmodal();
+}
+
+void TForm1::setpreviewtext(const QString& text)
+{
+    tform75().settext(text);
+}
+
+void TForm1::setpreviewstatus(const QString& text)
+{
+    tform75().setstatus(text);
+}
+
+void TForm1::setpreviewcaption(const QString& caption)
+{
+    tform75().setWindowTitle(caption);
+}
+
+void TForm1::showpreview()
+{
+    links::TForm75& window = tform75();
+    window.show();
+    window.raise();
 }
 
 } // namespace hv::app

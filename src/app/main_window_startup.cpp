@@ -68,6 +68,9 @@ void TForm1::FormShow()
     if (functionwindows_->localisation().hasentries())
         functionwindows_->localisation().localiseform(1);
     store().settext(u"TForm9.RichEdit1", QString());
+    // The bulk window's cut bounds start empty; the workbench fills them from its settings file.
+    store().settext(project::toolkeys::cut_start_bound, QString());
+    store().settext(project::toolkeys::cut_end_bound, QString());
     Ic(1, 0, QStringLiteral("Harvella II (идет загрузка списка ссылок)"));
     bool ok = false;
     const QString filters = readsidefile(sidefile(linkfilterfile), &ok);
@@ -120,6 +123,7 @@ void TForm1::closeEvent(QCloseEvent* event)
 // they left and nothing writes into a folder being removed.
 bool TForm1::FormClose()
 {
+    if (!askworkbenchclose()) return false;
     closing_ = true;
     writesidelines(sidefile(zoomfile), {QString::number(panel_zoom_percent_)});
     if (!writesidefile(sidefile(scannerexclusionsfile), store().text(u"TForm1.Memo1")))

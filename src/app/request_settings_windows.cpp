@@ -6,6 +6,8 @@
 
 #include <QCursor>
 #include <QMenu>
+#include <QScreen>
+#include <QScrollBar>
 #include <QStyle>
 
 namespace hv::app {
@@ -42,6 +44,14 @@ TForm40::TForm40(project::SettingsStore& store, QWidget* parent)
     }
     connect(ui->Image1, &QToolButton::clicked, this, &TForm40::Image1Click);
     connect(ui->Button2, &QPushButton::clicked, this, &TForm40::translatorrequested);
+    // Every setting shows at once where the screen has room for it; on a smaller screen the
+    // settings scroll inside a window that still fits (the title bar and the buttons below
+    // need their own room).
+    const QSize content = ui->ScrollContents->minimumSizeHint();
+    const int room = screen()->availableGeometry().height() - 160;
+    ui->ScrollBox1->setMinimumSize(
+        content.width() + ui->ScrollBox1->verticalScrollBar()->sizeHint().width(),
+        qBound(100, room, content.height()));
     finishsetup(store, ui->Button1);
 }
 

@@ -85,6 +85,8 @@ QString TForm43::packagefile() const
 
 void TForm43::showEvent(QShowEvent* event)
 {
+    // The site's download area is offered only when the build names its page.
+    widgets::showwhenaddressset(ui->Button1, MakerAddress::UpdateDownloadPage);
     QDialog::showEvent(event);
     infoloaded_ = false;
     // After the window has appeared: the requests keep it responsive while they run.
@@ -131,10 +133,13 @@ void TForm43::loadupdateinfo()
 
 void TForm43::Button1Click()
 {
+    // Without the page there is nowhere to go: the program is not ended for nothing.
+    const QString page = makeraddress(MakerAddress::UpdateDownloadPage);
+    if (page.isEmpty()) return;
     messages_.showmessage(QStringLiteral("пользователь - ") +
                           makeraddress(MakerAddress::DownloadUser) + QStringLiteral(", пароль - ") +
                           makeraddress(MakerAddress::DownloadPassword));
-    messages_.shellopen(makeraddress(MakerAddress::UpdateDownloadPage));
+    messages_.shellopen(page);
     emit closeprogram();
 }
 

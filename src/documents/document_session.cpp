@@ -150,8 +150,8 @@ bool DocumentSession::tw1clicknew(int selected)
             return true;
         }
     }
-    view_.checkenable();
     editor_doc_node_ = selected;
+    view_.checkenable();
     return true;
 }
 
@@ -363,8 +363,9 @@ int DocumentSession::newdocument(int selectedgroup)
     const int node = project_.adddocument(selectedgroup, path);
     editor_.settext(QString());
     editor_.setenabled(true);
-    view_.showattributes(node);
     editor_doc_node_ = node;
+    view_.showattributes(node);
+    view_.checkenable();
     return node;
 }
 
@@ -476,7 +477,8 @@ bool DocumentSession::newproject()
     return true;
 }
 
-bool DocumentSession::loadproject(QString path, const ProjectProgress& progress)
+bool DocumentSession::loadproject(QString path, const ProjectProgress& progress,
+                                  QString* loadedpath)
 {
     if (hasunsaved() &&
         !messages_.askyesno(QStringLiteral("При загрузке проекта вы потеряете все несохраненные "
@@ -503,6 +505,7 @@ bool DocumentSession::loadproject(QString path, const ProjectProgress& progress)
     project_.replacewith(probe);
     view_.showattributes(nonode);
     view_.checkenable();
+    if (loadedpath) *loadedpath = path;
     return true;
 }
 

@@ -27,7 +27,8 @@ public:
     virtual ~DocumentSessionView() = default;
     // Fill the attribute fields from the node's slot (or empty them for a group).
     virtual void showattributes(int selected) = 0;
-    // Enable the editor, fields and buttons for the selection.
+    // Enable the editor, fields and buttons for the selection (the editor only when the selected
+    // document is the one it holds, editor_doc_node).
     virtual void checkenable() = 0;
     // The browser panel in place of the editor (and the tag toolbar hidden), or back.
     virtual void setpreviewvisible(bool visible) = 0;
@@ -111,7 +112,9 @@ public:
 
     // Loading a project: the question about changed documents, then the file, read whole
     // before anything is replaced. `path` empty: the open dialog asks for it. true when loaded.
-    bool loadproject(QString path, const ProjectProgress& progress = {});
+    // loadedpath: the file that was read.
+    bool loadproject(QString path, const ProjectProgress& progress = {},
+                     QString* loadedpath = nullptr);
     // Saving: every document first (a document that stays changed leaves the file unwritten),
     // then the file; `done` runs with the outcome.
     void saveproject(int selected, const QString& path, const ProjectProgress& progress,

@@ -5,6 +5,7 @@
 #include "text/core/text_core.h"
 #include "text/rules/wildcard_markers.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace hv::engine {
@@ -12,19 +13,6 @@ namespace hv::engine {
 namespace {
 
 const QString skipword = QStringLiteral("{skip}");
-
-// The 0-based index of the occurrence with number `occurrence` of the marker at or after
-// `from`, counting overlapping occurrences; -1 when there are fewer. Each search goes on one
-// character after the last find, so the whole scan reads the text once per marker length.
-qsizetype nthoccurrence(const QString& text, const QString& marker, qsizetype from, int occurrence)
-{
-    qsizetype at = from - 1;
-    for (int k = 0; k <= occurrence; ++k) {
-        at = findtext(text, marker, at + 1);
-        if (at < 0) return -1;
-    }
-    return at;
-}
 
 // Where the content starts and ends (0-based, end exclusive) and how long the markers around it
 // are, as the closing-tag scan finds them.
@@ -71,6 +59,84 @@ Span closingtagend(const QString& text, const QString& tagname, qsizetype conten
 
 } // namespace
 
+void MarkerIndex::prepare(const std::vector<QString>& markers)
+{
+    // The markers not known yet, by the beginning they share.
+    constexpr qsizetype keylength = 8;
+    std::vector<std::pair<QString, std::vector<size_t>>> groups;
+    for (const QString& marker : markers) {
+        if (marker.isEmpty()) continue;
+        if (std::any_of(markers_.begin(), markers_.end(),
+                        [&](const Marker& m) { return m.marker == marker; }))
+            continue;
+        markers_.push_back(Marker{marker, {}, 0, false});
+        const QString key = marker.left(keylength);
+        auto group = std::find_if(groups.begin(), groups.end(),
+                                  [&](const auto& g) { return g.first == key; });
+        if (group == groups.end()) {
+            groups.push_back({key, {}});
+            group = groups.end() - 1;
+        }
+        group->second.push_back(markers_.size() - 1);
+    }
+    const QStringView text(text_);
+    for (const auto& [key, members] : groups) {
+        // Every occurrence of a marker is one of its beginning; each member takes its own until
+        // it has as many as are remembered, and goes on alone from there when asked for more.
+        size_t open = members.size();
+        for (qsizetype at = findtext(text, key, 0); at >= 0 && open > 0;
+             at = findtext(text, key, at + 1)) {
+            for (const size_t k : members) {
+                Marker& m = markers_[k];
+                if (m.at.size() >= remembered_ || !text.mid(at).startsWith(m.marker)) continue;
+                m.at.push_back(at);
+                m.next = at + 1;
+                if (m.at.size() >= remembered_) --open;
+            }
+        }
+        for (const size_t k : members) markers_[k].complete = markers_[k].at.size() < remembered_;
+    }
+}
+
+qsizetype MarkerIndex::nth(const QString& marker, qsizetype from, int occurrence)
+{
+    if (from < 0) from = 0;
+    auto found = std::find_if(markers_.begin(), markers_.end(),
+                              [&](const Marker& m) { return m.marker == marker; });
+    if (found == markers_.end()) {
+        markers_.push_back(Marker{marker, {}, 0, false});
+        found = markers_.end() - 1;
+    }
+    Marker& m = *found;
+    // The occurrences at or after `from` are those of the whole text from the first one there
+    // on, overlapping ones counted: each search goes on one character after the last find.
+    for (;;) {
+        const size_t first =
+            size_t(std::lower_bound(m.at.begin(), m.at.end(), from) - m.at.begin());
+        const size_t wanted = first + size_t(occurrence);
+        if (wanted < m.at.size()) return m.at[wanted];
+        if (m.complete) return -1;
+        if (m.at.size() >= remembered_) {
+            // Searched from the first remembered one at or after `from`, or from where the
+            // remembered ones end, without remembering more.
+            const bool known = first < m.at.size();
+            qsizetype at = known ? m.at[first] : std::max(from, m.next) - 1;
+            for (int left = known ? occurrence : occurrence + 1; left > 0; --left) {
+                at = findtext(text_, marker, at + 1);
+                if (at < 0) return -1;
+            }
+            return at;
+        }
+        const qsizetype at = findtext(text_, marker, m.next);
+        if (at < 0) {
+            m.complete = true;
+            return -1;
+        }
+        m.at.push_back(at);
+        m.next = at + 1;
+    }
+}
+
 QString cutgran(const QString& text, QString startmarker, QString endmarker, int startoccurrence,
                 int endoccurrence, const CutOptions& options)
 {
@@ -82,6 +148,15 @@ QString cutgran(const QString& text, QString startmarker, QString endmarker, int
 CutResult cutgranresult(const QString& text, QString startmarker, QString endmarker,
                         int startoccurrence, int endoccurrence, const CutOptions& options)
 {
+    MarkerIndex index(text);
+    return cutgranresult(index, std::move(startmarker), std::move(endmarker), startoccurrence,
+                         endoccurrence, options);
+}
+
+CutResult cutgranresult(MarkerIndex& index, QString startmarker, QString endmarker,
+                        int startoccurrence, int endoccurrence, const CutOptions& options)
+{
+    const QString& text = index.text();
     const CutResult notfound{CutOutcome::notfound, {}};
     const bool startskip = startmarker.contains(skipword);
     const bool endskip = endmarker.contains(skipword);
@@ -97,7 +172,7 @@ CutResult cutgranresult(const QString& text, QString startmarker, QString endmar
     // Only the chosen start is tried; a start without its end gives nothing.
     qsizetype start = 0;
     if (startoccurrence >= 0) {
-        start = nthoccurrence(text, startmarker, 0, startoccurrence);
+        start = index.nth(startmarker, 0, startoccurrence);
         if (start < 0) return notfound;
     } else if (text.isEmpty()) {
         return notfound;
@@ -112,7 +187,7 @@ CutResult cutgranresult(const QString& text, QString startmarker, QString endmar
         if (endoccurrence < 0)
             span.end = contentstart < text.size() ? contentstart : -1;
         else
-            span.end = nthoccurrence(text, endmarker, contentstart, endoccurrence);
+            span.end = index.nth(endmarker, contentstart, endoccurrence);
     }
     if (span.end < 0) return options.closing_tag ? CutResult{CutOutcome::abandoned, {}} : notfound;
 
@@ -137,6 +212,12 @@ HtmlToTextOptions converteroptions(const RunSnapshot& o)
 
 CutResult cutboundary(const QString& text, const RunSnapshot& o, const BoundaryOptions& b)
 {
+    MarkerIndex index(text);
+    return cutboundary(index, o, b);
+}
+
+CutResult cutboundary(MarkerIndex& index, const RunSnapshot& o, const BoundaryOptions& b)
+{
     CutOptions options;
     options.keep_markers = b.opt_boundary_keep_markers;
     options.closing_tag = b.opt_boundary_wait_closing_tag;
@@ -144,7 +225,7 @@ CutResult cutboundary(const QString& text, const RunSnapshot& o, const BoundaryO
     options.htm_to_txt = b.opt_boundary_htm_to_txt;
     options.converter = converteroptions(o);
     CutResult cut =
-        cutgranresult(text, b.opt_boundary_start, b.opt_boundary_end,
+        cutgranresult(index, b.opt_boundary_start, b.opt_boundary_end,
                       b.opt_boundary_start_occurrence, b.opt_boundary_end_occurrence, options);
     return cut;
 }

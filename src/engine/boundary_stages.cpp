@@ -92,10 +92,24 @@ StageEnd cutboundaries(ItemContext& c)
     const auto& bs = o.boundaries;
     const bool fallback = !it.fallbacktext.isEmpty();
 
+    // The boundaries of the page share their marker searches: the plain markers that the cuts
+    // will look for are found in one walk per beginning they share.
+    MarkerIndex markers(it.pagetext);
+    std::vector<QString> plain;
+    const QString skip = QStringLiteral("{skip}");
+    for (const BoundaryOptions& b : bs) {
+        if (!b.opt_boundary_on) continue;
+        if (b.opt_boundary_start_occurrence >= 0 && !b.opt_boundary_start.contains(skip))
+            plain.push_back(b.opt_boundary_start);
+        if (b.opt_boundary_end_occurrence >= 0 && !b.opt_boundary_wait_closing_tag &&
+            !b.opt_boundary_end.contains(skip))
+            plain.push_back(b.opt_boundary_end);
+    }
+    markers.prepare(plain);
     for (size_t i = 0; i < bs.size(); ++i) {
         const BoundaryOptions& b = bs[i];
         if (!b.opt_boundary_on) continue;
-        it.boundarytexts[i] = cutboundary(it.pagetext, o, b).text;
+        it.boundarytexts[i] = cutboundary(markers, o, b).text;
     }
     it.emptytextflags.fill(false);
     for (size_t i = 0; i < bs.size(); ++i) {

@@ -18,6 +18,15 @@ bool MemoryBudget::acquire(qint64 bytes, const std::atomic<bool>& stop)
     std::unique_lock lock(mutex_);
     if (bytes > limit_) return false;
     const quint64 turn = nextturn_++;
+    // Only a wait is timed; taking room at once costs no clock reading.
+    std::chrono::steady_clock::time_point waitstart{};
+    if (turn != turn_ || used_ + bytes > limit_) waitstart = std::chrono::steady_clock::now();
+    const auto addwait = [&] {
+        if (waitstart != std::chrono::steady_clock::time_point{})
+            waitedns_ += std::chrono::duration_cast<std::chrono::nanoseconds>(
+                             std::chrono::steady_clock::now() - waitstart)
+                             .count();
+    };
     // The stop is looked at now and then: whoever sets it does not know about this wait.
     bool stopped = false;
     while (turn != turn_ || used_ + bytes > limit_) {
@@ -32,8 +41,10 @@ bool MemoryBudget::acquire(qint64 bytes, const std::atomic<bool>& stop)
         while (turn != turn_) room_.wait_for(lock, std::chrono::milliseconds(20));
         ++turn_;
         room_.notify_all();
+        addwait();
         return false;
     }
+    addwait();
     ++turn_;
     used_ += bytes;
     peak_ = std::max(peak_, used_);

@@ -32,6 +32,8 @@ public:
     qint64 used() const;
     // The most that was ever held at once.
     qint64 peak() const;
+    // How long workers waited in acquire, all together, in nanoseconds.
+    qint64 waitedns() const { return waitedns_.load(); }
 
 private:
     qint64 limit_;
@@ -42,6 +44,7 @@ private:
     // Turns of the waiting workers: the next to hand out and the one whose turn it is.
     quint64 nextturn_ = 0;
     quint64 turn_ = 0;
+    std::atomic<qint64> waitedns_{0};
 };
 
 } // namespace hv::engine

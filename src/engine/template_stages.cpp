@@ -147,13 +147,16 @@ public:
     // The tag whose occurrence starts at `i`, or -1.
     int tagat(QStringView text, qsizetype i) const
     {
-        const char16_t* t = reinterpret_cast<const char16_t*>(text.utf16());
+        const char16_t* t = reinterpret_cast<const char16_t*>(text.data());
         const char16_t first = t[i];
         if ((first != u'<' && first != u'[') || i + 1 >= text.size()) return -1;
         const char16_t second = up_[t[i + 1]];
         const qsizetype left = text.size() - i;
         for (size_t n = 0; n < tags_.size(); ++n) {
-            const char16_t* w = reinterpret_cast<const char16_t*>(tags_[n].tag.utf16());
+            // The table is shared by every worker and its tags are literals: read through
+            // constData(), which never reallocates, never utf16(), which makes a literal's data
+            // its own by writing to the shared string.
+            const char16_t* w = reinterpret_cast<const char16_t*>(tags_[n].tag.constData());
             const qsizetype m = tags_[n].tag.size();
             if (w[0] != first || w[1] != second || m > left) continue;
             qsizetype k = 2;

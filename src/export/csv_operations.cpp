@@ -229,8 +229,7 @@ QString writepricevalue(double value)
     return text;
 }
 
-void recalculateprices(CsvTable& table, int column, int startrow, double factor,
-                       PriceAction action)
+void recalculateprices(CsvTable& table, int column, int startrow, double factor, PriceAction action)
 {
     if (column < 1) return;
     const ColumnRange range = columnrange(table, column, startrow);
@@ -306,7 +305,6 @@ CsvRowCleaning::CsvRowCleaning(CsvTable& table, int column, int startrow, RowCle
         if (!word.isEmpty()) words_.append(word);
     }
     last_ = lastatstart_ = table.getlastrow();
-    flags_.assign(size_t(table.rowcount()), false);
 }
 
 bool CsvRowCleaning::chosen(const QString& cell) const
@@ -329,11 +327,10 @@ bool CsvRowCleaning::step()
     if (row_ > last_) return false;
     ++count_;
     if (chosen(table_.cell(row_, column_))) {
-        if (table_.rowcount() - pending_ == 1) {
+        if (table_.rowcount() - int(pending_.size()) == 1) {
             table_.clearrow(row_);
         } else {
-            flags_[size_t(row_ - 1)] = true;
-            ++pending_;
+            pending_.push_back(row_);
             ++deleted_;
         }
     }
@@ -343,12 +340,11 @@ bool CsvRowCleaning::step()
 
 void CsvRowCleaning::checkpoint()
 {
-    if (pending_ == 0) return;
-    table_.deleteflaggedrows(flags_);
-    row_ -= pending_;
-    last_ -= pending_;
-    pending_ = 0;
-    flags_.assign(size_t(table_.rowcount()), false);
+    if (pending_.empty()) return;
+    table_.deletelistedrows(pending_);
+    row_ -= int(pending_.size());
+    last_ -= int(pending_.size());
+    pending_.clear();
 }
 
 CsvCellFunctions::CsvCellFunctions(CsvTable& table, int column, int startrow,
@@ -408,7 +404,8 @@ void fillemptyright(CsvTable& table, int column)
     if (column < 1 || column >= csv_column_count) return;
     const int last = table.getlastcellinrow(column);
     for (int r = 1; r <= last; ++r)
-        if (table.cell(r, column + 1).isEmpty()) table.setcell(r, column + 1, table.cell(r, column));
+        if (table.cell(r, column + 1).isEmpty())
+            table.setcell(r, column + 1, table.cell(r, column));
 }
 
 void clearcolumn(CsvTable& table, int column)

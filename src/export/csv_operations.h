@@ -148,8 +148,7 @@ private:
     int column_;
     RowCleaning mode_;
     QStringList words_;
-    std::vector<bool> flags_; // rows (current numbering) waiting to go at the next checkpoint
-    int pending_ = 0;
+    std::vector<int> pending_; // rows (current numbering) waiting to go at the next checkpoint
     int row_ = 1;
     int last_ = 0;
     int lastatstart_ = 0;
@@ -160,7 +159,7 @@ private:
 enum class CellFunction { addtext, lowercase, capitalize, uppercase, trim, htmltotext, deletetags };
 struct CellFunctionOptions {
     CellFunction function = CellFunction::addtext;
-    QString before, after;    // addtext
+    QString before, after;     // addtext
     bool includeempty = false; // CheckBox4: empty cells too, and the range to the table's end
     QString keptTags;          // htmltotext: tag names, one a line
     QString tags;              // deletetags: tag names, one a line
@@ -183,8 +182,8 @@ private:
 };
 
 // The column commands of the table's menu.
-void copycolumnright(CsvTable& table, int column);      // N2
-void fillemptyright(CsvTable& table, int column);       // N3
-void clearcolumn(CsvTable& table, int column);          // N4
+void copycolumnright(CsvTable& table, int column); // N2
+void fillemptyright(CsvTable& table, int column);  // N3
+void clearcolumn(CsvTable& table, int column);     // N4
 
 } // namespace hv::exporting

@@ -133,6 +133,23 @@ void CsvTable::deleteflaggedrows(const std::vector<bool>& flags)
     if (kept == 0) rows_[0].clear();
 }
 
+void CsvTable::deletelistedrows(const std::vector<int>& rows)
+{
+    if (rows.empty()) return;
+    size_t kept = size_t(rows.front() - 1);
+    size_t next = 0;
+    for (size_t i = kept; i < rows_.size(); ++i) {
+        if (next < rows.size() && size_t(rows[next] - 1) == i) {
+            ++next;
+            continue;
+        }
+        if (kept != i) rows_[kept] = std::move(rows_[i]);
+        ++kept;
+    }
+    rows_.resize(std::max<size_t>(kept, 1));
+    if (kept == 0) rows_[0].clear();
+}
+
 void CsvTable::moverow(int from, int to)
 {
     if (from < 1 || to < 1 || from > rowcount() || to > rowcount() || from == to) return;

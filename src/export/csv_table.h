@@ -50,6 +50,9 @@ public:
     // Removes the rows whose flag is set (flags[i] for row i + 1) in one pass; at least one data
     // row is always left.
     void deleteflaggedrows(const std::vector<bool>& flags);
+    // Removes the rows listed in ascending order; the rows above the first stay where they are.
+    // At least one data row is always left.
+    void deletelistedrows(const std::vector<int>& rows);
     // The data of row `from` moves to `to`, the rows between shift by one (a dragged row).
     void moverow(int from, int to);
     void movecolumn(int from, int to);
@@ -68,8 +71,7 @@ private:
 
 // A row's cells from a line: «a;b;;c;» gives «a», «b», an empty cell and «c». Cells past
 // `maxcells` are dropped and *cut set.
-QStringList splitcsvline(const QString& line, int maxcells = csv_column_count,
-                         bool* cut = nullptr);
+QStringList splitcsvline(const QString& line, int maxcells = csv_column_count, bool* cut = nullptr);
 // A cell as the file writes it: ";" becomes ",", and a line break (CR LF, lone CR or lone LF)
 // becomes a blank, so a saved row is always one line.
 QString savedcell(const QString& cell);

@@ -67,7 +67,8 @@ QString charsetof(const QString& contenttype)
 QString scriptaddress(const QString& typed)
 {
     QString url = trimtext(typed);
-    if (!lowercasetext(url).startsWith(QStringLiteral("http"))) url.prepend(QStringLiteral("http://"));
+    if (!lowercasetext(url).startsWith(QStringLiteral("http")))
+        url.prepend(QStringLiteral("http://"));
     return url;
 }
 
@@ -191,7 +192,8 @@ QString getfilenametocells(QString& folder, const QString& address, const QStrin
     };
     // A name that would leave the folder (it cannot, with the characters the file name keeps,
     // but the folder is the user's) falls back to the plain one.
-    if (QDir::cleanPath(QFileInfo(candidate()).absolutePath()) != dir) name = QStringLiteral("image");
+    if (QDir::cleanPath(QFileInfo(candidate()).absolutePath()) != dir)
+        name = QStringLiteral("image");
     while (QFileInfo::exists(candidate())) ++counter;
     return candidate();
 }
@@ -257,7 +259,8 @@ PictureRun addpictures(CsvTable& table, const PictureOptions& options,
                 }
                 if (!lastaddress) {
                     if (!result.isEmpty()) result += options.separator;
-                    result += path.mid(std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\')) + 1);
+                    result +=
+                        path.mid(std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\')) + 1);
                 }
                 if (taken < count - 1 && !lastaddress) {
                     ++taken;

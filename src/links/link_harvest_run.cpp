@@ -118,7 +118,9 @@ void LinkHarvestRun::links()
                 producttitle + QStringLiteral("\nпарсинг ссылок: ") + QString::number(done) + u'/' +
                     QString::number(total) + QStringLiteral(" (") + QString::number(percent) +
                     QStringLiteral("%)"));
-        host.processevents();
+        host.processwindowevents();
+        // A stop or a close the events brought is seen before a request goes out.
+        if (stop_ || host.closing()) continue;
 
         const FetchedPage page = fetchlinkpage(address, settings.utf8, c_, stop_);
         if (page.stopped) continue; // not processed: it stays, and the stop is seen above
@@ -132,8 +134,10 @@ void LinkHarvestRun::links()
         }
 
         ++done;
-        host.setrunprogress(done, total);
-        host.processevents();
+        if (!host.closing()) {
+            host.setrunprogress(done, total);
+            host.processwindowevents();
+        }
         deleteprocessed(list, entry);
         if (done % 100 == 0) writesidefile(c_.programfolder + linklistfile, list.text());
         requestpause();
@@ -148,10 +152,10 @@ void LinkHarvestRun::requestpause()
     const QString field = c_.store.text(c_.host.mainpage() == 1 ? project::keys::link_request_pause
                                                                 : project::keys::request_pause);
     const int ms = project::readint32(field).value_or(0);
-    if (roundhalfeven(ms / 10.0) <= 0) return;
+    if (roundhalfeven(ms / 10.0) <= 0 || c_.host.closing()) return;
     LinkToolsHost& host = c_.host;
     host.setstatuspanel(1, QStringLiteral(" пауза"));
-    waitms(ms, stop_, [&host] { host.processevents(); });
+    waitms(ms, stop_, [&host] { host.processwindowevents(); });
     if (!host.closing()) host.setstatuspanel(1, QString());
 }
 
@@ -226,7 +230,7 @@ void LinkHarvestRun::finish(End end, const QStringList& output)
     if (store.flag(link_start_content_run)) {
         host.setmainpage(0);
         host.resizetabs();
-        host.processevents();
+        host.processwindowevents();
         host.websnew();
     } else if (host.scheduleractive()) {
         host.loadnextproject();
@@ -250,7 +254,7 @@ void LinkHarvestRun::linkspreview()
     host.setpauseenabled(true);
     host.setpreviewstatus(QStringLiteral("всего ссылок: -"));
     host.setpreviewtext(QStringLiteral("Загрузка кода..."));
-    host.processevents();
+    host.processwindowevents();
     validate_parsing_links(store);
 
     const QStringList selected = host.selectedlinks();
@@ -272,6 +276,7 @@ void LinkHarvestRun::linkspreview()
     if (!isabsolutepath(address) && !address.startsWith(u"http://") &&
         !address.startsWith(u"https://"))
         address.prepend(u"http://");
+    if (host.closing()) return;
     const FetchedPage page = fetchlinkpage(address, settings.utf8, c_, stop_);
     if (host.closing()) return;
     if (page.stopped) {

@@ -64,8 +64,9 @@ public:
     // Clears the run report (the caller has looked at its keep box).
     virtual void clearrunreport() = 0;
 
-    // Window events handled between the steps of a long loop.
-    virtual void processevents() = 0;
+    // Window events, user input included, handled between the steps of a long loop, so that the
+    // pause button and the list commands work while a tool runs.
+    virtual void processwindowevents() = 0;
     // Applies the interface language table to window `form` (nothing while it is empty).
     virtual void localiseform(int form) = 0;
     // True once the program has begun to close: a tool then touches no window.

@@ -805,6 +805,115 @@ const std::array<ExtraSlot, 15> extras = {{
     {"link_list_undo_text", Kind::text, u""},
 }};
 
+const std::array<ToolSlot, toolslotcount> tools = {{
+    {"F17_E8", "TForm17.Edit8", Kind::text, u"1"},
+    {"F17_E7", "TForm17.Edit7", Kind::text, u"47"},
+    {"F17_E10", "TForm17.Edit10", Kind::text, u"2"},
+    {"F17_E19", "TForm17.Edit19", Kind::text, u"5"},
+    {"F17_E20", "TForm17.Edit20", Kind::text, u"1"},
+    {"F17_E21", "TForm17.Edit21", Kind::text, u""},
+    {"F17_E22", "TForm17.Edit22", Kind::text, u""},
+    {"F17_E16", "TForm17.Edit16", Kind::text, u"0"},
+    {"F17_E9", "TForm17.Edit9", Kind::text, u"200"},
+    {"F17_E12", "TForm17.Edit12", Kind::text, u"0"},
+    {"F17_E13", "TForm17.Edit13", Kind::text, u"25"},
+    {"F17_E01", "TForm17.Edit1", Kind::text, u"http://example.com/"},
+    {"F17_E11", "TForm17.Edit11", Kind::text, u""},
+    {"F17_E04", "TForm17.Edit4", Kind::text, u""},
+    {"F17_E05", "TForm17.Edit5", Kind::text, u"<!--more-->"},
+    {"F17_E06", "TForm17.Edit6", Kind::text, u"387"},
+    {"F17_E23", "TForm17.Edit23", Kind::text, u"<h1>"},
+    {"F17_E24", "TForm17.Edit24", Kind::text, u"</h1>"},
+    {"F17_E14", "TForm17.Edit14", Kind::text, u"0"},
+    {"F17_E15", "TForm17.Edit15", Kind::text, u"текст"},
+    {"F17_E17", "TForm17.Edit17", Kind::text, u"c:\\file.txt"},
+    {"F17_E18", "TForm17.Edit18", Kind::text, u"1"},
+    {"F17_E25", "TForm17.Edit25", Kind::text, u"1"},
+    {"F17_E26", "TForm17.Edit26", Kind::text, u"1"},
+    {"F17_E27", "TForm17.Edit27", Kind::text, u"div"},
+    {"F17_E28", "TForm17.Edit28", Kind::text, u"p"},
+    {"F17_E29", "TForm17.Edit29", Kind::text, u"align=\"left\""},
+    {"F17_E33", "TForm17.Edit33", Kind::text, u"img"},
+    {"F17_E34", "TForm17.Edit34", Kind::text, u"1"},
+    {"F15_E22", "TForm15.Edit22", Kind::text, u"images/"},
+    {"F26_E01", "TForm26.Edit1", Kind::text, u"0"},
+    {"F26_E02", "TForm26.Edit2", Kind::text, u"0"},
+    {"F26_E03", "TForm26.Edit3", Kind::text, u"0"},
+    {"F26_E04", "TForm26.Edit4", Kind::text, u"0"},
+    {"F26_E05", "TForm26.Edit5", Kind::text, u"images/"},
+    {"F26_E06", "TForm26.Edit6", Kind::text, u"title=\"\""},
+    {"F26_E07", "TForm26.Edit7", Kind::text, u"<table><tr><td><p>"},
+    {"F26_E08", "TForm26.Edit8", Kind::text, u"</p></td></tr></table>"},
+    {"F17_C03", "TForm17.CheckBox3", Kind::flag, u"1"},
+    {"F17_C02", "TForm17.CheckBox2", Kind::flag, u"1"},
+    {"F17_C14", "TForm17.CheckBox14", Kind::flag, u"1"},
+    {"F17_C15", "TForm17.CheckBox15", Kind::flag, u"0"},
+    {"F17_C11", "TForm17.CheckBox11", Kind::flag, u"1"},
+    {"F17_C07", "TForm17.CheckBox7", Kind::flag, u"0"},
+    {"F17_C08", "TForm17.CheckBox8", Kind::flag, u"0"},
+    {"F17_C09", "TForm17.CheckBox9", Kind::flag, u"0"},
+    {"F17_C12", "TForm17.CheckBox12", Kind::flag, u"0"},
+    {"F17_C13", "TForm17.CheckBox13", Kind::flag, u"0"},
+    {"F17_C04", "TForm17.CheckBox4", Kind::flag, u"1"},
+    {"F17_C05", "TForm17.CheckBox5", Kind::flag, u"1"},
+    {"F17_C01", "TForm17.CheckBox1", Kind::flag, u"1"},
+    {"F17_C10", "TForm17.CheckBox10", Kind::flag, u"0"},
+    {"F17_C06", "TForm17.CheckBox6", Kind::flag, u"1"},
+    {"F17_C16", "TForm17.CheckBox16", Kind::flag, u"0"},
+    {"F17_C17", "TForm17.CheckBox17", Kind::flag, u"0"},
+    {"F17_C18", "TForm17.CheckBox18", Kind::flag, u"0"},
+    {"F17_C19", "TForm17.CheckBox19", Kind::flag, u"0"},
+    {"F15_C15", "TForm15.CheckBox15", Kind::flag, u"0"},
+    {"F15_C14", "TForm15.CheckBox14", Kind::flag, u"1"},
+    {"F26_C01", "TForm26.CheckBox1", Kind::flag, u"0"},
+    {"F26_C02", "TForm26.CheckBox2", Kind::flag, u"0"},
+    {"F26_C03", "TForm26.CheckBox3", Kind::flag, u"0"},
+    {"F26_C04", "TForm26.CheckBox4", Kind::flag, u"0"},
+    {"F26_C05", "TForm26.CheckBox5", Kind::flag, u"0"},
+    {"F26_C06", "TForm26.CheckBox6", Kind::flag, u"0"},
+    {"F17_MX2", "TForm17.edit2", Kind::lines, u""},
+    {"F17_MX3", "TForm17.edit3", Kind::lines, u""},
+    {"F17_M01", "TForm17.Memo1", Kind::lines, u""},
+    {"F17_M02", "TForm17.Memo2", Kind::lines, u""},
+    {"F17_M03", "TForm17.Memo3", Kind::lines, u""},
+    {"F17_M04", "TForm17.Memo4", Kind::lines, u""},
+    {"F17_M05", "TForm17.Memo5", Kind::lines, u""},
+    {"F17_RE1", "TForm17.RichEdit1", Kind::lines, u""},
+    {"F17_RE2", "TForm17.RichEdit2", Kind::lines, u""},
+    {"F17_R04", "TForm17.RadioButton4", Kind::code, u"1"},
+    {"F17_R01", "TForm17.RadioButton1", Kind::code, u"1"},
+    {"F17_R08", "TForm17.RadioButton8", Kind::code, u"1"},
+    {"F17_R11", "TForm17.RadioButton11", Kind::code, u"1"},
+    {"F17_R13", "TForm17.RadioButton13", Kind::code, u"1"},
+    {"F26_R01", "TForm26.RadioButton1", Kind::code, u"1"},
+    {"F17_SE1", "TForm17.SpinEdit1", Kind::number, u"0"},
+    {"F17_SE2", "TForm17.SpinEdit2", Kind::number, u"0"},
+}};
+
+const std::array<RadioGroup, 6> toolgroups = {{
+    {"TForm17.RadioButton4",
+     Kind::code,
+     4,
+     {{"RadioButton4", u"1"},
+      {"RadioButton5", u"2"},
+      {"RadioButton6", u"3"},
+      {"RadioButton7", u"4"}}},
+    {"TForm17.RadioButton1",
+     Kind::code,
+     3,
+     {{"RadioButton1", u"1"}, {"RadioButton2", u"2"}, {"RadioButton3", u"3"}}},
+    {"TForm17.RadioButton8",
+     Kind::code,
+     3,
+     {{"RadioButton8", u"1"}, {"RadioButton9", u"2"}, {"RadioButton10", u"3"}}},
+    {"TForm17.RadioButton11", Kind::code, 2, {{"RadioButton11", u"1"}, {"RadioButton12", u"2"}}},
+    {"TForm17.RadioButton13", Kind::code, 2, {{"RadioButton13", u"1"}, {"RadioButton14", u"2"}}},
+    {"TForm26.RadioButton1",
+     Kind::code,
+     3,
+     {{"RadioButton1", u"1"}, {"RadioButton2", u"2"}, {"RadioButton3", u"3"}}},
+}};
+
 template <typename T> const T* findbyslot(std::span<const T> table, QStringView slot)
 {
     const auto it = std::find_if(table.begin(), table.end(),
@@ -831,9 +940,19 @@ std::span<const ExtraSlot> extraslots()
     return extras;
 }
 
+std::span<const ToolSlot> toolslots()
+{
+    return tools;
+}
+std::span<const RadioGroup> toolradiogroups()
+{
+    return toolgroups;
+}
+
 const RadioGroup* findradiogroup(QStringView slot)
 {
-    return findbyslot(radiogroups(), slot);
+    if (const RadioGroup* g = findbyslot(radiogroups(), slot)) return g;
+    return findbyslot(toolradiogroups(), slot);
 }
 const NumberBounds* findnumberbounds(QStringView slot)
 {

@@ -83,6 +83,8 @@ SettingsStore::SettingsStore(QObject* parent) : QObject(parent)
     }
     for (const ExtraSlot& x : extraslots())
         add(QString::fromLatin1(x.slot), x.kind, QString::fromUtf16(x.value));
+    for (const ToolSlot& t : toolslots())
+        add(QString::fromLatin1(t.slot), t.kind, QString::fromUtf16(t.value));
 }
 
 SettingsStore::~SettingsStore()

@@ -148,6 +148,12 @@ void TForm5::fillfields(const QString& startnumber, const QString& start, const 
 
 void TForm5::showEvent(QShowEvent* event)
 {
+    // Until the first load starts, the window shows neither the last page nor the last
+    // boundary's name.
+    ui->RichEdit1->clearcolours();
+    ui->RichEdit1->setPlainText(loadingpage);
+    ui->Edit7->clear();
+    setWindowTitle(QStringLiteral("Задание границ парсинга - ") + editoraddress());
     QDialog::showEvent(event);
     Timer2.start();
 }

@@ -14,6 +14,7 @@
 #include "text/html/html_to_text.h"
 #include "text/url/url_links.h"
 #include "ui_browser_window.h"
+#include "widgets/modal_windows.h"
 #include "widgets/page_view.h"
 
 #include <QAction>
@@ -137,7 +138,7 @@ TForm4::TForm4(project::SettingsStore& store, platform::Messages& messages, Brow
     connect(ui->Button7, &QPushButton::clicked, this, &TForm4::Button7Click);
     connect(ui->Button3, &QPushButton::clicked, this, [this] {
         if (!tform9_) tform9_ = new links::TForm9(store_, messages_, this);
-        tform9_->open();
+        widgets::openmodal(*tform9_);
     });
     ui->ListBox1->installEventFilter(this);
     connect(ui->Button8, &QPushButton::clicked, this, &TForm4::Button8Click);
@@ -178,7 +179,7 @@ void TForm4::openin(Mode mode, const QString& address)
     ui->Panel4->setVisible(!links);
     setWindowTitle(links ? QStringLiteral("Добавление ссылок через браузер")
                          : QStringLiteral("Полуавтоматический парсинг"));
-    open();
+    widgets::openmodal(*this, true);
 }
 
 QString TForm4::address() const
@@ -225,6 +226,12 @@ widgets::PageView* TForm4::addtab()
         loadstate_ = QStringLiteral("загрузка страницы: %1%").arg(percent);
         showstatus();
     });
+    // The page takes the keys it gets, Esc included; the window's own keys hold there too.
+    connect(view, &widgets::PageView::keypressed, this,
+            [this](int key, Qt::KeyboardModifiers modifiers) {
+                if (key == Qt::Key_Escape && (modifiers & ~Qt::KeypadModifier) == Qt::NoModifier)
+                    reject();
+            });
     connect(view, &widgets::PageView::hoveredlink, this, [this, view](const QString& url) {
         if (activeview() != view) return;
         hoveredlink_ = url;
@@ -237,7 +244,10 @@ widgets::PageView* TForm4::addtab()
 void TForm4::Createnewtab(const QString& address)
 {
     widgets::PageView* view = addtab();
-    if (!address.isEmpty() && address != u"http://")
+    // Nothing to open (an empty link list): a blank page, not a failed load.
+    if (address.trimmed().isEmpty())
+        view->blank();
+    else if (address != u"http://")
         view->navigate(getentryurl(address));
     else
         view->navigate(searchengines()[0].address);
@@ -252,9 +262,12 @@ widgets::PageView* TForm4::activeview() const
 
 void TForm4::DynamicNavigate()
 {
-    if (auto* v = activeview())
-        v->navigate(getentryurl(ui->Edit1->text()));
-    else
+    if (auto* v = activeview()) {
+        if (ui->Edit1->text().trimmed().isEmpty())
+            v->blank();
+        else
+            v->navigate(getentryurl(ui->Edit1->text()));
+    } else
         Createnewtab(ui->Edit1->text());
 }
 
@@ -275,6 +288,13 @@ void TForm4::showEvent(QShowEvent* event)
     relayout();
     expandpanel4(false);
     loadproj4();
+}
+
+void TForm4::reject()
+{
+    // Esc from the page view may reach the window twice (reported by the view, then passed up
+    // when the page leaves it alone): a closed window stays closed once.
+    if (isVisible()) QDialog::reject();
 }
 
 void TForm4::hideEvent(QHideEvent* event)

@@ -87,6 +87,9 @@ signals:
     // A save thread ended, with the written file (empty when nothing was written).
     void articlesaved(const QString& articlepath);
 
+public slots:
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;

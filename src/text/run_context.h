@@ -21,6 +21,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <chrono>
 #include <mutex>
 
 namespace hv {
@@ -99,6 +100,26 @@ struct DocumentValues {
     bool digifilter_passed = true;
 };
 
+// A mutex that adds up how long its lockers waited for it, so that a change which makes the
+// workers queue for it shows in the benchmark. An uncontended lock reads no clock.
+class WaitTimedMutex : public std::mutex {
+public:
+    void lock()
+    {
+        if (std::mutex::try_lock()) return;
+        const auto start = std::chrono::steady_clock::now();
+        std::mutex::lock();
+        waitedns_ += std::chrono::duration_cast<std::chrono::nanoseconds>(
+                         std::chrono::steady_clock::now() - start)
+                         .count();
+    }
+    // All waits together, in nanoseconds.
+    std::int64_t waitedns() const { return waitedns_.load(); }
+
+private:
+    std::atomic<std::int64_t> waitedns_{0};
+};
+
 class RunContext {
 public:
     explicit RunContext(
@@ -116,7 +137,7 @@ public:
     std::atomic<bool> run_stop_flag{false};
 
     // The one lock the run's workers share for the sections that must not interleave.
-    std::mutex thread_lock;
+    WaitTimedMutex thread_lock;
 
     // File-line macro positions; 0 at run start.
     std::atomic<std::int64_t> file_line_index_template{0};

@@ -235,7 +235,12 @@ void CodeEdit::resizeEvent(QResizeEvent* event)
 void CodeEdit::changeEvent(QEvent* event)
 {
     QPlainTextEdit::changeEvent(event);
-    if (event->type() == QEvent::FontChange) {
+    if (event->type() == QEvent::ReadOnlyChange) {
+        // A read-only view keeps its caret: the keyboard moves it and selects, so a marker on a
+        // long line can be taken exactly without dragging the mouse to the edge.
+        if (isReadOnly())
+            setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    } else if (event->type() == QEvent::FontChange) {
         if (!(font().styleStrategy() & QFont::PreferNoShaping)) {
             QFont f = font(); // a font set from outside keeps the fast layout too
             f.setStyleStrategy(QFont::StyleStrategy(f.styleStrategy() | QFont::PreferNoShaping));

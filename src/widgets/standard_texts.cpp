@@ -9,6 +9,9 @@ namespace hv::widgets {
 
 bool loadrussianstandardtexts(QCoreApplication& app)
 {
+    // Dates, times and sizes, in the program's own texts and in Qt's dialogs, read as on a
+    // Russian desktop whatever the system's locale.
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     // A child of the application: it must live as long as the texts are used.
     auto* translator = new QTranslator(&app);
     const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);

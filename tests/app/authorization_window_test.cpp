@@ -16,9 +16,11 @@
 
 #include <QApplication>
 #include <QListView>
+#include <QSignalSpy>
 #include <QTest>
 #include <QWebEngineCookieStore>
 #include <QWebEngineProfile>
+#include <QWebEnginePage>
 
 #include <algorithm>
 
@@ -75,7 +77,11 @@ protected:
     QByteArray nextruncookies()
     {
         hv::test::runcontent(session, {server.url(QStringLiteral("/content"))});
-        return server.lastrequest().header("Cookie");
+        // The run's own request: an open browser may ask for the site's icon meanwhile.
+        const auto requests = server.requests();
+        for (auto r = requests.rbegin(); r != requests.rend(); ++r)
+            if (r->target == "/content") return r->header("Cookie");
+        return QByteArray();
     }
 };
 
@@ -177,6 +183,29 @@ TEST_F(Authorization, StartPageWhenTheAddressBarIsEmpty)
     window.show();
     ASSERT_TRUE(waituntil(
         [&] { return window.ui->Edit2->text() == server.url(QStringLiteral("/start")); }));
+}
+
+// An address bar left empty (the main window's link list was empty) opens a blank page with no
+// error, and so does Enter on an empty bar.
+TEST_F(Authorization, AnEmptyAddressOpensABlankPage)
+{
+    TForm34 window(session);
+    window.ui->Edit2->clear();
+    window.show();
+    ASSERT_TRUE(window.browser());
+    QSignalSpy loaded(window.browser(), &PageView::loadFinished);
+    ASSERT_TRUE(waituntil([&] { return !loaded.isEmpty(); }));
+    EXPECT_TRUE(loaded.first().at(0).toBool());
+    EXPECT_EQ(window.browser()->url(), QUrl(QStringLiteral("about:blank")));
+
+    window.ui->Edit2->setText(QStringLiteral("  "));
+    loaded.clear();
+    QTest::keyClick(window.ui->Edit2, Qt::Key_Return);
+    ASSERT_TRUE(waituntil([&] { return !loaded.isEmpty(); }));
+    EXPECT_TRUE(loaded.first().at(0).toBool());
+    EXPECT_EQ(window.browser()->url(), QUrl(QStringLiteral("about:blank")));
+    EXPECT_TRUE(messages->texts(QStringLiteral("message")).isEmpty());
+    EXPECT_TRUE(server.requests().isEmpty());
 }
 
 // "авторизация/cookies" of the main window: the selected link, the first when none is.
@@ -286,10 +315,22 @@ TEST_F(Authorization, SilentModeDropsPopUps)
     window.ui->CheckBox1->click(); // off: pop-ups open (in the view)
     ASSERT_FALSE(window.ui->CheckBox1->isChecked());
     openon(window, server.url(QStringLiteral("/plain")));
+    // The engine's pop-up request has been handled once the page reports it (the page's own
+    // handler runs first); a load it set off starts with the next turn of the event loop.
+    int requested = 0;
+    QObject::connect(window.browser()->page(), &QWebEnginePage::newWindowRequested,
+                     [&] { ++requested; });
+    QSignalSpy started(window.browser(), &PageView::loadStarted);
     const auto popup = [&] {
+        const int before = requested;
+        started.clear();
         window.browser()->page()->runJavaScript(QStringLiteral("window.open('/opened');"));
+        const bool handled = waituntil([&] { return requested > before; });
+        QCoreApplication::processEvents();
+        return handled;
     };
-    popup();
+    ASSERT_TRUE(popup());
+    EXPECT_FALSE(started.isEmpty());
     ASSERT_TRUE(waitforload(*window.browser(), server.url(QStringLiteral("/opened"))));
 
     window.ui->CheckBox1->click();
@@ -303,8 +344,8 @@ TEST_F(Authorization, SilentModeDropsPopUps)
                              [](const auto& r) { return r.target == "/opened"; });
     };
     const auto before = opened();
-    popup();
-    QTest::qWait(300);
+    ASSERT_TRUE(popup());
+    EXPECT_TRUE(started.isEmpty());
     EXPECT_EQ(opened(), before);
     EXPECT_EQ(window.browser()->url().toString(), server.url(QStringLiteral("/plain")));
 }

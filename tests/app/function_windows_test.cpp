@@ -657,7 +657,9 @@ TEST(BanNotice, RestartsTheRunThatStoppedOnAFailedPage)
         f.store.settext(u"TForm1.Edit35", QStringLiteral("1"));
         const QString page = server.url(QStringLiteral("/page"));
         f.links.setitems({page});
+        int starts = 0;
         int ends = 0;
+        QObject::connect(&f.session, &Session::runstarted, [&] { ++starts; });
         QObject::connect(&f.session, &Session::runfinished, [&] { ++ends; });
 
         ASSERT_TRUE(f.session.engine().websnew());
@@ -676,13 +678,15 @@ TEST(BanNotice, RestartsTheRunThatStoppedOnAFailedPage)
         if (cancel) w.close();
         w.Timer1Timer();
         if (cancel) {
-            QTest::qWait(50);
+            // A restart would have begun within the last tick: the start is reported at once.
+            EXPECT_EQ(starts, 1);
             EXPECT_EQ(ends, 1);
             EXPECT_EQ(server.requests().size(), failed);
             EXPECT_EQ(f.links.items(), QStringList{page});
             continue;
         }
         ASSERT_TRUE(waituntil([&] { return ends == 2; }));
+        EXPECT_EQ(starts, 2);
         EXPECT_EQ(server.requests().size(), failed + 1);
         EXPECT_TRUE(f.links.items().isEmpty());
         EXPECT_FALSE(w.isVisible());

@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QFile>
 #include <QItemSelectionModel>
 #include <QLineEdit>
@@ -23,6 +24,7 @@
 #include <QPushButton>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 
 #include <memory>
@@ -174,7 +176,9 @@ TEST_F(MainWindowCommandsTest, F7ClearsAnywhereAndTheUndoBringsTheListBack)
 {
     links().setitems({"a", "b", "c"});
     auto* menu = child<QMenu>("PopupMenu2");
-    QAction* undo = action("UndoLinkList1");
+    // The undo item of the list menu (the main menu has an item of the same name).
+    QAction* undo = menu->findChild<QAction*>(QStringLiteral("N58"));
+    ASSERT_NE(undo, nullptr);
     emit menu->aboutToShow();
     EXPECT_FALSE(undo->isEnabled());
 
@@ -327,7 +331,26 @@ TEST_F(MainWindowCommandsTest, WordingAndMenusLeftForLaterWindows)
     EXPECT_EQ(proxyitems, QStringList({"список proxy"}));
     EXPECT_TRUE(action("N68")->isEnabled());
     EXPECT_TRUE(action("ToolButton35")->isEnabled());
-    for (const char* later :
-         {"ToolButton10", "ToolButton14", "ToolButton16", "ToolButton22", "ToolButton33"})
+    for (const char* later : {"ToolButton14", "ToolButton16", "ToolButton22"})
         EXPECT_FALSE(action(later)->isEnabled()) << later;
+}
+
+TEST_F(MainWindowCommandsTest, CsvEditorOpensModallyAndKeepsItsTable)
+{
+    QAction* opener = action("ToolButton33");
+    ASSERT_TRUE(opener->isEnabled());
+    opener->trigger();
+    auto* editor = form->findChild<QDialog*>("TForm78");
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(editor->windowModality(), Qt::ApplicationModal);
+    EXPECT_EQ(editor->windowTitle(), QStringLiteral("Редактор CSV файлов"));
+    auto* table = editor->findChild<QTableView*>("sg");
+    ASSERT_NE(table, nullptr);
+    table->model()->setData(table->model()->index(0, 0), QStringLiteral("kept"));
+    editor->close();
+    opener->trigger();
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(table->model()->index(0, 0).data().toString(), QStringLiteral("kept"));
+    editor->close();
 }

@@ -52,7 +52,7 @@ protected:
 
 } // namespace
 
-// Every opener shows its window, modal over the main window; nothing waits in a nested loop.
+// Every opener shows its window, application-modal; nothing waits in a nested loop.
 TEST_F(MainWindowFunctionWindows, OpenersShowTheirWindows)
 {
     const struct {
@@ -88,6 +88,8 @@ TEST_F(MainWindowFunctionWindows, OpenersShowTheirWindows)
         ASSERT_TRUE(w);
         EXPECT_TRUE(w->isVisible());
         EXPECT_TRUE(w->isModal());
+        // Modal to the whole program, not only to the main window.
+        EXPECT_EQ(w->windowModality(), Qt::ApplicationModal);
         QTest::keyClick(w, Qt::Key_Escape);
         EXPECT_FALSE(w->isVisible());
     }
@@ -148,9 +150,12 @@ TEST_F(MainWindowFunctionWindows, BanNoticeRestartsTheRunThroughTheStartButton)
         // One worker: the link put back is not taken again before the run stops.
         store().settext(u"TForm1.Edit35", QStringLiteral("1"));
         links().setitems({page});
+        int starts = 0;
         int ends = 0;
         const auto counter =
             QObject::connect(session.get(), &app::Session::runfinished, [&] { ++ends; });
+        const auto startcounter =
+            QObject::connect(session.get(), &app::Session::runstarted, [&] { ++starts; });
 
         // The start button, as the user would press it once the last run has settled.
         QAction* start = child<QAction>(form.get(), "ToolButton2");
@@ -183,16 +188,19 @@ TEST_F(MainWindowFunctionWindows, BanNoticeRestartsTheRunThroughTheStartButton)
         EXPECT_FALSE(notice.isVisible());
         if (qstrcmp(mode, "count") == 0) {
             ASSERT_TRUE(waituntil([&] { return ends == 2; }));
+            EXPECT_EQ(starts, 2);
             EXPECT_EQ(server.requests().size(), failed + 1);
             EXPECT_TRUE(links().items().isEmpty());
         } else {
-            QTest::qWait(100);
+            // A restart would have begun within the last tick: the start is reported at once.
+            EXPECT_EQ(starts, 1);
             EXPECT_EQ(ends, 1);
             EXPECT_EQ(server.requests().size(), failed);
             EXPECT_EQ(links().items(), QStringList{page});
         }
         ASSERT_TRUE(waituntil([&] { return session->canstartrun(); }));
         QObject::disconnect(counter);
+        QObject::disconnect(startcounter);
         fake->clear();
     }
 }

@@ -324,6 +324,8 @@ TEST_F(SchedulerWindow, AnIntervalCountsDownOnTheButtonAndStartsTheNextPassOnThe
     EXPECT_FALSE(window.Timer3.isActive());
     EXPECT_FALSE(busy.back());
     for (int tick = 0; tick < 7; ++tick) window.Timer3Timer();
+    // A pass started by a tick would hold the engine from that moment, before any request.
+    EXPECT_TRUE(session.canstartrun());
     QCoreApplication::processEvents();
     EXPECT_EQ(server.requests().size(), 2);
 }

@@ -245,12 +245,40 @@ TEST_F(UpdateCentre, FolderAndSiteCommands)
     EXPECT_EQ(closing.count(), 0);
 
     messages->clear();
+    ASSERT_TRUE(window.ui->Button1->isVisible());
     QTest::mouseClick(window.ui->Button1, Qt::LeftButton);
     EXPECT_EQ(messages->texts(QStringLiteral("message")),
               QStringList{QStringLiteral("пользователь - user7, пароль - secret7")});
     EXPECT_EQ(messages->texts(QStringLiteral("shellopen")),
               QStringList{QStringLiteral("https://example/dl")});
     EXPECT_EQ(closing.count(), 1);
+}
+
+// A build without the download area's page (the default) does not offer the site command, and
+// the command, reached anyway, neither shows an empty pair nor ends the program.
+TEST_F(UpdateCentre, WithoutTheDownloadPageTheSiteCommandIsNotOfferedAndEndsNothing)
+{
+    hv::widgets::resetmakeraddresses();
+    ASSERT_TRUE(hv::widgets::makeraddress(MakerAddress::UpdateDownloadPage).isEmpty());
+    setendpoints(server);
+    publish("27900");
+    hv::MainThreadDownloads downloads;
+    TForm43 window(downloads, *messages, home.path());
+    window.settrustedcertificates(trusted);
+    QSignalSpy closing(&window, &TForm43::closeprogram);
+    open(window);
+    EXPECT_FALSE(window.ui->Button1->isVisible());
+    window.Button1Click();
+    EXPECT_TRUE(messages->texts(QStringLiteral("message")).isEmpty());
+    EXPECT_TRUE(messages->texts(QStringLiteral("shellopen")).isEmpty());
+    EXPECT_EQ(closing.count(), 0);
+    EXPECT_TRUE(window.isVisible());
+
+    // The same window offers it once the build names the page.
+    window.close();
+    setmakeraddress(MakerAddress::UpdateDownloadPage, QStringLiteral("https://example/dl"));
+    open(window);
+    EXPECT_TRUE(window.ui->Button1->isVisible());
 }
 
 TEST_F(UpdateCentre, CtrlASelectsTheLogAndEscCloses)

@@ -4,6 +4,8 @@
 #include "engine/boundary_cutter.h"
 #include "engine_fixture.h"
 
+#include <random>
+
 namespace hv::test {
 
 namespace {
@@ -105,6 +107,87 @@ TEST(BoundaryCutter, ConversionComesBeforeTheCutCount)
     EXPECT_EQ(cutgran(QStringLiteral("<s><b>bold</b>text</s>"), QStringLiteral("<s>"),
                       QStringLiteral("</s>"), 0, 0, options),
               QStringLiteral("boldte"));
+}
+
+} // namespace hv::test
+
+namespace hv::test {
+
+// The cuts of one page through one marker index give what each cut alone gives, in any order of
+// boundaries, occurrences and markers that overlap, occur often or not at all.
+TEST(BoundaryCutter, SharedMarkerIndexCutsAsAlone)
+{
+    using namespace hv::engine;
+    std::mt19937 rng(7);
+    const char* markers[] = {"a",         "aa",        "ab",       "<b>",
+                             "</b>",      "b>",        "zz",       "a{skip}b",
+                             "<b>{skip}</b>", "</b></b>a", "</b></b>b", "</b></b>"};
+    std::uniform_int_distribution<int> letter(0, 3), marker(0, int(std::size(markers)) - 1),
+        occurrence(-1, 4), length(0, 80);
+    const char16_t letters[] = {u'a', u'b', u'<', u'>'};
+    for (int round = 0; round < 200; ++round) {
+        QString text;
+        for (int n = length(rng); n > 0; --n) {
+            text += QChar(letters[letter(rng)]);
+            if (letter(rng) == 0) text += QStringLiteral("</b>");
+        }
+        // Also with fewer occurrences remembered than the text has.
+        MarkerIndex index(text, round % 3 == 0 ? 2 : 4096);
+        // Half the rounds find some markers ahead in shared walks, as the boundary stage does.
+        if (round % 2 == 0) {
+            std::vector<QString> ahead;
+            for (int k = 0; k < 5; ++k) ahead.push_back(QString::fromUtf8(markers[marker(rng)]));
+            index.prepare(ahead);
+        }
+        for (int cut = 0; cut < 20; ++cut) {
+            const QString start = QString::fromUtf8(markers[marker(rng)]);
+            const QString end = QString::fromUtf8(markers[marker(rng)]);
+            const int so = occurrence(rng), eo = occurrence(rng);
+            CutOptions options;
+            options.keep_markers = cut % 2 == 1;
+            const CutResult alone = cutgranresult(text, start, end, so, eo, options);
+            const CutResult shared = cutgranresult(index, start, end, so, eo, options);
+            ASSERT_EQ(shared.outcome, alone.outcome) << text.toStdString();
+            ASSERT_EQ(shared.text, alone.text)
+                << text.toStdString() << " " << start.toStdString() << " " << so << " "
+                << end.toStdString() << " " << eo;
+            // The occurrence search itself against a plain one, from any place.
+            const QString m = QString::fromUtf8(markers[marker(rng)]);
+            const qsizetype from = std::uniform_int_distribution<qsizetype>(0, text.size())(rng);
+            const int k = std::max(0, occurrence(rng));
+            qsizetype plain = from - 1;
+            for (int j = 0; j <= k && (j == 0 || plain >= 0); ++j)
+                plain = text.indexOf(m, plain + 1);
+            ASSERT_EQ(index.nth(m, from, k), plain)
+                << text.toStdString() << " " << m.toStdString() << " " << from << " #" << k;
+        }
+    }
+}
+
+// Against a plain count: the occurrence numbers from any place, overlapping ones included.
+TEST(BoundaryCutter, MarkerIndexFindsEveryOccurrence)
+{
+    using namespace hv::engine;
+    const QString text = QStringLiteral("aaaa<b>aa</b>aaa");
+    MarkerIndex index(text), small(text, 2);
+    struct Case {
+        const char* marker;
+        qsizetype from;
+        int occurrence;
+        qsizetype expected;
+    };
+    const Case cases[] = {
+        {"aa", 0, 0, 0},  {"aa", 0, 2, 2},   {"aa", 0, 3, 7},  {"aa", 8, 0, 13},
+        {"aa", 1, 0, 1},  {"aa", 0, 5, 14},  {"aa", 0, 6, -1}, {"aa", 15, 0, -1},
+        {"zz", 0, 0, -1}, {"zz", 5, 0, -1},  {"<b>", 0, 0, 4}, {"<b>", 5, 0, -1},
+        {"a", 16, 0, -1}, {"a", 0, 0, 0},    {"aa", 3, 1, 13}, {"aa", 0, 1, 1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(index.nth(QString::fromUtf8(c.marker), c.from, c.occurrence), c.expected)
+            << c.marker << " from " << c.from << " #" << c.occurrence;
+        EXPECT_EQ(small.nth(QString::fromUtf8(c.marker), c.from, c.occurrence), c.expected)
+            << c.marker << " from " << c.from << " #" << c.occurrence << ", two remembered";
+    }
 }
 
 } // namespace hv::test

@@ -38,18 +38,36 @@ TEST(CsvMerge, RulesKeysAndAppending)
         MergeOptions options;
         QStringList expected;
     } cases[] = {
-        {"a matching key fills an empty cell", {"Apple"}, {" apple ;;;;red"}, {1, 1, "5-2"},
+        {"a matching key fills an empty cell",
+         {"Apple"},
+         {" apple ;;;;red"},
+         {1, 1, "5-2"},
          {"Apple;red"}},
-        {"a filled cell stays", {"Apple;green"}, {" apple ;;;;red"}, {1, 1, "5-2"},
+        {"a filled cell stays",
+         {"Apple;green"},
+         {" apple ;;;;red"},
+         {1, 1, "5-2"},
          {"Apple;green"}},
-        {"a Latin o overwrites", {"Apple;green"}, {" apple ;;;;red"}, {1, 1, "5-2o"},
+        {"a Latin o overwrites",
+         {"Apple;green"},
+         {" apple ;;;;red"},
+         {1, 1, "5-2o"},
          {"Apple;red"}},
         {"a capital O too", {"Apple;green"}, {"apple;;;;red"}, {1, 1, "O 5-2"}, {"Apple;red"}},
-        {"blanks around the dash make no rule", {"Apple"}, {"apple;;;;red"}, {1, 1, "3 - 1\n5 -2"},
+        {"blanks around the dash make no rule",
+         {"Apple"},
+         {"apple;;;;red"},
+         {1, 1, "3 - 1\n5 -2"},
          {"Apple"}},
-        {"an empty second cell never clears", {"Apple;keep"}, {"apple;;;;"}, {1, 1, "5-2o"},
+        {"an empty second cell never clears",
+         {"Apple;keep"},
+         {"apple;;;;"},
+         {1, 1, "5-2o"},
          {"Apple;keep"}},
-        {"unmatched rows are dropped", {"Apple", "Plum"}, {"pear;;;;green"}, {1, 1, "1-1\n5-2"},
+        {"unmatched rows are dropped",
+         {"Apple", "Plum"},
+         {"pear;;;;green"},
+         {1, 1, "1-1\n5-2"},
          {"Apple", "Plum"}},
         {"unmatched rows appended below the last filled row",
          {"Apple", "", "Plum"},
@@ -61,14 +79,20 @@ TEST(CsvMerge, RulesKeysAndAppending)
          {"a", "", "b;z"},
          {0, 0, "1-1"},
          {"x", "a", "b"}},
-        {"every matching row is updated", {"k;", "k;", "m"}, {"K;v"}, {1, 1, "2-2"},
+        {"every matching row is updated",
+         {"k;", "k;", "m"},
+         {"K;v"},
+         {1, 1, "2-2"},
          {"k;v", "k;v", "m"}},
         {"a blank key in the middle matches a blank key in the middle",
          {"a", ";", "c"},
          {"x", ";blank", "z"},
          {1, 1, "2-3"},
          {"a", ";;blank", "c"}},
-        {"a rule with a zero side does nothing", {"Apple"}, {"apple;x"}, {1, 1, "2-0\n0-2\nq-2"},
+        {"a rule with a zero side does nothing",
+         {"Apple"},
+         {"apple;x"},
+         {1, 1, "2-0\n0-2\nq-2"},
          {"Apple"}},
     };
     for (const auto& c : cases) {
@@ -86,7 +110,7 @@ TEST(CsvMerge, RuleLines)
         const char* line;
         int from, to;
         bool overwrite;
-    } cases[] = {{"5-2", 5, 2, false}, {"5-2o", 5, 2, true}, {"o12-3", 12, 3, true},
+    } cases[] = {{"5-2", 5, 2, false},   {"5-2o", 5, 2, true}, {"o12-3", 12, 3, true},
                  {"3 - 1", 0, 0, false}, {"a-1", 0, 0, false}, {"7-", 0, 0, false},
                  {"-3-1", 0, 0, false}};
     for (const auto& c : cases) {
@@ -224,7 +248,8 @@ TEST(CsvPrice, FactorAndCells)
         CsvTable table(1);
         table.setcell(1, 1, QString::fromUtf16(c.cell));
         recalculateprices(table, 1, 1, c.factor, c.action);
-        EXPECT_EQ(table.cell(1, 1), QString::fromUtf16(c.expected)) << QString::fromUtf16(c.cell).toStdString();
+        EXPECT_EQ(table.cell(1, 1), QString::fromUtf16(c.expected))
+            << QString::fromUtf16(c.cell).toStdString();
     }
     EXPECT_EQ(writepricevalue(10), "10");
     EXPECT_EQ(writepricevalue(2.5), "2,5");
@@ -241,12 +266,24 @@ TEST(CsvRowCleaning, ModesAndTheLastRow)
         int start;
         QStringList expected;
     } cases[] = {
-        {"contains", {"Test", "keep", "contest", "TEST me"}, RowCleaning::contains, "test", 1,
+        {"contains",
+         {"Test", "keep", "contest", "TEST me"},
+         RowCleaning::contains,
+         "test",
+         1,
          {"keep"}},
-        {"does not contain", {"red apple", "pear", "apple"}, RowCleaning::notcontains,
-         "apple\n\nplum", 1, {"red apple", "apple"}},
+        {"does not contain",
+         {"red apple", "pear", "apple"},
+         RowCleaning::notcontains,
+         "apple\n\nplum",
+         1,
+         {"red apple", "apple"}},
         {"empty", {"a", ";x", "b", ";y"}, RowCleaning::empty, "", 2, {"a", "b"}},
-        {"from the start row", {"test", "test", "x"}, RowCleaning::contains, "test", 2,
+        {"from the start row",
+         {"test", "test", "x"},
+         RowCleaning::contains,
+         "test",
+         2,
          {"test", "x"}},
     };
     for (const auto& c : cases) {
@@ -298,18 +335,29 @@ TEST(CsvCellFunctions, EachTab)
         QStringList rows;
         QStringList expected;
     } cases[] = {
-        {"add text passes empty cells over", options(CellFunction::addtext, "[", "]"),
-         {"a", "", "b"}, {"[a]", "", "[b]"}},
-        {"add text into empty cells", options(CellFunction::addtext, "[", "]", true),
-         {"a", ";x", "b"}, {"[a]", "[];x", "[b]"}},
+        {"add text passes empty cells over",
+         options(CellFunction::addtext, "[", "]"),
+         {"a", "", "b"},
+         {"[a]", "", "[b]"}},
+        {"add text into empty cells",
+         options(CellFunction::addtext, "[", "]", true),
+         {"a", ";x", "b"},
+         {"[a]", "[];x", "[b]"}},
         {"lower case", options(CellFunction::lowercase), {u(u"ПрИвЕт ABC")}, {u(u"привет abc")}},
-        {"first capital", options(CellFunction::capitalize), {u(u"яблоко red")}, {u(u"Яблоко red")}},
+        {"first capital",
+         options(CellFunction::capitalize),
+         {u(u"яблоко red")},
+         {u(u"Яблоко red")}},
         {"upper case", options(CellFunction::uppercase), {u(u"ёж и x")}, {u(u"ЁЖ И X")}},
         {"trim", options(CellFunction::trim), {"  a b  "}, {"a b"}},
-        {"html to text", options(CellFunction::htmltotext, {}, {}, false, "br"),
-         {"<b>bold</b> <i>text</i>"}, {"bold text"}},
-        {"delete tags", options(CellFunction::deletetags, {}, {}, false, " b \n\ni"),
-         {"<b>x</b><i>y</i><u>z</u>"}, {"xy<u>z</u>"}},
+        {"html to text",
+         options(CellFunction::htmltotext, {}, {}, false, "br"),
+         {"<b>bold</b> <i>text</i>"},
+         {"bold text"}},
+        {"delete tags",
+         options(CellFunction::deletetags, {}, {}, false, " b \n\ni"),
+         {"<b>x</b><i>y</i><u>z</u>"},
+         {"xy<u>z</u>"}},
     };
     for (const auto& c : cases) {
         CsvTable table = csvtable(c.rows, 4);

@@ -66,7 +66,8 @@ TEST(CsvTable, LoadsSavesAndGrowsAsTheGridDoes)
     const QByteArray saved = dir.read("ten_saved.csv");
     EXPECT_EQ(saved.count("\r\n"), 50);
     EXPECT_TRUE(saved.startsWith("r1;x\r\nr2;x\r\n"));
-    EXPECT_TRUE(saved.endsWith(QByteArray(QByteArray("r10;x\r\n") + QByteArray("\r\n").repeated(40))));
+    EXPECT_TRUE(
+        saved.endsWith(QByteArray(QByteArray("r10;x\r\n") + QByteArray("\r\n").repeated(40))));
     hv::test::expectpythonreadsback(dir.file("ten_saved.csv"), tentable);
 
     // 200 lines grow the table to 200 rows.
@@ -154,7 +155,8 @@ TEST(CsvTable, LinesOfMoreThan1200CellsAreCutAndCounted)
     hv::test::TempDir dir;
     QStringList cells;
     for (int i = 1; i <= 1205; ++i) cells.append(QString::number(i));
-    const QByteArray text = (cells.join(u';') + "\r\nshort\r\n" + cells.join(u';') + "\r\n").toLatin1();
+    const QByteArray text =
+        (cells.join(u';') + "\r\nshort\r\n" + cells.join(u';') + "\r\n").toLatin1();
     CsvTable table;
     const auto load = hv::exporting::loadcsvfile(dir.write("wide.csv", text), table);
     ASSERT_TRUE(load.ok);
@@ -189,8 +191,7 @@ TEST(CsvTable, LastRowsMovesAndDeletions)
     EXPECT_EQ(table.getlastcellinrow(0), 6);
 
     table.moverow(1, 3); // a dragged row takes its new place, the others shift
-    EXPECT_EQ(hv::test::tablerows(table).mid(0, 3),
-              QList<QStringList>({{}, {"c", "d"}, {"a"}}));
+    EXPECT_EQ(hv::test::tablerows(table).mid(0, 3), QList<QStringList>({{}, {"c", "d"}, {"a"}}));
     table.moverow(3, 1);
     EXPECT_EQ(table.cell(1, 1), "a");
     table.movecolumn(1, 3);
@@ -201,7 +202,12 @@ TEST(CsvTable, LastRowsMovesAndDeletions)
     table.deleteflaggedrows({true, false, true});
     EXPECT_EQ(table.rowcount(), 4);
     EXPECT_EQ(table.cell(1, 1), "");
-    table.deleteflaggedrows(std::vector<bool>(4, true));
+    table.growto(6);
+    table.setcell(5, 1, "five");
+    table.deletelistedrows({2, 3, 6});
+    EXPECT_EQ(table.rowcount(), 3);
+    EXPECT_EQ(table.cell(3, 1), "five");
+    table.deleteflaggedrows(std::vector<bool>(3, true));
     EXPECT_EQ(table.rowcount(), 1); // one data row always stays
     EXPECT_EQ(table.getlastrow(), 0);
     table.cleargrid();
@@ -229,8 +235,9 @@ TEST(CsvTable, SharedTestDataLoadsAndRoundTrips)
         const QByteArray bytes = f.readAll();
         CsvTable table;
         ASSERT_TRUE(hv::exporting::loadcsvfile(dirpath + name, table).ok);
-        const int physical = int(lines(QByteArray(bytes).replace("\r\n", "\n").replace('\r', '\n')).size()) -
-                             (bytes.endsWith('\n') ? 1 : 0);
+        const int physical =
+            int(lines(QByteArray(bytes).replace("\r\n", "\n").replace('\r', '\n')).size()) -
+            (bytes.endsWith('\n') ? 1 : 0);
         EXPECT_EQ(table.getlastrow(), physical) << name;
         const QString saved = dir.file(QString::fromLatin1(name));
         ASSERT_TRUE(hv::exporting::savecsvfile(saved, table));

@@ -180,8 +180,8 @@ TEST_F(CsvPictures, AddressModeJoinsTheFirstAddresses)
     options.download = false;
     options.count = 3;
     run(table, options);
-    EXPECT_EQ(table.cell(1, 2), server.url("/p/a.jpg") + "," + server.url("/p/b.png") + "," +
-                                    server.url("/p/c.gif"));
+    EXPECT_EQ(table.cell(1, 2),
+              server.url("/p/a.jpg") + "," + server.url("/p/b.png") + "," + server.url("/p/c.gif"));
     EXPECT_TRUE(server.requests().first().target.contains("q=roses"));
 }
 
@@ -292,6 +292,7 @@ TEST(CsvPictureNames, EndingsSizesAndPaths)
               dir.file("pics/krasnaja-roza_1.jpg"));
     EXPECT_EQ(folder, dir.file("pics/"));
     dir.write("pics/image_1", "x");
-    EXPECT_EQ(getfilenametocells(folder, "http://h/noending", "???", counter), dir.file("pics/image_2"));
+    EXPECT_EQ(getfilenametocells(folder, "http://h/noending", "???", counter),
+              dir.file("pics/image_2"));
     EXPECT_EQ(counter, 2);
 }

@@ -15,6 +15,7 @@
 #include "support/temp_dir.h"
 #include "support/test_support.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTimer>
 
@@ -346,10 +347,16 @@ TEST_F(LinkRunTest, StopDuringAPauseEndsItAtOnce)
     server.route("/p", Route::text("<a href=\"/x\">"));
     list().setitems({url("/p?1"), url("/p?2") + QStringLiteral("[PARAM]:k")});
     store.settext(project::keys::link_request_pause, QStringLiteral("60000"));
+    QElapsedTimer sincestop;
     host.onprocessevents = [&] {
-        if (host.statuspanel(1) == u" пауза") run->stop();
+        if (host.statuspanel(1) != u" пауза" || sincestop.isValid()) return;
+        sincestop.start();
+        run->stop();
     };
     run->links();
+    // The minute's pause ended at its next step.
+    ASSERT_TRUE(sincestop.isValid());
+    EXPECT_LT(sincestop.elapsed(), 30000);
     EXPECT_EQ(host.collected, QStringList{server.url() + QStringLiteral("/x")});
     EXPECT_EQ(list().items(), QStringList{url("/p?2") + QStringLiteral("[PARAM]:k")});
     EXPECT_EQ(fake.beeps(), 0);
@@ -361,6 +368,9 @@ TEST_F(LinkRunTest, StopDuringAPauseEndsItAtOnce)
     store.settext(project::keys::link_request_pause, QStringLiteral("0"));
     store.settext(project::keys::request_pause, QStringLiteral("60000"));
     host.panel1history.clear();
+    host.onprocessevents = [&] {
+        if (host.statuspanel(1) == u" пауза") run->stop();
+    };
     run->links();
     EXPECT_TRUE(host.panel1history.contains(u(u" пауза")));
 }
@@ -434,4 +444,40 @@ TEST_F(LinkRunTest, PreviewOfTheSelectedEntry)
     EXPECT_EQ(fake.texts(QStringLiteral("message")),
               (QStringList{u(u"пожалуйста выделите нужный элемент из списка"),
                            u(u"Дождитесь завершения функции предпросмотра/парсинга")}));
+}
+
+TEST_F(LinkRunTest, AProgramCloseLeavesTheEntryAndTouchesNoWindow)
+{
+    // The close comes during the fetch: the transfer is aborted, the entry stays whole.
+    Route slow = Route::text("<a href=\"/x\">");
+    slow.delayms = 30000;
+    server.route("/slow", slow);
+    const QString entry = url("/slow") + QStringLiteral("[PARAM]:v");
+    list().setitems({entry});
+    QTimer::singleShot(100, [&] {
+        host.closingnow = true;
+        run->stop();
+        host.downloads().abortall();
+    });
+    const int shown = int(host.progressvalues.size());
+    run->links();
+    EXPECT_EQ(list().items(), QStringList{entry});
+    EXPECT_TRUE(home.exists(QStringLiteral("out/l.txt")));
+    EXPECT_TRUE(host.collected.isEmpty());
+    EXPECT_EQ(fake.beeps(), 0);
+    EXPECT_FALSE(run->running());
+    // Nothing shown after the first entry's display.
+    EXPECT_EQ(host.progressvalues.size(), shown + 2);
+    EXPECT_TRUE(host.runpanelshown);
+
+    // The close comes while events are handled before a request: none goes out.
+    host.closingnow = false;
+    const auto requests = server.requests().size();
+    host.onprocessevents = [&] {
+        host.closingnow = true;
+        run->stop();
+    };
+    run->links();
+    EXPECT_EQ(server.requests().size(), requests);
+    EXPECT_EQ(list().items(), QStringList{entry});
 }

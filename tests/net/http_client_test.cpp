@@ -97,9 +97,10 @@ private:
                 pending.append(buffer, size_t(n));
             }
             pending.erase(0, end + 4);
+            // Counted before it leaves: once the client holds the answer, the count has moved.
+            ++answered_;
             static const char answer[] = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
             ::send(fd, answer, sizeof answer - 1, MSG_NOSIGNAL);
-            ++answered_;
         }
         ::close(fd);
     }

@@ -26,6 +26,7 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace hv::test {
@@ -88,10 +89,11 @@ protected:
     static QVariant evaluate(widgets::PageView* view, const QString& script,
                              quint32 world = QWebEngineScript::ApplicationWorld)
     {
-        std::optional<QVariant> answer;
-        view->page()->runJavaScript(script, world, [&](const QVariant& v) { answer = v; });
-        waituntil([&] { return answer.has_value(); }, kWaitMs);
-        return answer.value_or(QVariant());
+        // Shared with the callback, which may come after a wait that ran out.
+        auto answer = std::make_shared<std::optional<QVariant>>();
+        view->page()->runJavaScript(script, world, [answer](const QVariant& v) { *answer = v; });
+        waituntil([&] { return answer->has_value(); }, kWaitMs);
+        return answer->value_or(QVariant());
     }
     // Waits until the view has loaded the address.
     static bool waitfor(widgets::PageView* view, const QString& address)

@@ -201,6 +201,24 @@ TEST_F(MarkingTest, SetStartAndEndFillTheFieldsAndColourTheCode)
     EXPECT_TRUE(messages.texts(QStringLiteral("message")).isEmpty());
 }
 
+// The read-only code view takes the keyboard: Home and Shift+End select a line exactly, and
+// that selection is what "задать начало парсинга" takes.
+TEST_F(MarkingTest, TheKeyboardSelectsALineInTheCodeViewForTheStart)
+{
+    ASSERT_TRUE(open(1));
+    ui.Edit1->clear();
+    widgets::CodeEdit* view = ui.RichEdit1;
+    ASSERT_TRUE(view->isReadOnly());
+    view->setFocus();
+    view->setcaret(int(code().indexOf(QStringLiteral("two"))));
+    key(view, Qt::Key_Home);
+    key(view, Qt::Key_End, Qt::ShiftModifier);
+    EXPECT_EQ(view->selectedtext(), QStringLiteral("<div class=x>two</div>"));
+    QTest::mouseClick(ui.Button1, Qt::LeftButton);
+    EXPECT_EQ(ui.Edit1->text(), QStringLiteral("<div class=x>two</div>"));
+    EXPECT_EQ(ui.Edit3->text(), QStringLiteral("0"));
+}
+
 TEST_F(MarkingTest, FieldsLocateTheMarkersAgainAndShowThem)
 {
     ASSERT_TRUE(open(1));

@@ -192,9 +192,45 @@ TEST_F(EditorTest, ASlowPageLeavesOnlyCancelAndClosingAbortsTheLoad)
     QTest::mouseClick(ctl<QPushButton>("Button4"), Qt::LeftButton);
     EXPECT_FALSE(editor.isVisible());
     EXPECT_FALSE(editor.loading());
-    QTest::qWait(50);
-    EXPECT_EQ(shown.count(), 0);
     EXPECT_LT(clock.elapsed(), 2000);
+
+    // Opened again on a quick page, the editor first waits for the aborted load's thread, so
+    // whatever that load might still deliver would come before the new page.
+    server.route("/quick", Route::text("quick"));
+    host.links = {server.url(QStringLiteral("/quick"))};
+    editor.openeditor();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty(); }, 5000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown.count(), 1);
+    EXPECT_EQ(code().trimmed(), QStringLiteral("quick"));
+}
+
+// Opened again for another page and boundary, the window does not show the last ones while the
+// new load gets going.
+TEST_F(EditorTest, ReopeningClearsTheLastPageAndBoundaryNameAtOnce)
+{
+    LoopbackServer server;
+    server.route("/a", Route::text("<p>first page</p>"));
+    server.route("/b", Route::text("<p>second page</p>"));
+    host.links = {server.url(QStringLiteral("/a")), server.url(QStringLiteral("/b"))};
+    host.current = 0;
+    state.boundaryslot = 10;
+    ASSERT_TRUE(openandwait());
+    ASSERT_EQ(ctl<QLineEdit>("Edit7")->text(), QStringLiteral("заголовок"));
+    ASSERT_TRUE(code().contains(QStringLiteral("first page")));
+    editor.reject();
+
+    host.current = 1;
+    state.boundaryslot = 9;
+    QSignalSpy shown(&editor, &setup::TForm5::pageshown);
+    editor.openeditor();
+    EXPECT_EQ(code(), QStringLiteral("Загрузка кода страницы..."));
+    EXPECT_TRUE(ctl<QLineEdit>("Edit7")->text().isEmpty());
+    EXPECT_EQ(editor.windowTitle(),
+              QStringLiteral("Задание границ парсинга - ") + server.url(QStringLiteral("/b")));
+    ASSERT_TRUE(shown.wait(5000));
+    EXPECT_TRUE(code().contains(QStringLiteral("second page")));
+    EXPECT_EQ(ctl<QLineEdit>("Edit7")->text(), QStringLiteral("граница парсинга ссылок"));
 }
 
 TEST_F(EditorTest, CycleModeShowsTheFirstBlockAndCountsThemAll)

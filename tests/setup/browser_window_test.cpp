@@ -23,6 +23,7 @@
 #include <QTest>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 using hv::setup::TForm4;
@@ -83,23 +84,24 @@ protected:
 
     static bool waitloaded(PageView* view)
     {
-        std::optional<QVariant> state;
         return hv::test::waituntil(
             [&] {
-                state.reset();
+                // Each question has its own answer, shared with the callback: an answer that
+                // comes after its wait ran out lands there, never in a later question's.
+                auto state = std::make_shared<std::optional<QVariant>>();
                 view->page()->runJavaScript(QStringLiteral("document.readyState"),
-                                            [&](const QVariant& v) { state = v; });
-                hv::test::waituntil([&] { return state.has_value(); }, 2000);
-                return state && state->toString() == u"complete";
+                                            [state](const QVariant& v) { *state = v; });
+                hv::test::waituntil([&] { return state->has_value(); }, 2000);
+                return *state && (*state)->toString() == u"complete";
             },
             kWaitMs);
     }
 
     static void run(PageView* view, const QString& script)
     {
-        bool done = false;
-        view->page()->runJavaScript(script, [&](const QVariant&) { done = true; });
-        hv::test::waituntil([&] { return done; }, kWaitMs);
+        auto done = std::make_shared<bool>(false);
+        view->page()->runJavaScript(script, [done](const QVariant&) { *done = true; });
+        EXPECT_TRUE(hv::test::waituntil([&] { return *done; }, kWaitMs));
     }
 
     // Selects the contents of the element with the id.
@@ -218,10 +220,12 @@ TEST_F(BrowserTest, TabsFollowNewWindowsCaptionsAndTheStartPage)
 
     QElapsedTimer clock;
     clock.start();
+    // A click right after the load may reach the engine before the page takes input, so it is
+    // repeated; each try waits long enough that a slow pop-up is not opened twice.
     while (form->browser_views.size() < 2 && clock.elapsed() < kWaitMs) {
         QTest::mouseClick(view->focusProxy() ? view->focusProxy() : view, Qt::LeftButton, {},
                           QPoint(20, 20));
-        QTest::qWait(200);
+        hv::test::waituntil([&] { return form->browser_views.size() >= 2; }, 2000);
     }
     ASSERT_EQ(form->browser_views.size(), 2);
     ASSERT_TRUE(hv::test::waituntil(
@@ -238,6 +242,54 @@ TEST_F(BrowserTest, TabsFollowNewWindowsCaptionsAndTheStartPage)
     ui.ToolButton9->click();
     EXPECT_FALSE(ui.PageControl1->isTabVisible(3));
     EXPECT_EQ(form->browser_tabs.size(), 3);
+}
+
+// Opened with nothing to show (an empty link list, an empty address bar), the window shows a
+// blank page and no load error, in both modes; Enter on an empty bar does the same.
+TEST_F(BrowserTest, AnEmptyAddressOpensABlankPageWithoutAnError)
+{
+    for (const TForm4::Mode mode : {TForm4::Mode::LinkCollection, TForm4::Mode::SemiAutomatic}) {
+        TForm4& w = window();
+        QStringList states;
+        const auto c = QObject::connect(w.ui->StatusBar2, &QStatusBar::messageChanged,
+                                        [&](const QString& m) { states << m; });
+        w.openin(mode, QString());
+        ASSERT_TRUE(hv::test::waituntil([&] { return w.activeview() != nullptr; }, kWaitMs));
+        PageView* view = w.activeview();
+        ASSERT_TRUE(hv::test::waituntil(
+            [&] { return w.ui->StatusBar2->currentMessage() == u"готово"; }, kWaitMs));
+        EXPECT_EQ(view->url(), QUrl(QStringLiteral("about:blank")));
+        EXPECT_FALSE(states.contains(QStringLiteral("ошибка загрузки страницы")));
+        EXPECT_EQ(w.ui->PageControl1->tabText(1), QStringLiteral("about:blank"));
+
+        QSignalSpy loaded(view, &QWebEngineView::loadFinished);
+        w.ui->Edit1->clear();
+        QTest::keyClick(w.ui->Edit1, Qt::Key_Return);
+        ASSERT_TRUE(loaded.wait(kWaitMs));
+        EXPECT_TRUE(loaded.first().at(0).toBool());
+        EXPECT_EQ(view->url(), QUrl(QStringLiteral("about:blank")));
+        QObject::disconnect(c);
+        form.reset();
+    }
+    EXPECT_TRUE(server.requests().isEmpty());
+}
+
+// Esc closes the window wherever its focus is, the page view included, as F6 and F1 do.
+TEST_F(BrowserTest, EscClosesTheWindowFromThePageView)
+{
+    server.route("/p", html("<html><head><title>t</title></head><body>"
+                            "<input id=i value=x></body></html>"));
+    PageView* view = openon(TForm4::Mode::LinkCollection, server.url(QStringLiteral("/p")));
+    ASSERT_TRUE(view);
+    QSignalSpy finished(form.get(), &QDialog::finished);
+    ASSERT_TRUE(hv::test::waituntil([&] { return view->focusProxy() != nullptr; }, kWaitMs));
+    QWidget* input = view->focusProxy();
+    form->activateWindow();
+    input->setFocus();
+    ASSERT_TRUE(hv::test::waituntil([&] { return input->hasFocus(); }, kWaitMs));
+    QTest::keyClick(input, Qt::Key_Escape);
+    ASSERT_TRUE(hv::test::waituntil([&] { return !form->isVisible(); }, kWaitMs));
+    EXPECT_EQ(finished.count(), 1);
 }
 
 TEST_F(BrowserTest, SemiAutomaticSavingTakesTitleAndArticle)

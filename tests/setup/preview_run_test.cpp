@@ -40,6 +40,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 using namespace hv;
 using hv::test::u;
@@ -119,17 +120,14 @@ protected:
     bool viewshows(const QString& part)
     {
         widgets::PageView* view = form42->preview_web_view();
-        QString text;
         return waituntil([&] {
             if (!view) view = form42->preview_web_view();
             if (!view) return false;
-            bool done = false;
-            view->page()->toPlainText([&](const QString& t) {
-                text = t;
-                done = true;
-            });
-            waituntil([&] { return done; }, 2000);
-            return text.contains(part);
+            // Shared with the callback, which may come after its wait ran out.
+            auto answer = std::make_shared<std::optional<QString>>();
+            view->page()->toPlainText([answer](const QString& t) { *answer = t; });
+            waituntil([&] { return answer->has_value(); }, 2000);
+            return answer->value_or(QString()).contains(part);
         });
     }
 };

@@ -88,7 +88,7 @@ public:
     void loadnextproject() override { ++nextprojects; }
     QStringList selectedlinks() const override { return selected; }
     void clearrunreport() override { ++reportclears; }
-    void processevents() override
+    void processwindowevents() override
     {
         ++eventsprocessed;
         QCoreApplication::processEvents();

@@ -6,6 +6,11 @@
 
 #include <QApplication>
 
+#ifdef HV_TEST_SCREEN
+#include <QDir>
+#include <QTemporaryFile>
+#endif
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -15,6 +20,18 @@ int main(int argc, char** argv)
     hv::platform::tuneallocator(); // the program's own allocator settings
     // All must be set before the application object exists.
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
+#ifdef HV_TEST_SCREEN
+    // This executable's windows meet a screen of the given size ("WxH"), as on a desktop.
+    const QList<QByteArray> size = QByteArray(HV_TEST_SCREEN).split('x');
+    QTemporaryFile screens(QDir::tempPath() + QStringLiteral("/hv-screen-XXXXXX.json"));
+    if (size.size() != 2 || !screens.open()) return 2;
+    screens.write(R"({"screens": [{"name": "Screen1", "x": 0, "y": 0, "width": )" + size[0] +
+                  R"(, "height": )" + size[1] +
+                  R"(, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+    screens.flush();
+    const QByteArray platform = "offscreen:configfile=" + screens.fileName().toLocal8Bit();
+    setenv("QT_QPA_PLATFORM", platform.constData(), 1);
+#endif
     setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
     // No GPU offscreen; the flags are the engine's own, kept when the caller gave some.
     setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --no-sandbox", 0);

@@ -13,6 +13,8 @@
 #include <QTextLayout>
 #include <QVBoxLayout>
 
+#include <functional>
+
 using hv::widgets::CodeEdit;
 using hv::widgets::HtmlHighlighter;
 
@@ -219,6 +221,61 @@ TEST(CodeEdit, LargePageShowsReadOnlyWithoutHistory)
     edit.showpage(QStringLiteral("<b>x</b>"));
     QTextBlock block = edit.document()->firstBlock();
     EXPECT_FALSE(block.layout()->formats().isEmpty());
+}
+
+// Read-only, whether set directly or through showpage, the view keeps a caret that the keyboard
+// moves and selects with; the text stays as it was.
+TEST(CodeEdit, ReadOnlyViewMovesAndSelectsWithTheKeyboard)
+{
+    const QString text = QStringLiteral("<p>first line</p>\n<div class=x>second line</div>\nend");
+    const struct {
+        const char* name;
+        std::function<void(CodeEdit&)> readonly;
+    } ways[] = {
+        {"setReadOnly", [&](CodeEdit& e) {
+             e.setPlainText(text);
+             e.setReadOnly(true);
+         }},
+        {"showpage", [&](CodeEdit& e) { e.showpage(text); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        CodeEdit edit;
+        way.readonly(edit);
+        edit.resize(900, 300); // no line wraps
+        edit.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&edit));
+        edit.setFocus();
+        ASSERT_TRUE(edit.isReadOnly());
+        EXPECT_TRUE(edit.textInteractionFlags() & Qt::TextSelectableByKeyboard);
+        EXPECT_TRUE(edit.textInteractionFlags() & Qt::TextSelectableByMouse);
+
+        const struct {
+            QKeyCombination key;
+            int caret;
+            const char* selected;
+        } steps[] = {
+            {Qt::CTRL | Qt::Key_Home, 0, ""},
+            {QKeyCombination(Qt::Key_Down), 18, ""},
+            {QKeyCombination(Qt::Key_End), 48, ""},
+            {QKeyCombination(Qt::Key_Home), 18, ""},
+            {Qt::SHIFT | Qt::Key_End, 48, "<div class=x>second line</div>"},
+            {Qt::SHIFT | Qt::Key_Left, 47, "<div class=x>second line</div"},
+            {QKeyCombination(Qt::Key_End), 48, ""},
+            {Qt::CTRL | Qt::Key_End, 52, ""},
+            {Qt::SHIFT | Qt::CTRL | Qt::Key_Home, 0,
+             "<p>first line</p>\r<div class=x>second line</div>\rend"},
+        };
+        for (const auto& step : steps) {
+            QTest::keyClick(&edit, step.key.key(), step.key.keyboardModifiers());
+            EXPECT_EQ(edit.textCursor().position(), step.caret) << step.selected;
+            EXPECT_EQ(edit.selectedtext(), QString::fromLatin1(step.selected));
+        }
+        // Typing changes nothing.
+        QTest::keyClicks(&edit, QStringLiteral("xyz"));
+        QTest::keyClick(&edit, Qt::Key_Delete);
+        EXPECT_EQ(edit.toPlainText(), text);
+    }
 }
 
 TEST(HtmlHighlighter, ColoursEachKindAcrossLines)

@@ -70,18 +70,19 @@ protected:
 
     static QString elementat(PageView& view, QPoint point)
     {
-        std::optional<QString> answer;
-        view.elementat(point, [&](const QString& v) { answer = v; });
-        hv::test::waituntil([&] { return answer.has_value(); }, kWaitMs);
-        return answer.value_or(QStringLiteral("<no answer>"));
+        // Shared with the callback, which may come after a wait that ran out.
+        auto answer = std::make_shared<std::optional<QString>>();
+        view.elementat(point, [answer](const QString& v) { *answer = v; });
+        hv::test::waituntil([&] { return answer->has_value(); }, kWaitMs);
+        return answer->value_or(QStringLiteral("<no answer>"));
     }
 
     static QVariant evaluate(PageView& view, const QString& script)
     {
-        std::optional<QVariant> answer;
-        view.page()->runJavaScript(script, [&](const QVariant& v) { answer = v; });
-        hv::test::waituntil([&] { return answer.has_value(); }, kWaitMs);
-        return answer.value_or(QVariant());
+        auto answer = std::make_shared<std::optional<QVariant>>();
+        view.page()->runJavaScript(script, [answer](const QVariant& v) { *answer = v; });
+        hv::test::waituntil([&] { return answer->has_value(); }, kWaitMs);
+        return answer->value_or(QVariant());
     }
 
     static QWidget* input(PageView& view)
@@ -135,7 +136,8 @@ TEST_F(PageViewTest, LockKeepsAClickedLinkFromNavigating)
     ASSERT_GE(clicks.size(), 1);
     EXPECT_EQ(clicks.first().at(0).toPoint(), QPoint(20, 20));
     EXPECT_EQ(clicks.first().at(1).value<Qt::MouseButton>(), Qt::LeftButton);
-    QTest::qWait(200); // a navigation that slipped through would have reached the server by now
+    // A refused navigation sends nothing; one that slipped through anyway is counted again
+    // below, where the allowed click's own load must be the only request for the page.
     EXPECT_EQ(requestsfor(server, "/next"), 0);
     EXPECT_EQ(view->url(), QUrl(server.url(QStringLiteral("/start"))));
 
@@ -171,7 +173,8 @@ TEST_F(PageViewTest, TwoViewsSendTheirOwnUserAgents)
     second->setuseragent(QStringLiteral("HvAgentTwo/2.0 (second view)"));
     ASSERT_TRUE(load(*first, server.url(QStringLiteral("/one"))));
     ASSERT_TRUE(load(*second, server.url(QStringLiteral("/two"))));
-    hv::test::waituntil([&] { return requestsfor(server, "/one.png") > 0; }, kWaitMs);
+    ASSERT_TRUE(
+        hv::test::waituntil([&] { return requestsfor(server, "/one.png") > 0; }, kWaitMs));
 
     for (const auto& r : server.requests()) {
         SCOPED_TRACE(r.target.toStdString());
@@ -338,7 +341,11 @@ TEST_F(PageViewTest, LocalFilesAboutBlankAndTheSharedCookieStore)
     ASSERT_TRUE(load(*view, server.url(QStringLiteral("/cookie"))));
     ASSERT_TRUE(hv::test::waituntil([&] { return names.contains("hvsession"); }, kWaitMs));
     ASSERT_TRUE(load(*second, server.url(QStringLiteral("/two"))));
-    EXPECT_EQ(server.lastrequest().header("Cookie"), QByteArray("hvsession=abc123"));
+    // The page's own request: the browser may ask for the site's icon after it.
+    QByteArray cookie;
+    for (const auto& r : server.requests())
+        if (r.target == "/two") cookie = r.header("Cookie");
+    EXPECT_EQ(cookie, QByteArray("hvsession=abc123"));
 }
 
 TEST_F(PageViewTest, KeysAreReportedAndSwallowedOnRequest)

@@ -1,9 +1,11 @@
-// Qt's standard buttons and questions read in Russian once the test main (like the program's
-// main) has loaded Qt's Russian texts.
+// Qt's standard buttons and questions, and dates and sizes formatted through the default locale,
+// read in Russian once the test main (like the program's main) has loaded Qt's Russian texts.
 
 #include "support/test_support.h"
 
 #include <QAbstractButton>
+#include <QDateTime>
+#include <QLocale>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -20,4 +22,22 @@ TEST(StandardTexts, YesNoQuestionShowsDaAndNet)
     QMessageBox cancel(QMessageBox::Warning, QString(), QString(),
                        QMessageBox::Ok | QMessageBox::Cancel);
     EXPECT_EQ(plain(cancel.button(QMessageBox::Cancel)->text()), QStringLiteral("Отмена"));
+}
+
+// Whatever the system's locale, as the scheduler's clock and the file dialogs show them.
+TEST(StandardTexts, DatesAndSizesFollowTheRussianDefaultLocale)
+{
+    const QLocale locale;
+    EXPECT_EQ(locale.language(), QLocale::Russian);
+    EXPECT_EQ(locale.territory(), QLocale::Russia);
+    const QDateTime at(QDate(2026, 12, 13), QTime(0, 44, 49));
+    EXPECT_EQ(locale.toString(at.date(), QLocale::ShortFormat), QStringLiteral("13.12.2026"));
+    EXPECT_EQ(locale.toString(at.date(), QStringLiteral("d MMMM yyyy")),
+              QStringLiteral("13 декабря 2026"));
+    EXPECT_EQ(locale.toString(at.time(), QStringLiteral("HH:mm:ss")), QStringLiteral("00:44:49"));
+    // Qt's own word for bytes, in its Russian translation; the decimal comma of Russian.
+    const QString bytes = locale.formattedDataSize(148);
+    EXPECT_TRUE(bytes.startsWith(QStringLiteral("148 байт"))) << bytes.toStdString();
+    const QString megabytes = locale.formattedDataSize(2 * 1024 * 1024);
+    EXPECT_TRUE(megabytes.startsWith(QStringLiteral("2,00 "))) << megabytes.toStdString();
 }

@@ -97,7 +97,7 @@ void append1251(QByteArray& out, QStringView text)
     const qsizetype at = out.size();
     out.resize(at + n);
     char* p = out.data() + at;
-    const char16_t* t = reinterpret_cast<const char16_t*>(text.utf16());
+    const char16_t* t = reinterpret_cast<const char16_t*>(text.data());
     qsizetype i = 0;
 #if defined(__SSE2__)
     // Eight characters below U+0080 at a time are their own bytes.

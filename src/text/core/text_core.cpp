@@ -86,8 +86,8 @@ qsizetype findtext(QStringView hay, QStringView needle, qsizetype from)
     if (m == 0) return from <= n ? from : -1;
     if (from > n - m) return -1;
     if (m == 1) return hay.indexOf(needle[0], from);
-    const char16_t* t = reinterpret_cast<const char16_t*>(hay.utf16());
-    const char16_t* w = reinterpret_cast<const char16_t*>(needle.utf16());
+    const char16_t* t = reinterpret_cast<const char16_t*>(hay.data());
+    const char16_t* w = reinterpret_cast<const char16_t*>(needle.data());
     const char16_t first = w[0], last = w[m - 1];
     const size_t middle = size_t(m - 2) * sizeof(char16_t);
     qsizetype i = from;
@@ -116,8 +116,8 @@ qsizetype findanyof(QStringView hay, qsizetype from, QStringView chars)
 {
     const qsizetype n = hay.size();
     if (from < 0) from = 0;
-    const char16_t* t = reinterpret_cast<const char16_t*>(hay.utf16());
-    const char16_t* c = reinterpret_cast<const char16_t*>(chars.utf16());
+    const char16_t* t = reinterpret_cast<const char16_t*>(hay.data());
+    const char16_t* c = reinterpret_cast<const char16_t*>(chars.data());
     const qsizetype count = std::min<qsizetype>(chars.size(), 4);
     if (count == 0) return n;
     // Unused slots repeat the first character.

@@ -63,7 +63,7 @@ bool tagnamed(QStringView tagtext, const QString& name, bool dropslashes)
     char16_t* s = sbuf.data();
     qsizetype n = 0;
     s[n++] = u' ';
-    const char16_t* in = tagtext.utf16();
+    const char16_t* in = reinterpret_cast<const char16_t*>(tagtext.data());
     for (qsizetype k = 0; k < tagtext.size(); ++k) {
         const char16_t c = in[k];
         if (c == u'/' && dropslashes) continue;

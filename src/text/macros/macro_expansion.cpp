@@ -13,6 +13,10 @@
 #include <mutex>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace hv {
 
 namespace {
@@ -232,26 +236,56 @@ public:
         std::vector<char> found(steps.size(), 0);
         size_t left = triggers_;
         const qsizetype n = text.size();
-        const QStringView rest = text;
-        for (qsizetype i = next(text, 0); i < n && left > 0; i = next(text, i + 1)) {
-            const QChar c = text[i];
+        const char16_t* t = reinterpret_cast<const char16_t*>(text.data());
+        // The place `i` holds a first character of some trigger (or any, without a set).
+        const auto look = [&](qsizetype i) {
+            const QChar c(t[i]);
             for (const Group& g : groups_) {
                 if (g.first != c) continue;
                 if (!g.anysecond) {
-                    const char16_t second = i + 1 < n ? text[i + 1].unicode() : 0;
+                    const char16_t second = i + 1 < n ? t[i + 1] : 0;
                     if (second >= 128 || !(g.seconds[second / 64] & (quint64(1) << (second % 64))))
-                        break;
+                        return;
                 }
                 for (const size_t k : g.steps) {
                     if (found[k]) continue;
-                    if (rest.mid(i).startsWith(steps[k].trigger, Qt::CaseSensitive)) {
+                    if (text.mid(i).startsWith(steps[k].trigger, Qt::CaseSensitive)) {
                         found[k] = 1;
                         --left;
                     }
                 }
-                break;
+                return;
+            }
+        };
+        if (firsts_.isEmpty()) {
+            for (qsizetype i = 0; i < n && left > 0; ++i) look(i);
+            return found;
+        }
+        // Unused slots repeat the first character.
+        std::array<char16_t, 4> set;
+        set.fill(firsts_[0].unicode());
+        for (qsizetype k = 1; k < firsts_.size(); ++k) set[size_t(k)] = firsts_[k].unicode();
+        qsizetype i = 0;
+#if defined(__SSE2__)
+        // Eight places at a time; each that may begin a trigger is looked at, without a call
+        // per place (markup has a "<" every few characters).
+        const __m128i s0 = _mm_set1_epi16(short(set[0])), s1 = _mm_set1_epi16(short(set[1]));
+        const __m128i s2 = _mm_set1_epi16(short(set[2])), s3 = _mm_set1_epi16(short(set[3]));
+        for (; i + 8 <= n && left > 0; i += 8) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i));
+            const __m128i eq =
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(a, s0), _mm_cmpeq_epi16(a, s1)),
+                             _mm_or_si128(_mm_cmpeq_epi16(a, s2), _mm_cmpeq_epi16(a, s3)));
+            unsigned mask = unsigned(_mm_movemask_epi8(eq));
+            while (mask && left > 0) {
+                const int k = __builtin_ctz(mask) / 2;
+                look(i + k);
+                mask &= ~(3u << (2 * k));
             }
         }
+#endif
+        for (; i < n && left > 0; ++i)
+            if (t[i] == set[0] || t[i] == set[1] || t[i] == set[2] || t[i] == set[3]) look(i);
         return found;
     }
 
@@ -262,11 +296,6 @@ private:
         std::array<quint64, 2> seconds;
         bool anysecond;
     };
-    qsizetype next(QStringView text, qsizetype from) const
-    {
-        if (firsts_.isEmpty()) return from;
-        return findanyof(text, from, firsts_);
-    }
     std::vector<Group> groups_;
     QString firsts_;
     size_t triggers_ = 0;
@@ -289,7 +318,7 @@ void TemplateExpansion::expand(TemplateDocument& doc, std::string_view first,
                                std::string_view stop) const
 {
     const RunOptions& o = *run.opt;
-    std::unique_lock<std::mutex> lock(run.thread_lock, std::defer_lock);
+    std::unique_lock lock(run.thread_lock, std::defer_lock);
     bool started = first.empty();
     // Which triggers stand in the document: found in one pass, and again only after a step has
     // changed the document. The scanned text is held, so that a step cannot change it in place

@@ -40,12 +40,20 @@ QString expandrulemacro(const QString& text, const char16_t* open, const char16_
     });
 }
 
-QString withoutlines(const QString& text, bool (*drop)(const QString&))
+// The lines of splitlines(text) that `drop` keeps, joined by CR LF; in one pass over views of
+// the text, without a string per line.
+QString withoutlines(const QString& text, bool (*drop)(QStringView))
 {
-    QStringList kept;
-    for (const QString& line : splitlines(text))
-        if (!drop(line)) kept.append(line);
-    return kept.join(CRLF);
+    QString out;
+    out.reserve(text.size());
+    bool first = true;
+    forlines(text, [&](QStringView line) {
+        if (drop(line)) return;
+        if (!first) out += CRLF;
+        out += line;
+        first = false;
+    });
+    return out;
 }
 
 QString twodigits(int n)
@@ -122,7 +130,7 @@ QString expanddelnilstringsmacro(const QString& text)
     return expandmacro(text, blockform(u"[DEL_NIL_STRINGS]", u"[/DEL_NIL_STRINGS]"),
                        [](const MacroUse& use) {
                            return withoutlines(use.text.toString(),
-                                               [](const QString& line) { return line.isEmpty(); });
+                                               [](QStringView line) { return line.isEmpty(); });
                        });
 }
 
@@ -130,8 +138,10 @@ QString expanddelemptystringsmacro(const QString& text)
 {
     return expandmacro(
         text, blockform(u"[DEL_EMPTY_STRINGS]", u"[/DEL_EMPTY_STRINGS]"), [](const MacroUse& use) {
+            // A line without NUL (the split ends the text at the first) is blank exactly
+            // when trimtext makes it empty.
             return withoutlines(use.text.toString(),
-                                [](const QString& line) { return trimtext(line).isEmpty(); });
+                                [](QStringView line) { return isblanktext(line); });
         });
 }
 
@@ -207,8 +217,39 @@ QString expanddatemacros(const QString& text, const QDateTime& now)
         {"[HV_DATE_NN]", twodigits(t.minute())},
         {"[HV_DATE_SS]", twodigits(t.second())},
     };
-    QString out = text;
-    for (const auto& [tag, value] : macros) out = replaceall(out, QString::fromLatin1(tag), value);
+    // One pass: the tags begin with "[" and end with "]" and no value holds either, so no tag
+    // overlaps another or comes about from a replacement, and replacing all at once gives what
+    // replacing one tag after another gives.
+    static constexpr char16_t prefix[] = u"[HV_DATE_";
+    const QStringView lead(prefix, 9);
+    qsizetype at = findtext(text, lead, 0);
+    if (at < 0) return text;
+    QString out;
+    out.reserve(text.size() + 16);
+    qsizetype copied = 0;
+    const QStringView whole(text);
+    while (at >= 0) {
+        const QStringView rest = whole.mid(at + lead.size());
+        const QString* value = nullptr;
+        qsizetype length = 0;
+        for (const auto& [tag, v] : macros) {
+            const QLatin1StringView suffix(tag + 9);
+            if (rest.startsWith(suffix)) {
+                value = &v;
+                length = lead.size() + suffix.size();
+                break;
+            }
+        }
+        if (value) {
+            out += whole.mid(copied, at - copied);
+            out += *value;
+            copied = at + length;
+            at = findtext(whole, lead, copied);
+        } else {
+            at = findtext(whole, lead, at + 1);
+        }
+    }
+    out += whole.mid(copied);
     return out;
 }
 

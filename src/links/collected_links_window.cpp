@@ -1,0 +1,50 @@
+#include "links/collected_links_window.h"
+
+#include "text/core/text_core.h"
+#include "ui_collected_links_window.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+namespace hv::links {
+
+TForm85::TForm85(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TForm85>())
+{
+    ui->setupUi(this);
+    connect(ui->RichEdit1, &QPlainTextEdit::textChanged, this, &TForm85::showcount);
+    connect(ui->Button1, &QPushButton::clicked, this, &TForm85::Button1Click);
+}
+
+TForm85::~TForm85() = default;
+
+void TForm85::settext(const QString& text)
+{
+    ui->RichEdit1->setPlainText(text);
+    showcount();
+}
+
+QString TForm85::text() const
+{
+    return ui->RichEdit1->toPlainText();
+}
+
+void TForm85::openmodal()
+{
+    ui->Button1->setText(QStringLiteral("скопировать в буфер и закрыть окно"));
+    showcount();
+    open();
+}
+
+void TForm85::showcount()
+{
+    setWindowTitle(QStringLiteral(" Собранные ссылки (") +
+                   QString::number(splitlines(text()).size()) + u')');
+}
+
+void TForm85::Button1Click()
+{
+    QGuiApplication::clipboard()->setText(text());
+    accept();
+}
+
+} // namespace hv::links

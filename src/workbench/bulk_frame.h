@@ -1,0 +1,129 @@
+#pragma once
+// The run every bulk operation shares: the selected documents of the bulk window's tree are
+// read one by one (a changed document from its cache copy, any other from its file), handed to
+// the operation as lines with CR LF, written to their cache copies and marked changed. The
+// event loop drives the run one tree node at a time, so the window stays responsive, the stop
+// button is seen between nodes and the inputs left enabled are read for every document.
+
+#include "documents/document_editor.h"
+#include "documents/document_session.h"
+#include "documents/workbench_project.h"
+#include "platform/messages.h"
+#include "project/settings_store.h"
+
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <functional>
+
+namespace hv::workbench {
+
+// One document of a run, as taken when it is reached.
+struct BulkDocument {
+    int id = documents::nonode;
+    int slot = 0;
+    // The document's file path (the node's text).
+    QString path;
+};
+
+// What a transformation may ask of the run while it works on one document.
+class BulkRunContext {
+public:
+    virtual ~BulkRunContext() = default;
+    // The stop button was pressed.
+    virtual bool stoprequested() const = 0;
+    // Status panel 1: progress inside one long transformation.
+    virtual void showstepprogress(const QString& text) = 0;
+    // The node selected in the workbench tree (nonode when none).
+    virtual int workbenchselected() const = 0;
+    // The attribute field of the workbench window that shows the selected document's value.
+    virtual void showselectedfield(documents::AttributeField field, const QString& value) = 0;
+};
+
+// One operation: its checks and run-wide preparation (false ends the handler before anything is
+// changed; the checks show their own messages), its transformation of one document's text, and
+// what it does after a run that reached the end.
+struct BulkOperation {
+    std::function<bool()> prepare;
+    std::function<QString(const QString& text, const BulkDocument& document,
+                          BulkRunContext& context)>
+        transform;
+    std::function<void()> finish;
+};
+
+// The window around the run: the status panels, the enabling of its controls and the
+// workbench window's fields.
+class BulkView {
+public:
+    virtual ~BulkView() = default;
+    // Status panel 0 (run progress) and panel 1 (progress inside one transformation).
+    virtual void showprogress(const QString& text) = 0;
+    virtual void showstepprogress(const QString& text) = 0;
+    // disable (true) / enable (false): the operation controls and the stop button.
+    virtual void setrunning(bool running) = 0;
+    // The workbench window's character count label.
+    virtual void showtextlength(int length) = 0;
+    // The workbench window's field for the selected document (title, tags, description).
+    virtual void showselectedfield(documents::AttributeField field, const QString& value) = 0;
+};
+
+// The workbench window as the run sees it: its selected node, its open document and preview.
+struct BulkWorkbench {
+    std::function<int()> selectednode;
+    documents::DocumentSession* session = nullptr;
+    documents::DocumentEditor* editor = nullptr;
+};
+
+class BulkFrame : public QObject {
+    Q_OBJECT
+public:
+    BulkFrame(documents::WorkbenchProject& project, platform::Messages& messages, BulkView& view,
+              BulkWorkbench workbench, QObject* parent = nullptr);
+    ~BulkFrame() override;
+
+    // Starts a run over the selected nodes (ids; groups among them are skipped). false when the
+    // handler ended before the loop: a run is going, or the operation's checks refused. The
+    // loop itself runs from the event loop; `finished` tells its end.
+    bool run(const QList<int>& selected, BulkOperation operation);
+    bool running() const { return running_; }
+
+    // The stop button (ToolButton9): the loop ends at the next selected document, dropping that
+    // document's result; the controls come back when the loop has seen the flag.
+    void requeststop() { bulk_stop_flag = true; }
+    bool stoprequested() const { return bulk_stop_flag; }
+
+    int bulk_saved_topline = 1;
+    int bulk_deleted_lines = 0;
+
+    // The documents the last run could not process (unreadable or not written), in order.
+    QStringList failedpaths() const { return failed_; }
+
+signals:
+    // After allend or ifstop; stopped tells which.
+    void finished(bool stopped);
+
+private:
+    class Context;
+    void step();
+    void processnode(int id);
+    void allend();
+    void ifstop();
+    void reportfailures();
+
+    documents::WorkbenchProject& project_;
+    platform::Messages& messages_;
+    BulkView& view_;
+    BulkWorkbench workbench_;
+    std::atomic<bool> bulk_stop_flag{true};
+    bool running_ = false;
+    BulkOperation operation_;
+    std::vector<int> order_;
+    QSet<int> selected_;
+    size_t next_ = 0;
+    QStringList failed_;
+};
+
+} // namespace hv::workbench

@@ -1,0 +1,573 @@
+#include "workbench/workbench_window.h"
+
+#include "platform/messages.h"
+#include "text/files/file_helpers.h"
+#include "text/files/text_files.h"
+#include "ui_workbench_window.h"
+#include "widgets/code_edit.h"
+#include "widgets/code_edit_adapter.h"
+#include "widgets/page_view.h"
+#include "workbench/document_tree_model.h"
+#include "workbench/workbench_host.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QStatusBar>
+
+namespace hv::workbench {
+
+using documents::nonode;
+
+namespace {
+
+const QString caption = QStringLiteral("Обработка и импорт контента");
+const QString projectfilter = QStringLiteral("Файлы проекта обработки и импорта контента (*.ccp)");
+// The browser engine takes pages up to this size as text; a larger one is opened as its file.
+constexpr qsizetype maxhtmlsize = 2 * 1024 * 1024;
+
+} // namespace
+
+TForm12::TForm12(documents::WorkbenchProject& project, platform::Messages& messages,
+                 const QString& programfolder, WorkbenchHost& host, QWidget* parent)
+    : QDialog(parent), ui(std::make_unique<Ui::TForm12>()), project_(project), messages_(messages),
+      programfolder_(programfolder), host_(host)
+{
+    ui->setupUi(this);
+    setWindowFlag(Qt::WindowMaximizeButtonHint);
+    setWindowFlag(Qt::WindowMinimizeButtonHint);
+    model_ = new DocumentTreeModel(project_, this);
+    ui->tw1->setModel(model_);
+    ui->tw1->expandAll();
+
+    ui->SynEdit1->sethtmlhighlighting(true);
+    ui->SynEdit1->setlinenumbers(true);
+    ui->SynEdit1->setwordwrap(true);
+    editor_ = new widgets::CodeEditAdapter(*ui->SynEdit1, this);
+    session_ = std::make_unique<documents::DocumentSession>(project_, *editor_, *this, messages_);
+
+    statuspanel0_ = new QLabel(this);
+    statuspanel0_->setObjectName(QStringLiteral("StatusPanel0"));
+    statuspanel0_->setMinimumWidth(157);
+    statuspanel1_ = new QLabel(this);
+    statuspanel1_->setObjectName(QStringLiteral("StatusPanel1"));
+    statuspanel1_->setFixedWidth(50);
+    ui->StatusBar1->addWidget(statuspanel0_);
+    ui->StatusBar1->addWidget(statuspanel1_);
+    ui->StatusBar1->setSizeGripEnabled(true);
+
+    ui->Panel6->hide();
+    ui->Panel4->hide();
+    ui->Splitter1->setStretchFactor(1, 1);
+
+    // Hints whose lines the form file cannot carry (line feed, carriage return).
+    ui->split->setToolTip(QStringLiteral("Разбить файл (F9):\n\rвырезает выделенную часть статьи "
+                                         "в новый файл\n\rесли выделенной части нет, то вырежет "
+                                         "все, что находится после курсора"));
+    ui->ToolButton13->setToolTip(QStringLiteral("Вставка тега заголовка:\n\rh1 - shift+F1\n\rh2 - "
+                                                "shift+F2\n\rh3 - shift+F3\n\rh4 - shift+F4"));
+    ui->ComboBox1->addItems({QStringLiteral("1 (8 пт)"), QStringLiteral("2 (10 пт)"),
+                             QStringLiteral("3 (12 пт)"), QStringLiteral("4 (14 пт)"),
+                             QStringLiteral("5 (18 пт)"), QStringLiteral("6 (24 пт)"),
+                             QStringLiteral("7 (36 пт)")});
+    ui->ColorBox1->addItems(
+        {QStringLiteral("Black"), QStringLiteral("Maroon"),      QStringLiteral("Green"),
+         QStringLiteral("Olive"), QStringLiteral("Navy"),        QStringLiteral("Purple"),
+         QStringLiteral("Teal"),  QStringLiteral("Gray"),        QStringLiteral("Silver"),
+         QStringLiteral("Red"),   QStringLiteral("Lime"),        QStringLiteral("Yellow"),
+         QStringLiteral("Blue"),  QStringLiteral("Fuchsia"),     QStringLiteral("Aqua"),
+         QStringLiteral("White"), QStringLiteral("Money Green"), QStringLiteral("Sky Blue"),
+         QStringLiteral("Cream"), QStringLiteral("Medium Gray")});
+    ui->Label3->setAccessibleName(QStringLiteral("символов"));
+    ui->Label1->setBuddy(ui->Edit2);
+    ui->Label2->setBuddy(ui->Edit1);
+    ui->Label4->setBuddy(ui->RichEdit3);
+    ui->tw1->setAccessibleName(QStringLiteral("документы проекта"));
+    ui->Edit3->setAccessibleName(QStringLiteral("поиск"));
+
+    setupcommands();
+    connect(ui->preview_web_view_holder, &widgets::PageViewHolder::created, this,
+            [this](widgets::PageView* view) {
+                view->setscriptdialogsshown(false);
+                if (pendingpage_) {
+                    auto page = std::move(pendingpage_);
+                    pendingpage_ = nullptr;
+                    page(*view);
+                }
+            });
+    connect(model_, &DocumentTreeModel::countschanged, this, &TForm12::showcount);
+    connect(model_, &DocumentTreeModel::redraw, ui->tw1->viewport(), qOverload<>(&QWidget::update));
+
+    editor_->settext(QString());
+    editor_->setenabled(false);
+    checkenable();
+    showcount();
+}
+
+TForm12::~TForm12() = default;
+
+void TForm12::setupcommands()
+{
+    // Actions reached by their keys alone belong to the window too.
+    for (QAction* a : findChildren<QAction*>(Qt::FindDirectChildrenOnly)) addAction(a);
+
+    // The tag toolbar's buttons show the window's actions.
+    const std::pair<QToolButton*, QAction*> buttons[] = {
+        {ui->ToolButton14, ui->boring},    {ui->ToolButton16, ui->italic},
+        {ui->ToolButton31, ui->underline}, {ui->ToolButton40, ui->table},
+        {ui->ToolButton11, ui->paragraph}, {ui->ToolButton13, ui->h1},
+        {ui->ToolButton15, ui->a_href},    {ui->ToolButton32, ui->image},
+        {ui->ToolButton28, ui->more},      {ui->ToolButton29, ui->nextpage},
+        {ui->ToolButton12, ui->undo},      {ui->ToolButton33, ui->insertpicture},
+        {ui->ToolButton34, ui->split},     {ui->ToolButton35, ui->synonymize},
+        {ui->ToolButton36, ui->search},
+    };
+    for (const auto& [button, action] : buttons) {
+        const QString text = button->text();
+        const QString hint = button->toolTip();
+        button->setDefaultAction(action);
+        if (!text.isEmpty()) button->setText(text);
+        if (!hint.isEmpty() && button != ui->ToolButton34) button->setToolTip(hint);
+    }
+    ui->ToolButton13->setToolTip(
+        QStringLiteral("Вставка тега заголовка:\n\rh1 - shift+F1\n\rh2 - shift+F2\n\rh3 - "
+                       "shift+F3\n\rh4 - shift+F4"));
+    ui->ToolButton34->setText(QStringLiteral("разбить"));
+    ui->ToolButton12->setText(QStringLiteral("отменить"));
+    ui->ToolButton33->setText(QStringLiteral("картинка"));
+    ui->ToolButton35->setText(QStringLiteral("синонимы"));
+    ui->ToolButton36->setText(QStringLiteral("поиск"));
+    const auto dropdown = [this](QToolButton* button, QAction* item) {
+        auto* menu = new QMenu(button);
+        menu->addAction(item);
+        button->setMenu(menu);
+        button->setPopupMode(QToolButton::MenuButtonPopup);
+    };
+    dropdown(ui->ToolButton11, ui->N17);
+    dropdown(ui->ToolButton15, ui->N19);
+    dropdown(ui->ToolButton32, ui->N27);
+    auto* rubrics = new QMenu(this);
+    rubrics->addAction(ui->N18);
+    ui->ToolButton3->setMenu(rubrics);
+
+    treemenu_ = new QMenu(ui->tw1);
+    treemenu_->setObjectName(QStringLiteral("PopupMenu1"));
+    for (QAction* a :
+         {ui->N1, ui->N2, ui->N3, ui->N4, static_cast<QAction*>(nullptr), ui->N5, ui->N6,
+          static_cast<QAction*>(nullptr), ui->N7, static_cast<QAction*>(nullptr), ui->N8, ui->N9,
+          static_cast<QAction*>(nullptr), ui->N10}) {
+        if (a)
+            treemenu_->addAction(a);
+        else
+            treemenu_->addSeparator();
+    }
+    editormenu_ = new QMenu(ui->SynEdit1);
+    editormenu_->setObjectName(QStringLiteral("PopupMenu2"));
+    for (QAction* a : {ui->N20, ui->N21, ui->N22, ui->N23, static_cast<QAction*>(nullptr), ui->N24,
+                       ui->N25, static_cast<QAction*>(nullptr), ui->html1, ui->N32,
+                       static_cast<QAction*>(nullptr), ui->N26}) {
+        if (a)
+            editormenu_->addAction(a);
+        else
+            editormenu_->addSeparator();
+    }
+    connect(ui->SynEdit1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { editormenu_->popup(ui->SynEdit1->mapToGlobal(at)); });
+    connect(ui->tw1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        preparetreemenu();
+        treemenu_->popup(ui->tw1->viewport()->mapToGlobal(at));
+    });
+
+    // The commands built so far; every other control waits for the part that gives it its work.
+    wired_ = {ui->ToolButton4, ui->ToolButton5,  ui->ToolButton6,  ui->ToolButton7, ui->ToolButton8,
+              ui->ToolButton9, ui->ToolButton10, ui->ToolButton24, ui->split,       ui->N1,
+              ui->N2,          ui->N3,           ui->N4,           ui->N5,          ui->N6,
+              ui->N7,          ui->N9,           ui->N10};
+    for (QAction* a : findChildren<QAction*>()) {
+        if (!wired_.contains(a)) a->setEnabled(false);
+    }
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{ui->SpeedButton1, ui->ComboBox1, ui->ColorBox1, ui->Edit3,
+                                         ui->CheckBox1, ui->Button1, ui->Button2, ui->Button3})
+        w->setEnabled(false);
+
+    connect(ui->ToolButton4, &QAction::triggered, this, &TForm12::newprojectclick);
+    connect(ui->ToolButton5, &QAction::triggered, this, &TForm12::loadprojectclick);
+    connect(ui->ToolButton6, &QAction::triggered, this, &TForm12::saveprojectclick);
+    connect(ui->ToolButton7, &QAction::triggered, this, &TForm12::savefileclick);
+    connect(ui->ToolButton8, &QAction::triggered, this, &TForm12::saveallclick);
+    connect(ui->ToolButton9, &QAction::triggered, this, &TForm12::revertclick);
+    connect(ui->ToolButton10, &QAction::triggered, this, &TForm12::revertallclick);
+    connect(ui->ToolButton24, &QAction::triggered, this, &TForm12::previewclick);
+    connect(ui->split, &QAction::triggered, this, &TForm12::splitclick);
+    connect(ui->N1, &QAction::triggered, this, &TForm12::creategroupclick);
+    connect(ui->N2, &QAction::triggered, this, &TForm12::createsubgroupclick);
+    connect(ui->N3, &QAction::triggered, this, &TForm12::renamegroupclick);
+    connect(ui->N4, &QAction::triggered, this, &TForm12::newfileclick);
+    connect(ui->N5, &QAction::triggered, this, &TForm12::savefileclick);
+    connect(ui->N6, &QAction::triggered, this, &TForm12::saveallclick);
+    connect(ui->N7, &QAction::triggered, this, &TForm12::expandallclick);
+    connect(ui->N9, &QAction::triggered, this, &TForm12::highlightoffclick);
+    connect(ui->N10, &QAction::triggered, this, &TForm12::clearlistclick);
+
+    connect(ui->tw1, &QAbstractItemView::clicked, this, &TForm12::switchtoselected);
+    connect(ui->tw1, &DocumentTreeView::arrowreleased, this, &TForm12::switchtoselected);
+    connect(ui->tw1, &DocumentTreeView::deleterequested, this, &TForm12::deleteselected);
+    ui->tw1->canmoveto = [this](int target) {
+        const QList<int> ids = ui->tw1->selectedids();
+        return project_.canmove(std::vector<int>(ids.begin(), ids.end()), ui->tw1->currentid(),
+                                target);
+    };
+    ui->tw1->moveto = [this](int target) {
+        const QList<int> ids = ui->tw1->selectedids();
+        const int current = ui->tw1->currentid();
+        project_.movenodes(std::vector<int>(ids.begin(), ids.end()), current, target);
+        ui->tw1->expand(model_->indexof(target));
+        selectnode(current);
+    };
+
+    connect(editor_, &widgets::CodeEditAdapter::edited, this, [this] {
+        session_->editorchanged(selectednode());
+        showtextlength(editor_->textlength());
+    });
+    connect(editor_, &widgets::CodeEditAdapter::scrolled, this,
+            [this](int line) { session_->editorscrolled(selectednode(), line); });
+    connect(editor_, &widgets::CodeEditAdapter::selectionmoved, this, [this] {
+        ui->Label5->setText(
+            editor_->isenabled()
+                ? QStringLiteral("длина выделения: %1").arg(editor_->selectionlength())
+                : QStringLiteral("длина выделения:"));
+    });
+}
+
+void TForm12::openwindow()
+{
+    setWindowModality(Qt::ApplicationModal);
+    showMaximized();
+    raise();
+    activateWindow();
+}
+
+int TForm12::selectednode() const
+{
+    return ui->tw1->currentid();
+}
+
+void TForm12::selectnode(int id)
+{
+    const QModelIndex index = model_->indexof(id);
+    if (!index.isValid()) {
+        ui->tw1->selectionModel()->clear();
+        return;
+    }
+    ui->tw1->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                          QItemSelectionModel::Rows);
+    ui->tw1->scrollTo(index);
+}
+
+void TForm12::switchtoselected()
+{
+    const int selected = selectednode();
+    if (session_->tw1clicknew(selected)) return;
+    // The open document's edits could not be parked: it stays open and selected.
+    const int open = session_->editor_doc_node();
+    selectnode(open);
+    showattributes(open);
+}
+
+void TForm12::showattributes(int selected)
+{
+    const bool document =
+        selected != nonode && project_.contains(selected) && !project_.isgroup(selected);
+    const documents::DocumentAttributes a =
+        document ? project_.attributes(project_.slot(selected)) : documents::DocumentAttributes{};
+    for (QWidget* w : std::initializer_list<QWidget*>{ui->Edit1, ui->Edit2, ui->RichEdit3})
+        w->blockSignals(true);
+    ui->Edit1->setText(a.tags);
+    ui->Edit2->setText(a.title);
+    ui->RichEdit3->setPlainText(a.description);
+    for (QWidget* w : std::initializer_list<QWidget*>{ui->Edit1, ui->Edit2, ui->RichEdit3}) {
+        w->setEnabled(document);
+        w->blockSignals(false);
+    }
+}
+
+void TForm12::checkenable()
+{
+    const int selected = selectednode();
+    const bool document =
+        selected != nonode && project_.contains(selected) && !project_.isgroup(selected);
+    const bool preview = session_ && session_->previewshown();
+    const bool open = document && session_ && session_->editor_doc_node() == selected;
+    if (!document) {
+        for (QWidget* w : std::initializer_list<QWidget*>{ui->Edit1, ui->Edit2, ui->RichEdit3})
+            w->setEnabled(false);
+        editor_->setenabled(false);
+        ui->split->setEnabled(false);
+        ui->Label3->setText(QStringLiteral("символов:"));
+        ui->Label5->setText(QStringLiteral("длина выделения:"));
+        ui->Panel4->hide();
+        return;
+    }
+    editor_->setenabled(open && !preview);
+    ui->split->setEnabled(!preview);
+    for (QWidget* w : std::initializer_list<QWidget*>{ui->Edit1, ui->Edit2, ui->RichEdit3})
+        w->setEnabled(!preview);
+    if (!preview) {
+        ui->Label3->setText(QStringLiteral("символов: %1").arg(editor_->textlength()));
+        ui->Label5->setText(QStringLiteral("длина выделения: %1").arg(editor_->selectionlength()));
+    }
+}
+
+void TForm12::setpreviewvisible(bool visible)
+{
+    if (!visible && ui->preview_web_view_holder->view())
+        ui->preview_web_view_holder->view()->stop();
+    ui->Panel6->setVisible(visible);
+    ui->SynEdit1->setVisible(!visible);
+    ui->ToolBar2->setVisible(!visible);
+    if (visible) ui->Panel4->hide();
+    if (visible) ui->Label5->setText(QStringLiteral("длина выделения: -"));
+}
+
+void TForm12::showpage(const QString& html, const QUrl& base)
+{
+    auto page = [html, base](widgets::PageView& view) { view.setHtml(html, base); };
+    if (widgets::PageView* view = ui->preview_web_view_holder->view())
+        page(*view);
+    else
+        pendingpage_ = page;
+}
+
+void TForm12::showpreviewfile(const QString& path)
+{
+    const QString html = readtextfile(path);
+    const QUrl base = QUrl::fromLocalFile(folderpart(path));
+    if (html.size() <= maxhtmlsize) {
+        showpage(html, base);
+        return;
+    }
+    auto page = [path](widgets::PageView& view) { view.load(QUrl::fromLocalFile(path)); };
+    if (widgets::PageView* view = ui->preview_web_view_holder->view())
+        page(*view);
+    else
+        pendingpage_ = page;
+}
+
+void TForm12::showpreviewhtml(const QString& html, const QString& basefolder)
+{
+    showpage(html, QUrl::fromLocalFile(basefolder));
+}
+
+void TForm12::showbrowsertext(const QString& text)
+{
+    showpage(text, QUrl());
+}
+
+void TForm12::showtextlength(int length)
+{
+    ui->Label3->setText(QStringLiteral("символов: %1").arg(length));
+}
+
+void TForm12::showcount()
+{
+    setstatus(QStringLiteral(" всего документов: %1").arg(project_.doc_count()));
+}
+
+void TForm12::setstatus(const QString& text)
+{
+    statuspanel0_->setText(text);
+}
+
+QString TForm12::statustext() const
+{
+    return statuspanel0_->text();
+}
+
+void TForm12::setbusy(bool busy)
+{
+    // Saving runs in a worker; what would start it again or change the tree waits meanwhile.
+    for (QAction* a :
+         {ui->ToolButton4, ui->ToolButton5, ui->ToolButton6, ui->ToolButton7, ui->ToolButton8,
+          ui->ToolButton9, ui->ToolButton10, ui->ToolButton24, ui->N5, ui->N6, ui->N10})
+        a->setEnabled(!busy);
+    ui->tw1->setEnabled(!busy);
+    ui->SynEdit1->setReadOnly(busy);
+}
+
+void TForm12::savefileclick()
+{
+    session_->savefile(selectednode());
+}
+
+void TForm12::saveallclick()
+{
+    setbusy(true);
+    if (!session_->saveall(selectednode(), true, [this](const auto&) { setbusy(false); }))
+        setbusy(false);
+}
+
+void TForm12::revertclick()
+{
+    session_->revert(selectednode());
+}
+
+void TForm12::revertallclick()
+{
+    session_->revertall(selectednode());
+}
+
+void TForm12::newprojectclick()
+{
+    if (!session_->newproject()) return;
+    setWindowTitle(caption);
+    ui->tw1->scrollToTop();
+    showcount();
+}
+
+void TForm12::loadprojectclick()
+{
+    QString path;
+    const bool loaded = session_->loadproject(
+        QString(),
+        [this](int percent) { setstatus(QStringLiteral(" загрузка проекта %1%").arg(percent)); },
+        &path);
+    if (loaded) {
+        ui->tw1->expandAll();
+        ui->tw1->selectionModel()->clear();
+        ui->tw1->setCurrentIndex(QModelIndex());
+        setWindowTitle(caption + QStringLiteral(" (") + path + QLatin1Char(')'));
+    }
+    showcount();
+}
+
+void TForm12::saveprojectclick()
+{
+    QString path = messages_.getsavefilename(QString(), QString(), projectfilter);
+    if (path.isEmpty()) return;
+    if (!filenamepart(path).contains(QLatin1Char('.'))) path += QStringLiteral(".ccp");
+    setbusy(true);
+    session_->saveproject(
+        selectednode(), path,
+        [this](int percent) { setstatus(QStringLiteral(" сохранение проекта %1%").arg(percent)); },
+        [this](bool) {
+            setbusy(false);
+            showcount();
+        });
+}
+
+void TForm12::previewclick()
+{
+    session_->togglepreview(selectednode());
+}
+
+void TForm12::splitclick()
+{
+    if (project_.highlight_on()) project_.resetpodsvetka();
+    if (!editor_->isenabled()) return;
+    if (session_->split(selectednode()) != nonode) showcount();
+}
+
+void TForm12::creategroupclick()
+{
+    const int group = project_.addgroup(QStringLiteral("Новая группа"));
+    selectnode(group);
+    ui->tw1->edit(model_->indexof(group));
+    checkenable();
+}
+
+void TForm12::createsubgroupclick()
+{
+    const int parent = selectednode();
+    if (!project_.isgroup(parent)) return;
+    const int group = project_.insertsubgroup(parent, QStringLiteral("Новая группа"));
+    ui->tw1->expand(model_->indexof(parent));
+    selectnode(group);
+    ui->tw1->edit(model_->indexof(group));
+    checkenable();
+}
+
+void TForm12::renamegroupclick()
+{
+    const int group = selectednode();
+    if (project_.isgroup(group)) ui->tw1->edit(model_->indexof(group));
+}
+
+void TForm12::newfileclick()
+{
+    const int group = selectednode();
+    const int doc = session_->newdocument(group);
+    if (doc == nonode) return;
+    ui->tw1->expand(model_->indexof(group));
+    selectnode(doc);
+    checkenable();
+    ui->SynEdit1->setFocus();
+    showcount();
+}
+
+void TForm12::expandallclick()
+{
+    ui->tw1->expandAll();
+    ui->tw1->scrollToTop();
+}
+
+void TForm12::highlightoffclick()
+{
+    project_.resetpodsvetka();
+}
+
+void TForm12::clearlistclick()
+{
+    if (!session_->clearlist()) return;
+    ui->tw1->scrollToTop();
+    showcount();
+}
+
+void TForm12::deleteselected()
+{
+    const int before = session_->deletenodes(ui->tw1->selectedids());
+    ui->tw1->selectionModel()->clear();
+    if (before != nonode) {
+        selectnode(before);
+        session_->tw1clicknew(before);
+    }
+    checkenable();
+    showcount();
+}
+
+void TForm12::preparetreemenu()
+{
+    if (selectednode() == nonode && project_.nodecount() > 0) selectnode(project_.nodeat(0));
+    const int selected = selectednode();
+    const bool group = project_.isgroup(selected);
+    ui->N2->setEnabled(group);
+    ui->N3->setEnabled(group);
+    ui->N4->setEnabled(group);
+    ui->N5->setEnabled(!group && project_.state(selected) == documents::ChangedState &&
+                       !session_->saveallrunning());
+    ui->N9->setEnabled(project_.highlight_on());
+}
+
+void TForm12::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // The tree starts 201 pixels wide, the rest goes to the editor.
+    if (!shownbefore_) {
+        shownbefore_ = true;
+        ui->Splitter1->setSizes({201, std::max(1, ui->Splitter1->width() - 201)});
+    }
+}
+
+void TForm12::closeEvent(QCloseEvent* event)
+{
+    session_->delprevfile();
+    QDialog::closeEvent(event);
+}
+
+void TForm12::done(int result)
+{
+    session_->delprevfile();
+    QDialog::done(result);
+}
+
+} // namespace hv::workbench
