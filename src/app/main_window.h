@@ -40,6 +40,8 @@ class LinkRun;
 class TForm9;
 class TForm75;
 class TForm85;
+class TForm47;
+class TForm58;
 } // namespace hv::links
 namespace hv::setup {
 class TForm4;
@@ -302,6 +304,10 @@ public:
     links::TForm75& tform75();
     // The links tab's "..." (Button6): the output file chosen in the save dialog.
     void Button6Click();
+    // The download tools' windows, made on first use and living as long as this window:
+    // "массовая загрузка файлов" (ToolButton14) and "парсер Google картинок" (ToolButton22).
+    links::TForm47& filedownloader();
+    links::TForm58& imagesearchparser();
 
     std::unique_ptr<Ui::TForm1> ui;
     QTimer Timer3, Timer4, Timer9;
@@ -386,6 +392,10 @@ private:
     QPointer<links::TForm85> tform85_;
     QPointer<links::TForm75> tform75_;
     std::unique_ptr<LinkListCommands> linklistcommands_;
+    void setupdownloadtools();
+    links::LinkToolsContext downloadtoolscontext();
+    QPointer<links::TForm47> form47_;
+    QPointer<links::TForm58> form58_;
 };
 
 } // namespace hv::app

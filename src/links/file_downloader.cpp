@@ -10,9 +10,6 @@
 #include <QFileInfo>
 #include <QMetaObject>
 
-#include <chrono>
-#include <system_error>
-
 namespace hv::links {
 
 int downloadthreadcount(const QString& text)
@@ -50,10 +47,9 @@ MassDownloadEngine::MassDownloadEngine(const QString& programfolder, QObject* pa
 
 MassDownloadEngine::~MassDownloadEngine()
 {
-    abort();
     // Every transfer is cut short by the abort, so the workers end within moments.
-    for (std::thread& t : workers_)
-        if (t.joinable()) t.join();
+    abort();
+    workers_.joinall();
 }
 
 QString MassDownloadEngine::mapsavefolder(const QString& field) const
@@ -68,7 +64,6 @@ QString MassDownloadEngine::mapsavefolder(const QString& field) const
 int MassDownloadEngine::start(const MassDownloadOptions& options)
 {
     if (busy()) return 0;
-    joinended();
     const int count = std::clamp(options.threads, 1, maxworkers);
     {
         std::lock_guard lock(thread_lock);
@@ -78,25 +73,13 @@ int MassDownloadEngine::start(const MassDownloadOptions& options)
         savefolder_ = mapsavefolder(options.savefolder);
         rename_ = options.rename;
         mirror_ = options.mirror;
-        // Counted before the first starts, so that a first worker finding the list empty does
-        // not take itself for the last.
-        running_ = count;
     }
-    int started = 0;
-    for (int i = 0; i < count; ++i) {
-        try {
-            workers_.emplace_back(&MassDownloadEngine::work, this);
-            ++started;
-        } catch (const std::system_error&) {
-            std::lock_guard lock(thread_lock);
-            if (--running_ == 0) {
-                QMetaObject::invokeMethod(
-                    this, [this] { emit finished(); }, Qt::QueuedConnection);
-                ended_.notify_all();
-            }
-        }
-    }
-    return started;
+    return workers_.start(
+        count, [this] { work(); },
+        [this] {
+            QMetaObject::invokeMethod(
+                this, [this] { emit finished(); }, Qt::QueuedConnection);
+        });
 }
 
 void MassDownloadEngine::pause()
@@ -112,37 +95,17 @@ void MassDownloadEngine::abort()
 
 bool MassDownloadEngine::wait(int timeoutms)
 {
-    {
-        std::unique_lock lock(thread_lock);
-        if (!ended_.wait_for(lock, std::chrono::milliseconds(timeoutms),
-                             [this] { return running_ == 0; }))
-            return false;
-    }
-    joinended();
-    return true;
-}
-
-void MassDownloadEngine::joinended()
-{
-    // Only called when no worker runs, or from the GUI thread after they have all ended.
-    {
-        std::lock_guard lock(thread_lock);
-        if (running_ > 0) return;
-    }
-    for (std::thread& t : workers_)
-        if (t.joinable()) t.join();
-    workers_.clear();
+    return workers_.wait(timeoutms);
 }
 
 bool MassDownloadEngine::busy() const
 {
-    return runningworkers() > 0;
+    return workers_.busy();
 }
 
 int MassDownloadEngine::runningworkers() const
 {
-    std::lock_guard lock(thread_lock);
-    return running_;
+    return workers_.running();
 }
 
 QStringList MassDownloadEngine::reservedpaths() const
@@ -229,12 +192,6 @@ void MassDownloadEngine::work()
             std::lock_guard lock(thread_lock);
             download_reserved_paths.removeAll(next.path);
         }
-    }
-    std::lock_guard lock(thread_lock);
-    if (--running_ == 0) {
-        QMetaObject::invokeMethod(
-            this, [this] { emit finished(); }, Qt::QueuedConnection);
-        ended_.notify_all();
     }
 }
 

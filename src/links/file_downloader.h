@@ -7,16 +7,14 @@
 // going.
 
 #include "links/download_queue.h"
+#include "links/download_workers.h"
 
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
 #include <atomic>
-#include <condition_variable>
 #include <mutex>
-#include <thread>
-#include <vector>
 
 namespace hv::links {
 
@@ -87,7 +85,6 @@ signals:
 private:
     DownloadHandout handoutlocked();
     void work();
-    void joinended();
 
     QString programfolder_;
     DownloadQueue queue_;
@@ -100,9 +97,8 @@ private:
     QString savefolder_;
     bool rename_ = true;
     bool mirror_ = false;
-    int running_ = 0;
-    std::condition_variable ended_;
-    std::vector<std::thread> workers_;
+    // Last, so that its threads are joined before anything they use goes.
+    DownloadWorkers workers_;
 };
 
 } // namespace hv::links

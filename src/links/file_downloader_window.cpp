@@ -48,7 +48,9 @@ TForm47::TForm47(LinkToolsContext context, MassDownloadEngine& engine, QWidget* 
     tree_->setAccessibleName(QStringLiteral("папки"));
     tree_->setMinimumWidth(240);
     tree_->hide();
-    ui->listrow->addWidget(tree_);
+    ui->listrow->addWidget(tree_, 2);
+    ui->listrow->setStretch(0, 3);
+    ui->listrow->setStretch(1, 3);
     connect(tree_, &widgets::FolderTree::folderclicked, this,
             [this](const QString& path) { ui->Edit1->setText(path); });
     connect(qApp, &QApplication::focusChanged, this, &TForm47::focuschanged);

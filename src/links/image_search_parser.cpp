@@ -11,9 +11,6 @@
 #include <QFileInfo>
 #include <QMetaObject>
 
-#include <chrono>
-#include <system_error>
-
 namespace hv::links {
 
 namespace {
@@ -113,9 +110,9 @@ ImageDownloadEngine::ImageDownloadEngine(const QString& programfolder, QObject* 
 
 ImageDownloadEngine::~ImageDownloadEngine()
 {
+    // Every transfer is cut short by the abort, so the workers end within moments.
     abort();
-    for (std::thread& t : workers_)
-        if (t.joinable()) t.join();
+    workers_.joinall();
 }
 
 QString ImageDownloadEngine::mapsavefolder(const QString& field) const
@@ -130,7 +127,6 @@ QString ImageDownloadEngine::mapsavefolder(const QString& field) const
 int ImageDownloadEngine::start(const ImageDownloadOptions& options)
 {
     if (busy()) return 0;
-    joinended();
     {
         std::lock_guard lock(imagesearch_lock);
         imagesearch_stop_flag = false;
@@ -139,23 +135,13 @@ int ImageDownloadEngine::start(const ImageDownloadOptions& options)
         image_reserved_paths.clear();
         image_add_to_project = options.addtoproject;
         savefolder_ = mapsavefolder(options.savefolder);
-        running_ = workercount;
     }
-    int started = 0;
-    for (int i = 0; i < workercount; ++i) {
-        try {
-            workers_.emplace_back(&ImageDownloadEngine::work, this);
-            ++started;
-        } catch (const std::system_error&) {
-            std::lock_guard lock(imagesearch_lock);
-            if (--running_ == 0) {
-                QMetaObject::invokeMethod(
-                    this, [this] { emit finished(); }, Qt::QueuedConnection);
-                ended_.notify_all();
-            }
-        }
-    }
-    return started;
+    return workers_.start(
+        workercount, [this] { work(); },
+        [this] {
+            QMetaObject::invokeMethod(
+                this, [this] { emit finished(); }, Qt::QueuedConnection);
+        });
 }
 
 void ImageDownloadEngine::pause()
@@ -171,36 +157,17 @@ void ImageDownloadEngine::abort()
 
 bool ImageDownloadEngine::wait(int timeoutms)
 {
-    {
-        std::unique_lock lock(imagesearch_lock);
-        if (!ended_.wait_for(lock, std::chrono::milliseconds(timeoutms),
-                             [this] { return running_ == 0; }))
-            return false;
-    }
-    joinended();
-    return true;
-}
-
-void ImageDownloadEngine::joinended()
-{
-    {
-        std::lock_guard lock(imagesearch_lock);
-        if (running_ > 0) return;
-    }
-    for (std::thread& t : workers_)
-        if (t.joinable()) t.join();
-    workers_.clear();
+    return workers_.wait(timeoutms);
 }
 
 bool ImageDownloadEngine::busy() const
 {
-    return runningworkers() > 0;
+    return workers_.busy();
 }
 
 int ImageDownloadEngine::runningworkers() const
 {
-    std::lock_guard lock(imagesearch_lock);
-    return running_;
+    return workers_.running();
 }
 
 ImageHandout ImageDownloadEngine::handout()
@@ -261,12 +228,6 @@ void ImageDownloadEngine::work()
             QMetaObject::invokeMethod(
                 this, [this, path] { emit pictureadded(path); }, Qt::QueuedConnection);
         }
-    }
-    std::lock_guard lock(imagesearch_lock);
-    if (--running_ == 0) {
-        QMetaObject::invokeMethod(
-            this, [this] { emit finished(); }, Qt::QueuedConnection);
-        ended_.notify_all();
     }
 }
 

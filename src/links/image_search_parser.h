@@ -5,16 +5,14 @@
 // as long as the Session, so closing the window leaves the downloads going.
 
 #include "links/download_queue.h"
+#include "links/download_workers.h"
 
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
 #include <atomic>
-#include <condition_variable>
 #include <mutex>
-#include <thread>
-#include <vector>
 
 namespace hv::links {
 
@@ -109,7 +107,6 @@ signals:
 private:
     ImageHandout handoutlocked();
     void work();
-    void joinended();
 
     QString programfolder_;
     DownloadQueue queue_;
@@ -122,9 +119,8 @@ private:
     bool image_add_to_project = false;
     QString image_done_path;
     QString savefolder_;
-    int running_ = 0;
-    std::condition_variable ended_;
-    std::vector<std::thread> workers_;
+    // Last, so that its threads are joined before anything they use goes.
+    DownloadWorkers workers_;
 };
 
 } // namespace hv::links

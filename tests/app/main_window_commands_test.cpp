@@ -331,8 +331,10 @@ TEST_F(MainWindowCommandsTest, WordingAndMenusLeftForLaterWindows)
     EXPECT_EQ(proxyitems, QStringList({"список proxy"}));
     EXPECT_TRUE(action("N68")->isEnabled());
     EXPECT_TRUE(action("ToolButton35")->isEnabled());
-    for (const char* later : {"ToolButton14", "ToolButton16", "ToolButton22"})
-        EXPECT_FALSE(action(later)->isEnabled()) << later;
+    for (const char* later : {"ToolButton16"}) EXPECT_FALSE(action(later)->isEnabled()) << later;
+    // The download tools have come.
+    EXPECT_TRUE(action("ToolButton14")->isEnabled());
+    EXPECT_TRUE(action("ToolButton22")->isEnabled());
 }
 
 TEST_F(MainWindowCommandsTest, CsvEditorOpensModallyAndKeepsItsTable)

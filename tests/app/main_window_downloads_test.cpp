@@ -1,11 +1,19 @@
 // The download tools in the program: closing the main window while they download.
 
 #include "links/file_downloader.h"
+#include "links/file_downloader_window.h"
 #include "links/image_search_parser.h"
+#include "links/image_search_window.h"
 #include "main_window_fixture.h"
+#include "project/settings_keys.h"
+#include "project/settings_list.h"
 #include "support/loopback_server.h"
 #include "support/wait_until.h"
+#include "ui_file_downloader_window.h"
+#include "ui_image_search_window.h"
+#include "ui_main_window.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -17,6 +25,39 @@ using hv::test::Route;
 namespace {
 
 class MainWindowDownloadsTest : public test::MainWindowFixture {};
+
+TEST_F(MainWindowDownloadsTest, ToolbarOpensBothToolsOverTheSessionsDownloads)
+{
+    QAction* massdownload = form->ui->ToolButton14;
+    QAction* imagesearch = form->ui->ToolButton22;
+    ASSERT_TRUE(massdownload->isEnabled());
+    ASSERT_TRUE(imagesearch->isEnabled());
+
+    massdownload->trigger();
+    links::TForm47& tool = form->filedownloader();
+    EXPECT_TRUE(tool.isVisible());
+    EXPECT_FALSE(tool.isModal());
+    EXPECT_EQ(tool.ui->Edit1->text(), home.path() + QStringLiteral("content/downloads/"));
+    // "добавить из списка парсинга" reads the main list.
+    store()
+        .list(project::keys::link_list)
+        ->setitems({"http://a.test/1.jpg", "http://a.test/2.jpg"});
+    QTest::mouseClick(tool.ui->Button4, Qt::LeftButton);
+    EXPECT_EQ(session->massdownloads().queue().count(), 2);
+    // Esc closes it; the list stays with the Session, and the window shows it again.
+    QApplication::setActiveWindow(&tool);
+    QTest::keyClick(&tool, Qt::Key_Escape);
+    EXPECT_FALSE(tool.isVisible());
+    massdownload->trigger();
+    EXPECT_EQ(&form->filedownloader(), &tool);
+    EXPECT_EQ(tool.ui->ListBox1->model()->rowCount(), 2);
+
+    imagesearch->trigger();
+    links::TForm58& parser = form->imagesearchparser();
+    EXPECT_TRUE(parser.isVisible());
+    EXPECT_EQ(parser.ui->Edit2->text(), home.path() + QStringLiteral("content"));
+    EXPECT_EQ(parser.ui->ListBox1->model(), &session->imagedownloads().queue().model());
+}
 
 TEST_F(MainWindowDownloadsTest, ClosingDuringSlowDownloadsEndsEveryWorkerWithoutPartialFiles)
 {

@@ -29,6 +29,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileSystemModel>
+#include <QSet>
 #include <QTest>
 #include <QTimer>
 #include <QUrlQuery>
@@ -330,6 +331,36 @@ TEST_F(FileDownloaderWindow, EscClosesTheWindowWhileDownloadsGoOn)
     EXPECT_TRUE(engine.busy());
     ASSERT_TRUE(waitend());
     EXPECT_EQ(filesbelow(save()).size(), 4);
+}
+
+TEST_F(FileDownloaderWindow, FiveHundredFilesWithStartsAndStops)
+{
+    QStringList lines;
+    for (int i = 0; i < 500; ++i) {
+        const QString path = QStringLiteral("/m/%1/pic.jpg").arg(i);
+        server.route(path.toUtf8(), Route::text("pic " + QByteArray::number(i), "image/jpeg"));
+        lines << server.url(path);
+    }
+    engine.queue().append(lines);
+    ui.Edit1->setText(save());
+    // Start, let some go, pause; again until the list is empty.
+    int rounds = 0;
+    while (engine.queue().count() > 0 && rounds < 200) {
+        ++rounds;
+        const int before = engine.queue().count();
+        QTest::mouseClick(ui.Button1, Qt::LeftButton);
+        test::waituntil([&] { return engine.queue().count() <= before - 40 || !engine.busy(); });
+        QTest::mouseClick(ui.Button5, Qt::LeftButton);
+        ASSERT_TRUE(waitend());
+    }
+    EXPECT_GT(rounds, 3);
+    ASSERT_TRUE(test::waituntil([&] { return ui.ListBox1->model()->rowCount() == 0; }));
+    const QStringList files = filesbelow(save());
+    ASSERT_EQ(files.size(), 500);
+    QSet<QByteArray> bodies;
+    for (const QString& f : files) bodies.insert(readfile(save() + f));
+    EXPECT_EQ(bodies.size(), 500);
+    EXPECT_TRUE(bodies.contains("pic 499"));
 }
 
 // The stand-in for the search service answers every result page with the same text.
