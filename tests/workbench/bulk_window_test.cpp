@@ -82,7 +82,8 @@ TEST_F(BulkWindowTest, ShowingSelectsEveryDocumentAndPressesFollowTheRules)
     const int c = adddoc(g2, QStringLiteral("c.htm"), QStringLiteral("c"));
     show();
     EXPECT_EQ(form->windowTitle(), QStringLiteral(" Массовая обработка файлов"));
-    EXPECT_EQ(form->ui->PageControl1->currentWidget(), form->ui->TabSheet5);
+    EXPECT_EQ(form->ui->PageControl1->currentWidget(), form->ui->TabSheet5)
+        << form->ui->PageControl1->currentWidget()->objectName().toStdString();
     QList<int> ids = form->selectedids();
     std::sort(ids.begin(), ids.end());
     EXPECT_EQ(ids, (QList<int>{a, b, c}));
