@@ -110,6 +110,7 @@ public:
     void ToolButton10Click();
     // workbench::WorkbenchHost (with showhtmtotxtsettings of the setup host).
     std::shared_ptr<const SynonymBase> synonyms() const override;
+    void showlinkfilters() override;
     // TForm50, made on first use and kept for the program's life.
     setup::TForm50& repeatingboundarywindow();
     // Site authorization, made on first use and living as long as this window.

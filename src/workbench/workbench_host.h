@@ -16,6 +16,8 @@ public:
     virtual void showhtmtotxtsettings() = 0;
     // The synonym base as loaded now (a load replaces it, so it is never kept).
     virtual std::shared_ptr<const SynonymBase> synonyms() const = 0;
+    // The link-filter window TForm9, application-modal; returns at once.
+    virtual void showlinkfilters() = 0;
 };
 
 } // namespace hv::workbench

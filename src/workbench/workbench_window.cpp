@@ -1,5 +1,10 @@
 #include "workbench/workbench_window.h"
 
+#include "project/settings_store.h"
+#include "ui_bulk_window.h"
+#include "workbench/bulk_window.h"
+#include "workbench/mass_values.h"
+
 #include "platform/messages.h"
 #include "text/files/file_helpers.h"
 #include "text/files/text_files.h"
@@ -32,10 +37,11 @@ constexpr qsizetype maxhtmlsize = 2 * 1024 * 1024;
 
 } // namespace
 
-TForm12::TForm12(documents::WorkbenchProject& project, platform::Messages& messages,
-                 const QString& programfolder, WorkbenchHost& host, QWidget* parent)
-    : QDialog(parent), ui(std::make_unique<Ui::TForm12>()), project_(project), messages_(messages),
-      programfolder_(programfolder), host_(host)
+TForm12::TForm12(documents::WorkbenchProject& project, project::SettingsStore& store,
+                 platform::Messages& messages, const QString& programfolder, WorkbenchHost& host,
+                 QWidget* parent)
+    : QDialog(parent), ui(std::make_unique<Ui::TForm12>()), project_(project), store_(store),
+      messages_(messages), programfolder_(programfolder), host_(host)
 {
     ui->setupUi(this);
     setWindowFlag(Qt::WindowMaximizeButtonHint);
@@ -220,10 +226,12 @@ void TForm12::setupcommands()
     });
 
     // The commands built so far; every other control waits for the part that gives it its work.
-    wired_ = {ui->ToolButton4, ui->ToolButton5,  ui->ToolButton6,  ui->ToolButton7, ui->ToolButton8,
-              ui->ToolButton9, ui->ToolButton10, ui->ToolButton24, ui->split,       ui->N1,
-              ui->N2,          ui->N3,           ui->N4,           ui->N5,          ui->N6,
-              ui->N7,          ui->N9,           ui->N10};
+    wired_ = {ui->ToolButton4, ui->ToolButton5, ui->ToolButton6,  ui->ToolButton7,
+              ui->ToolButton8, ui->ToolButton9, ui->ToolButton10, ui->ToolButton24,
+              ui->split,       ui->N1,          ui->N2,           ui->N3,
+              ui->N4,          ui->N5,          ui->N6,           ui->N7,
+              ui->N9,          ui->N10,         ui->ToolButton17, ui->ToolButton21,
+              ui->ToolButton22};
     for (QAction* a : findChildren<QAction*>()) {
         if (!wired_.contains(a)) a->setEnabled(false);
     }
@@ -239,6 +247,11 @@ void TForm12::setupcommands()
     connect(ui->ToolButton8, &QAction::triggered, this, &TForm12::saveallclick);
     connect(ui->ToolButton9, &QAction::triggered, this, &TForm12::revertclick);
     connect(ui->ToolButton10, &QAction::triggered, this, &TForm12::revertallclick);
+    connect(ui->ToolButton17, &QAction::triggered, this, [this] { bulkprocessingclick(); });
+    connect(ui->ToolButton21, &QAction::triggered, this,
+            [this] { bulkprocessingclick(bulkwindow().ui->TabSheet11); });
+    connect(ui->ToolButton22, &QAction::triggered, this,
+            [this] { bulkprocessingclick(bulkwindow().ui->TabSheet7); });
     connect(ui->ToolButton24, &QAction::triggered, this, &TForm12::previewclick);
     connect(ui->split, &QAction::triggered, this, &TForm12::splitclick);
     connect(ui->N1, &QAction::triggered, this, &TForm12::creategroupclick);
@@ -589,16 +602,59 @@ void TForm12::preparetreemenu()
     ui->N9->setEnabled(project_.highlight_on());
 }
 
+void TForm12::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // The tool windows' settings, after the window's own.
+    loadmassvalues(store_, programfolder_);
+}
+
 void TForm12::closeEvent(QCloseEvent* event)
 {
     session_->delprevfile();
+    savemassvalues(store_, programfolder_);
     QDialog::closeEvent(event);
 }
 
 void TForm12::done(int result)
 {
     session_->delprevfile();
+    savemassvalues(store_, programfolder_);
     QDialog::done(result);
+}
+
+TForm17& TForm12::bulkwindow()
+{
+    if (!bulk_) {
+        BulkWindowLinks links;
+        links.selectednode = [this] { return selectednode(); };
+        links.session = session_.get();
+        links.editor = editor_;
+        links.showtextlength = [this](int length) { showtextlength(length); };
+        links.showfield = [this](documents::AttributeField field, const QString& value) {
+            if (field == documents::TitleField)
+                ui->Edit2->setText(value);
+            else if (field == documents::TagsField)
+                ui->Edit1->setText(value);
+            else if (field == documents::DescriptionField)
+                ui->RichEdit3->setPlainText(value);
+        };
+        links.synonyms = [this] { return host_.synonyms(); };
+        links.showhtmtotxtsettings = [this] { host_.showhtmtotxtsettings(); };
+        links.showlinkfilters = [this] { host_.showlinkfilters(); };
+        bulk_ = new TForm17(store_, project_, messages_, programfolder_, std::move(links), this);
+    }
+    return *bulk_;
+}
+
+void TForm12::bulkprocessingclick(QWidget* tab)
+{
+    // The bulk window may be the first to need the cache folder.
+    ensurefolder(programfolder_ + QStringLiteral("cache/"));
+    if (!session_->savecache(selectednode())) return;
+    TForm17& window = bulkwindow();
+    if (tab) window.ui->PageControl1->setCurrentWidget(tab);
+    window.openwindow();
 }
 
 } // namespace hv::workbench

@@ -20,6 +20,9 @@ class TForm12;
 namespace hv::platform {
 class Messages;
 }
+namespace hv::project {
+class SettingsStore;
+}
 namespace hv::widgets {
 class CodeEditAdapter;
 class PageView;
@@ -28,13 +31,15 @@ class PageView;
 namespace hv::workbench {
 
 class DocumentTreeModel;
+class TForm17;
 class WorkbenchHost;
 
 class TForm12 : public QDialog, public documents::DocumentSessionView {
     Q_OBJECT
 public:
-    TForm12(documents::WorkbenchProject& project, platform::Messages& messages,
-            const QString& programfolder, WorkbenchHost& host, QWidget* parent = nullptr);
+    TForm12(documents::WorkbenchProject& project, project::SettingsStore& store,
+            platform::Messages& messages, const QString& programfolder, WorkbenchHost& host,
+            QWidget* parent = nullptr);
     ~TForm12() override;
 
     std::unique_ptr<Ui::TForm12> ui;
@@ -75,10 +80,17 @@ public:
     // Before the tree's context menu opens: the first node selected if none is, items enabled.
     void preparetreemenu();
 
+    // The bulk processing window (TForm17), made on first use and kept.
+    TForm17& bulkwindow();
+    // "массовая обработка файлов": the cache folder made, the open document parked, the bulk
+    // window shown modally; the other two toolbar buttons first choose its tab.
+    void bulkprocessingclick(QWidget* tab = nullptr);
+
     // What shows in status panel 0.
     QString statustext() const;
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void done(int result) override;
 
@@ -99,6 +111,7 @@ private:
     void setbusy(bool busy);
 
     documents::WorkbenchProject& project_;
+    project::SettingsStore& store_;
     platform::Messages& messages_;
     QString programfolder_;
     WorkbenchHost& host_;
@@ -112,6 +125,7 @@ private:
     // A page waiting for the browser view, made when its panel is first shown.
     std::function<void(widgets::PageView&)> pendingpage_;
     QList<QAction*> wired_;
+    TForm17* bulk_ = nullptr;
 };
 
 } // namespace hv::workbench

@@ -711,3 +711,46 @@ TEST(ProjectPictureOperations, PicturesAddedOnceAndCopiedIntoAnExistingFolder)
 }
 
 } // namespace
+
+namespace {
+
+TEST(LongTransformations, ReportEveryThirtyThousandStepsAndStopAtOnce)
+{
+    QString text;
+    while (text.size() < 70000) text += QStringLiteral("<p>текст</p><img src=\"a.jpg\">\r\n");
+    QStringList shown;
+    const QString done = prefiximgsrcs(text, QStringLiteral("p/"), [&](const QString& t) {
+        shown << t;
+        return false;
+    });
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_TRUE(shown[0].startsWith(QStringLiteral("замена ссылок: ")));
+    EXPECT_TRUE(shown[0].endsWith(u'%'));
+    EXPECT_FALSE(done.contains(QLatin1String("src=\"a.jpg\"")));
+
+    shown.clear();
+    const QString stopped = stripimgsrcpaths(text, [&](const QString& t) {
+        shown << t;
+        return true;
+    });
+    EXPECT_EQ(shown, QStringList{QStringLiteral("удаление префиксов: %1%")
+                                     .arg(qRound(30001 * 100.0 / double(text.size())))});
+    EXPECT_EQ(stopped, text);
+
+    QStringList many;
+    for (int i = 0; i < 70000; ++i) many << QStringLiteral("x");
+    int deleted = 0;
+    shown.clear();
+    const QString all = joinlines(many);
+    EXPECT_EQ(deletelinescontaining(all, QStringLiteral("x"), &deleted,
+                                    [&](const QString& t) {
+                                        shown << t;
+                                        return shown.size() == 2;
+                                    }),
+              all);
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("удаление строк: 43%"),
+                                  QStringLiteral("удаление строк: 86%")}));
+    EXPECT_EQ(deleted, 0);
+}
+
+} // namespace

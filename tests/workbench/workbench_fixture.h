@@ -3,6 +3,7 @@
 // service and a recording host, shown offscreen; documents are written to a second folder.
 
 #include "documents/workbench_project.h"
+#include "project/settings_store.h"
 #include "support/fake_messages.h"
 #include "support/temp_dir.h"
 #include "support/test_support.h"
@@ -24,6 +25,7 @@ public:
     QStringList shown;
     std::shared_ptr<const SynonymBase> base = std::make_shared<const SynonymBase>();
     void showhtmtotxtsettings() override { shown << QStringLiteral("TForm39"); }
+    void showlinkfilters() override { shown << QStringLiteral("TForm9"); }
     std::shared_ptr<const SynonymBase> synonyms() const override { return base; }
 };
 
@@ -33,12 +35,14 @@ protected:
     TempDir docs;
     platform::FakeMessages messages;
     FakeWorkbenchHost host;
+    project::SettingsStore store;
     documents::WorkbenchProject project{program.path()};
     std::unique_ptr<workbench::TForm12> window;
 
     void SetUp() override
     {
-        window = std::make_unique<workbench::TForm12>(project, messages, program.path(), host);
+        window =
+            std::make_unique<workbench::TForm12>(project, store, messages, program.path(), host);
         window->resize(1100, 700);
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
