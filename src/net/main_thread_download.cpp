@@ -1,5 +1,6 @@
 #include "net/main_thread_download.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -38,7 +39,6 @@ HttpResponse MainThreadDownloads::download(HttpRequest request, DownloadStyle st
 
     // Calls queued by the worker that have not run when the download returns go with it.
     QObject context;
-    QEventLoop loop;
     HttpResponse response;
     bool done = false;
     request.progress = [&context, &panel1, style, callerprogress = std::move(request.progress)](
@@ -64,11 +64,13 @@ HttpResponse MainThreadDownloads::download(HttpRequest request, DownloadStyle st
             [&, r = std::move(r)]() mutable {
                 response = std::move(r);
                 done = true;
-                loop.quit();
             },
             Qt::QueuedConnection);
     });
-    while (!done) loop.exec();
+    // Events are handled here rather than in an event loop of the wait's own: once the
+    // application quits (its last window closed during the download), every event loop returns
+    // at once and the worker's answer would never be taken.
+    while (!done) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     check.stop();
     worker.join();
     --active_;

@@ -4,6 +4,7 @@
 #include "app/main_window_fixture.h"
 #include "app/report_window.h"
 #include "links/collected_links_window.h"
+#include "links/link_filter_window.h"
 #include "links/link_harvest_run.h"
 #include "links/link_preview_window.h"
 #include "net/http_client.h"
@@ -415,4 +416,16 @@ TEST_F(LinksTabTest, PreviewClearsTheReportUnlessKept)
         form->ListBox1DblClick();
         EXPECT_EQ(reportlines() > 0, keep);
     }
+}
+
+TEST_F(LinksTabTest, FiltersButtonOpensTheFilterWindow)
+{
+    child<QPushButton>("Button14")->click();
+    links::TForm9& filters = form->tform9();
+    EXPECT_TRUE(filters.isVisible());
+    EXPECT_TRUE(filters.isModal());
+    filters.close();
+    // The page's fields are reached from their labels.
+    EXPECT_EQ(child<QLabel>("Label10")->buddy(), child<QLineEdit>("Edit10"));
+    EXPECT_EQ(child<QLabel>("Label18")->buddy(), child<QLineEdit>("Edit18"));
 }

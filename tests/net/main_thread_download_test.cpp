@@ -5,8 +5,15 @@
 #include "support/loopback_server.h"
 #include "support/test_support.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTimer>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
 
 using namespace hv;
 using hv::test::u;
@@ -111,12 +118,22 @@ TEST(MainThreadDownload, WithoutOrPastItsLength)
     }
 }
 
-TEST(MainThreadDownload, AbortEndsTheWait)
+namespace {
+
+// "/slow" answers only after 20 s: a wait for it ends early or not at all.
+void routeslowpage(test::LoopbackServer& server)
 {
-    test::LoopbackServer server;
     test::Route slow = test::Route::text("late");
     slow.delayms = 20000;
     server.route("/slow", slow);
+}
+
+} // namespace
+
+TEST(MainThreadDownload, AbortEndsTheWait)
+{
+    test::LoopbackServer server;
+    routeslowpage(server);
     MainThreadDownloads downloads;
     QTimer::singleShot(100, [&downloads] { downloads.abortall(); });
     QElapsedTimer clock;
@@ -127,5 +144,37 @@ TEST(MainThreadDownload, AbortEndsTheWait)
     EXPECT_FALSE(r.ok);
     EXPECT_TRUE(r.stopped);
     EXPECT_LT(clock.elapsed(), 3000);
+    EXPECT_EQ(downloads.active(), 0);
+}
+
+TEST(MainThreadDownload, AQuitDuringTheWaitStillEndsIt)
+{
+    // The program's last window closed during a download: the application quits, after which
+    // every event loop returns at once; the wait must still take the aborted answer and end.
+    test::LoopbackServer server;
+    routeslowpage(server);
+    MainThreadDownloads downloads;
+    std::atomic<bool> finished{false};
+    std::thread watchdog([&finished] {
+        for (int i = 0; i < 1500 && !finished; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (finished) return;
+        std::fprintf(stderr, "the download's wait did not end after the quit\n");
+        std::_Exit(1);
+    });
+    HttpResponse r;
+    QTimer::singleShot(0, [&] {
+        HttpRequest request;
+        request.url = server.url(QStringLiteral("/slow"));
+        r = downloads.download(request, DownloadStyle::first, {});
+    });
+    QTimer::singleShot(100, [&downloads] {
+        downloads.abortall();
+        QCoreApplication::quit();
+    });
+    QCoreApplication::exec();
+    finished = true;
+    watchdog.join();
+    EXPECT_TRUE(r.stopped);
     EXPECT_EQ(downloads.active(), 0);
 }
