@@ -96,7 +96,7 @@ QString scannerpagehost(const QString& link)
 
 bool hasexcludedextension(const QString& link)
 {
-    static const char* const extensions[] = {".jpg", ".jpeg", ".png", ".gif", ".exe",
+    static const char* const extensions[] = {".jpg", ".jpeg", ".png", ".gif",  ".exe",
                                              ".rtf", ".txt",  ".mp4", ".mpeg", ".zip",
                                              ".rar", ".doc",  ".flv", ".swf"};
     const QString lower = lowercasetext(link);
@@ -492,7 +492,8 @@ void ScanEngine::applyqueuefilters(const ScanSettings& settings)
     resetqueue(QStringList(seen_.begin(), seen_.end()));
 }
 
-void ScanEngine::restore(const QStringList& queue, const QStringList& seen, const QStringList& found)
+void ScanEngine::restore(const QStringList& queue, const QStringList& seen,
+                         const QStringList& found)
 {
     std::lock_guard lock(state_);
     stop_.store(true);
@@ -608,8 +609,8 @@ bool ScanEngine::fetchpage(const QString& link, QByteArray& body)
 
 void ScanEngine::processpage(const QString& link, const QByteArray& body)
 {
-    QString text = engine::decodepage(
-        body, engine::isutf8(body) ? engine::InputEncoding::Utf8 : engine::InputEncoding::Ansi);
+    QString text = engine::decodepage(body, engine::isutf8(body) ? engine::InputEncoding::Utf8
+                                                                 : engine::InputEncoding::Ansi);
     text.replace(QStringLiteral("&quot;"), QStringLiteral("\""), Qt::CaseInsensitive);
     const QString pagehost = scannerpagehost(link);
     ScanSettings s;

@@ -117,8 +117,8 @@ public:
 
     // The lists, copied under the state lock.
     QStringList queue() const;
-    QStringList seen() const;    // sorted
-    QStringList found() const;   // in discovery order
+    QStringList seen() const;  // sorted
+    QStringList found() const; // in discovery order
     QStringList foundsorted() const;
     QStringList failed() const;
     int queuecount() const;
@@ -188,7 +188,7 @@ private:
     void onworkerended();
     void beginpending();
     bool beginlocked(); // state lock held
-    void announce(); // state lock held
+    void announce();    // state lock held
     QString takenext(bool& empty);
     bool fetchpage(const QString& link, QByteArray& body);
     void processpage(const QString& link, const QByteArray& body);

@@ -40,8 +40,8 @@ protected:
     }
     std::unique_ptr<links::ScanEngine> makeengine()
     {
-        auto e = std::make_unique<links::ScanEngine>(
-            RequestServices{&requests, &useragents, &proxies});
+        auto e =
+            std::make_unique<links::ScanEngine>(RequestServices{&requests, &useragents, &proxies});
         e->setbackupfolder(home.path());
         QObject::connect(e.get(), &links::ScanEngine::countschanged, e.get(), [this, p = e.get()] {
             maxthreadsseen = std::max(maxthreadsseen, p->activeworkers());
@@ -53,8 +53,7 @@ protected:
     // Until the scan has ended: no worker left and no start waiting.
     bool waitend(int ms = 60000)
     {
-        return waituntil([this] { return !engine->running() && engine->threadcount() == 0; },
-                         ms);
+        return waituntil([this] { return !engine->running() && engine->threadcount() == 0; }, ms);
     }
     QStringList targets() const
     {
@@ -102,7 +101,7 @@ TEST(ScanFilters, QueueTestsOfTheCrawl)
         const char* link;
         bool passes;
     } depth[] = {
-        {2, 2, "http://site.test/a.html", true},   {2, 2, "http://site.test/", false},
+        {2, 2, "http://site.test/a.html", true},    {2, 2, "http://site.test/", false},
         {2, 2, "http://site.test/a/b.html", false}, {0, 0, "http://site.test/a/b/c", true},
         {1, 1, "http://site.test/", true},
     };
@@ -137,8 +136,9 @@ TEST(ScanFilters, FoundLinkFilter)
     EXPECT_EQ(links::filterfoundlink(QStringLiteral("http://WWW.a.test/"), f, QString()),
               QStringLiteral("http://a.test"));
     f.onlythissite = true;
-    EXPECT_EQ(links::filterfoundlink(QStringLiteral("http://b.test/x"), f, QStringLiteral("a.test")),
-              QString());
+    EXPECT_EQ(
+        links::filterfoundlink(QStringLiteral("http://b.test/x"), f, QStringLiteral("a.test")),
+        QString());
     f = {};
     f.masktemplate = true; // no mask lines: one match is never there
     EXPECT_EQ(links::filterfoundlink(QStringLiteral("http://a.test/x"), f, QString()), QString());
@@ -248,7 +248,7 @@ TEST_F(ScanTest, ThePauseSpacesThePages)
 TEST_F(ScanTest, PauseThenContinueEndsWithTheSameFoundLinks)
 {
     routefan(server, 30, 20);
-    
+
     engine->start(site(QStringLiteral("/fan.html")), 3, {});
     ASSERT_TRUE(waituntil([&] { return engine->loadedcount() >= 5; }));
     engine->pause();
@@ -378,8 +378,9 @@ TEST_F(ScanTest, DeleteAndApplyFiltersReplaceQueueAndSeenTogether)
     queue.removeAt(5);
     EXPECT_EQ(engine->queue(), queue);
     QStringList sorted = queue;
-    std::sort(sorted.begin(), sorted.end(),
-              [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    std::sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) {
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+    });
     EXPECT_EQ(engine->seen(), sorted);
 
     engine->setqueue({QStringLiteral("http://s.test/b"), QStringLiteral("http://s.test/a"),
