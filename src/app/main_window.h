@@ -38,6 +38,7 @@ namespace hv::links {
 class LinkHarvestRun;
 class LinkRun;
 class TForm9;
+class TForm48;
 class TForm75;
 class TForm85;
 } // namespace hv::links
@@ -65,6 +66,7 @@ namespace hv::app {
 
 class FunctionWindows;
 class LinkListCommands;
+class SiteScannerControl;
 class Session;
 class TForm34;
 class TForm43;
@@ -386,6 +388,14 @@ private:
     QPointer<links::TForm85> tform85_;
     QPointer<links::TForm75> tform75_;
     std::unique_ptr<LinkListCommands> linklistcommands_;
+    // The site scanner: its window (made once, kept while the program runs, so the project
+    // reader reaches it), what a scanner job presses, and the inline scanner panel.
+    void setupscanner();
+    links::TForm48* scanner_ = nullptr; // a child of this window
+    std::unique_ptr<SiteScannerControl> scannercontrol_;
+
+public:
+    links::TForm48& scannerwindow() { return *scanner_; }
 };
 
 } // namespace hv::app

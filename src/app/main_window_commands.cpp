@@ -95,7 +95,7 @@ void TForm1::setupcommands()
     ui->PageControl1->setCornerWidget(ui->Button5, Qt::TopRightCorner);
 
     // Commands whose windows come with other parts of the program stay off until then.
-    for (QAction* a : {ui->ToolButton14, ui->ToolButton16, ui->ToolButton22})
+    for (QAction* a : {ui->ToolButton14, ui->ToolButton22})
         a->setEnabled(false);
     connect(ui->ToolButton10, &QAction::triggered, this, &TForm1::ToolButton10Click);
     // The CSV editor is made once and keeps its table while the program runs.

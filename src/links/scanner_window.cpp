@@ -147,9 +147,9 @@ TForm90::TForm90(project::SettingsStore& store, QWidget* parent) : QDialog(paren
     setObjectName(QStringLiteral("TForm90"));
     setWindowTitle(QStringLiteral(" Удаление перечисленных параметров из списка ссылок очереди"));
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(checkbox("CheckBox1",
-                               QStringLiteral("удалять перечисленные параметры из ссылок списка очереди"),
-                               this));
+    layout->addWidget(
+        checkbox("CheckBox1",
+                 QStringLiteral("удалять перечисленные параметры из ссылок списка очереди"), this));
     layout->addWidget(memo("Memo1", this));
     auto* done = button("Button1", QStringLiteral("готово"), this);
     layout->addWidget(done, 0, Qt::AlignRight);
@@ -166,8 +166,8 @@ TForm88::TForm88(project::SettingsStore& store, QWidget* parent) : QDialog(paren
     layout->addWidget(new QLabel(QStringLiteral("что заменить|на что заменить"), this));
     auto* grid = new QGridLayout;
     grid->addWidget(new QLabel(QStringLiteral("поиск-замена для списка очереди"), this), 0, 0);
-    grid->addWidget(new QLabel(QStringLiteral("поиск-замена для списка найденных ссылок"), this),
-                    0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("поиск-замена для списка найденных ссылок"), this), 0,
+                    1);
     grid->addWidget(memo("Memo1", this), 1, 0);
     grid->addWidget(memo("Memo2", this), 1, 1);
     layout->addLayout(grid);
@@ -212,8 +212,8 @@ TForm48::TForm48(LinkToolsContext context, ScanEngine& engine, Windows windows, 
     root->addLayout(top);
 
     auto* options = new QGridLayout;
-    auto* cb6 = checkbox("CheckBox6", QStringLiteral("не добавлять в очередь ссылки, содержащие"),
-                         this);
+    auto* cb6 =
+        checkbox("CheckBox6", QStringLiteral("не добавлять в очередь ссылки, содержащие"), this);
     auto* cb19 =
         checkbox("CheckBox19", QStringLiteral("добавлять в очередь только ссылки с"), this);
     auto* cb2 = checkbox("CheckBox2", QStringLiteral("и/или"), this);
@@ -234,7 +234,8 @@ TForm48::TForm48(LinkToolsContext context, ScanEngine& engine, Windows windows, 
     auto* label4 = new QLabel(QStringLiteral("глубина:"), this);
     auto* edit3 = edit("Edit3", this, 40);
     auto* edit4 = edit("Edit4", this, 40);
-    const QString depthhint = QStringLiteral("задать глубину ссылок для списка очереди (0 - отключено)");
+    const QString depthhint =
+        QStringLiteral("задать глубину ссылок для списка очереди (0 - отключено)");
     edit3->setToolTip(depthhint);
     edit4->setToolTip(depthhint);
     label4->setBuddy(edit3);
@@ -294,8 +295,8 @@ TForm48::TForm48(LinkToolsContext context, ScanEngine& engine, Windows windows, 
     button9_ = button("Button9", editcaption, upper);
     queuebuttons->addWidget(button9_);
     queuebuttons->addWidget(button(
-        "Button11", QStringLiteral("добавить ссылки из списка парсинга (из главного окна программы)"),
-        upper));
+        "Button11",
+        QStringLiteral("добавить ссылки из списка парсинга (из главного окна программы)"), upper));
     queuebuttons->addWidget(button("Button6", QStringLiteral("очистить список очереди"), upper));
     queuebuttons->addStretch();
     upperlayout->addLayout(queuebuttons);
@@ -317,9 +318,9 @@ TForm48::TForm48(LinkToolsContext context, ScanEngine& engine, Windows windows, 
         button("Button7", QStringLiteral("очистить список найденных ссылок"), lower));
     foundbuttons->addWidget(
         button("Button10", QStringLiteral("скопировать все в буфер обмена"), lower));
-    foundbuttons->addWidget(button(
-        "Button18", QStringLiteral("скопировать список незагруженных ссылок в буфер обмена"),
-        lower));
+    foundbuttons->addWidget(
+        button("Button18", QStringLiteral("скопировать список незагруженных ссылок в буфер обмена"),
+               lower));
     foundbuttons->addWidget(button("Button12", QStringLiteral("сделать бекап"), lower));
     foundbuttons->addWidget(button("Button14", QStringLiteral("восстановить"), lower));
     foundbuttons->addStretch();
@@ -371,8 +372,7 @@ TForm48::TForm48(LinkToolsContext context, ScanEngine& engine, Windows windows, 
         engine_.setnoqueuegrowth(c_.store.flag(QStringLiteral("TForm48.CheckBox1")));
     });
     engine_.setnoqueuegrowth(c_.store.flag(QStringLiteral("TForm48.CheckBox1")));
-    connect(spin1_, &QSpinBox::valueChanged, this,
-            [this](int v) { engine_.setbackupinterval(v); });
+    connect(spin1_, &QSpinBox::valueChanged, this, [this](int v) { engine_.setbackupinterval(v); });
     engine_.setbackupfolder(c_.programfolder);
 
     timer1_ = new QTimer(this);
@@ -428,16 +428,16 @@ void TForm48::buildmenus()
     };
     connect(queue_, &QWidget::customContextMenuRequested, this, [=, this](const QPoint& at) {
         QMenu menu(this);
-        menu.addAction(QStringLiteral("добавить ссылки из списка парсинга (из главного окна программы)"),
-                       this, &TForm48::Button11Click);
+        menu.addAction(
+            QStringLiteral("добавить ссылки из списка парсинга (из главного окна программы)"), this,
+            &TForm48::Button11Click);
         menu.addAction(button9_->text() == finishcaption ? finishcaption
                                                          : QStringLiteral("редактировать список"),
                        this, &TForm48::Button9Click);
         menu.addAction(QStringLiteral("применить фильтры к списку очереди ссылок"), this,
                        &TForm48::N20Click);
-        menu.addAction(QStringLiteral("скопировать все"), this, [this] {
-            QApplication::clipboard()->setText(joinlines(engine_.queue()));
-        });
+        menu.addAction(QStringLiteral("скопировать все"), this,
+                       [this] { QApplication::clipboard()->setText(joinlines(engine_.queue())); });
         menu.addAction(QStringLiteral("скопировать выделенную ссылку"), this,
                        [=] { copyselected(queue_); });
         menu.addAction(QStringLiteral("просмотреть страничку в интернете"), this,
@@ -454,9 +454,8 @@ void TForm48::buildmenus()
     });
     connect(foundlist_, &QWidget::customContextMenuRequested, this, [=, this](const QPoint& at) {
         QMenu menu(this);
-        menu.addAction(QStringLiteral("скопировать все"), this, [this] {
-            QApplication::clipboard()->setText(joinlines(found_.lines()));
-        });
+        menu.addAction(QStringLiteral("скопировать все"), this,
+                       [this] { QApplication::clipboard()->setText(joinlines(found_.lines())); });
         menu.addAction(QStringLiteral("скопировать выделенную ссылку"), this,
                        [=] { copyselected(foundlist_); });
         menu.addAction(QStringLiteral("просмотреть страничку в интернете"), this,
@@ -542,9 +541,9 @@ void TForm48::recheckcounts()
     panels_[2]->setText(QStringLiteral(" найдено ссылок: ") +
                         QString::number(engine_.foundcount()));
     const int failed = engine_.failedcount();
-    panels_[4]->setText(failed == 0 ? QString()
-                                    : QStringLiteral(" не удалось загрузить: ") +
-                                          QString::number(failed));
+    panels_[4]->setText(failed == 0
+                            ? QString()
+                            : QStringLiteral(" не удалось загрузить: ") + QString::number(failed));
     if (engine_.threadcount() > 0)
         label2_->setText(QStringLiteral("потоки (") + QString::number(engine_.threadcount()) +
                          u')');

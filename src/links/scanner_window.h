@@ -82,12 +82,12 @@ public:
             QWidget* parent = nullptr);
     ~TForm48() override;
 
-    void Button1Click();  // "начать/продолжить сканирование"
-    void Button2Click();  // "приостановить"
-    void Button4Click();  // "добавить полученные ссылки к списку парсинга"
-    void Button6Click();  // "очистить список очереди"
-    void Button7Click();  // "очистить список найденных ссылок"
-    void Button9Click();  // "редактировать список очереди" / "закончить редактирование"
+    void Button1Click(); // "начать/продолжить сканирование"
+    void Button2Click(); // "приостановить"
+    void Button4Click(); // "добавить полученные ссылки к списку парсинга"
+    void Button6Click(); // "очистить список очереди"
+    void Button7Click(); // "очистить список найденных ссылок"
+    void Button9Click(); // "редактировать список очереди" / "закончить редактирование"
     void Button10Click(); // "скопировать все в буфер обмена"
     void Button11Click(); // "добавить ссылки из списка парсинга"
     void Button12Click(); // "сделать бекап"
@@ -97,9 +97,9 @@ public:
     void Button18Click(); // "скопировать список незагруженных ссылок в буфер обмена"
     void Label6Click();   // "удаление параметров"
     void Button3Click();  // "фильтры ссылок"
-    void N20Click();      // "применить фильтры к списку очереди ссылок"
-    void N13Click();      // found list: "отсортировать по алфавиту"
-    void N12Click();      // found list: "сохранить в файл"
+    void N20Click(); // "применить фильтры к списку очереди ссылок"
+    void N13Click(); // found list: "отсортировать по алфавиту"
+    void N12Click(); // found list: "сохранить в файл"
     void deletequeueselection();
     void deletefoundselection();
     // TForm48.recheckcounts: the status panels.

@@ -62,8 +62,8 @@ struct Scanner {
         w.showfilters = [this] { ++filtershows; };
         w.opensearch = [this](int mode) { searches << mode; };
         return std::make_unique<TForm48>(
-            links::LinkToolsContext{store, messages, {&requests, &useragents, &proxies},
-                                    home.path(), host},
+            links::LinkToolsContext{
+                store, messages, {&requests, &useragents, &proxies}, home.path(), host},
             engine, w);
     }
     QPushButton* button(const char* name) const
@@ -72,9 +72,12 @@ struct Scanner {
     }
     bool waitidle(int ms = 60000)
     {
-        return waituntil([this] { return !engine.running() && engine.threadcount() == 0 &&
-                                         window->startbutton()->isEnabled(); },
-                         ms);
+        return waituntil(
+            [this] {
+                return !engine.running() && engine.threadcount() == 0 &&
+                       window->startbutton()->isEnabled();
+            },
+            ms);
     }
     QStringList queueview() const { return store.list(u"TForm48.ListBox2")->items(); }
 };
@@ -145,8 +148,8 @@ TEST(ScannerWindow, BackupButtonAndRestoreInAFreshWindow)
     s.engine.clearfound();
     s.window = s.makewindow();
     QTest::mouseClick(s.button("Button14"), Qt::LeftButton);
-    EXPECT_EQ(s.queueview(),
-              (QStringList{QStringLiteral("http://s.test/q2"), QStringLiteral("http://s.test/q1")}));
+    EXPECT_EQ(s.queueview(), (QStringList{QStringLiteral("http://s.test/q2"),
+                                          QStringLiteral("http://s.test/q1")}));
     EXPECT_EQ(s.engine.seencount(), 3);
     EXPECT_EQ(s.window->foundmodel().rowCount(), 1);
     EXPECT_EQ(s.window->statuspanel(0), QStringLiteral(" ссылок в очереди: 2"));
@@ -158,7 +161,8 @@ TEST(ScannerWindow, BackupButtonAndRestoreInAFreshWindow)
     QFile::remove(s.home.path() + QStringLiteral("backup_urls.txt"));
     s.messages.answeryes();
     s.window->Button14Click();
-    EXPECT_TRUE(s.messages.texts(QStringLiteral("message")).contains(QStringLiteral("файл бекапа не найден")));
+    EXPECT_TRUE(s.messages.texts(QStringLiteral("message"))
+                    .contains(QStringLiteral("файл бекапа не найден")));
     EXPECT_EQ(s.engine.queuecount(), 2);
 }
 
@@ -166,7 +170,8 @@ TEST(ScannerWindow, DeleteKeyAndApplyFiltersOnTheQueue)
 {
     Scanner s;
     QStringList seen;
-    for (int i = 0; i < 500; ++i) seen << QStringLiteral("http://s.test/") + QString::number(i).rightJustified(3, u'0');
+    for (int i = 0; i < 500; ++i)
+        seen << QStringLiteral("http://s.test/") + QString::number(i).rightJustified(3, u'0');
     s.engine.restore(seen.mid(0, 20), seen, {});
     s.window->syncviews();
     s.window->show();
