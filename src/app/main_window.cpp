@@ -123,6 +123,7 @@ TForm1::TForm1(Session& session, QWidget* parent)
     setupwindows();
     setupcommands();
     linklistcommands_ = std::make_unique<LinkListCommands>(*this);
+    setupscanner();
     FormCreate();
 }
 
@@ -130,6 +131,8 @@ TForm1::~TForm1()
 {
     session_.setreportservices(nullptr);
     session_.setmainwindowservices(nullptr);
+    session_.setscannerservices(nullptr);
+    scheduler_->setscanner(nullptr);
 }
 
 setup::TForm50& TForm1::repeatingboundarywindow()

@@ -38,6 +38,7 @@ namespace hv::links {
 class LinkHarvestRun;
 class LinkRun;
 class TForm9;
+class TForm48;
 class TForm75;
 class TForm85;
 class TForm47;
@@ -67,6 +68,7 @@ namespace hv::app {
 
 class FunctionWindows;
 class LinkListCommands;
+class SiteScannerControl;
 class Session;
 class TForm34;
 class TForm43;
@@ -397,6 +399,15 @@ private:
     links::LinkToolsContext downloadtoolscontext();
     QPointer<links::TForm47> form47_;
     QPointer<links::TForm58> form58_;
+
+    // The site scanner: its window (made once, kept while the program runs, so the project
+    // reader reaches it), what a scanner job presses, and the inline scanner panel.
+    void setupscanner();
+    links::TForm48* scanner_ = nullptr; // a child of this window
+    std::unique_ptr<SiteScannerControl> scannercontrol_;
+
+public:
+    links::TForm48& scannerwindow() { return *scanner_; }
 };
 
 } // namespace hv::app

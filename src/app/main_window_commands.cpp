@@ -95,7 +95,6 @@ void TForm1::setupcommands()
     ui->PageControl1->setCornerWidget(ui->Button5, Qt::TopRightCorner);
 
     // Commands whose windows come with other parts of the program stay off until then.
-    for (QAction* a : {ui->ToolButton16}) a->setEnabled(false);
     setupdownloadtools();
     connect(ui->ToolButton10, &QAction::triggered, this, &TForm1::ToolButton10Click);
     // The CSV editor is made once and keeps its table while the program runs.

@@ -444,9 +444,13 @@ void LinkListCommands::generate(const links::GeneratorResult& result, bool tosca
         messages.showmessage(result.message);
         return;
     }
-    project::SettingsList* target =
-        form_.store().list(toscannerqueue ? links::keys::scanner_queue : link_list);
-    target->appendandtake(result.lines, 0);
+    if (toscannerqueue) {
+        // The scanner's queue belongs to its crawl, which may be running: appended there.
+        form_.session().scanner().appendqueue(result.lines);
+        showcount();
+        return;
+    }
+    form_.store().list(link_list)->appendandtake(result.lines, 0);
     showcount();
 }
 

@@ -152,6 +152,8 @@ bool TForm1::FormClose()
     // The download tools hand out nothing more; their transfers are cut short, so no file
     // stands half-written under its name.
     session_.stopdownloadtools(closewaitms);
+    // The site scanner stops, its transfers are cut short and its workers joined.
+    session_.stopscanner(closewaitms);
 
     writesidefile(sidefile(linklistfile), store().list(project::keys::link_list)->text());
     writesidefile(sidefile(linkfilterfile), store().text(u"TForm9.RichEdit2"));

@@ -55,6 +55,9 @@ Session::Session(const QString& programfolder, std::shared_ptr<platform::Message
     workbenchproject_ = std::make_unique<documents::WorkbenchProject>(programfolder_);
     massdownloads_ = std::make_unique<links::MassDownloadEngine>(programfolder_);
     imagedownloads_ = std::make_unique<links::ImageDownloadEngine>(programfolder_);
+    scanner_ = std::make_unique<links::ScanEngine>(
+        RequestServices{&requests_, &useragents_, &proxies_});
+    scanner_->setbackupfolder(programfolder_);
     // A check rebuilds the proxy list from the servers that pass, window or not.
     connect(proxychecker_.get(), &ProxyChecker::passed, this,
             [this](const QString& line) { store_.list(u"TForm54.ListBox1")->append(line); });
@@ -62,6 +65,7 @@ Session::Session(const QString& programfolder, std::shared_ptr<platform::Message
 
 Session::~Session()
 {
+    scanner_->stopandjoin();
     engine_->stop();
     engine_.reset();
 }
@@ -136,6 +140,18 @@ void Session::setreportservices(project::ReportServices* services)
 void Session::setpreviewservices(project::PreviewServices* services)
 {
     projectservices_.preview = services;
+}
+
+void Session::setscannerservices(project::ScannerServices* services)
+{
+    projectservices_.scanner = services;
+}
+
+bool Session::stopscanner(int timeoutms)
+{
+    Q_UNUSED(timeoutms); // every transfer is aborted at once, so the join is short
+    scanner_->stopandjoin();
+    return !scanner_->running();
 }
 
 void Session::resetproject()

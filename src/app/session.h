@@ -10,6 +10,7 @@
 #include "engine/run_host.h"
 #include "links/file_downloader.h"
 #include "links/image_search_parser.h"
+#include "links/scan_engine.h"
 #include "net/proxy_checker.h"
 #include "net/request_settings.h"
 #include "net/rotation.h"
@@ -65,6 +66,7 @@ public:
     void setmainwindowservices(project::MainWindowServices* services);
     void setreportservices(project::ReportServices* services);
     void setpreviewservices(project::PreviewServices* services);
+    void setscannerservices(project::ScannerServices* services);
     // The bundle of the registered services and the stop of the engine's run.
     project::ProjectServices& projectservices() { return projectservices_; }
 
@@ -106,6 +108,13 @@ public:
     // Closing the program: their transfers are cut short and their workers waited for at most
     // timeoutms; true when none is left.
     bool stopdownloadtools(int timeoutms);
+
+    // The site scanner's crawl; it lives as long as the Session, so closing its window leaves
+    // a scan running.
+    links::ScanEngine& scanner() { return *scanner_; }
+    // Closing the program: the scan stops, its transfers are aborted and its workers joined;
+    // true when none is left.
+    bool stopscanner(int timeoutms);
 
 signals:
     // A content run, as the engine reports it (main thread).
@@ -171,6 +180,7 @@ private:
     std::unique_ptr<documents::WorkbenchProject> workbenchproject_;
     std::unique_ptr<links::MassDownloadEngine> massdownloads_;
     std::unique_ptr<links::ImageDownloadEngine> imagedownloads_;
+    std::unique_ptr<links::ScanEngine> scanner_;
 };
 
 } // namespace hv::app

@@ -331,8 +331,8 @@ TEST_F(MainWindowCommandsTest, WordingAndMenusLeftForLaterWindows)
     EXPECT_EQ(proxyitems, QStringList({"список proxy"}));
     EXPECT_TRUE(action("N68")->isEnabled());
     EXPECT_TRUE(action("ToolButton35")->isEnabled());
-    for (const char* later : {"ToolButton16"}) EXPECT_FALSE(action(later)->isEnabled()) << later;
-    // The download tools have come.
+    // The download tools and the site scanner have come.
+    EXPECT_TRUE(action("ToolButton16")->isEnabled());
     EXPECT_TRUE(action("ToolButton14")->isEnabled());
     EXPECT_TRUE(action("ToolButton22")->isEnabled());
 }

@@ -1,0 +1,410 @@
+// The site scanner's crawl engine against generated loopback sites: real requests, real threads,
+// real backup files. Every check of what the workers did waits for it with a bound.
+
+#include "links/scan_engine.h"
+#include "net/http_client.h"
+#include "net/request_settings.h"
+#include "net/rotation.h"
+#include "support/loopback_server.h"
+#include "support/temp_dir.h"
+#include "support/test_support.h"
+#include "support/tinyproxy_runner.h"
+#include "support/wait_until.h"
+
+#include <QElapsedTimer>
+#include <QSet>
+
+#include <algorithm>
+
+using namespace hv;
+using hv::test::LoopbackServer;
+using hv::test::Route;
+using hv::test::waituntil;
+
+namespace {
+
+class ScanTest : public ::testing::Test {
+protected:
+    test::TempDir home;
+    RequestSettings requests;
+    UserAgentRotation useragents;
+    ProxyRotation proxies;
+    LoopbackServer server;
+    std::unique_ptr<links::ScanEngine> engine;
+    int maxthreadsseen = 0;
+
+    void SetUp() override
+    {
+        requests.set_http_timeout_ms(20000);
+        engine = makeengine();
+    }
+    std::unique_ptr<links::ScanEngine> makeengine()
+    {
+        auto e =
+            std::make_unique<links::ScanEngine>(RequestServices{&requests, &useragents, &proxies});
+        e->setbackupfolder(home.path());
+        QObject::connect(e.get(), &links::ScanEngine::countschanged, e.get(), [this, p = e.get()] {
+            maxthreadsseen = std::max(maxthreadsseen, p->activeworkers());
+        });
+        return e;
+    }
+    QString site(const QString& path = QString()) const { return server.url(path); }
+    QString host() const { return site().mid(7); }
+    // Until the scan has ended: no worker left and no start waiting.
+    bool waitend(int ms = 60000)
+    {
+        return waituntil([this] { return !engine->running() && engine->threadcount() == 0; }, ms);
+    }
+    QStringList targets() const
+    {
+        QStringList t;
+        for (const auto& r : server.requests()) t << QString::fromUtf8(r.target);
+        return t;
+    }
+};
+
+// A chain of pages /c0.html -> /c1.html -> ... (each links to the next only).
+void routechain(LoopbackServer& server, int n, int delayms = 0)
+{
+    for (int i = 0; i < n; ++i) {
+        QByteArray body = "<html>";
+        if (i + 1 < n) body += "<a href=\"/c" + QByteArray::number(i + 1) + ".html\">next</a>";
+        Route r = Route::text(body + "</html>");
+        r.delayms = delayms;
+        server.route("/c" + QByteArray::number(i) + ".html", r);
+    }
+}
+
+// A page /fan.html linking to /f0.html ... /f{n-1}.html, each a leaf.
+void routefan(LoopbackServer& server, int n, int delayms)
+{
+    QByteArray body;
+    for (int i = 0; i < n; ++i) body += "<a href=\"/f" + QByteArray::number(i) + ".html\">x</a>";
+    server.route("/fan.html", Route::text(body));
+    for (int i = 0; i < n; ++i) {
+        Route r = Route::text("<p>leaf</p>");
+        r.delayms = delayms;
+        server.route("/f" + QByteArray::number(i) + ".html", r);
+    }
+}
+
+} // namespace
+
+TEST(ScanFilters, QueueTestsOfTheCrawl)
+{
+    EXPECT_EQ(links::scannerpagehost(QStringLiteral("https://www.site.test/a/b")),
+              QStringLiteral("site.test"));
+    EXPECT_TRUE(links::hasexcludedextension(QStringLiteral("http://site.test/file.JPG?x=1")));
+    EXPECT_FALSE(links::hasexcludedextension(QStringLiteral("http://site.test/page.html")));
+    const struct {
+        int from, to;
+        const char* link;
+        bool passes;
+    } depth[] = {
+        {2, 2, "http://site.test/a.html", true},    {2, 2, "http://site.test/", false},
+        {2, 2, "http://site.test/a/b.html", false}, {0, 0, "http://site.test/a/b/c", true},
+        {1, 1, "http://site.test/", true},
+    };
+    for (const auto& c : depth)
+        EXPECT_EQ(links::passesscannerdepth(QString::fromUtf8(c.link), c.from, c.to), c.passes)
+            << c.link;
+    int from = 0, to = 0;
+    EXPECT_FALSE(links::readscannerdepth(QStringLiteral("x"), QStringLiteral("3"), from, to));
+    EXPECT_EQ(from, 0);
+    EXPECT_EQ(to, 0);
+    EXPECT_TRUE(links::readscannerdepth(QStringLiteral("3"), QStringLiteral("1"), from, to));
+    EXPECT_EQ(to, 3);
+
+    links::ScanSettings s;
+    s.include = true;
+    s.inclusions = {QStringLiteral("a"), QString(), QStringLiteral("b")};
+    EXPECT_TRUE(links::passesqueuefilters(QStringLiteral("xa"), s));
+    s.includeall = true;
+    EXPECT_FALSE(links::passesqueuefilters(QStringLiteral("xa"), s));
+    EXPECT_TRUE(links::passesqueuefilters(QStringLiteral("ab"), s));
+    s.exclude = true;
+    s.exclusions = {QStringLiteral("b")};
+    EXPECT_FALSE(links::passesqueuefilters(QStringLiteral("ab"), s));
+}
+
+TEST(ScanFilters, FoundLinkFilter)
+{
+    links::LinkFilterSettings f;
+    EXPECT_EQ(links::filterfoundlink(QStringLiteral("ab"), f, QString()), QString());
+    f.removewww = true;
+    f.cuttrailingslash = true;
+    EXPECT_EQ(links::filterfoundlink(QStringLiteral("http://WWW.a.test/"), f, QString()),
+              QStringLiteral("http://a.test"));
+    f.onlythissite = true;
+    EXPECT_EQ(
+        links::filterfoundlink(QStringLiteral("http://b.test/x"), f, QStringLiteral("a.test")),
+        QString());
+    f = {};
+    f.masktemplate = true; // no mask lines: one match is never there
+    EXPECT_EQ(links::filterfoundlink(QStringLiteral("http://a.test/x"), f, QString()), QString());
+    f.matchallmasks = true;
+    EXPECT_EQ(links::filterfoundlink(QStringLiteral("http://a.test/x"), f, QString()),
+              QStringLiteral("http://a.test/x"));
+}
+
+TEST_F(ScanTest, SixtyPagesWithCyclesPicturesAndStrangers)
+{
+    const int n = 60;
+    QSet<QString> expected;
+    for (int i = 0; i < n; ++i) {
+        const QByteArray me = QByteArray::number(i);
+        const QByteArray next = QByteArray::number((i + 1) % n);
+        const QByteArray back = QByteArray::number((i * 7) % n);
+        QByteArray body = "<html><body>";
+        body += "<a href=\"/d/p" + next + ".html\">next</a>";
+        body += "<a href=\"../d/p" + back + ".html\">back</a>";
+        body += "<a href=&quot;/d/q" + me + ".html&quot;>quoted</a>";
+        body += "<img src=\"/i" + me + ".png\"><a href=\"/pics/i" + me + ".jpg\">pic</a>";
+        body += "<a href=\"/file" + me + ".JPG?x=1\">big</a>";
+        body += "<a href=\"mailto:me" + me + "@site.test\">mail</a>";
+        body += "<a href=\"http://other.test/o" + me + ".html\">other</a>";
+        body += "<a href=\"http://example.test/?u=" + host().toUtf8() + "\">ex</a>";
+        body += "</body></html>";
+        server.route("/d/p" + me + ".html", Route::text(body));
+        server.route("/d/q" + me + ".html", Route::text("<p>leaf</p>"));
+        expected << site(u"/d/p" + QString::number(i) + u".html")
+                 << site(u"/d/q" + QString::number(i) + u".html")
+                 << site(u"/pics/i" + QString::number(i) + u".jpg")
+                 << site(u"/file" + QString::number(i) + u".JPG?x=1")
+                 << u"http://other.test/o" + QString::number(i) + u".html";
+    }
+    expected << u"http://example.test/?u=" + host();
+
+    engine->start(site(QStringLiteral("/d/p0.html")), 10, {});
+    ASSERT_TRUE(waitend());
+
+    const QStringList found = engine->found();
+    QSet<QString> foundset(found.begin(), found.end());
+    QSet<QString> mail;
+    for (const QString& l : found)
+        if (l.contains(QStringLiteral("mailto"), Qt::CaseInsensitive)) mail << l;
+    foundset -= mail;
+    EXPECT_EQ(foundset, expected) << "mail links: " << mail.size();
+    EXPECT_TRUE(mail.isEmpty()) << mail.values().join(u' ').toStdString();
+    EXPECT_EQ(found.size(), QSet<QString>(found.begin(), found.end()).size());
+
+    const QStringList seen = engine->seen();
+    for (const QString& l : seen) {
+        EXPECT_FALSE(links::hasexcludedextension(l)) << l.toStdString();
+        EXPECT_FALSE(l.contains(QStringLiteral("other.test"))) << l.toStdString();
+        EXPECT_FALSE(l.contains(QStringLiteral("example.test"))) << l.toStdString();
+    }
+    for (const QString& l : seen)
+        if (!expected.contains(l)) ADD_FAILURE() << "queued: " << l.toStdString();
+    EXPECT_EQ(engine->seencount(), 2 * n);
+    const QStringList t = targets();
+    EXPECT_EQ(t.size(), 2 * n);
+    EXPECT_EQ(QSet<QString>(t.begin(), t.end()).size(), t.size()) << "an address asked twice";
+    EXPECT_EQ(engine->queuecount(), 0);
+    EXPECT_EQ(engine->loadedcount(), 2 * n);
+    EXPECT_EQ(engine->failedcount(), 0);
+    EXPECT_LE(maxthreadsseen, 10);
+}
+
+TEST_F(ScanTest, ThreadLimitHoldsWhileWorkersGrowFromOne)
+{
+    const int delay = 300;
+    routefan(server, 40, delay);
+    engine->start(site(QStringLiteral("/fan.html")), 10, {});
+    EXPECT_EQ(engine->threadcount(), 1);
+    ASSERT_TRUE(waitend());
+    EXPECT_EQ(engine->loadedcount(), 41);
+    // The leaves answer `delay` ms after they arrive: their overlap is what the server saw (a
+    // few ms allowed for the clock's whole milliseconds).
+    QList<qint64> at;
+    for (const auto& r : server.requests())
+        if (r.target != "/fan.html") at << r.receivedms;
+    std::sort(at.begin(), at.end());
+    int most = 0;
+    for (qsizetype i = 0; i < at.size(); ++i) {
+        int open = 0;
+        for (qsizetype j = 0; j <= i; ++j)
+            if (at[j] + delay - 5 > at[i]) ++open;
+        most = std::max(most, open);
+    }
+    EXPECT_LE(most, 10);
+    EXPECT_GT(most, 1);
+    EXPECT_LE(maxthreadsseen, 10);
+}
+
+TEST_F(ScanTest, ThePauseSpacesThePages)
+{
+    routechain(server, 20);
+    links::ScanSettings s;
+    s.pausems = 100;
+    QElapsedTimer clock;
+    clock.start();
+    engine->start(site(QStringLiteral("/c0.html")), 5, s);
+    ASSERT_TRUE(waitend());
+    EXPECT_EQ(engine->loadedcount(), 20);
+    EXPECT_GE(clock.elapsed(), 1900);
+}
+
+TEST_F(ScanTest, PauseThenContinueEndsWithTheSameFoundLinks)
+{
+    routefan(server, 30, 20);
+
+    engine->start(site(QStringLiteral("/fan.html")), 3, {});
+    ASSERT_TRUE(waituntil([&] { return engine->loadedcount() >= 5; }));
+    engine->pause();
+    ASSERT_TRUE(waitend());
+    EXPECT_GT(engine->queuecount(), 0);
+
+    engine->start(QString(), 3, {});
+    ASSERT_TRUE(waitend());
+    EXPECT_TRUE(engine->failed().isEmpty());
+    EXPECT_EQ(engine->queuecount(), 0);
+
+    auto whole = makeengine();
+    whole->start(site(QStringLiteral("/fan.html")), 3, {});
+    ASSERT_TRUE(waituntil([&] { return !whole->running() && whole->threadcount() == 0; }));
+    EXPECT_EQ(engine->foundsorted(), whole->foundsorted());
+    EXPECT_EQ(engine->foundcount(), 30);
+}
+
+TEST_F(ScanTest, AStartWhilePausedWorkersFinishWaitsForThem)
+{
+    routefan(server, 12, 400);
+    engine->start(site(QStringLiteral("/fan.html")), 4, {});
+    ASSERT_TRUE(waituntil([&] { return engine->threadcount() >= 2; }));
+    engine->pause();
+    engine->start(QString(), 4, {}); // pressed before the paused workers ended
+    int most = 0;
+    QObject::connect(engine.get(), &links::ScanEngine::countschanged, engine.get(),
+                     [&] { most = std::max(most, engine->threadcount()); });
+    ASSERT_TRUE(waitend());
+    EXPECT_LE(most, 4);
+    EXPECT_EQ(engine->queuecount(), 0);
+    EXPECT_EQ(engine->foundcount(), 12);
+}
+
+TEST_F(ScanTest, ProxiesTakeTurnsAndAllDeadFailsAfterTwelveAttempts)
+{
+    if (test::TinyproxyRunner::program().isEmpty()) GTEST_SKIP() << "tinyproxy is not installed";
+    test::TinyproxyRunner proxy;
+    QString error;
+    ASSERT_TRUE(proxy.start(&error)) << error.toStdString();
+    const QString dead = QStringLiteral("127.0.0.1:") + QString::number(test::freeloopbackport());
+    const QString live = QStringLiteral("127.0.0.1:") + QString::number(proxy.port());
+    routechain(server, 4);
+    proxies.loadproxylist({dead, live});
+    links::ScanSettings s;
+    s.useproxies = true;
+    engine->start(site(QStringLiteral("/c0.html")), 1, s);
+    ASSERT_TRUE(waitend());
+    EXPECT_EQ(engine->loadedcount(), 4);
+    EXPECT_TRUE(engine->failed().isEmpty());
+    const auto seenbyserver = server.requests();
+    ASSERT_EQ(seenbyserver.size(), 4) << "each page once, through the live proxy";
+    for (const auto& r : seenbyserver) EXPECT_TRUE(r.header("Via").contains("tinyproxy"));
+
+    // Every entry dead: twelve attempts (each with its retry) and the link is a failure.
+    proxies.loadproxylist({dead});
+    engine->clearqueue();
+    engine->start(site(QStringLiteral("/c0.html")), 1, s);
+    ASSERT_TRUE(waitend());
+    EXPECT_EQ(engine->failed(), QStringList{site(QStringLiteral("/c0.html"))});
+    EXPECT_EQ(engine->failedcount(), 1);
+    EXPECT_EQ(engine->loadedcount(), 0);
+}
+
+TEST_F(ScanTest, TwelveAttemptsEachWithTheNextProxy)
+{
+    // Proxies that are the loopback server itself answering 502: each attempt is seen there.
+    const QString viaserver = QStringLiteral("127.0.0.1:") + QString::number(server.port());
+    proxies.loadproxylist({viaserver});
+    links::ScanSettings s;
+    s.useproxies = true;
+    engine->start(QStringLiteral("http://nowhere.test/never"), 1, s);
+    ASSERT_TRUE(waitend());
+    EXPECT_EQ(engine->failedcount(), 1);
+    // An attempt and its retry at the "www." address.
+    EXPECT_EQ(server.requests().size(), 24);
+}
+
+TEST_F(ScanTest, BackupFilesAndRestore)
+{
+    engine->restore({QStringLiteral("http://s.test/b"), QStringLiteral("http://s.test/a")},
+                    {QStringLiteral("http://s.test/b"), QStringLiteral("http://s.test/A"),
+                     QStringLiteral("http://s.test/c")},
+                    {QStringLiteral("http://s.test/z"), QStringLiteral("http://s.test/ж")});
+    ASSERT_TRUE(engine->writebackup());
+    EXPECT_EQ(home.read(QStringLiteral("backup_all.txt")),
+              QByteArray("http://s.test/b\r\nhttp://s.test/a\r\n"));
+    EXPECT_EQ(home.read(QStringLiteral("backup_all_full.txt")),
+              QByteArray("http://s.test/A\r\nhttp://s.test/b\r\nhttp://s.test/c\r\n"));
+    EXPECT_EQ(home.read(QStringLiteral("backup_urls.txt")),
+              QByteArray("http://s.test/z\r\nhttp://s.test/\xe6\r\n"));
+
+    auto fresh = makeengine();
+    fresh->restore(engine->queue(), engine->seen(), engine->found());
+    EXPECT_EQ(fresh->queuecount(), 2);
+    EXPECT_EQ(fresh->seencount(), 3);
+    EXPECT_EQ(fresh->foundcount(), 2);
+    EXPECT_TRUE(fresh->stopflag());
+
+    // A folder that cannot be written: the failure names the file, the former files stay.
+    engine->setbackupfolder(home.path() + QStringLiteral("no/such/"));
+    QString failedfile;
+    EXPECT_FALSE(engine->writebackup(&failedfile));
+    EXPECT_TRUE(failedfile.endsWith(QStringLiteral("backup_all.txt")));
+}
+
+TEST_F(ScanTest, AutomaticBackupEveryIntervalPlusOnePasses)
+{
+    routechain(server, 8);
+    engine->setbackupinterval(3);
+    engine->start(site(QStringLiteral("/c0.html")), 1, {});
+    ASSERT_TRUE(waitend());
+    EXPECT_EQ(engine->backuppasses(), (QList<qint64>{4, 8}));
+    // The last one was written in pass 8, before page 8 was taken: 7 pages done.
+    EXPECT_EQ(home.read(QStringLiteral("backup_all.txt")),
+              site(QStringLiteral("/c7.html")).toUtf8() + "\r\n");
+}
+
+TEST_F(ScanTest, DeleteAndApplyFiltersReplaceQueueAndSeenTogether)
+{
+    QStringList seen;
+    for (int i = 0; i < 500; ++i) seen << QStringLiteral("http://s.test/") + QString::number(i);
+    QStringList queue = seen.mid(0, 20);
+    engine->restore(queue, seen, {});
+    (void)engine->takeviewchanges();
+    engine->deletequeuerows({5});
+    queue.removeAt(5);
+    EXPECT_EQ(engine->queue(), queue);
+    QStringList sorted = queue;
+    std::sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) {
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+    });
+    EXPECT_EQ(engine->seen(), sorted);
+
+    engine->setqueue({QStringLiteral("http://s.test/b"), QStringLiteral("http://s.test/a"),
+                      QStringLiteral("http://s.test/b")});
+    engine->applyqueuefilters({});
+    EXPECT_EQ(engine->queue(),
+              (QStringList{QStringLiteral("http://s.test/a"), QStringLiteral("http://s.test/b")}));
+    EXPECT_EQ(engine->seencount(), 2);
+
+    links::ScanSettings rules;
+    rules.queuerules = QStringLiteral("http://s.test/a|");
+    engine->applyqueuefilters(rules);
+    EXPECT_EQ(engine->queue(), QStringList{QStringLiteral("http://s.test/b")});
+}
+
+TEST_F(ScanTest, ClosingMidScanJoinsEveryWorkerAtOnce)
+{
+    routefan(server, 60, 20000);
+    engine->start(site(QStringLiteral("/fan.html")), 20, {});
+    ASSERT_TRUE(waituntil([&] { return engine->threadcount() >= 20; }));
+    QElapsedTimer clock;
+    clock.start();
+    engine->stopandjoin();
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_FALSE(engine->running());
+    engine.reset();
+}
