@@ -2,6 +2,7 @@
 
 #include "text/core/text_core.h"
 #include "ui_collected_links_window.h"
+#include "widgets/modal_windows.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -32,7 +33,7 @@ void TForm85::openmodal()
 {
     ui->Button1->setText(QStringLiteral("скопировать в буфер и закрыть окно"));
     showcount();
-    open();
+    widgets::openmodal(*this);
 }
 
 void TForm85::showcount()

@@ -23,7 +23,7 @@ TEST(CollectedLinksWindow, CaptionCountsTheLinesAndEscCloses)
     TForm85 window;
     window.settext(QStringLiteral("http://a.test/1\r\nhttp://a.test/2\r\nhttp://a.test/3"));
     window.openmodal();
-    EXPECT_TRUE(window.isModal());
+    EXPECT_EQ(window.windowModality(), Qt::ApplicationModal);
     EXPECT_EQ(window.windowTitle(), QStringLiteral(" Собранные ссылки (3)"));
     EXPECT_EQ(window.ui->Button1->text(), QStringLiteral("скопировать в буфер и закрыть окно"));
     EXPECT_TRUE(window.ui->RichEdit1->isReadOnly());
