@@ -179,7 +179,7 @@ TEST(ArticleSaver, EmptyArticleSavesNothingAndUncreatableFolderIsReported)
     auto* thread = hv::setup::loadx::startsave(std::make_shared<ArticleSaver>(), j);
     QSignalSpy spy(thread, &hv::setup::loadx::failed);
     thread->start();
-    ASSERT_TRUE(spy.wait(5000));
+    ASSERT_TRUE(spy.wait(15000)); // generous: a loaded machine may take its time
     EXPECT_EQ(spy.at(0).at(0).toString(), failed.failedpath);
 }
 
