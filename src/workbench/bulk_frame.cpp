@@ -31,10 +31,29 @@ private:
 
 namespace {
 
-// The text as the document's lines, CR LF after each; and back, split at any line break.
+// True when the text already is its lines with CR LF after each: no lone CR or LF, no NUL, a
+// CR LF at the end of a text that is not empty.
+bool iscrlflines(QStringView text)
+{
+    const qsizetype n = text.size();
+    if (n == 0) return true;
+    if (n < 2 || text[n - 2] != u'\r' || text[n - 1] != u'\n') return false;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c == u'\r') {
+            if (i + 1 >= n || text[i + 1] != u'\n') return false;
+            ++i;
+        } else if (c == u'\n' || c == 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The text as the document's lines, CR LF after each (split at CR LF, CR or LF).
 QString ascrlflines(const QString& text)
 {
-    return joinlines(splitlines(text));
+    return iscrlflines(text) ? text : joinlines(splitlines(text));
 }
 
 } // namespace
