@@ -16,6 +16,7 @@
 #include "support/wait_until.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -120,4 +121,16 @@ TEST(ScannerWiring, ToolbarOpensTheScannerAndClosingTheProgramJoinsItsWorkers)
     EXPECT_FALSE(p.session->scanner().running());
     p.form.reset();
     p.session.reset();
+}
+
+TEST(ScannerWiring, InlinePanelShows)
+{
+    Program p;
+    p.form->show();
+    p.form->Button25Click();
+    QApplication::processEvents();
+    auto* edit25 = p.form->findChild<QLineEdit*>(QStringLiteral("Edit25"));
+    EXPECT_TRUE(edit25->isVisible());
+    const QString folder = qEnvironmentVariable("HV_SCREENSHOTS");
+    if (!folder.isEmpty()) p.form->grab().save(folder + QStringLiteral("/tform1_panel4.png"));
 }
