@@ -331,8 +331,9 @@ TEST_F(MainWindowCommandsTest, WordingAndMenusLeftForLaterWindows)
     EXPECT_EQ(proxyitems, QStringList({"список proxy"}));
     EXPECT_TRUE(action("N68")->isEnabled());
     EXPECT_TRUE(action("ToolButton35")->isEnabled());
-    for (const char* later : {"ToolButton14", "ToolButton16", "ToolButton22"})
+    for (const char* later : {"ToolButton14", "ToolButton22"})
         EXPECT_FALSE(action(later)->isEnabled()) << later;
+    EXPECT_TRUE(action("ToolButton16")->isEnabled()) << "the site scanner's opener";
 }
 
 TEST_F(MainWindowCommandsTest, CsvEditorOpensModallyAndKeepsItsTable)
