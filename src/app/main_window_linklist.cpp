@@ -8,6 +8,7 @@
 #include "app/small_windows.h"
 #include "links/link_generation_settings_window.h"
 #include "links/link_list_editor.h"
+#include "links/scanner_window.h"
 #include "links/link_list_search_window.h"
 #include "links/link_tool_keys.h"
 #include "links/sitemap_loader.h"
@@ -447,6 +448,7 @@ void LinkListCommands::generate(const links::GeneratorResult& result, bool tosca
     if (toscannerqueue) {
         // The scanner's queue belongs to its crawl, which may be running: appended there.
         form_.session().scanner().appendqueue(result.lines);
+        form_.scannerwindow().syncviews();
         showcount();
         return;
     }

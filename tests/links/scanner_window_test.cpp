@@ -246,3 +246,25 @@ TEST(ScannerWindow, PausedScanDoesNotHandOver)
     EXPECT_EQ(s.host.startclicks, 0);
     EXPECT_GT(s.engine.queuecount(), 0);
 }
+
+// With HV_SCREENSHOTS set to a folder, the three windows are saved there as images to be looked
+// at; otherwise this checks only that they lay out with every caption inside its control.
+TEST(ScannerWindow, WindowsLayOutTheirCaptions)
+{
+    Scanner s;
+    s.window->show();
+    links::TForm88 form88(s.store);
+    links::TForm90 form90(s.store);
+    form88.show();
+    form90.show();
+    QApplication::processEvents();
+    for (QPushButton* b : s.window->findChildren<QPushButton*>())
+        if (b->isVisible())
+            EXPECT_GE(b->width(), b->fontMetrics().horizontalAdvance(b->text()))
+                << b->objectName().toStdString();
+    const QString folder = qEnvironmentVariable("HV_SCREENSHOTS");
+    if (folder.isEmpty()) return;
+    s.window->grab().save(folder + QStringLiteral("/tform48.png"));
+    form88.grab().save(folder + QStringLiteral("/tform88.png"));
+    form90.grab().save(folder + QStringLiteral("/tform90.png"));
+}

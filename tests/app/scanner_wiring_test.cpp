@@ -1,0 +1,136 @@
+// The site scanner in the program: the project file's queue through the registered scanner
+// services, the inline scanner panel, the toolbar opener and the close of the program mid-scan.
+
+#include "app/main_window.h"
+#include "app/scheduler_window.h"
+#include "app/session.h"
+#include "links/scan_engine.h"
+#include "links/scanner_window.h"
+#include "project/project_writer.h"
+#include "project/settings_list.h"
+#include "project/settings_store.h"
+#include "support/fake_messages.h"
+#include "support/loopback_server.h"
+#include "support/temp_dir.h"
+#include "support/test_support.h"
+#include "support/wait_until.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <memory>
+
+using hv::app::TForm1;
+using hv::test::LoopbackServer;
+using hv::test::Route;
+using hv::test::waituntil;
+
+namespace {
+
+struct Program {
+    hv::test::TempDir home;
+    hv::test::TempDir dir;
+    std::shared_ptr<hv::platform::FakeMessages> fake =
+        std::make_shared<hv::platform::FakeMessages>();
+    std::unique_ptr<hv::app::Session> session =
+        std::make_unique<hv::app::Session>(home.path(), fake);
+    std::unique_ptr<TForm1> form = std::make_unique<TForm1>(*session);
+    hv::project::SettingsStore& store() { return session->store(); }
+};
+
+} // namespace
+
+TEST(ScannerWiring, StoredQueueComesBackIntoQueueAndSeenSet)
+{
+    Program p;
+    p.store().setflag(u"TForm48.CheckBox3", true);
+    p.session->scanner().setqueueandseen(
+        {QStringLiteral("http://s.test/b"), QStringLiteral("http://s.test/a")});
+    p.form->scannerwindow().syncviews();
+    const QString path = p.dir.file(QStringLiteral("p.hvp"));
+    ASSERT_TRUE(hv::project::saveproj(p.store(), path, *p.fake));
+
+    p.session->scanner().clearqueue();
+    p.session->scanner().appendnewqueue({QStringLiteral("http://s.test/other")});
+    ASSERT_TRUE(p.session->loadproject(path));
+    EXPECT_EQ(p.session->scanner().queue(),
+              (QStringList{QStringLiteral("http://s.test/b"), QStringLiteral("http://s.test/a")}));
+    EXPECT_EQ(p.session->scanner().seen(),
+              (QStringList{QStringLiteral("http://s.test/a"), QStringLiteral("http://s.test/b")}));
+    EXPECT_EQ(p.form->scannerwindow().statuspanel(0), QStringLiteral(" ссылок в очереди: 2"));
+    EXPECT_EQ(p.form->scannerwindow().statuspanel(1),
+              QStringLiteral(" ссылок в очереди (вместе с обработанными): 2"));
+}
+
+TEST(ScannerWiring, InlinePanelControlsSurviveSaveResetAndLoad)
+{
+    Program p;
+    auto* edit25 = p.form->findChild<QLineEdit*>(QStringLiteral("Edit25"));
+    auto* cb6 = p.form->findChild<QCheckBox*>(QStringLiteral("CheckBox6"));
+    auto* cb19 = p.form->findChild<QCheckBox*>(QStringLiteral("CheckBox19"));
+    ASSERT_TRUE(edit25 && cb6 && cb19);
+    edit25->setText(QStringLiteral("site.test"));
+    cb6->setChecked(true);
+    cb19->setChecked(true);
+    EXPECT_EQ(p.store().text(u"TForm1.Edit25"), QStringLiteral("site.test"));
+    const QString path = p.dir.file(QStringLiteral("p.hvp"));
+    ASSERT_TRUE(hv::project::saveproj(p.store(), path, *p.fake));
+    p.session->resetproject();
+    EXPECT_EQ(edit25->text(), QString());
+    EXPECT_FALSE(cb19->isChecked());
+    EXPECT_TRUE(cb6->isChecked()) << "left alone by the reset";
+    ASSERT_TRUE(p.session->loadproject(path));
+    EXPECT_EQ(edit25->text(), QStringLiteral("site.test"));
+    EXPECT_TRUE(cb19->isChecked());
+}
+
+TEST(ScannerWiring, ToolbarOpensTheScannerAndClosingTheProgramJoinsItsWorkers)
+{
+    Program p;
+    LoopbackServer server;
+    QByteArray fan;
+    for (int i = 0; i < 40; ++i) {
+        fan += "<a href=\"/f" + QByteArray::number(i) + ".html\">x</a>";
+        Route slow = Route::text("<p>slow</p>");
+        slow.delayms = 30000;
+        server.route("/f" + QByteArray::number(i) + ".html", slow);
+    }
+    server.route("/fan.html", Route::text(fan));
+    QAction* opener = p.form->findChild<QAction*>(QStringLiteral("ToolButton16"));
+    ASSERT_TRUE(opener);
+    EXPECT_TRUE(opener->isEnabled());
+    opener->trigger();
+    EXPECT_TRUE(p.form->scannerwindow().isVisible());
+    p.store().settext(u"TForm48.Edit1", server.url(QStringLiteral("/fan.html")));
+    p.store().settext(u"TForm48.Edit2", QStringLiteral("20"));
+    p.form->scannerwindow().Button1Click();
+    ASSERT_TRUE(waituntil([&] { return p.session->scanner().threadcount() >= 20; }));
+    // Closing the scanner window leaves the scan running.
+    p.form->scannerwindow().close();
+    EXPECT_TRUE(p.session->scanner().running());
+
+    QElapsedTimer clock;
+    clock.start();
+    p.form->close();
+    EXPECT_LT(clock.elapsed(), 10000);
+    EXPECT_FALSE(p.session->scanner().running());
+    p.form.reset();
+    p.session.reset();
+}
+
+TEST(ScannerWiring, InlinePanelShows)
+{
+    Program p;
+    p.form->show();
+    p.form->Button25Click();
+    QApplication::processEvents();
+    auto* edit25 = p.form->findChild<QLineEdit*>(QStringLiteral("Edit25"));
+    EXPECT_TRUE(edit25->isVisible());
+    const QString folder = qEnvironmentVariable("HV_SCREENSHOTS");
+    if (!folder.isEmpty()) p.form->grab().save(folder + QStringLiteral("/tform1_panel4.png"));
+}
