@@ -13,6 +13,7 @@
 #include "text/core/text_core.h"
 #include "text/files/text_files.h"
 #include "widgets/code_edit.h"
+#include "widgets/modal_windows.h"
 #include "widgets/settings_binder.h"
 
 #include <QApplication>
@@ -766,15 +767,13 @@ void TForm48::Button14Click()
 void TForm48::Button17Click()
 {
     if (!tform88_) tform88_ = new TForm88(c_.store, this);
-    tform88_->setWindowModality(Qt::ApplicationModal);
-    tform88_->open();
+    widgets::openmodal(*tform88_);
 }
 
 void TForm48::Label6Click()
 {
     if (!tform90_) tform90_ = new TForm90(c_.store, this);
-    tform90_->setWindowModality(Qt::ApplicationModal);
-    tform90_->open();
+    widgets::openmodal(*tform90_);
 }
 
 void TForm48::Button3Click()
