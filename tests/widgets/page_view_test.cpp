@@ -143,10 +143,11 @@ TEST_F(PageViewTest, LockKeepsAClickedLinkFromNavigating)
 
     // The same click with navigation allowed follows the link.
     view->setnavigationallowed(true);
-    QSignalSpy finished(view.get(), &QWebEngineView::loadFinished);
     QTest::mouseClick(input(*view), Qt::LeftButton, {}, QPoint(20, 20));
-    ASSERT_TRUE(finished.wait(kWaitMs));
-    EXPECT_EQ(view->url(), QUrl(server.url(QStringLiteral("/next"))));
+    // The wait is for the page itself: a load event of the refused navigation may come first.
+    const QUrl next(server.url(QStringLiteral("/next")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->url() == next; }, kWaitMs))
+        << view->url().toString().toStdString();
     EXPECT_EQ(requestsfor(server, "/next"), 1);
 }
 
