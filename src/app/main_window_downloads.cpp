@@ -28,8 +28,7 @@ void TForm1::setupdownloadtools()
     ui->ToolButton14->setEnabled(true);
     ui->ToolButton22->setEnabled(true);
     connect(ui->ToolButton14, &QAction::triggered, this, [this] { showtool(filedownloader()); });
-    connect(ui->ToolButton22, &QAction::triggered, this,
-            [this] { showtool(imagesearchparser()); });
+    connect(ui->ToolButton22, &QAction::triggered, this, [this] { showtool(imagesearchparser()); });
 }
 
 links::LinkToolsContext TForm1::downloadtoolscontext()

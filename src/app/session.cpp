@@ -55,8 +55,8 @@ Session::Session(const QString& programfolder, std::shared_ptr<platform::Message
     workbenchproject_ = std::make_unique<documents::WorkbenchProject>(programfolder_);
     massdownloads_ = std::make_unique<links::MassDownloadEngine>(programfolder_);
     imagedownloads_ = std::make_unique<links::ImageDownloadEngine>(programfolder_);
-    scanner_ = std::make_unique<links::ScanEngine>(
-        RequestServices{&requests_, &useragents_, &proxies_});
+    scanner_ =
+        std::make_unique<links::ScanEngine>(RequestServices{&requests_, &useragents_, &proxies_});
     scanner_->setbackupfolder(programfolder_);
     // A check rebuilds the proxy list from the servers that pass, window or not.
     connect(proxychecker_.get(), &ProxyChecker::passed, this,
