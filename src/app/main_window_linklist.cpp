@@ -305,27 +305,24 @@ void LinkListCommands::runpass(
     worker_->start();
 }
 
+void LinkListCommands::takepass(const links::ListPassResult& r)
+{
+    // A stopped pass changes nothing.
+    if (r.stopped) return;
+    takeundocopy();
+    form_.store().list(link_list)->setitems(r.items);
+    form_.session().messages().showmessage(QStringLiteral("Готово!"));
+    showcount();
+}
+
 void LinkListCommands::N22Click()
 {
-    runpass(links::removeduplicatelinks, [this](const links::ListPassResult& r) {
-        // A stopped pass changes nothing.
-        if (r.stopped) return;
-        takeundocopy();
-        form_.store().list(link_list)->setitems(r.items);
-        form_.session().messages().showmessage(QStringLiteral("Готово!"));
-        showcount();
-    });
+    runpass(links::removeduplicatelinks, [this](const links::ListPassResult& r) { takepass(r); });
 }
 
 void LinkListCommands::N96Click()
 {
-    runpass(links::trimlinks, [this](const links::ListPassResult& r) {
-        if (r.stopped) return;
-        takeundocopy();
-        form_.store().list(link_list)->setitems(r.items);
-        form_.session().messages().showmessage(QStringLiteral("Готово!"));
-        showcount();
-    });
+    runpass(links::trimlinks, [this](const links::ListPassResult& r) { takepass(r); });
 }
 
 void LinkListCommands::N48Click()

@@ -82,6 +82,8 @@ private:
     void setuppanel();
     void showcount();
     void takeundocopy();
+    // Puts a finished whole-list pass into the list, with the undo copy and the message.
+    void takepass(const links::ListPassResult& r);
     QStringList selectedentries() const;
     // Runs a pass on a copy of the list in a worker with the progress window showing; `done`
     // gets its result in this thread.

@@ -25,7 +25,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
-#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileSystemModel>
@@ -39,19 +38,11 @@
 using namespace hv;
 using hv::links::TForm47;
 using hv::links::TForm58;
+using hv::test::filesbelow;
 using hv::test::LoopbackServer;
 using hv::test::Route;
 
 namespace {
-
-QStringList filesbelow(const QString& folder)
-{
-    QStringList files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) files << QDir(folder).relativeFilePath(it.next());
-    files.sort();
-    return files;
-}
 
 QByteArray readfile(const QString& path)
 {

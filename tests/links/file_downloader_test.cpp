@@ -8,7 +8,6 @@
 #include "support/wait_until.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -18,21 +17,11 @@ using namespace hv;
 using hv::links::DownloadHandout;
 using hv::links::MassDownloadEngine;
 using hv::links::MassDownloadOptions;
+using hv::test::filesbelow;
 using hv::test::LoopbackServer;
 using hv::test::Route;
 
 namespace {
-
-// Every file below the folder, by its path relative to it.
-QStringList filesbelow(const QString& folder)
-{
-    QStringList files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) files << QDir(folder).relativeFilePath(it.next());
-    files.sort();
-    return files;
-}
 
 QByteArray readfile(const QString& path)
 {

@@ -11,26 +11,17 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QThread>
 
 using namespace hv;
 using hv::links::ImageDownloadEngine;
 using hv::links::ImageSearchOptions;
+using hv::test::filesbelow;
 using hv::test::LoopbackServer;
 using hv::test::Route;
 
 namespace {
-
-QStringList filesbelow(const QString& folder)
-{
-    QStringList files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) files << QDir(folder).relativeFilePath(it.next());
-    files.sort();
-    return files;
-}
 
 TEST(ImageSearchRequest, SizePartForEachChoice)
 {

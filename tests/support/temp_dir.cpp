@@ -1,6 +1,7 @@
 #include "support/temp_dir.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
@@ -31,6 +32,16 @@ QByteArray TempDir::read(const QString& name) const
 bool TempDir::exists(const QString& name) const
 {
     return QFileInfo::exists(file(name));
+}
+
+QStringList filesbelow(const QString& folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) files << QDir(folder).relativeFilePath(it.next());
+    files.sort();
+    return files;
 }
 
 } // namespace hv::test

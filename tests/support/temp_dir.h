@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 namespace hv::test {
@@ -21,5 +22,8 @@ public:
 private:
     QTemporaryDir dir_;
 };
+
+// Every file below the folder, hidden and special ones too, as sorted paths relative to it.
+QStringList filesbelow(const QString& folder);
 
 } // namespace hv::test
