@@ -31,7 +31,8 @@ protected:
     {
         QSignalSpy shown(&editor, &setup::TForm5::pageshown);
         editor.openeditor();
-        return shown.wait(5000);
+        // Generous: filling the list of a 33,000-entry project takes seconds in a sanitizer build.
+        return shown.wait(30000);
     }
     bool reloadandwait(int row)
     {
@@ -39,7 +40,7 @@ protected:
         ctl<QListWidget>("ListBox1")->setCurrentRow(row);
         // The key's release chooses the link, as a double click does.
         QTest::keyClick(ctl<QListWidget>("ListBox1"), Qt::Key_Return);
-        return shown.wait(5000);
+        return shown.wait(30000);
     }
     template <class T> T* ctl(const char* name) const
     {
