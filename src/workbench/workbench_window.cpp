@@ -3,6 +3,7 @@
 #include "project/settings_store.h"
 #include "ui_bulk_window.h"
 #include "workbench/bulk_window.h"
+#include <QListWidget>
 #include "workbench/mass_values.h"
 
 #include "platform/messages.h"
@@ -112,6 +113,8 @@ TForm12::TForm12(documents::WorkbenchProject& project, project::SettingsStore& s
     ui->Edit3->setAccessibleName(QStringLiteral("поиск"));
 
     setupcommands();
+    setupattributes();
+    setupediting();
     connect(ui->preview_web_view_holder, &widgets::PageViewHolder::created, this,
             [this](widgets::PageView* view) {
                 view->setscriptdialogsshown(false);
@@ -146,7 +149,6 @@ void TForm12::setupcommands()
         {ui->ToolButton28, ui->more},      {ui->ToolButton29, ui->nextpage},
         {ui->ToolButton12, ui->undo},      {ui->ToolButton33, ui->insertpicture},
         {ui->ToolButton34, ui->split},     {ui->ToolButton35, ui->synonymize},
-        {ui->ToolButton36, ui->search},
     };
     for (const auto& [button, action] : buttons) {
         // The buttons show a short text of their own; the action keeps its caption as its hint.
@@ -156,8 +158,7 @@ void TForm12::setupcommands()
     const std::pair<QAction*, const char*> shorttexts[] = {{ui->undo, "отменить"},
                                                            {ui->insertpicture, "картинка"},
                                                            {ui->split, "разбить"},
-                                                           {ui->synonymize, "синонимы"},
-                                                           {ui->search, "поиск"}};
+                                                           {ui->synonymize, "синонимы"}};
     for (const auto& [action, text] : shorttexts) action->setIconText(QString::fromUtf8(text));
     ui->ToolButton13->setToolTip(
         QStringLiteral("Вставка тега заголовка:\n\rh1 - shift+F1\n\rh2 - shift+F2\n\rh3 - "
@@ -235,9 +236,7 @@ void TForm12::setupcommands()
     for (QAction* a : findChildren<QAction*>()) {
         if (!wired_.contains(a)) a->setEnabled(false);
     }
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{ui->SpeedButton1, ui->ComboBox1, ui->ColorBox1, ui->Edit3,
-                                         ui->CheckBox1, ui->Button1, ui->Button2, ui->Button3})
+    for (QWidget* w : std::initializer_list<QWidget*>{ui->ComboBox1, ui->ColorBox1})
         w->setEnabled(false);
 
     connect(ui->ToolButton4, &QAction::triggered, this, &TForm12::newprojectclick);
@@ -347,6 +346,12 @@ void TForm12::showattributes(int selected)
 }
 
 void TForm12::checkenable()
+{
+    checkenablefields();
+    enableediting();
+}
+
+void TForm12::checkenablefields()
 {
     const int selected = selectednode();
     const bool document =
@@ -605,19 +610,22 @@ void TForm12::preparetreemenu()
 void TForm12::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    readwindowsettings();
+    layoutattributepanel();
     // The tool windows' settings, after the window's own.
     loadmassvalues(store_, programfolder_);
 }
 
 void TForm12::closeEvent(QCloseEvent* event)
 {
-    session_->delprevfile();
-    savemassvalues(store_, programfolder_);
+    // Closing goes through done (the dialog's reject), which writes the settings.
     QDialog::closeEvent(event);
 }
 
 void TForm12::done(int result)
 {
+    ListBox1->hide();
+    writewindowsettings();
     session_->delprevfile();
     savemassvalues(store_, programfolder_);
     QDialog::done(result);
