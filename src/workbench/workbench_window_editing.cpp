@@ -100,8 +100,6 @@ void TForm12::setupediting()
             return wrapword(text, start, length, opening, QStringLiteral("</font>"));
         });
     });
-    connect(ui->ComboBox1, &QComboBox::activated, ui->fsize, &QAction::trigger);
-    connect(ui->ColorBox1, &QComboBox::activated, ui->fcolor, &QAction::trigger);
     ui->ComboBox1->installEventFilter(this);
     if (ui->ComboBox1->lineEdit()) ui->ComboBox1->lineEdit()->installEventFilter(this);
     connect(ui->a_href, &QAction::triggered, this, [this] {
