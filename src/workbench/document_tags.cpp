@@ -50,7 +50,9 @@ std::vector<TagSuggestion> tagsuggestions(const QString& projecttags, const QStr
         const QString tag = trimtext(line);
         if (tag.isEmpty()) continue;
         positions[tag].push_back(int(tags.size()));
-        tags.push_back({tag, containstext(tag, text), 0});
+        // Cutting occurrences out can make new ones only where there was one: most tags do not
+        // occur at all, and a plain search says so quickly.
+        tags.push_back({tag, text.contains(tag) ? containstext(tag, text) : 0, 0});
     }
     if (tags.empty()) return tags;
 
