@@ -23,10 +23,10 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QListWidget>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QListWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -189,7 +189,7 @@ void BM_WorkbenchSwitch(benchmark::State& state)
     const int a = project.adddocument(group, big1);
     const int b = project.adddocument(group, big2);
     hv::project::SettingsStore store;
-        hv::workbench::TForm12 window(project, store, messages, f.folder, host);
+    hv::workbench::TForm12 window(project, store, messages, f.folder, host);
     window.resize(1200, 800);
     window.show();
     QApplication::processEvents();

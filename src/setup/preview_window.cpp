@@ -576,16 +576,10 @@ void TForm42::newsearch()
 void TForm42::searchmore42()
 {
     FindNextState state{preview_search_pos_, preview_search_continued_};
-    FindNextHooks hooks;
-    hooks.fieldfocused = ui->Edit1->hasFocus();
-    hooks.askcontinue = [this] {
-        return messages_.askyesno(
-            QStringLiteral("Ничего не найдено. Хотите продолжить поиск с начала документа?"));
-    };
-    hooks.nothingfound = [this] { messages_.showmessage(QStringLiteral("Ничего не найдено!")); };
+    const FindNextHooks hooks = findnexthooks(messages_, ui->Edit1->hasFocus());
     const QString pattern = ui->Edit1->text();
-    const int found = findnext(ui->RichEdit1->toPlainText(), pattern, ui->CheckBox1->isChecked(),
-                               state, hooks);
+    const int found =
+        findnext(ui->RichEdit1->toPlainText(), pattern, ui->CheckBox1->isChecked(), state, hooks);
     preview_search_pos_ = state.search_pos;
     preview_search_continued_ = state.search_continued;
     if (found < 0) return;

@@ -38,8 +38,7 @@ bool highlightpass(const HighlightNodes& nodes, const QString& programfolder, qi
     return true;
 }
 
-HighlightRun::HighlightRun(documents::WorkbenchProject& project, qint64 threshold,
-                           QObject* parent)
+HighlightRun::HighlightRun(documents::WorkbenchProject& project, qint64 threshold, QObject* parent)
     : QObject(parent), project_(project), threshold_(threshold)
 {
 }
@@ -60,10 +59,10 @@ void HighlightRun::start()
     thread_.reset(QThread::create([this, nodes = highlightnodes(project_),
                                    folder = project_.programfolder()] {
         const bool completed = highlightpass(
-            nodes, folder, threshold_, stop_,
-            [this](int percent) { emit progress(percent); },
-            [this](int id) { QMetaObject::invokeMethod(this, "setmark", Qt::QueuedConnection,
-                                                       Q_ARG(int, id)); });
+            nodes, folder, threshold_, stop_, [this](int percent) { emit progress(percent); },
+            [this](int id) {
+                QMetaObject::invokeMethod(this, "setmark", Qt::QueuedConnection, Q_ARG(int, id));
+            });
         QMetaObject::invokeMethod(this, "end", Qt::QueuedConnection, Q_ARG(bool, completed));
     }));
     thread_->start();

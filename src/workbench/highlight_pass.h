@@ -41,8 +41,7 @@ bool highlightpass(const HighlightNodes& nodes, const QString& programfolder, qi
 class HighlightRun : public QObject {
     Q_OBJECT
 public:
-    HighlightRun(documents::WorkbenchProject& project, qint64 threshold,
-                 QObject* parent = nullptr);
+    HighlightRun(documents::WorkbenchProject& project, qint64 threshold, QObject* parent = nullptr);
     ~HighlightRun() override;
     void start();
     void stop() { stop_ = true; }

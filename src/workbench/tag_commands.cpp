@@ -101,14 +101,14 @@ TextEdit picturetag(int selstart, int sellength, const PictureOptions& o,
     }
     QString m;
     if (o.margins) {
-        const std::pair<const char*, const QString*> sides[] = {{"margin-left: ", &o.marginleft},
-                                                               {"margin-right: ", &o.marginright},
-                                                               {"margin-top: ", &o.margintop},
-                                                               {"margin-bottom: ", &o.marginbottom}};
+        const std::pair<const char*, const QString*> sides[] = {
+            {"margin-left: ", &o.marginleft},
+            {"margin-right: ", &o.marginright},
+            {"margin-top: ", &o.margintop},
+            {"margin-bottom: ", &o.marginbottom}};
         m = QStringLiteral("style=\"");
         for (const auto& [name, value] : sides) {
-            if (!value->isEmpty())
-                m += QString::fromLatin1(name) + *value + QStringLiteral("px; ");
+            if (!value->isEmpty()) m += QString::fromLatin1(name) + *value + QStringLiteral("px; ");
         }
         m += QStringLiteral("\" ");
     }

@@ -60,7 +60,8 @@ QByteArray encodefolders(const WorkbenchFolders& folders)
 int decodegeometry(const QByteArray& bytes, WindowGeometry& geometry)
 {
     const int count = std::min<int>(geometryrecords, int(bytes.size() / 4));
-    for (int i = 0; i < count; ++i) geometry[i] = qFromLittleEndian<qint32>(bytes.constData() + i * 4);
+    for (int i = 0; i < count; ++i)
+        geometry[i] = qFromLittleEndian<qint32>(bytes.constData() + i * 4);
     return count;
 }
 

@@ -21,7 +21,14 @@ struct WorkbenchFolders {
 
 // The window's geometry in the order of the file: maximized (1 or 0), top, left, width, height,
 // tree width.
-enum GeometryRecord { MaximizedRecord, TopRecord, LeftRecord, WidthRecord, HeightRecord, TreeRecord };
+enum GeometryRecord {
+    MaximizedRecord,
+    TopRecord,
+    LeftRecord,
+    WidthRecord,
+    HeightRecord,
+    TreeRecord
+};
 constexpr int geometryrecords = 6;
 using WindowGeometry = std::array<int, geometryrecords>;
 

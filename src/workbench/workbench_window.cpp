@@ -3,10 +3,10 @@
 #include "project/settings_store.h"
 #include "ui_bulk_window.h"
 #include "workbench/bulk_window.h"
-#include <QListWidget>
 #include "workbench/mass_values.h"
 
 #include "platform/messages.h"
+#include "setup/template_insertions.h"
 #include "text/files/file_helpers.h"
 #include "text/files/text_files.h"
 #include "ui_workbench_window.h"
@@ -19,6 +19,7 @@
 
 #include <QCloseEvent>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenu>
 #include <QSplitter>
 #include <QStatusBar>
@@ -93,18 +94,9 @@ TForm12::TForm12(documents::WorkbenchProject& project, project::SettingsStore& s
                                          "все, что находится после курсора"));
     ui->ToolButton13->setToolTip(QStringLiteral("Вставка тега заголовка:\n\rh1 - shift+F1\n\rh2 - "
                                                 "shift+F2\n\rh3 - shift+F3\n\rh4 - shift+F4"));
-    ui->ComboBox1->addItems({QStringLiteral("1 (8 пт)"), QStringLiteral("2 (10 пт)"),
-                             QStringLiteral("3 (12 пт)"), QStringLiteral("4 (14 пт)"),
-                             QStringLiteral("5 (18 пт)"), QStringLiteral("6 (24 пт)"),
-                             QStringLiteral("7 (36 пт)")});
-    ui->ColorBox1->addItems(
-        {QStringLiteral("Black"), QStringLiteral("Maroon"),      QStringLiteral("Green"),
-         QStringLiteral("Olive"), QStringLiteral("Navy"),        QStringLiteral("Purple"),
-         QStringLiteral("Teal"),  QStringLiteral("Gray"),        QStringLiteral("Silver"),
-         QStringLiteral("Red"),   QStringLiteral("Lime"),        QStringLiteral("Yellow"),
-         QStringLiteral("Blue"),  QStringLiteral("Fuchsia"),     QStringLiteral("Aqua"),
-         QStringLiteral("White"), QStringLiteral("Money Green"), QStringLiteral("Sky Blue"),
-         QStringLiteral("Cream"), QStringLiteral("Medium Gray")});
+    // The same boxes as the template editor's.
+    ui->ComboBox1->addItems(setup::sizeboxitems());
+    ui->ColorBox1->addItems(setup::colourboxnames());
     ui->Label3->setAccessibleName(QStringLiteral("символов"));
     ui->Label1->setBuddy(ui->Edit2);
     ui->Label2->setBuddy(ui->Edit1);

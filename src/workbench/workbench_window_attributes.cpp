@@ -43,8 +43,8 @@ public:
                const QModelIndex& index) const override
     {
         const bool selected = option.state & QStyle::State_Selected;
-        painter->fillRect(option.rect, option.palette.brush(selected ? QPalette::Highlight
-                                                                     : QPalette::Base));
+        painter->fillRect(option.rect,
+                          option.palette.brush(selected ? QPalette::Highlight : QPalette::Base));
         const int occurrences = index.data(OccurrencesRole).toInt();
         const int uses = index.data(UsesRole).toInt();
         QColor colour = option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
@@ -71,7 +71,7 @@ void TForm12::setupattributes()
 {
     // The attribute panel is laid out by its own formulas (layoutattributepanel).
     {
-        const QList<QWidget*> fields{ui->Label1, ui->Label2, ui->Edit2,  ui->Edit1,
+        const QList<QWidget*> fields{ui->Label1, ui->Label2,    ui->Edit2,  ui->Edit1,
                                      ui->Label4, ui->RichEdit3, ui->Label3, ui->Label5};
         while (QLayoutItem* item = ui->Panel3Layout->takeAt(0)) delete item;
         delete ui->Panel3Layout;
@@ -239,7 +239,8 @@ void TForm12::stripclick()
         ui->SpeedButton1->setText(QStringLiteral("<"));
     }
     // The panel takes its new width once the splitter has laid out.
-    QMetaObject::invokeMethod(this, [this] { layoutattributepanel(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { layoutattributepanel(); }, Qt::QueuedConnection);
     layoutattributepanel();
 }
 

@@ -129,9 +129,9 @@ void TForm12::setupediting()
     connect(ui->N19, &QAction::triggered, this, [this] { linkoptions().openwindow(); });
     connect(ui->N27, &QAction::triggered, this, [this] { pictureoptions().openwindow(); });
 
-    wired_ << ui->search << ui->N8 << ui->N20 << ui->N21 << ui->N22 << ui->N23 << ui->N24
-           << ui->N25 << ui->html1 << ui->N32 << ui->N26 << ui->synonymize << ui->N17 << ui->undo
-           << ui->h1 << ui->h2 << ui->h3 << ui->h4 << ui->boring << ui->italic << ui->underline
+    wired_ << ui->search << ui->N8 << ui->N20 << ui->N21 << ui->N22 << ui->N23 << ui->N24 << ui->N25
+           << ui->html1 << ui->N32 << ui->N26 << ui->synonymize << ui->N17 << ui->undo << ui->h1
+           << ui->h2 << ui->h3 << ui->h4 << ui->boring << ui->italic << ui->underline
            << ui->paragraph << ui->table << ui->fsize << ui->fcolor << ui->a_href << ui->image
            << ui->more << ui->nextpage << ui->N19 << ui->N27;
     ui->N8->setEnabled(true);
@@ -149,10 +149,11 @@ void TForm12::enableediting()
 {
     const bool on = editingenabled();
     for (QAction* a :
-         {ui->h1, ui->h2, ui->h3, ui->h4, ui->boring, ui->italic, ui->underline, ui->paragraph,
-          ui->table, ui->fsize, ui->fcolor, ui->a_href, ui->image, ui->more, ui->nextpage, ui->N17,
-          ui->synonymize, ui->search, ui->N20, ui->N21, ui->N22, ui->N23, ui->N24, ui->N25,
-          ui->html1, ui->N26})
+         {ui->h1,        ui->h2,        ui->h3,       ui->h4,    ui->boring,     ui->italic,
+          ui->underline, ui->paragraph, ui->table,    ui->fsize, ui->fcolor,     ui->a_href,
+          ui->image,     ui->more,      ui->nextpage, ui->N17,   ui->synonymize, ui->search,
+          ui->N20,       ui->N21,       ui->N22,      ui->N23,   ui->N24,        ui->N25,
+          ui->html1,     ui->N26})
         a->setEnabled(on);
     ui->ComboBox1->setEnabled(on);
     ui->ColorBox1->setEnabled(on);
@@ -204,16 +205,9 @@ void TForm12::newsearch()
 
 void TForm12::searchmore()
 {
-    FindNextHooks hooks;
-    hooks.fieldfocused = ui->Edit3->hasFocus();
-    hooks.askcontinue = [this] {
-        return messages_.askyesno(
-            QStringLiteral("Ничего не найдено. Хотите продолжить поиск с начала документа?"));
-    };
-    hooks.nothingfound = [this] { messages_.showmessage(QStringLiteral("Ничего не найдено!")); };
+    const FindNextHooks hooks = findnexthooks(messages_, ui->Edit3->hasFocus());
     const QString needle = ui->Edit3->text();
-    const int found =
-        findnext(editor_->text(), needle, ui->CheckBox1->isChecked(), search, hooks);
+    const int found = findnext(editor_->text(), needle, ui->CheckBox1->isChecked(), search, hooks);
     if (found < 0) return;
     if (!ui->Edit3->hasFocus()) ui->SynEdit1->setFocus();
     editor_->setselection(found, int(needle.size()));

@@ -102,8 +102,7 @@ TEST_F(WorkbenchEditing, ClosingWritesTheSettingsAndShowingRestoresThem)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     EXPECT_TRUE(test::waituntil([&] { return window->size() == QSize(1000, 600); }));
     EXPECT_FALSE(window->isMaximized());
-    EXPECT_TRUE(test::waituntil([&] { return ui().tw1->width() == 250; }))
-        << ui().tw1->width();
+    EXPECT_TRUE(test::waituntil([&] { return ui().tw1->width() == 250; })) << ui().tw1->width();
     EXPECT_EQ(window->last_folder_openfiles, QStringLiteral("/data/открыть"));
     EXPECT_EQ(window->last_folder_addfiles, QStringLiteral("none"));
     EXPECT_EQ(window->session().last_folder_newfile(), QStringLiteral("/data/new"));
@@ -176,8 +175,9 @@ TEST_F(WorkbenchEditing, SearchBarFindsAndReportsAsTheUserWorksIt)
     QTest::mouseClick(ui().Button1, Qt::LeftButton);
     EXPECT_EQ(said("message"), QStringList{QStringLiteral("Ничего не найдено!")});
     QTest::mouseClick(ui().Button2, Qt::LeftButton);
-    EXPECT_EQ(said("question"), QStringList{QStringLiteral(
-                                    "Ничего не найдено. Хотите продолжить поиск с начала документа?")});
+    EXPECT_EQ(said("question"),
+              QStringList{QStringLiteral(
+                  "Ничего не найдено. Хотите продолжить поиск с начала документа?")});
 
     const struct {
         bool casesensitive;
@@ -523,6 +523,17 @@ TEST_F(WorkbenchEditing, SuggestionListRanksTagsAndAddsThemToTheField)
     EXPECT_EQ(ui().Edit1->text(), QStringLiteral("кот,собака,дом"));
     EXPECT_EQ(window->tag_uses(1), 1);
     EXPECT_TRUE(list.isVisible());
+
+    // Enter adds every selected entry, in list order.
+    ui().Edit1->setText(QStringLiteral("дом"));
+    list.setFocus();
+    list.clearSelection();
+    list.item(2)->setSelected(true);
+    list.item(0)->setSelected(true);
+    QTest::keyClick(&list, Qt::Key_Return);
+    EXPECT_EQ(ui().Edit1->text(), QStringLiteral("дом,кот,собака"));
+    EXPECT_EQ(window->tag_uses(0), 3);
+    EXPECT_EQ(window->tag_uses(2), 2);
 
     // Ctrl+Q while shown hides it; a resize hides it too.
     key(Qt::Key_Q, Qt::ControlModifier);

@@ -68,10 +68,9 @@ TEST(WindowSettingsFiles, MissingOrShortFilesGiveDefaults)
 {
     TempDir dir;
     // Without the first file the second is not read.
-    dir.write(QStringLiteral("options12_2.ini"), encodefolders({QStringLiteral("/a"),
-                                                                QStringLiteral("/b"),
-                                                                QStringLiteral("/c"),
-                                                                QStringLiteral("/d")}));
+    dir.write(QStringLiteral("options12_2.ini"),
+              encodefolders({QStringLiteral("/a"), QStringLiteral("/b"), QStringLiteral("/c"),
+                             QStringLiteral("/d")}));
     WindowSettings read = readwindowsettings(dir.path());
     EXPECT_FALSE(read.geometryfile);
     EXPECT_EQ(read.folders, WorkbenchFolders{});
@@ -116,8 +115,8 @@ TEST(DocumentTags, AllowAddTagComparesWholeItemsIgnoringCase)
         const char16_t* list;
         bool allowed;
     } rows[] = {
-        {u"Дом", u"кот,дом", false}, {u"дом", u"кот, дом", true}, {u"дом", u"", true},
-        {u"кот", u"котёнок,кот", false}, {u"ко", u"кот", true},   {u"ДОМ", u"дом", false},
+        {u"Дом", u"кот,дом", false},     {u"дом", u"кот, дом", true}, {u"дом", u"", true},
+        {u"кот", u"котёнок,кот", false}, {u"ко", u"кот", true},       {u"ДОМ", u"дом", false},
     };
     for (const auto& r : rows)
         EXPECT_EQ(AllowAddTag(QString::fromUtf16(r.tag), QString::fromUtf16(r.list)), r.allowed)
@@ -356,14 +355,14 @@ TEST(TagEdits, WrappingTakesTheSelectionOrTheWordAtTheCaret)
     };
     for (const auto& r : rows) {
         const QString text = QString::fromUtf16(r.text);
-        const TextEdit e = wrapword(text, r.selstart, r.sellength, QStringLiteral("<b>"),
-                                    QStringLiteral("</b>"));
+        const TextEdit e =
+            wrapword(text, r.selstart, r.sellength, QStringLiteral("<b>"), QStringLiteral("</b>"));
         EXPECT_EQ(applyedit(text, e), QString::fromUtf16(r.result)) << text.toStdString();
         EXPECT_EQ(e.caret, r.caret) << text.toStdString();
     }
     // Paragraphs never look for a word.
-    const TextEdit p = wrapselection(QStringLiteral("дом"), 1, 0, QStringLiteral("<p>"),
-                                     QStringLiteral("</p>"));
+    const TextEdit p =
+        wrapselection(QStringLiteral("дом"), 1, 0, QStringLiteral("<p>"), QStringLiteral("</p>"));
     EXPECT_EQ(applyedit(QStringLiteral("дом"), p), QStringLiteral("д<p></p>ом"));
     const TextEdit more = replaceselection(1, 2, QStringLiteral("<!--more-->"));
     EXPECT_EQ(applyedit(QStringLiteral("дом"), more), QStringLiteral("д<!--more-->"));
@@ -396,7 +395,8 @@ TEST(TagEdits, LinkTagWithItsOptions)
     } rows[] = {
         {{}, u"мой <a href=\"\">сайт</a>", 13},
         {{false, false, false, true, QStringLiteral("http://")},
-         u"мой <a href=\"http://\">сайт</a>", 20},
+         u"мой <a href=\"http://\">сайт</a>",
+         20},
         {{true, true, true, false, QStringLiteral("http://")},
          u"мой <noindex><a href=\"\" rel=\"nofollow\" target=\"_blank\">сайт</a></noindex>",
          22},
@@ -407,8 +407,10 @@ TEST(TagEdits, LinkTagWithItsOptions)
         EXPECT_EQ(e.caret, r.caret);
     }
     // The word at the caret, and nothing at a blank.
-    EXPECT_EQ(applyedit(text, linktag(text, 6, 0, {})), QStringLiteral("мой <a href=\"\">сайт</a>"));
-    EXPECT_EQ(applyedit(text, linktag(text, 3, 0, {})), QStringLiteral("мой<a href=\"\"></a> сайт"));
+    EXPECT_EQ(applyedit(text, linktag(text, 6, 0, {})),
+              QStringLiteral("мой <a href=\"\">сайт</a>"));
+    EXPECT_EQ(applyedit(text, linktag(text, 3, 0, {})),
+              QStringLiteral("мой<a href=\"\"></a> сайт"));
 }
 
 TEST(TagEdits, PictureTagCyclesAndTakesItsOptions)

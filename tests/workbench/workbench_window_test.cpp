@@ -231,9 +231,9 @@ TEST_F(WorkbenchWindow, TreeMenuEnablesByTheSelection)
         bool ongroup;
         bool onchanged;
     } rows[] = {
-        {ui().N1, true, true},  {ui().N2, true, false},  {ui().N3, true, false},
-        {ui().N4, true, false}, {ui().N5, false, true},  {ui().N6, true, true},
-        {ui().N7, true, true},  {ui().N8, true, true},   {ui().N9, false, false},
+        {ui().N1, true, true},  {ui().N2, true, false}, {ui().N3, true, false},
+        {ui().N4, true, false}, {ui().N5, false, true}, {ui().N6, true, true},
+        {ui().N7, true, true},  {ui().N8, true, true},  {ui().N9, false, false},
         {ui().N10, true, true},
     };
     for (const auto& r : rows)

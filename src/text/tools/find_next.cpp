@@ -1,8 +1,23 @@
 #include "text/tools/find_next.h"
 
+#include "platform/messages.h"
 #include "text/core/letter_case.h"
 
 namespace hv {
+
+FindNextHooks findnexthooks(platform::Messages& messages, bool fieldfocused)
+{
+    FindNextHooks hooks;
+    hooks.fieldfocused = fieldfocused;
+    hooks.askcontinue = [&messages] {
+        return messages.askyesno(
+            QStringLiteral("Ничего не найдено. Хотите продолжить поиск с начала документа?"));
+    };
+    hooks.nothingfound = [&messages] {
+        messages.showmessage(QStringLiteral("Ничего не найдено!"));
+    };
+    return hooks;
+}
 
 int findnext(const QString& text, const QString& needle, bool casesensitive, FindNextState& state,
              const FindNextHooks& hooks)

@@ -7,6 +7,10 @@
 
 #include <functional>
 
+namespace hv::platform {
+class Messages;
+}
+
 namespace hv {
 
 struct FindNextState {
@@ -25,6 +29,9 @@ struct FindNextHooks {
     // "Ничего не найдено!".
     std::function<void()> nothingfound;
 };
+
+// The hooks of an editor's search bar: the question and the message through the message service.
+FindNextHooks findnexthooks(platform::Messages& messages, bool fieldfocused);
 
 // The 0-based offset of the match (its length is the needle's), or -1. An empty needle or text
 // finds nothing and says nothing.
