@@ -8,6 +8,7 @@
 #include "documents/document_session.h"
 #include "documents/project_file.h"
 #include "documents/workbench_project.h"
+#include "project/settings_store.h"
 #include "support/fake_messages.h"
 #include "text/core/codec1251.h"
 #include "text/files/text_files.h"
@@ -15,6 +16,7 @@
 #include "widgets/code_edit.h"
 #include "widgets/code_edit_adapter.h"
 #include "workbench/document_tree_model.h"
+#include "workbench/highlight_pass.h"
 #include "workbench/workbench_host.h"
 #include "workbench/workbench_window.h"
 
@@ -24,6 +26,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QListWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -38,6 +41,7 @@ using namespace hv::documents;
 class Host : public hv::workbench::WorkbenchHost {
 public:
     void showhtmtotxtsettings() override {}
+    void showlinkfilters() override {}
     std::shared_ptr<const hv::SynonymBase> synonyms() const override { return nullptr; }
 };
 
@@ -140,7 +144,8 @@ void BM_WorkbenchOpenWindow(benchmark::State& state)
         hv::platform::FakeMessages messages;
         Host host;
         WorkbenchProject project(f.folder);
-        hv::workbench::TForm12 window(project, messages, f.folder, host);
+        hv::project::SettingsStore store;
+        hv::workbench::TForm12 window(project, store, messages, f.folder, host);
         window.resize(1200, 800);
         window.show();
         QApplication::processEvents();
@@ -183,7 +188,8 @@ void BM_WorkbenchSwitch(benchmark::State& state)
     const int group = project.nodeat(0);
     const int a = project.adddocument(group, big1);
     const int b = project.adddocument(group, big2);
-    hv::workbench::TForm12 window(project, messages, f.folder, host);
+    hv::project::SettingsStore store;
+    hv::workbench::TForm12 window(project, store, messages, f.folder, host);
     window.resize(1200, 800);
     window.show();
     QApplication::processEvents();
@@ -236,7 +242,8 @@ void BM_WorkbenchSaveAll(benchmark::State& state)
             QFile::copy(project.text(id), project.cachefilename(id));
             project.setstate(id, ChangedState);
         }
-        hv::workbench::TForm12 window(project, messages, f.folder, host);
+        hv::project::SettingsStore store;
+        hv::workbench::TForm12 window(project, store, messages, f.folder, host);
         window.show();
         QApplication::processEvents();
         state.ResumeTiming();
@@ -306,8 +313,87 @@ void BM_WorkbenchStructure(benchmark::State& state)
     }
 }
 
+// The tag suggestion list opened in the shown window over an open document, with 2,000 project
+// tags and every document carrying 3 to 5 of them.
+void BM_WorkbenchSuggestions(benchmark::State& state)
+{
+    const Fixture& f = fixture(int(state.range(0)));
+    hv::platform::FakeMessages messages;
+    Host host;
+    WorkbenchProject project(f.folder);
+    LoadElevateProj(project, f.ccp);
+    QStringList tags;
+    for (int i = 0; i < 2000; ++i) tags << QStringLiteral("метка %1").arg(i);
+    tags << QStringLiteral("новости") << QStringLiteral("город");
+    project.settagstext(tags.join(QLatin1Char(',')));
+    std::mt19937 random{7};
+    int first = nonode;
+    for (int i = 0; i < project.nodecount(); ++i) {
+        const int id = project.nodeat(i);
+        if (project.isgroup(id)) continue;
+        if (first == nonode) first = id;
+        QStringList own;
+        const int count = 3 + int(random() % 3);
+        for (int t = 0; t < count; ++t) own << tags[int(random() % tags.size())];
+        project.setattribute(project.slot(id), TagsField, own.join(QLatin1Char(',')));
+    }
+    hv::project::SettingsStore store;
+    hv::workbench::TForm12 window(project, store, messages, f.folder, host);
+    window.resize(1200, 800);
+    window.show();
+    QApplication::processEvents();
+    window.selectnode(first);
+    window.switchtoselected();
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        window.addtags();
+        window.suggestionlist().viewport()->repaint();
+        const double s = double(t.nsecsElapsed()) / 1e9;
+        state.SetIterationTime(s);
+        perdocument(state, s, f.documents);
+        state.counters["entries"] = window.suggestionlist().count();
+        window.addtags(); // hidden again
+    }
+}
+
+// The long-document highlight over every document, while the GUI thread is watched.
+void BM_WorkbenchHighlight(benchmark::State& state)
+{
+    const Fixture& f = fixture(int(state.range(0)));
+    WorkbenchProject project(f.folder);
+    LoadElevateProj(project, f.ccp);
+    for (auto _ : state) {
+        hv::workbench::HighlightRun run(project, 20000);
+        bool done = false;
+        QObject::connect(&run, &hv::workbench::HighlightRun::finished, [&done] { done = true; });
+        hv::bench::BusyMeter meter;
+        QElapsedTimer t;
+        t.start();
+        run.start();
+        while (!done) QApplication::processEvents(QEventLoop::AllEvents, 5);
+        const double s = double(t.nsecsElapsed()) / 1e9;
+        state.SetIterationTime(s);
+        perdocument(state, s, f.documents);
+        state.counters["gui_busy_max_ms"] = meter.longestms();
+        if (!project.highlight_on()) state.SkipWithError("highlight not on");
+    }
+}
+
 } // namespace
 
+BENCHMARK(BM_WorkbenchSuggestions)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK(BM_WorkbenchHighlight)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 BENCHMARK(BM_WorkbenchOpenModel)
     ->Arg(1000)
     ->Arg(10000)

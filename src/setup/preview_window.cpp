@@ -8,6 +8,7 @@
 #include "text/core/letter_case.h"
 #include "text/core/text_core.h"
 #include "text/files/text_files.h"
+#include "text/tools/find_next.h"
 #include "text/url/url_links.h"
 #include "widgets/code_edit.h"
 #include "widgets/page_view.h"
@@ -574,35 +575,16 @@ void TForm42::newsearch()
 
 void TForm42::searchmore42()
 {
-    QString pattern = ui->Edit1->text();
-    QString subject = ui->RichEdit1->toPlainText();
-    if (subject.isEmpty() || pattern.isEmpty()) return;
-    if (!ui->CheckBox1->isChecked()) {
-        pattern = lowercasetext(pattern);
-        subject = lowercasetext(subject);
-    }
-    for (;;) {
-        if (preview_search_pos_ > subject.size()) preview_search_pos_ = 1;
-        const int found = subject.indexOf(pattern, preview_search_pos_ - 1);
-        if (found >= 0) {
-            if (!ui->Edit1->hasFocus()) ui->RichEdit1->setFocus();
-            ui->RichEdit1->setselection(found, pattern.size());
-            preview_search_pos_ = found + 2;
-            preview_search_continued_ = true;
-            return;
-        }
-        if (preview_search_continued_) {
-            if (messages_.askyesno(QStringLiteral(
-                    "Ничего не найдено. Хотите продолжить поиск с начала документа?"))) {
-                preview_search_pos_ = 1;
-                continue;
-            }
-        } else if (!ui->Edit1->hasFocus()) {
-            messages_.showmessage(QStringLiteral("Ничего не найдено!"));
-        }
-        preview_search_continued_ = true;
-        return;
-    }
+    FindNextState state{preview_search_pos_, preview_search_continued_};
+    const FindNextHooks hooks = findnexthooks(messages_, ui->Edit1->hasFocus());
+    const QString pattern = ui->Edit1->text();
+    const int found =
+        findnext(ui->RichEdit1->toPlainText(), pattern, ui->CheckBox1->isChecked(), state, hooks);
+    preview_search_pos_ = state.search_pos;
+    preview_search_continued_ = state.search_continued;
+    if (found < 0) return;
+    if (!ui->Edit1->hasFocus()) ui->RichEdit1->setFocus();
+    ui->RichEdit1->setselection(found, int(pattern.size()));
 }
 
 // ---- Cell table ----

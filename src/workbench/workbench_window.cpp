@@ -6,6 +6,7 @@
 #include "workbench/mass_values.h"
 
 #include "platform/messages.h"
+#include "setup/template_insertions.h"
 #include "text/files/file_helpers.h"
 #include "text/files/text_files.h"
 #include "ui_workbench_window.h"
@@ -18,6 +19,7 @@
 
 #include <QCloseEvent>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenu>
 #include <QSplitter>
 #include <QStatusBar>
@@ -92,18 +94,9 @@ TForm12::TForm12(documents::WorkbenchProject& project, project::SettingsStore& s
                                          "все, что находится после курсора"));
     ui->ToolButton13->setToolTip(QStringLiteral("Вставка тега заголовка:\n\rh1 - shift+F1\n\rh2 - "
                                                 "shift+F2\n\rh3 - shift+F3\n\rh4 - shift+F4"));
-    ui->ComboBox1->addItems({QStringLiteral("1 (8 пт)"), QStringLiteral("2 (10 пт)"),
-                             QStringLiteral("3 (12 пт)"), QStringLiteral("4 (14 пт)"),
-                             QStringLiteral("5 (18 пт)"), QStringLiteral("6 (24 пт)"),
-                             QStringLiteral("7 (36 пт)")});
-    ui->ColorBox1->addItems(
-        {QStringLiteral("Black"), QStringLiteral("Maroon"),      QStringLiteral("Green"),
-         QStringLiteral("Olive"), QStringLiteral("Navy"),        QStringLiteral("Purple"),
-         QStringLiteral("Teal"),  QStringLiteral("Gray"),        QStringLiteral("Silver"),
-         QStringLiteral("Red"),   QStringLiteral("Lime"),        QStringLiteral("Yellow"),
-         QStringLiteral("Blue"),  QStringLiteral("Fuchsia"),     QStringLiteral("Aqua"),
-         QStringLiteral("White"), QStringLiteral("Money Green"), QStringLiteral("Sky Blue"),
-         QStringLiteral("Cream"), QStringLiteral("Medium Gray")});
+    // The same boxes as the template editor's.
+    ui->ComboBox1->addItems(setup::sizeboxitems());
+    ui->ColorBox1->addItems(setup::colourboxnames());
     ui->Label3->setAccessibleName(QStringLiteral("символов"));
     ui->Label1->setBuddy(ui->Edit2);
     ui->Label2->setBuddy(ui->Edit1);
@@ -112,6 +105,8 @@ TForm12::TForm12(documents::WorkbenchProject& project, project::SettingsStore& s
     ui->Edit3->setAccessibleName(QStringLiteral("поиск"));
 
     setupcommands();
+    setupattributes();
+    setupediting();
     connect(ui->preview_web_view_holder, &widgets::PageViewHolder::created, this,
             [this](widgets::PageView* view) {
                 view->setscriptdialogsshown(false);
@@ -146,7 +141,6 @@ void TForm12::setupcommands()
         {ui->ToolButton28, ui->more},      {ui->ToolButton29, ui->nextpage},
         {ui->ToolButton12, ui->undo},      {ui->ToolButton33, ui->insertpicture},
         {ui->ToolButton34, ui->split},     {ui->ToolButton35, ui->synonymize},
-        {ui->ToolButton36, ui->search},
     };
     for (const auto& [button, action] : buttons) {
         // The buttons show a short text of their own; the action keeps its caption as its hint.
@@ -156,8 +150,7 @@ void TForm12::setupcommands()
     const std::pair<QAction*, const char*> shorttexts[] = {{ui->undo, "отменить"},
                                                            {ui->insertpicture, "картинка"},
                                                            {ui->split, "разбить"},
-                                                           {ui->synonymize, "синонимы"},
-                                                           {ui->search, "поиск"}};
+                                                           {ui->synonymize, "синонимы"}};
     for (const auto& [action, text] : shorttexts) action->setIconText(QString::fromUtf8(text));
     ui->ToolButton13->setToolTip(
         QStringLiteral("Вставка тега заголовка:\n\rh1 - shift+F1\n\rh2 - shift+F2\n\rh3 - "
@@ -235,9 +228,7 @@ void TForm12::setupcommands()
     for (QAction* a : findChildren<QAction*>()) {
         if (!wired_.contains(a)) a->setEnabled(false);
     }
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{ui->SpeedButton1, ui->ComboBox1, ui->ColorBox1, ui->Edit3,
-                                         ui->CheckBox1, ui->Button1, ui->Button2, ui->Button3})
+    for (QWidget* w : std::initializer_list<QWidget*>{ui->ComboBox1, ui->ColorBox1})
         w->setEnabled(false);
 
     connect(ui->ToolButton4, &QAction::triggered, this, &TForm12::newprojectclick);
@@ -347,6 +338,12 @@ void TForm12::showattributes(int selected)
 }
 
 void TForm12::checkenable()
+{
+    checkenablefields();
+    enableediting();
+}
+
+void TForm12::checkenablefields()
 {
     const int selected = selectednode();
     const bool document =
@@ -605,19 +602,22 @@ void TForm12::preparetreemenu()
 void TForm12::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    readwindowsettings();
+    layoutattributepanel();
     // The tool windows' settings, after the window's own.
     loadmassvalues(store_, programfolder_);
 }
 
 void TForm12::closeEvent(QCloseEvent* event)
 {
-    session_->delprevfile();
-    savemassvalues(store_, programfolder_);
+    // Closing goes through done (the dialog's reject), which writes the settings.
     QDialog::closeEvent(event);
 }
 
 void TForm12::done(int result)
 {
+    ListBox1->hide();
+    writewindowsettings();
     session_->delprevfile();
     savemassvalues(store_, programfolder_);
     QDialog::done(result);
