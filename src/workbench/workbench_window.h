@@ -32,6 +32,7 @@ namespace hv::workbench {
 
 class DocumentTreeModel;
 class TForm17;
+class TForm26;
 class WorkbenchHost;
 
 class TForm12 : public QDialog, public documents::DocumentSessionView {
@@ -82,6 +83,13 @@ public:
 
     // The bulk processing window (TForm17), made on first use and kept.
     TForm17& bulkwindow();
+    // The project picture window (TForm26), made on first use and kept; showing it, or "Данное
+    // окно уже открыто!" when it is on the screen already.
+    TForm26& picturewindow();
+    void showpicturewindow();
+    // The folder the picture-adding window remembers; "none" until one was chosen.
+    QString last_folder_addimages = QStringLiteral("none");
+
     // "массовая обработка файлов": the cache folder made, the open document parked, the bulk
     // window shown modally; the other two toolbar buttons first choose its tab.
     void bulkprocessingclick(QWidget* tab = nullptr);
@@ -126,6 +134,7 @@ private:
     std::function<void(widgets::PageView&)> pendingpage_;
     QList<QAction*> wired_;
     TForm17* bulk_ = nullptr;
+    TForm26* pictures_ = nullptr;
 };
 
 } // namespace hv::workbench
