@@ -31,6 +31,8 @@ TForm30::TForm30(platform::Messages& messages, FolderPrompt askfoldername, QWidg
     auto* holder = new QVBoxLayout(ui->treeholder);
     holder->setContentsMargins(0, 0, 0, 0);
     holder->addWidget(tree_);
+    ui->mainlayout->setStretch(0, 1);
+    ui->Button3->setMaximumWidth(40);
     ui->Splitter1->setSizes({300, 600});
     // A right click selects the folder it is on.
     tree_->setContextMenuPolicy(Qt::CustomContextMenu);

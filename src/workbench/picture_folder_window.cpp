@@ -41,6 +41,7 @@ TForm22::TForm22(platform::Messages& messages, const QString& programfolder,
     auto* holder = new QVBoxLayout(ui->treeholder);
     holder->setContentsMargins(0, 0, 0, 0);
     holder->addWidget(tree_);
+    ui->mainlayout->setStretch(0, 1);
     ui->Splitter1->setStretchFactor(0, 1);
     ui->Splitter1->setStretchFactor(1, 2);
     ui->Splitter1->setStretchFactor(2, 1);

@@ -2,13 +2,18 @@
 // editor, the checks, the menu, the openers, and the records following the project list.
 
 #include "ui_bulk_window.h"
+#include "ui_picture_copy_window.h"
 #include "ui_picture_window.h"
+#include "widgets/folder_tree.h"
 #include "widgets/thumbnail_list.h"
 #include "workbench/bulk_window.h"
+#include "workbench/picture_copy_window.h"
+#include "workbench/picture_folder_window.h"
 #include "workbench/picture_window.h"
 #include "support/wait_until.h"
 #include "workbench_fixture.h"
 
+#include <QDir>
 #include <QMenu>
 #include <QTest>
 
@@ -292,6 +297,62 @@ TEST_F(PictureWindow, OptionsAreBoundToTheStore)
     store.settext(u"TForm26.Edit7", QStringLiteral("<div>"));
     EXPECT_EQ(pui().Edit7->text(), QStringLiteral("<div>"));
     EXPECT_EQ(pui().CheckBox3->toolTip(), u(u"если отключено, то вставится абсолютный путь"));
+}
+
+// Pictures found on the machine, for looking at the windows with real content.
+QStringList realpictures(int count)
+{
+    QStringList found;
+    for (const char* folder : {"/usr/share/doc/nodejs/contributing/doc_img",
+                               "/usr/share/doc/linkchecker/src/images", "/usr/share/doc/valgrind/html/images",
+                               "/usr/share/icons/Adwaita/512x512/devices"}) {
+        const QDir dir(QString::fromUtf8(folder));
+        for (const QString& name : dir.entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name))
+            if (found.size() < count) found << dir.filePath(name);
+    }
+    return found;
+}
+
+TEST_F(PictureWindow, ScreenshotsWhenAsked)
+{
+    const QString dir = qEnvironmentVariable("HV_SCREENSHOT_DIR");
+    if (dir.isEmpty()) GTEST_SKIP() << "HV_SCREENSHOT_DIR not set";
+    QStringList files = realpictures(10);
+    QImage wide(1600, 900, QImage::Format_RGB32);
+    wide.fill(QColor(30, 90, 160));
+    ASSERT_TRUE(wide.save(docs.file(QStringLiteral("фото отпуска.jpg")), "JPG", 87));
+    files << docs.file(QStringLiteral("фото отпуска.jpg"));
+    files << docs.write(QStringLiteral("broken.jpg"), "not a picture");
+    project.setpicturelist(files);
+    opendocument();
+    pictures().resize(1000, 700);
+    show();
+    selectrows({1, 2});
+    list().setCurrentIndex(list().model()->index(2, 0));
+    ASSERT_TRUE(waituntil([&] { return list().store().record(0).width != -1; }));
+    QTest::qWait(400);
+    EXPECT_TRUE(pictures().grab().save(dir + QStringLiteral("/tform26.png")));
+
+    workbench::TForm22& add = pictures().folderwindow();
+    window->last_folder_addimages = QDir(docs.path()).path();
+    for (int i = 0; i < 6; ++i)
+        QFile::copy(files[i], docs.file(QStringLiteral("copy%1.png").arg(i)));
+    pictures().Button4Click();
+    add.resize(1000, 650);
+    ASSERT_TRUE(waituntil([&] { return !add.Timer2.isActive() && !add.working(); }));
+    QTest::qWait(600);
+    EXPECT_TRUE(add.grab().save(dir + QStringLiteral("/tform22.png")));
+    add.close();
+
+    workbench::TForm30& copy = pictures().copywindow();
+    pictures().Button6Click();
+    copy.tree().selectfolder(QDir(docs.path()).path());
+    copy.ui->ListBox1->selectionModel()->select(copy.ui->ListBox1->model()->index(1, 0),
+                                                QItemSelectionModel::Select);
+    QTest::qWait(400);
+    EXPECT_TRUE(copy.grab().save(dir + QStringLiteral("/tform30.png")));
+    copy.close();
+    pictures().close();
 }
 
 } // namespace
