@@ -3,6 +3,7 @@
 #include "project/settings_store.h"
 #include "ui_bulk_window.h"
 #include "workbench/bulk_window.h"
+#include "workbench/picture_window.h"
 #include "workbench/mass_values.h"
 
 #include "platform/messages.h"
@@ -224,7 +225,7 @@ void TForm12::setupcommands()
               ui->split,       ui->N1,          ui->N2,           ui->N3,
               ui->N4,          ui->N5,          ui->N6,           ui->N7,
               ui->N9,          ui->N10,         ui->ToolButton17, ui->ToolButton21,
-              ui->ToolButton22};
+              ui->ToolButton22, ui->ToolButton20, ui->insertpicture};
     for (QAction* a : findChildren<QAction*>()) {
         if (!wired_.contains(a)) a->setEnabled(false);
     }
@@ -244,6 +245,8 @@ void TForm12::setupcommands()
     connect(ui->ToolButton22, &QAction::triggered, this,
             [this] { bulkprocessingclick(bulkwindow().ui->TabSheet7); });
     connect(ui->ToolButton24, &QAction::triggered, this, &TForm12::previewclick);
+    connect(ui->ToolButton20, &QAction::triggered, this, &TForm12::showpicturewindow);
+    connect(ui->insertpicture, &QAction::triggered, this, &TForm12::showpicturewindow);
     connect(ui->split, &QAction::triggered, this, &TForm12::splitclick);
     connect(ui->N1, &QAction::triggered, this, &TForm12::creategroupclick);
     connect(ui->N2, &QAction::triggered, this, &TForm12::createsubgroupclick);
@@ -642,9 +645,43 @@ TForm17& TForm12::bulkwindow()
         links.synonyms = [this] { return host_.synonyms(); };
         links.showhtmtotxtsettings = [this] { host_.showhtmtotxtsettings(); };
         links.showlinkfilters = [this] { host_.showlinkfilters(); };
+        links.showprojectpictures = [this] { showpicturewindow(); };
         bulk_ = new TForm17(store_, project_, messages_, programfolder_, std::move(links), this);
     }
     return *bulk_;
+}
+
+TForm26& TForm12::picturewindow()
+{
+    if (!pictures_) {
+        PictureWindowLinks links;
+        links.editor = editor_;
+        links.focuseditor = [this] { ui->SynEdit1->setFocus(); };
+        links.showbulkpictures = [this] {
+            if (bulk_ && bulk_->isVisible()) {
+                messages_.showmessage(QStringLiteral("Данное окно уже открыто!"));
+                return;
+            }
+            bulkprocessingclick(bulkwindow().ui->TabSheet11);
+        };
+        links.showimagesearch = [this] { host_.showimagesearch(); };
+        links.askfoldername = [this](std::function<void(bool, const QString&)> done) {
+            host_.askfoldername(std::move(done));
+        };
+        links.last_folder_addimages = &last_folder_addimages;
+        pictures_ = new TForm26(store_, project_, messages_, programfolder_, std::move(links), this);
+    }
+    return *pictures_;
+}
+
+void TForm12::showpicturewindow()
+{
+    TForm26& window = picturewindow();
+    if (window.isVisible()) {
+        messages_.showmessage(QStringLiteral("Данное окно уже открыто!"));
+        return;
+    }
+    window.openwindow();
 }
 
 void TForm12::bulkprocessingclick(QWidget* tab)

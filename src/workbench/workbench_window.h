@@ -38,6 +38,7 @@ class TForm17;
 class TForm21;
 class TForm23;
 class TForm38;
+class TForm26;
 class WorkbenchHost;
 
 class TForm12 : public QDialog, public documents::DocumentSessionView {
@@ -88,6 +89,13 @@ public:
 
     // The bulk processing window (TForm17), made on first use and kept.
     TForm17& bulkwindow();
+    // The project picture window (TForm26), made on first use and kept; showing it, or "Данное
+    // окно уже открыто!" when it is on the screen already.
+    TForm26& picturewindow();
+    void showpicturewindow();
+    // The folder the picture-adding window remembers; "none" until one was chosen.
+    QString last_folder_addimages = QStringLiteral("none");
+
     // "массовая обработка файлов": the cache folder made, the open document parked, the bulk
     // window shown modally; the other two toolbar buttons first choose its tab.
     void bulkprocessingclick(QWidget* tab = nullptr);
@@ -212,6 +220,7 @@ private:
     // The document the undo copy was taken in; undo is off for any other.
     int undonode_ = documents::nonode;
     bool settingsread_ = false;
+    TForm26* pictures_ = nullptr;
 };
 
 } // namespace hv::workbench

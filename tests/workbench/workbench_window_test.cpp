@@ -349,7 +349,7 @@ TEST_F(WorkbenchWindow, CommandsCarryTheirCaptionsKeysAndEnabling)
         {ui().ToolButton17, u"массовая обработка файлов", "", true},
         {ui().ToolButton18, u"сгенерировать html сайт", "", false},
         {ui().ToolButton19, u"создать файл импорта", "", false},
-        {ui().ToolButton20, u"управление изображениями проекта", "", false},
+        {ui().ToolButton20, u"управление изображениями проекта", "", true},
         {ui().ToolButton21,
          u"подготовка изображений к импорту (копирование в одну папку)/добавление изображений "
          u"из текста документов",
@@ -360,7 +360,7 @@ TEST_F(WorkbenchWindow, CommandsCarryTheirCaptionsKeysAndEnabling)
         {ui().more, u"more (ctrl+F1)", "Ctrl+F1", false},
         {ui().nextpage, u"nextpage (ctrl+F2)", "Ctrl+F2", false},
         {ui().undo, u"отменить последнее действие", "", false},
-        {ui().insertpicture, u"вставить картинку", "", false},
+        {ui().insertpicture, u"вставить картинку", "", true},
         {ui().synonymize, u"синонимизировать текст", "", false},
         {ui().search, u"поиск (ctrl+f)", "Ctrl+F", false},
         {ui().table, u"вставить тег таблицы", "", false},
