@@ -3,6 +3,7 @@
 #include "project/settings_store.h"
 #include "ui_bulk_window.h"
 #include "workbench/bulk_window.h"
+#include "export/import_export_window.h"
 #include "workbench/mass_values.h"
 
 #include "platform/messages.h"
@@ -231,7 +232,7 @@ void TForm12::setupcommands()
               ui->split,       ui->N1,          ui->N2,           ui->N3,
               ui->N4,          ui->N5,          ui->N6,           ui->N7,
               ui->N9,          ui->N10,         ui->ToolButton17, ui->ToolButton21,
-              ui->ToolButton22};
+              ui->ToolButton22, ui->ToolButton19};
     for (QAction* a : findChildren<QAction*>()) {
         if (!wired_.contains(a)) a->setEnabled(false);
     }
@@ -252,6 +253,7 @@ void TForm12::setupcommands()
             [this] { bulkprocessingclick(bulkwindow().ui->TabSheet11); });
     connect(ui->ToolButton22, &QAction::triggered, this,
             [this] { bulkprocessingclick(bulkwindow().ui->TabSheet7); });
+    connect(ui->ToolButton19, &QAction::triggered, this, &TForm12::importfileclick);
     connect(ui->ToolButton24, &QAction::triggered, this, &TForm12::previewclick);
     connect(ui->split, &QAction::triggered, this, &TForm12::splitclick);
     connect(ui->N1, &QAction::triggered, this, &TForm12::creategroupclick);
@@ -654,6 +656,22 @@ void TForm12::bulkprocessingclick(QWidget* tab)
     if (!session_->savecache(selectednode())) return;
     TForm17& window = bulkwindow();
     if (tab) window.ui->PageControl1->setCurrentWidget(tab);
+    window.openwindow();
+}
+
+exporting::TForm15& TForm12::importwindow()
+{
+    if (!import_)
+        import_ = new exporting::TForm15(project_, store_, messages_, programfolder_, this);
+    return *import_;
+}
+
+void TForm12::importfileclick()
+{
+    ensurefolder(programfolder_ + QStringLiteral("cache/"));
+    if (!session_->savecache(selectednode())) return;
+    exporting::TForm15& window = importwindow();
+    window.showcount(project_.doc_count());
     window.openwindow();
 }
 

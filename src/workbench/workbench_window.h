@@ -28,6 +28,10 @@ class CodeEditAdapter;
 class PageView;
 } // namespace hv::widgets
 
+namespace hv::exporting {
+class TForm15;
+}
+
 namespace hv::workbench {
 
 class DocumentTreeModel;
@@ -86,6 +90,11 @@ public:
     // window shown modally; the other two toolbar buttons first choose its tab.
     void bulkprocessingclick(QWidget* tab = nullptr);
 
+    // "создать файл импорта": the open document parked, the count shown, the export window
+    // (made on first use and kept) shown modally.
+    exporting::TForm15& importwindow();
+    void importfileclick();
+
     // What shows in status panel 0.
     QString statustext() const;
 
@@ -126,6 +135,7 @@ private:
     std::function<void(widgets::PageView&)> pendingpage_;
     QList<QAction*> wired_;
     TForm17* bulk_ = nullptr;
+    exporting::TForm15* import_ = nullptr;
 };
 
 } // namespace hv::workbench
