@@ -209,6 +209,7 @@ TEST_F(ImportExportWindow, ExportWritesTheOpenDocumentsEditAndShowsTheFile)
     const QString old = program.file(QStringLiteral("out/old.xml"));
     form.ui->Edit3->setText(old);
     ASSERT_TRUE(exportwith(form, form.ui->Button15));
+    EXPECT_EQ(test::xmllinterrors(old), QString());
     EXPECT_EQ(test::readwxr(old).items.size(), 1u);
 
     // Zebrum Lite and the per-document files.
@@ -255,4 +256,21 @@ TEST(PublicationScheduleWindow, HoldsTheTemplateExportsParametersAndSavesOnClose
     QTest::keyClick(&form, Qt::Key_Escape);
     EXPECT_EQ(saved, 1);
     EXPECT_FALSE(form.isVisible());
+}
+
+TEST_F(ImportExportWindow, ScreenshotsOfEveryPanelWhenAsked)
+{
+    const QString dir = qEnvironmentVariable("HV_SCREENSHOT_DIR");
+    if (dir.isEmpty()) GTEST_SKIP() << "HV_SCREENSHOT_DIR not set";
+    exporting::TForm15& form = openexport();
+    for (int t = 0; t < form.ui->ComboBox1->count(); ++t) {
+        form.ui->ComboBox1->setCurrentIndex(t);
+        QTest::qWait(150);
+        EXPECT_TRUE(form.grab().save(dir + QStringLiteral("/export_%1.png").arg(t)));
+    }
+    exporting::TForm45 schedule;
+    schedule.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&schedule));
+    QTest::qWait(150);
+    EXPECT_TRUE(schedule.grab().save(dir + QStringLiteral("/schedule.png")));
 }

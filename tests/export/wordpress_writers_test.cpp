@@ -87,6 +87,7 @@ TEST(WordPressWriters, NamespacesAreThoseOfThePublishedFormats)
         test::TempDir dir;
         const WordPressOptions o = options(dir.file(QStringLiteral("a.xml")));
         (version == 11 ? writewxr11 : writewxr10)(test::smalltree().docs, o, {});
+        EXPECT_EQ(test::xmllinterrors(o.output), QString());
         const test::WxrFile ours = test::readwxr(o.output);
         const test::WxrFile theirs = test::readwxr(samplepath);
         ASSERT_EQ(ours.error, QString());
@@ -306,7 +307,8 @@ TEST(WordPressWriters, PartNamesOfAPathWithoutAnExtensionStayInItsFolder)
     o.partkb = 1;
     const ExportOutcome outcome = writewxr11(f.docs, o);
     EXPECT_EQ(outcome.writtenfile, dir.file(QStringLiteral("first.last/import_part_1")));
-    EXPECT_TRUE(QFileInfo::exists(dir.file(QStringLiteral("first.last/import_part_0"))));
+    for (const char* part : {"first.last/import_part_0", "first.last/import_part_1"})
+        EXPECT_EQ(test::xmllinterrors(dir.file(QString::fromLatin1(part))), QString()) << part;
 }
 
 TEST(WordPressWriters, UnwritableTargetFailsWithoutAPartialFile)
@@ -352,6 +354,7 @@ TEST(WordPressWriters, MinimumLengthStatusesAndScheduleOrder)
             o.scheduled = c.scheduled;
             o.schedule = c.schedule;
             ASSERT_FALSE((old ? writewxr10 : writewxr11)(f.docs, o, {}).failed);
+            EXPECT_EQ(test::xmllinterrors(o.output), QString());
             const test::WxrFile file = test::readwxr(o.output);
             ASSERT_EQ(file.items.size(), 3u) << "exactly the minimum is written, one less skipped";
             QStringList statuses;
@@ -379,6 +382,7 @@ TEST(WordPressWriters, SelectedGroupAndDocumentsOutsideEveryGroup)
     o.common.all = false;
     o.common.selectedgroup = f.id(top);
     ASSERT_FALSE(writewxr10(f.docs, o).failed);
+    EXPECT_EQ(test::xmllinterrors(o.output), QString());
     test::WxrFile file = test::readwxr(o.output);
     EXPECT_EQ(file.definitions, QStringList{QStringLiteral("sub")}) << "the selected group has none";
     ASSERT_EQ(file.items.size(), 1u);
@@ -386,6 +390,7 @@ TEST(WordPressWriters, SelectedGroupAndDocumentsOutsideEveryGroup)
 
     o.common.all = true;
     ASSERT_FALSE(writewxr11(f.docs, o).failed);
+    EXPECT_EQ(test::xmllinterrors(o.output), QString());
     file = test::readwxr(o.output);
     ASSERT_EQ(file.items.size(), 2u);
     EXPECT_EQ(file.items[1].category, QString()) << "no category line outside every group";
@@ -403,5 +408,6 @@ TEST(WordPressWriters, SelectedGroupAndDocumentsOutsideEveryGroup)
     }();
     o.common.selectedgroup = empty.id(0);
     ASSERT_FALSE(writewxr11(empty.docs, o).failed);
+    EXPECT_EQ(test::xmllinterrors(o.output), QString());
     EXPECT_TRUE(test::readwxr(o.output).items.empty());
 }
