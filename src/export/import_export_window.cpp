@@ -2,6 +2,10 @@
 
 #include "export/line_tagged_writers.h"
 #include "export/publication_dates.h"
+#include "export/publication_schedule_window.h"
+#include "export/template_editor_window.h"
+#include "export/template_export.h"
+#include "ui_publication_schedule_window.h"
 #include "platform/messages.h"
 #include "text/core/letter_case.h"
 #include "text/core/rounding.h"
@@ -98,6 +102,101 @@ TForm15::TForm15(const documents::DocumentSource& project, project::SettingsStor
     onleave(ui->Edit9, QStringLiteral("27"));
     onleave(ui->Edit11, QStringLiteral("2000"), true);
     ComboBox1Change();
+
+    // The template export: its editor, its schedule and the file that keeps both.
+    ui->Edit17->setText(programfolder_ + QStringLiteral("import.xml"));
+    editor_ = new TForm44(messages_, this);
+    schedule_ = new TForm45(this);
+    const QString templatepath = programfolder_ + shablonfile;
+    loadtemplatefile = [this, templatepath] { loadshablonfrom(templatepath); };
+    savetemplatefile = [this, templatepath] { saveshablonto(templatepath); };
+    editor_->savetemplatefile = [this] {
+        if (savetemplatefile) savetemplatefile();
+    };
+    schedule_->savetemplatefile = editor_->savetemplatefile;
+    editor_->loadfile = [this](const QString& path) { loadshablonfrom(path); };
+    editor_->savefile = [this](const QString& path) { saveshablonto(path); };
+    connect(ui->Button8, &QPushButton::clicked, this, [this] { widgets::openmodal(*editor_); });
+    connect(ui->Button13, &QPushButton::clicked, this,
+            [this] { widgets::openmodal(*schedule_); });
+    connect(ui->Button9, &QPushButton::clicked, this, &TForm15::Button9Click);
+    connect(ui->Button10, &QPushButton::clicked, this, &TForm15::Button10Click);
+    connect(ui->Button11, &QPushButton::clicked, this, [this] {
+        const QString path = messages_.getsavefilename(QString(), QString(),
+                                                       QStringLiteral("hve файлы (*.hve)"));
+        if (!path.isEmpty()) saveshablonto(path);
+    });
+    connect(ui->Button12, &QPushButton::clicked, this, [this] {
+        const QString path = messages_.getopenfilename(QString(), QString(),
+                                                       QStringLiteral("hve файлы (*.hve)"));
+        if (!path.isEmpty()) loadshablonfrom(path);
+    });
+}
+
+Shablon TForm15::shablon() const
+{
+    Shablon s;
+    s.head = editor_->head();
+    s.body = editor_->body();
+    s.tail = editor_->tail();
+    s.edit17 = ui->Edit17->text();
+    s.onefile = ui->RadioButton6->isChecked();
+    s.replacechars = ui->CheckBox10->isChecked();
+    s.scheduled = ui->CheckBox8->isChecked();
+    s.onelinecontent = ui->CheckBox9->isChecked();
+    s.find = ui->Edit18->text();
+    s.with = ui->Edit19->text();
+    const Ui::TForm45& f45 = *schedule_->ui;
+    s.f45atonce = f45.Edit18->text();
+    s.f45interval = f45.Edit19->text();
+    s.f45lowest = f45.Edit20->text();
+    s.f45highest = f45.Edit21->text();
+    s.f45format = f45.Edit22->text();
+    s.f45future = f45.Edit23->text();
+    s.f45publish = f45.Edit24->text();
+    s.f45dateforpublished = f45.CheckBox9->isChecked();
+    s.f45backwards = f45.CheckBox10->isChecked();
+    s.number = ui->Edit20->text();
+    s.step = ui->Edit21->text();
+    return s;
+}
+
+void TForm15::applyshablon(const Shablon& s)
+{
+    editor_->settexts(s.head, s.body, s.tail);
+    ui->Edit17->setText(s.edit17);
+    (s.onefile ? ui->RadioButton6 : ui->RadioButton7)->setChecked(true);
+    ui->CheckBox10->setChecked(s.replacechars);
+    ui->CheckBox8->setChecked(s.scheduled);
+    ui->CheckBox9->setChecked(s.onelinecontent);
+    ui->Edit18->setText(s.find);
+    ui->Edit19->setText(s.with);
+    Ui::TForm45& f45 = *schedule_->ui;
+    f45.Edit18->setText(s.f45atonce);
+    f45.Edit19->setText(s.f45interval);
+    f45.Edit20->setText(s.f45lowest);
+    f45.Edit21->setText(s.f45highest);
+    f45.Edit22->setText(s.f45format);
+    f45.Edit23->setText(s.f45future);
+    f45.Edit24->setText(s.f45publish);
+    f45.CheckBox9->setChecked(s.f45dateforpublished);
+    f45.CheckBox10->setChecked(s.f45backwards);
+    ui->Edit20->setText(s.number);
+    ui->Edit21->setText(s.step);
+}
+
+bool TForm15::saveshablonto(const QString& path)
+{
+    if (saveshablon(path, shablon())) return true;
+    messages_.showmessage(shablonsavefailed(path));
+    return false;
+}
+
+void TForm15::loadshablonfrom(const QString& path)
+{
+    Shablon s = shablon();
+    if (!loadshablon(path, s)) messages_.showmessage(shablonloadfailed(path));
+    applyshablon(s);
 }
 
 TForm15::~TForm15()
@@ -365,6 +464,37 @@ void TForm15::Button5Click()
               });
 }
 
+void TForm15::Button10Click()
+{
+    const QString chosen =
+        messages_.getsavefilename(QString(), folderpart(ui->Edit17->text()), QString());
+    if (!chosen.isEmpty()) ui->Edit17->setText(chosen);
+}
+
+void TForm15::Button9Click()
+{
+    TemplateOptions o;
+    o.common = commonoptions();
+    o.head = editor_->head();
+    o.body = editor_->body();
+    o.tail = editor_->tail();
+    o.output = ui->Edit17->text();
+    o.onefile = ui->RadioButton6->isChecked();
+    o.onelinecontent = ui->CheckBox9->isChecked();
+    o.replacechars = ui->CheckBox10->isChecked();
+    o.find = ui->Edit18->text();
+    o.with = ui->Edit19->text();
+    o.number = ui->Edit20->text();
+    o.step = ui->Edit21->text();
+    if (ui->CheckBox8->isChecked())
+        o.schedule = makepublicationdates(schedule_->parameters(QDateTime::currentDateTime()),
+                                          export_doc_count, *random_);
+    runexport(ui->Button9, o.onefile ? Target::TemplateOneFile : Target::TemplatePerDocument,
+              [o](const ExportDocuments& docs, const ExportProgress& progress) {
+                  return writetemplateexport(docs, o, progress);
+              });
+}
+
 void TForm15::runexport(
     QPushButton* button, Target target,
     std::function<ExportOutcome(const ExportDocuments&, const ExportProgress&)> job)
@@ -406,9 +536,9 @@ void TForm15::finishexport(QPushButton* button, Target target, const ExportOutco
         messages_.showmessage(longrecordsmessage(100000));
     if (outcome.failed) {
         messages_.showmessage(savefailedmessage);
-    } else if (target == Target::PerDocument) {
+    } else if (target == Target::PerDocument || target == Target::TemplatePerDocument) {
         messages_.shellopen(outcome.writtenfile);
-    } else if (ui->CheckBox1->isChecked()) {
+    } else if (target == Target::TemplateOneFile || ui->CheckBox1->isChecked()) {
         messages_.showinfolder(outcome.writtenfile);
     }
     if (button) button->setEnabled(true);

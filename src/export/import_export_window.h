@@ -31,6 +31,10 @@ class SettingsBinder;
 
 namespace hv::exporting {
 
+class TForm44;
+class TForm45;
+struct Shablon;
+
 class TForm15 : public QDialog {
     Q_OBJECT
 public:
@@ -49,9 +53,19 @@ public:
 
     // The number the schedule makes entries for: the label's last count.
     int export_doc_count = 0;
-    // The template file is read at every showing and written at every closing.
+    // The template file "shablon_export.hve" is read at every showing and written at every
+    // closing (of this window, the template editor and the schedule window).
     std::function<void()> loadtemplatefile;
     std::function<void()> savetemplatefile;
+    // The template editor and the template export's schedule window, made with this window.
+    TForm44& templateeditor() { return *editor_; }
+    TForm45& schedulewindow() { return *schedule_; }
+    // The template file's contents as the windows hold them, and put back into them.
+    Shablon shablon() const;
+    void applyshablon(const Shablon& shablon);
+    // A failure says so with the file's name.
+    bool saveshablonto(const QString& path);
+    void loadshablonfrom(const QString& path);
     // The random source of the publication schedule (tests pass a seeded one).
     void setrandom(RandomSource& random) { random_ = &random; }
 
@@ -73,6 +87,8 @@ public:
     void Button4Click();
     void Button6Click();
     void Button5Click();
+    void Button9Click();
+    void Button10Click();
 
 signals:
     // An export ended (its messages shown, its button enabled again).
@@ -84,7 +100,7 @@ protected:
     void done(int result) override;
 
 private:
-    enum class Target { WordPress, Zebrum, PerDocument };
+    enum class Target { WordPress, Zebrum, PerDocument, TemplateOneFile, TemplatePerDocument };
     void rebuildtree();
     CommonOptions commonoptions() const;
     WordPressOptions wordpressoptions() const;
@@ -98,6 +114,8 @@ private:
     platform::Messages& messages_;
     QString programfolder_;
     widgets::SettingsBinder* binder_ = nullptr;
+    TForm44* editor_ = nullptr;
+    TForm45* schedule_ = nullptr;
     RandomSource* random_ = &programrandom();
     QString savefilter_ = QStringLiteral("xml файлы|*.xml");
     QPointer<QThread> worker_;

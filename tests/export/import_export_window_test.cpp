@@ -9,7 +9,10 @@
 #include "export_test_support.h"
 #include "support/wait_until.h"
 #include "ui_import_export_window.h"
+#include "export/template_editor_window.h"
+#include "export/template_export.h"
 #include "ui_publication_schedule_window.h"
+#include "ui_template_editor_window.h"
 
 #include <QApplication>
 #include <QDir>
@@ -227,6 +230,10 @@ TEST_F(ImportExportWindow, UnwritableFolderGivesTheMessageNoFileAndAnEnabledButt
 {
     docs.write(QStringLiteral("blocker"), "a file where the folder should be");
     exporting::TForm15& form = openexport();
+    // The first showing finds no template file yet and says so.
+    EXPECT_EQ(messages.texts(QStringLiteral("message")),
+              QStringList{u(u"Не удалось загрузить файл ") + program.file(QStringLiteral("shablon_export.hve"))});
+    messages.clear();
     form.ui->Edit3->setText(docs.file(QStringLiteral("blocker/import.xml")));
     ASSERT_TRUE(exportwith(form, form.ui->Button1));
     EXPECT_EQ(messages.texts(QStringLiteral("message")), QStringList{exporting::savefailedmessage});
@@ -234,6 +241,81 @@ TEST_F(ImportExportWindow, UnwritableFolderGivesTheMessageNoFileAndAnEnabledButt
     EXPECT_TRUE(form.ui->Button1->isEnabled());
     EXPECT_EQ(docs.read(QStringLiteral("blocker")), QByteArray("a file where the folder should be"));
     EXPECT_FALSE(QFileInfo::exists(docs.file(QStringLiteral("blocker/import.xml"))));
+}
+
+TEST_F(ImportExportWindow, TemplateExportAndItsTemplateFileFollowTheWindows)
+{
+    program.write(QStringLiteral("shablon_export.hve"),
+                  "<items><HV_EXPORT_LABEL_1>\n<i><HV_NUMBER!>:<HV_TITLE!></i><HV_EXPORT_LABEL_2>\n"
+                  "</items><HV_EXPORT_LABEL_3>\n<HV_EXPORT_EDIT20>10</HV_EXPORT_EDIT20>\n"
+                  "<HV_EXPORT_EDIT21>-2</HV_EXPORT_EDIT21>\n");
+    exporting::TForm15& form = openexport();
+    EXPECT_TRUE(messages.texts(QStringLiteral("message")).isEmpty());
+    EXPECT_EQ(form.templateeditor().body(), QStringLiteral("<i><HV_NUMBER!>:<HV_TITLE!></i>"));
+    EXPECT_EQ(form.ui->Edit20->text(), QStringLiteral("10"));
+    form.ui->ComboBox1->setCurrentText(u(u"По шаблону"));
+    EXPECT_TRUE(form.ui->GroupBox8->isVisible());
+    form.ui->CheckBox1->setChecked(false);
+    const QString out = program.file(QStringLiteral("tpl/import.xml"));
+    form.ui->Edit17->setText(out);
+    ASSERT_TRUE(exportwith(form, form.ui->Button9));
+    EXPECT_EQ(messages.texts(QStringLiteral("showinfolder")), QStringList{out})
+        << "shown whatever the folder box says";
+    EXPECT_EQ(program.read(QStringLiteral("tpl/import.xml")),
+              QByteArray("\xEF\xBB\xBF<items>\r\n<i>10:b</i>\r\n<i>8:a</i>\r\n<i>6:c</i>\r\n</items>"));
+
+    // One file per document: the folder opened.
+    QTest::mouseClick(form.ui->RadioButton7, Qt::LeftButton);
+    ASSERT_TRUE(exportwith(form, form.ui->Button9));
+    EXPECT_EQ(messages.texts(QStringLiteral("shellopen")), QStringList{program.file(QStringLiteral("tpl/"))});
+    EXPECT_EQ(program.read(QStringLiteral("tpl/import-3.xml")), QByteArray("<i>6:c</i>\r\n"));
+
+    // The template editor: a macro button on a template without its macro asks; Yes inserts at
+    // the caret; a macro that is there is selected.
+    exporting::TForm44& editor = form.templateeditor();
+    QTest::mouseClick(form.ui->Button8, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    EXPECT_EQ(editor.windowTitle(), u(u"Редактирование шаблона файла  импорта"));
+    editor.ui->SynEdit2->setcaret(3);
+    messages.answeryes();
+    QTest::mouseClick(editor.ui->Button4, Qt::LeftButton);
+    EXPECT_EQ(messages.texts(QStringLiteral("question")),
+              QStringList{u(u"Тег <HV_CONTENT!> не найден в шаблоне. Вставить его на место курсора/выделенного кода?")});
+    EXPECT_EQ(editor.body(), QStringLiteral("<i><HV_CONTENT!><HV_NUMBER!>:<HV_TITLE!></i>"));
+    QTest::mouseClick(editor.ui->Button5, Qt::LeftButton);
+    EXPECT_EQ(editor.ui->SynEdit2->selectedtext(), QStringLiteral("<HV_TITLE!>"));
+    EXPECT_EQ(messages.texts(QStringLiteral("question")).size(), 1);
+    QTest::mouseClick(editor.ui->Button6, Qt::LeftButton);
+    EXPECT_EQ(editor.body(), QStringLiteral("<i><HV_CONTENT!><HV_NUMBER!>:<HV_TITLE!></i>"))
+        << "No inserts nothing";
+    messages.answerfile(QStringLiteral("/data/lines.txt"));
+    QTest::mouseClick(editor.ui->Button13, Qt::LeftButton);
+    EXPECT_EQ(editor.body(), QStringLiteral("<i><HV_CONTENT!><HV_NUMBER!>:<FILE=/data/lines.txt></i>"));
+
+    // Closing the editor writes the template file.
+    QTest::mouseClick(editor.ui->Button3, Qt::LeftButton);
+    EXPECT_TRUE(hv::test::waituntil([&] { return !editor.isVisible(); }));
+    exporting::Shablon saved;
+    ASSERT_TRUE(exporting::loadshablon(program.file(QStringLiteral("shablon_export.hve")), saved));
+    EXPECT_EQ(saved.body, editor.body());
+    EXPECT_FALSE(saved.onefile);
+
+    // The schedule window opens from the panel and writes the file when it closes.
+    QTest::mouseClick(form.ui->Button13, Qt::LeftButton);
+    exporting::TForm45& schedule = form.schedulewindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&schedule));
+    schedule.ui->Edit18->setText(QStringLiteral("33"));
+    QTest::keyClick(&schedule, Qt::Key_Escape);
+    ASSERT_TRUE(exporting::loadshablon(program.file(QStringLiteral("shablon_export.hve")), saved));
+    EXPECT_EQ(saved.f45atonce, QStringLiteral("33"));
+
+    // A change made outside while the window is closed counts at the next showing.
+    form.close();
+    EXPECT_TRUE(hv::test::waituntil([&] { return !form.isVisible(); }));
+    saved.number = QStringLiteral("77");
+    ASSERT_TRUE(exporting::saveshablon(program.file(QStringLiteral("shablon_export.hve")), saved));
+    openexport();
+    EXPECT_EQ(form.ui->Edit20->text(), QStringLiteral("77"));
 }
 
 TEST(PublicationScheduleWindow, HoldsTheTemplateExportsParametersAndSavesOnClose)
@@ -268,6 +350,14 @@ TEST_F(ImportExportWindow, ScreenshotsOfEveryPanelWhenAsked)
         QTest::qWait(150);
         EXPECT_TRUE(form.grab().save(dir + QStringLiteral("/export_%1.png").arg(t)));
     }
+    exporting::TForm44& editor = form.templateeditor();
+    editor.settexts(QStringLiteral("<rss>"), QStringLiteral("<item>\r\n<title><HV_TITLE!></title>\r\n</item>"),
+                    QStringLiteral("</rss>"));
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    QTest::qWait(150);
+    EXPECT_TRUE(editor.grab().save(dir + QStringLiteral("/template_editor.png")));
+    editor.hide();
     exporting::TForm45 schedule;
     schedule.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&schedule));
