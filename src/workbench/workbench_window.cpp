@@ -4,6 +4,7 @@
 #include "ui_bulk_window.h"
 #include "workbench/bulk_window.h"
 #include "export/import_export_window.h"
+#include "export/site_window.h"
 #include "workbench/mass_values.h"
 
 #include "platform/messages.h"
@@ -232,7 +233,7 @@ void TForm12::setupcommands()
               ui->split,       ui->N1,          ui->N2,           ui->N3,
               ui->N4,          ui->N5,          ui->N6,           ui->N7,
               ui->N9,          ui->N10,         ui->ToolButton17, ui->ToolButton21,
-              ui->ToolButton22, ui->ToolButton19};
+              ui->ToolButton22, ui->ToolButton19, ui->ToolButton18};
     for (QAction* a : findChildren<QAction*>()) {
         if (!wired_.contains(a)) a->setEnabled(false);
     }
@@ -254,6 +255,7 @@ void TForm12::setupcommands()
     connect(ui->ToolButton22, &QAction::triggered, this,
             [this] { bulkprocessingclick(bulkwindow().ui->TabSheet7); });
     connect(ui->ToolButton19, &QAction::triggered, this, &TForm12::importfileclick);
+    connect(ui->ToolButton18, &QAction::triggered, this, &TForm12::siteclick);
     connect(ui->ToolButton24, &QAction::triggered, this, &TForm12::previewclick);
     connect(ui->split, &QAction::triggered, this, &TForm12::splitclick);
     connect(ui->N1, &QAction::triggered, this, &TForm12::creategroupclick);
@@ -671,6 +673,22 @@ void TForm12::importfileclick()
     ensurefolder(programfolder_ + QStringLiteral("cache/"));
     if (!session_->savecache(selectednode())) return;
     exporting::TForm15& window = importwindow();
+    window.showcount(project_.doc_count());
+    window.openwindow();
+}
+
+exporting::TForm31& TForm12::sitewindow()
+{
+    if (!site_)
+        site_ = new exporting::TForm31(project_, messages_, programfolder_, QString(), this);
+    return *site_;
+}
+
+void TForm12::siteclick()
+{
+    ensurefolder(programfolder_ + QStringLiteral("cache/"));
+    if (!session_->savecache(selectednode())) return;
+    exporting::TForm31& window = sitewindow();
     window.showcount(project_.doc_count());
     window.openwindow();
 }

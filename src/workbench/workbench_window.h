@@ -30,7 +30,8 @@ class PageView;
 
 namespace hv::exporting {
 class TForm15;
-}
+class TForm31;
+} // namespace hv::exporting
 
 namespace hv::workbench {
 
@@ -94,6 +95,9 @@ public:
     // (made on first use and kept) shown modally.
     exporting::TForm15& importwindow();
     void importfileclick();
+    // "сгенерировать html сайт": the same for the site generator.
+    exporting::TForm31& sitewindow();
+    void siteclick();
 
     // What shows in status panel 0.
     QString statustext() const;
@@ -136,6 +140,7 @@ private:
     QList<QAction*> wired_;
     TForm17* bulk_ = nullptr;
     exporting::TForm15* import_ = nullptr;
+    exporting::TForm31* site_ = nullptr;
 };
 
 } // namespace hv::workbench

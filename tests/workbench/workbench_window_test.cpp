@@ -347,7 +347,7 @@ TEST_F(WorkbenchWindow, CommandsCarryTheirCaptionsKeysAndEnabling)
          true},
         {ui().ToolButton10, u"вернуть все документы к изначальным/несохраненным версиям", "", true},
         {ui().ToolButton17, u"массовая обработка файлов", "", true},
-        {ui().ToolButton18, u"сгенерировать html сайт", "", false},
+        {ui().ToolButton18, u"сгенерировать html сайт", "", true},
         {ui().ToolButton19, u"создать файл импорта", "", true},
         {ui().ToolButton20, u"управление изображениями проекта", "", false},
         {ui().ToolButton21,
