@@ -1,9 +1,12 @@
-// A WXR 1.1 export of 10,000 documents of about 20 KB (Windows-1251 Russian text with markup)
-// in 100 groups: the time of the whole export and the process's peak resident memory.
+// A WXR 1.1 export and a static site of 10,000 documents of about 20 KB (Windows-1251 Russian
+// text with markup) in 100 groups: the time of the whole run and the process's peak resident
+// memory.
 //
-// Target (8-core machine, SSD): under 10 s, and peak memory under 4 x the written file's size
-// plus the documents' own size is never held at once (the texts are read one by one).
+// Targets (8-core machine, SSD): the WXR export under 10 s with peak memory well below the
+// documents' own size (the texts are read one by one; only a part file's items are held); the
+// site under 20 s, holding the whole site in memory before its first write as it must.
 
+#include "export/site_generator.h"
 #include "export/wordpress_writers.h"
 #include "text/core/codec1251.h"
 
@@ -100,5 +103,30 @@ void BM_Wxr11Export10000(benchmark::State& state)
     state.counters["written_mb"] = double(written) / (1024 * 1024);
 }
 BENCHMARK(BM_Wxr11Export10000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_Site10000(benchmark::State& state)
+{
+    Corpus& c = corpus();
+    SiteOptions options;
+    options.folder = c.dir.filePath(QStringLiteral("site"));
+    options.templatetext = QStringLiteral(
+        "<!DOCTYPE html>\r\n<html>\r\n<head>\r\n<HV_META!>\r\n</head>\r\n<body>\r\n"
+        "<div><HV_MENU!></div>\r\n<div><HV_CONTENT!></div>\r\n<HV_CUSTOM!>\r\n</body>\r\n"
+        "</html>\r\n");
+    double peak = 0;
+    int written = 0;
+    for (auto _ : state) {
+        QDir(options.folder).removeRecursively();
+        resetpeakmemory();
+        std::atomic<bool> stop{false};
+        const SiteResult result = generatesite(c.docs, options, stop);
+        peak = peakmemorymb();
+        if (!result.failedfile.isEmpty()) state.SkipWithError("a page could not be written");
+        written = result.written;
+    }
+    state.counters["peak_mb"] = peak;
+    state.counters["pages"] = written;
+}
+BENCHMARK(BM_Site10000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
