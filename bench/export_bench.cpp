@@ -27,7 +27,8 @@ double peakmemorymb()
     QFile f(QStringLiteral("/proc/self/status"));
     if (!f.open(QIODevice::ReadOnly)) return 0;
     for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
     return 0;
 }
 
@@ -96,7 +97,8 @@ void BM_Wxr11Export10000(benchmark::State& state)
         peak = peakmemorymb();
         if (outcome.failed) state.SkipWithError("the export failed");
         written = 0;
-        for (const QFileInfo& info : QDir(c.dir.filePath(QStringLiteral("out"))).entryInfoList(QDir::Files))
+        for (const QFileInfo& info :
+             QDir(c.dir.filePath(QStringLiteral("out"))).entryInfoList(QDir::Files))
             written += info.size();
     }
     state.counters["peak_mb"] = peak;

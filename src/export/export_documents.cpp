@@ -53,8 +53,8 @@ ExportDocuments takeexportdocuments(const documents::DocumentSource& source)
         node.text = source.text(id);
         if (!node.group) {
             node.attributes = source.attributes(source.slot(id));
-            node.textfile = source.state(id) == documents::ChangedState ? source.cachefilename(id)
-                                                                         : node.text;
+            node.textfile =
+                source.state(id) == documents::ChangedState ? source.cachefilename(id) : node.text;
         }
         docs.nodes.push_back(std::move(node));
     }
@@ -196,7 +196,8 @@ QString taketitle(QString& text, const QString& slottitle, const QString& path, 
         QStringList lines = splitlines(text);
         if (!lines.isEmpty()) {
             title = lines.takeFirst();
-            for (const char* tag : {"<h1>", "<h2>", "<h3>", "<h4>", "</h1>", "</h2>", "</h3>", "</h4>"})
+            for (const char* tag :
+                 {"<h1>", "<h2>", "<h3>", "<h4>", "</h1>", "</h2>", "</h3>", "</h4>"})
                 title = replaceallci(title, QString::fromLatin1(tag), QString());
             text = joinlines(lines);
         }
@@ -231,8 +232,8 @@ PathParts splitoutputpath(const QString& path)
 QString nextpartname(const PathParts& parts, int& number)
 {
     for (;; ++number) {
-        const QString name = parts.base + QStringLiteral("_part_") + QString::number(number) +
-                             parts.extension;
+        const QString name =
+            parts.base + QStringLiteral("_part_") + QString::number(number) + parts.extension;
         if (!QFileInfo::exists(name)) return name;
     }
 }
@@ -268,7 +269,8 @@ bool needsxmlwork(const QString& text, bool markup, bool quote, bool cdata)
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = text[i].unicode();
-        if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(text[i + 1].unicode())) {
+        if (QChar::isHighSurrogate(c) && i + 1 < n &&
+            QChar::isLowSurrogate(text[i + 1].unicode())) {
             ++i;
             continue;
         }

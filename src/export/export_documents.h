@@ -76,8 +76,7 @@ QString cutunits(const QString& text, int n);
 
 // The title rules of the WordPress and Zebrum Lite writers. text loses the line the title came
 // from where a rule says so.
-QString taketitle(QString& text, const QString& slottitle, const QString& path,
-                  bool fromfirstline);
+QString taketitle(QString& text, const QString& slottitle, const QString& path, bool fromfirstline);
 
 // The output path's rules; both look at the file-name part only (after the last "/" or "\").
 // The extension put in place of the one after the last "." (a name without "." stays).

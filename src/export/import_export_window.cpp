@@ -5,12 +5,12 @@
 #include "export/publication_schedule_window.h"
 #include "export/template_editor_window.h"
 #include "export/template_export.h"
-#include "ui_publication_schedule_window.h"
 #include "platform/messages.h"
 #include "text/core/letter_case.h"
 #include "text/core/rounding.h"
 #include "text/files/file_helpers.h"
 #include "ui_import_export_window.h"
+#include "ui_publication_schedule_window.h"
 #include "widgets/modal_windows.h"
 #include "widgets/settings_binder.h"
 
@@ -117,18 +117,17 @@ TForm15::TForm15(const documents::DocumentSource& project, project::SettingsStor
     editor_->loadfile = [this](const QString& path) { loadshablonfrom(path); };
     editor_->savefile = [this](const QString& path) { saveshablonto(path); };
     connect(ui->Button8, &QPushButton::clicked, this, [this] { widgets::openmodal(*editor_); });
-    connect(ui->Button13, &QPushButton::clicked, this,
-            [this] { widgets::openmodal(*schedule_); });
+    connect(ui->Button13, &QPushButton::clicked, this, [this] { widgets::openmodal(*schedule_); });
     connect(ui->Button9, &QPushButton::clicked, this, &TForm15::Button9Click);
     connect(ui->Button10, &QPushButton::clicked, this, &TForm15::Button10Click);
     connect(ui->Button11, &QPushButton::clicked, this, [this] {
-        const QString path = messages_.getsavefilename(QString(), QString(),
-                                                       QStringLiteral("hve файлы (*.hve)"));
+        const QString path =
+            messages_.getsavefilename(QString(), QString(), QStringLiteral("hve файлы (*.hve)"));
         if (!path.isEmpty()) saveshablonto(path);
     });
     connect(ui->Button12, &QPushButton::clicked, this, [this] {
-        const QString path = messages_.getopenfilename(QString(), QString(),
-                                                       QStringLiteral("hve файлы (*.hve)"));
+        const QString path =
+            messages_.getopenfilename(QString(), QString(), QStringLiteral("hve файлы (*.hve)"));
         if (!path.isEmpty()) loadshablonfrom(path);
     });
 }
@@ -323,17 +322,18 @@ void TForm15::ComboBox1Change()
         if (!chosen) continue;
         if (panel.filter) savefilter_ = QString::fromUtf8(panel.filter);
         if (panel.extension)
-            ui->Edit3->setText(withextension(ui->Edit3->text(), QString::fromUtf8(panel.extension)));
+            ui->Edit3->setText(
+                withextension(ui->Edit3->text(), QString::fromUtf8(panel.extension)));
     }
 }
 
 void TForm15::CheckBox4Click()
 {
     const bool on = ui->CheckBox4->isChecked();
-    for (QWidget* w : {static_cast<QWidget*>(ui->Edit4), static_cast<QWidget*>(ui->Edit5),
-                       static_cast<QWidget*>(ui->Edit6), static_cast<QWidget*>(ui->Edit13),
-                       static_cast<QWidget*>(ui->CheckBox12),
-                       static_cast<QWidget*>(ui->DateTimePicker1)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(ui->Edit4), static_cast<QWidget*>(ui->Edit5),
+          static_cast<QWidget*>(ui->Edit6), static_cast<QWidget*>(ui->Edit13),
+          static_cast<QWidget*>(ui->CheckBox12), static_cast<QWidget*>(ui->DateTimePicker1)})
         w->setEnabled(on);
     ui->ComboBox2->setEnabled(!on);
 }
@@ -349,8 +349,8 @@ void TForm15::CheckBox5Click()
 
 void TForm15::Button3Click()
 {
-    const QString chosen = messages_.getsavefilename(QString(), folderpart(ui->Edit3->text()),
-                                                     qtfilter(savefilter_));
+    const QString chosen =
+        messages_.getsavefilename(QString(), folderpart(ui->Edit3->text()), qtfilter(savefilter_));
     if (!chosen.isEmpty()) ui->Edit3->setText(chosen);
 }
 

@@ -27,8 +27,7 @@ QString filetitle(const ExportNode& node)
 
 QString documentfile(const QString& folder, const ExportNode& node)
 {
-    return folder + QStringLiteral("/ru7v_") + QString::number(node.index) +
-           QStringLiteral(".txt");
+    return folder + QStringLiteral("/ru7v_") + QString::number(node.index) + QStringLiteral(".txt");
 }
 
 template <class Build>
@@ -89,8 +88,8 @@ ExportOutcome writezebrumlite(const ExportDocuments& docs, const ZebrumOptions& 
         }
         QString text = exporttext(docs, node, options.common);
         if (text.size() < options.minlength) continue;
-        const QString title = taketitle(text, node.attributes.title, node.text,
-                                        options.common.titlefromfirstline);
+        const QString title =
+            taketitle(text, node.attributes.title, node.text, options.common.titlefromfirstline);
         addline(file, marker + title);
         addline(file, QStringLiteral("@@title=") + title);
         if (options.scheduled && entryindex < options.schedule.size()) {
@@ -104,8 +103,8 @@ ExportOutcome writezebrumlite(const ExportDocuments& docs, const ZebrumOptions& 
             addline(file, QStringLiteral("@@tags=") + tags.join(QStringLiteral(", ")));
         }
         if (!node.attributes.description.isEmpty())
-            addline(file, QStringLiteral("@@description=") +
-                              linebreakstobr(node.attributes.description));
+            addline(file,
+                    QStringLiteral("@@description=") + linebreakstobr(node.attributes.description));
         addline(file, QStringLiteral("@@charset=utf-8"));
         addline(file, QStringLiteral("@@filter=text2html"));
         if (!options.split) addline(file, QStringLiteral("@@nosplit=1"));
@@ -127,18 +126,18 @@ ExportOutcome writesatellitex(const ExportDocuments& docs, const SatelliteOption
                               const ExportProgress& progress)
 {
     const int start = wholenumber(options.announcestart, 300);
-    return writedocumentfiles(
-        docs, options.folder, progress, [&](const ExportNode& node, QString& lines) {
-            bool ingroup = false;
-            const QString group = docs.parentgrouptext(node, &ingroup);
-            if (!ingroup) return false;
-            const QString text = exporttext(docs, node, options.common);
-            addline(lines, filetitle(node));
-            addline(lines, group);
-            addline(lines, linebreakstobr(cuttosentenceend(text, start)));
-            addline(lines, linebreakstobr(text));
-            return true;
-        });
+    return writedocumentfiles(docs, options.folder, progress,
+                              [&](const ExportNode& node, QString& lines) {
+                                  bool ingroup = false;
+                                  const QString group = docs.parentgrouptext(node, &ingroup);
+                                  if (!ingroup) return false;
+                                  const QString text = exporttext(docs, node, options.common);
+                                  addline(lines, filetitle(node));
+                                  addline(lines, group);
+                                  addline(lines, linebreakstobr(cuttosentenceend(text, start)));
+                                  addline(lines, linebreakstobr(text));
+                                  return true;
+                              });
 }
 
 ExportOutcome writezerber(const ExportDocuments& docs, const ZerberOptions& options,
@@ -155,11 +154,11 @@ ExportOutcome writezerber(const ExportDocuments& docs, const ZerberOptions& opti
             lines += joinlines(splitlines(text));
             addline(lines, QStringLiteral("#content#"));
             if (options.rubrics)
-                addline(lines, QStringLiteral("#categories#") + group +
-                                   QStringLiteral("#categories#"));
+                addline(lines,
+                        QStringLiteral("#categories#") + group + QStringLiteral("#categories#"));
             if (options.tags && !node.attributes.tags.isEmpty())
-                addline(lines, QStringLiteral("#tags#") + node.attributes.tags +
-                                   QStringLiteral("#tags#"));
+                addline(lines,
+                        QStringLiteral("#tags#") + node.attributes.tags + QStringLiteral("#tags#"));
             return true;
         });
 }

@@ -68,8 +68,8 @@ SiteLanguage sitelanguage(const QString& language)
 
 QString translitpagename(const QString& name)
 {
-    static const char* const table[] = {"a", "b", "v", "g", "d", "e", "j", "z", "i", "y", "k",
-                                        "l", "m", "n", "o", "p", "r", "s", "t", "u", "f", "x",
+    static const char* const table[] = {"a", "b",  "v",  "g",  "d", "e", "j", "z", "i", "y", "k",
+                                        "l", "m",  "n",  "o",  "p", "r", "s", "t", "u", "f", "x",
                                         "c", "ch", "sh", "sh", "_", "i", "_", "e", "u", "a"};
     QString out;
     out.reserve(name.size());
@@ -122,7 +122,8 @@ QString makeannounce(const QString& text, const QString& limittext, bool* whole)
     if (whole) *whole = length <= cut;
     const qsizetype more = text.indexOf(QStringLiteral("<!--more-->"));
     QString announce = more >= 0 ? text.left(more) : text.left(cut);
-    while (!announce.isEmpty() && (announce.back() == u' ' || announce.back() == u',')) announce.chop(1);
+    while (!announce.isEmpty() && (announce.back() == u' ' || announce.back() == u','))
+        announce.chop(1);
     return announce;
 }
 
@@ -134,7 +135,8 @@ QString sitecharset(bool utf8)
 
 QString makedochead(const ExportNode& node, const QString& sitename, bool utf8)
 {
-    const QString t = node.attributes.title.isEmpty() ? filenamepart(node.text) : node.attributes.title;
+    const QString t =
+        node.attributes.title.isEmpty() ? filenamepart(node.text) : node.attributes.title;
     QString head = sitecharset(utf8) + lfcr + QStringLiteral("<title>") + escapetitle(t) +
                    QStringLiteral(" | ") + escapetitle(sitename) + QStringLiteral("</title>");
     if (!node.attributes.tags.isEmpty())
@@ -215,8 +217,8 @@ std::vector<SitePage> buildsite(const ExportDocuments& docs, const SiteOptions& 
         if (node.group) continue;
         QString content = inerttext(docs.documenttext(node));
         if (o.titleatstart)
-            content = joinlines({o.titleopen + inerttext(gettitleorname(node)) + o.titleclose}) +
-                      content;
+            content =
+                joinlines({o.titleopen + inerttext(gettitleorname(node)) + o.titleclose}) + content;
         contents[size_t(i)] = content;
         pagenames[size_t(i)] = documentpagename(node, ext);
     }
@@ -250,7 +252,8 @@ std::vector<SitePage> buildsite(const ExportDocuments& docs, const SiteOptions& 
             const ExportNode& doc = docs.nodes[size_t(child)];
             if (doc.group) continue;
             if (firstdocument) {
-                pager += QStringLiteral("<a href=\"") + linktarget(first) + QStringLiteral("\">1</a> ");
+                pager +=
+                    QStringLiteral("<a href=\"") + linktarget(first) + QStringLiteral("\">1</a> ");
                 firstdocument = false;
             }
             if (entries == 10) {
@@ -270,9 +273,9 @@ std::vector<SitePage> buildsite(const ExportDocuments& docs, const SiteOptions& 
                 whole ? QString() : QStringLiteral(" <a href=\"") + docpage + lang.readmore;
             listings[size_t(pageno)].lines
                 << o.listopen + o.titleopen + QStringLiteral("<a href=\"") + docpage +
-                       QStringLiteral("\">") + inerttext(gettitleorname(doc)) + QStringLiteral("</a>") +
-                       o.titleclose + lfcr + announce + more + lfcr + QStringLiteral("<br>") + lfcr +
-                       o.listclose;
+                       QStringLiteral("\">") + inerttext(gettitleorname(doc)) +
+                       QStringLiteral("</a>") + o.titleclose + lfcr + announce + more + lfcr +
+                       QStringLiteral("<br>") + lfcr + o.listclose;
             ++entries;
         }
         if (pageno > firstpage) {

@@ -75,8 +75,8 @@ void TForm32::done(int result)
 
 TForm31::TForm31(const documents::DocumentSource& project, platform::Messages& messages,
                  const QString& programfolder, const QString& folderroot, QWidget* parent)
-    : QDialog(parent), ui(std::make_unique<Ui::TForm31>()), project_(project),
-      messages_(messages), programfolder_(programfolder)
+    : QDialog(parent), ui(std::make_unique<Ui::TForm31>()), project_(project), messages_(messages),
+      programfolder_(programfolder)
 {
     ui->setupUi(this);
     ui->SynEdit1->sethtmlhighlighting(true);
@@ -111,10 +111,10 @@ TForm31::TForm31(const documents::DocumentSource& project, platform::Messages& m
             [this, menu](const QPoint& at) { menu->popup(tree_->viewport()->mapToGlobal(at)); });
 
     const std::pair<QPushButton*, const char*> macros[] = {
-        {ui->Button3, "<HV_META!>"},     {ui->Button4, "<HV_MENU!>"},
-        {ui->Button5, "<HV_CONTENT!>"},  {ui->Button6, "<HV_CUSTOM!>"},
-        {ui->Button7, "<HV_CUSTOM2!>"},  {ui->Button8, "<HV_CUSTOM3!>"},
-        {ui->Button11, "<HV_TITLE!>"},   {ui->Button12, "<HV_DESCRIPTION!>"},
+        {ui->Button3, "<HV_META!>"},    {ui->Button4, "<HV_MENU!>"},
+        {ui->Button5, "<HV_CONTENT!>"}, {ui->Button6, "<HV_CUSTOM!>"},
+        {ui->Button7, "<HV_CUSTOM2!>"}, {ui->Button8, "<HV_CUSTOM3!>"},
+        {ui->Button11, "<HV_TITLE!>"},  {ui->Button12, "<HV_DESCRIPTION!>"},
         {ui->Button14, "<HV_TAGS!>"},
     };
     for (const auto& [button, tag] : macros) {
@@ -244,7 +244,8 @@ void TForm31::Button1Click()
             self.data(),
             [self, percent] {
                 if (self)
-                    self->ui->StatusBar1->showMessage(QStringLiteral("выполнено: %1%").arg(percent));
+                    self->ui->StatusBar1->showMessage(
+                        QStringLiteral("выполнено: %1%").arg(percent));
             },
             Qt::QueuedConnection);
     };

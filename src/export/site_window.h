@@ -16,7 +16,7 @@ class QThread;
 namespace Ui {
 class TForm31;
 class TForm32;
-}
+} // namespace Ui
 namespace hv::platform {
 class Messages;
 }

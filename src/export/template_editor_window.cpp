@@ -32,10 +32,14 @@ TForm44::TForm44(platform::Messages& messages, QWidget* parent)
         editor->setwordwrap(true);
     }
     const std::pair<QPushButton*, const char*> macros[] = {
-        {ui->Button4, "<HV_CONTENT!>"},      {ui->Button5, "<HV_TITLE!>"},
-        {ui->Button6, "<HV_CATNAME!>"},      {ui->Button7, "<HV_DESCRIPTION!>"},
-        {ui->Button8, "<HV_TAGS!>"},         {ui->Button9, "<HV_TITLE_TRANSLIT!>"},
-        {ui->Button10, "<HV_DATA!>"},        {ui->Button11, "<HV_NUMBER!>"},
+        {ui->Button4, "<HV_CONTENT!>"},
+        {ui->Button5, "<HV_TITLE!>"},
+        {ui->Button6, "<HV_CATNAME!>"},
+        {ui->Button7, "<HV_DESCRIPTION!>"},
+        {ui->Button8, "<HV_TAGS!>"},
+        {ui->Button9, "<HV_TITLE_TRANSLIT!>"},
+        {ui->Button10, "<HV_DATA!>"},
+        {ui->Button11, "<HV_NUMBER!>"},
         {ui->Button12, "<HV_CATNAME_TRANSLIT!>"},
     };
     for (const auto& [button, tag] : macros) {

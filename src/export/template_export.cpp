@@ -28,8 +28,8 @@ QString flag(bool on)
 // The settings in the file's order: tag name and the field it keeps.
 struct Setting {
     const char* tag;
-    QString Shablon::* text = nullptr;
-    bool Shablon::* check = nullptr;
+    QString Shablon::*text = nullptr;
+    bool Shablon::*check = nullptr;
 };
 const Setting settings[] = {
     {"HV_EXPORT_EDIT17", &Shablon::edit17},
@@ -192,7 +192,8 @@ ExportOutcome writetemplateexport(const ExportDocuments& docs, const TemplateOpt
         fill(body, u"<HV_TAGS!>", inserted(inerttext(node.attributes.tags), o, false));
         fill(body, u"<HV_CONTENT!>", inserted(trimtext(text), o, true));
         if (body.contains(QStringLiteral("<HV_NUMBER!>"))) {
-            body = replaceallci(body, QStringLiteral("<HV_NUMBER!>"), QString::number(counters.number));
+            body = replaceallci(body, QStringLiteral("<HV_NUMBER!>"),
+                                QString::number(counters.number));
             counters.number += counters.step;
         }
         if (body.contains(QStringLiteral("<FILE=")))

@@ -77,13 +77,11 @@ public:
             const QString name = given ? element.left(stars) : element;
             const QString nicename = given ? cutunits(element.mid(stars + 3), 33)
                                            : makecategoryslug(cutunits(element, 33));
-            const QString tail = QStringLiteral("</wp:term_id><wp:category_nicename>") +
-                                 xmltext(nicename) +
-                                 QStringLiteral("</wp:category_nicename><wp:category_parent>") +
-                                 xmltext(parent) +
-                                 QStringLiteral("</wp:category_parent><wp:cat_name><![CDATA[") +
-                                 cdatatext(name) +
-                                 QStringLiteral("]]></wp:cat_name></wp:category>");
+            const QString tail =
+                QStringLiteral("</wp:term_id><wp:category_nicename>") + xmltext(nicename) +
+                QStringLiteral("</wp:category_nicename><wp:category_parent>") + xmltext(parent) +
+                QStringLiteral("</wp:category_parent><wp:cat_name><![CDATA[") + cdatatext(name) +
+                QStringLiteral("]]></wp:cat_name></wp:category>");
             if (!tails_.contains(tail)) {
                 tails_.append(tail);
                 lines_.append(QStringLiteral("<wp:category><wp:term_id>") +
@@ -147,8 +145,7 @@ QStringList takecomments(QString& text, int& commentid)
 QStringList takecustomfields(QString& text)
 {
     QStringList lines;
-    if (!holdsboth(text, QStringLiteral("[POSTMETA]"), QStringLiteral("[/POSTMETA]")))
-        return lines;
+    if (!holdsboth(text, QStringLiteral("[POSTMETA]"), QStringLiteral("[/POSTMETA]"))) return lines;
     qsizetype from = 0;
     for (;;) {
         const Block block =
@@ -242,8 +239,9 @@ private:
 
 QString namespaces(const QString& lead, const QString& version)
 {
-    return lead + QStringLiteral("xmlns:excerpt=\"http://wordpress.org/export/%1/excerpt/\"\r\n")
-                      .arg(version) +
+    return lead +
+           QStringLiteral("xmlns:excerpt=\"http://wordpress.org/export/%1/excerpt/\"\r\n")
+               .arg(version) +
            lead + QStringLiteral("xmlns:content=\"http://purl.org/rss/1.0/modules/content/\"\r\n") +
            lead + QStringLiteral("xmlns:wfw=\"http://wellformedweb.org/CommentAPI/\"\r\n") + lead +
            QStringLiteral("xmlns:dc=\"http://purl.org/dc/elements/1.1/\"\r\n") + lead +
@@ -252,10 +250,11 @@ QString namespaces(const QString& lead, const QString& version)
 
 QString wxr11header(const QStringList& definitions)
 {
-    QString header = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n"
-                                    "<rss version=\"2.0\"\r\n") +
-                     namespaces(QStringLiteral(" "), QStringLiteral("1.1")) +
-                     QStringLiteral(">\r\n\r\n<channel>\r\n <wp:wxr_version>1.1</wp:wxr_version>\r\n");
+    QString header =
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n"
+                       "<rss version=\"2.0\"\r\n") +
+        namespaces(QStringLiteral(" "), QStringLiteral("1.1")) +
+        QStringLiteral(">\r\n\r\n<channel>\r\n <wp:wxr_version>1.1</wp:wxr_version>\r\n");
     if (!definitions.isEmpty()) {
         for (const QString& line : definitions) addline(header, line);
         header += CRLF;
@@ -327,8 +326,8 @@ ExportOutcome writewxr11(const ExportDocuments& docs, const WordPressOptions& op
         text = rebasepictures(text, options.common);
         if (text.size() < options.minlength) continue;
 
-        const QString title = taketitle(text, node.attributes.title, node.text,
-                                        options.common.titlefromfirstline);
+        const QString title =
+            taketitle(text, node.attributes.title, node.text, options.common.titlefromfirstline);
         text = joinlines(splitlines(deletetrailingblanklines(deleteleadingblanklines(text))));
         if (text.size() > 40000) outcome.longrecords = true;
 
@@ -380,8 +379,9 @@ ExportOutcome writewxr11(const ExportDocuments& docs, const WordPressOptions& op
         for (const QString& tag : splittags(node.attributes.tags)) {
             if (tag.isEmpty()) continue;
             addline(items, QStringLiteral("<category domain=\"post_tag\" nicename=\"") +
-                               xmlattribute(makecategoryslug(tag)) + QStringLiteral("\"><![CDATA[") +
-                               cdatatext(tag) + QStringLiteral("]]></category>"));
+                               xmlattribute(makecategoryslug(tag)) +
+                               QStringLiteral("\"><![CDATA[") + cdatatext(tag) +
+                               QStringLiteral("]]></category>"));
         }
         addline(items, comments.join(CRLF));
         addline(items, fields.join(CRLF));
@@ -422,19 +422,18 @@ ExportOutcome writewxr10(const ExportDocuments& docs, const WordPressOptions& op
         bool ingroup = false;
         const QString parentgroup = docs.parentgrouptext(node, &ingroup);
         if (node.group) {
-            addline(definitions, QStringLiteral("<wp:category><wp:category_nicename>") +
-                                     xmltext(node.text) +
-                                     QStringLiteral("</wp:category_nicename><wp:category_parent>") +
-                                     xmltext(parentgroup) +
-                                     QStringLiteral("</wp:category_parent><wp:cat_name><![CDATA[") +
-                                     cdatatext(node.text) +
-                                     QStringLiteral("]]></wp:cat_name></wp:category>"));
+            addline(definitions,
+                    QStringLiteral("<wp:category><wp:category_nicename>") + xmltext(node.text) +
+                        QStringLiteral("</wp:category_nicename><wp:category_parent>") +
+                        xmltext(parentgroup) +
+                        QStringLiteral("</wp:category_parent><wp:cat_name><![CDATA[") +
+                        cdatatext(node.text) + QStringLiteral("]]></wp:cat_name></wp:category>"));
             continue;
         }
         QString text = exporttext(docs, node, options.common);
         if (text.size() < options.minlength) continue;
-        const QString title = taketitle(text, node.attributes.title, node.text,
-                                        options.common.titlefromfirstline);
+        const QString title =
+            taketitle(text, node.attributes.title, node.text, options.common.titlefromfirstline);
         text = joinlines(splitlines(text));
         if (text.size() > 40000) outcome.longrecords = true;
 

@@ -33,25 +33,28 @@ TEST(ExportDocuments, TitleRules)
     };
     const std::vector<Case> cases = {
         // The slot's title leaves the text alone.
-        {QStringLiteral("<h1>H</h1>\r\nbody\r\n"), QStringLiteral("Slot"), QStringLiteral("/a/b.htm"),
-         false, QStringLiteral("Slot"), QStringLiteral("<h1>H</h1>\r\nbody\r\n")},
+        {QStringLiteral("<h1>H</h1>\r\nbody\r\n"), QStringLiteral("Slot"),
+         QStringLiteral("/a/b.htm"), false, QStringLiteral("Slot"),
+         QStringLiteral("<h1>H</h1>\r\nbody\r\n")},
         // A paragraph tag and an h2 heading on one line: the heading's inner text, that line gone.
         {QStringLiteral("<p><h2>Heading <b>x</b></h2></p>\r\nbody\r\n"), QString(),
          QStringLiteral("/a/b.htm"), false, QStringLiteral("Heading <b>x</b>"),
          QStringLiteral("body\r\n")},
         // A word before the first heading: no heading title, the file name instead.
-        {QStringLiteral("word <h1>H</h1>\r\n"), QString(), QStringLiteral("/a/_my_file_.htm"), false,
-         QStringLiteral(" my file "), QStringLiteral("word <h1>H</h1>\r\n")},
+        {QStringLiteral("word <h1>H</h1>\r\n"), QString(), QStringLiteral("/a/_my_file_.htm"),
+         false, QStringLiteral(" my file "), QStringLiteral("word <h1>H</h1>\r\n")},
         // A heading without its closing tag gives no title; a name without "." gives none either.
         {QStringLiteral("<h3>open\r\n"), QString(), QStringLiteral("C:\\docs\\noext"), false,
          QString(), QStringLiteral("<h3>open\r\n")},
         // From the first line, its heading tags removed whatever their case.
         {QStringLiteral("<H2>First</h2> line\r\nsecond\r\n"), QStringLiteral("Slot"),
-         QStringLiteral("/a/b.htm"), true, QStringLiteral("First line"), QStringLiteral("second\r\n")},
+         QStringLiteral("/a/b.htm"), true, QStringLiteral("First line"),
+         QStringLiteral("second\r\n")},
     };
     for (const Case& c : cases) {
         QString text = c.text;
-        EXPECT_EQ(taketitle(text, c.slottitle, c.path, c.firstline), c.title) << c.text.toStdString();
+        EXPECT_EQ(taketitle(text, c.slottitle, c.path, c.firstline), c.title)
+            << c.text.toStdString();
         EXPECT_EQ(text, c.rest) << c.text.toStdString();
     }
     // A cut of 300 never splits a surrogate pair.
@@ -72,8 +75,9 @@ TEST(ExportDocuments, TheExtensionRuleAndPartNamesLookAtTheFileNameOnly)
     const std::vector<Case> cases = {
         {QStringLiteral("/home/first.last/import"), QStringLiteral("/home/first.last/import"),
          QStringLiteral("/home/first.last/import"), QString()},
-        {QStringLiteral("/home/first.last/import.txt"), QStringLiteral("/home/first.last/import.xml"),
-         QStringLiteral("/home/first.last/import"), QStringLiteral(".txt")},
+        {QStringLiteral("/home/first.last/import.txt"),
+         QStringLiteral("/home/first.last/import.xml"), QStringLiteral("/home/first.last/import"),
+         QStringLiteral(".txt")},
         {QStringLiteral("c:\\a.b\\import.XML"), QStringLiteral("c:\\a.b\\import.XML"),
          QStringLiteral("c:\\a.b\\import"), QStringLiteral(".XML")},
         {QStringLiteral("c:\\a.b\\import"), QStringLiteral("c:\\a.b\\import"),
@@ -129,10 +133,10 @@ TEST(ExportDocuments, XmlTextsAreUnchangedWhenCleanAndEscapedOtherwise)
     const std::vector<Case> cases = {
         {QStringLiteral("a&b<c>\"d\""), QStringLiteral("a&amp;b&lt;c&gt;\"d\""),
          QStringLiteral("a&amp;b&lt;c&gt;&quot;d&quot;"), QStringLiteral("a&b<c>\"d\"")},
-        {QStringLiteral("x]]>y]]]>z"), QStringLiteral("x]]&gt;y]]]&gt;z"), QStringLiteral("x]]&gt;y]]]&gt;z"),
-         QStringLiteral("x]]]]><![CDATA[>y]]]]]><![CDATA[>z")},
-        {QStringLiteral("a") + QChar(0x0B) + QChar(0x00) + QChar(0x1F) + QChar(0xFFFF) + QChar(0xDC00) +
-             QStringLiteral("b") + QChar(0xD83D),
+        {QStringLiteral("x]]>y]]]>z"), QStringLiteral("x]]&gt;y]]]&gt;z"),
+         QStringLiteral("x]]&gt;y]]]&gt;z"), QStringLiteral("x]]]]><![CDATA[>y]]]]]><![CDATA[>z")},
+        {QStringLiteral("a") + QChar(0x0B) + QChar(0x00) + QChar(0x1F) + QChar(0xFFFF) +
+             QChar(0xDC00) + QStringLiteral("b") + QChar(0xD83D),
          QStringLiteral("ab"), QStringLiteral("ab"), QStringLiteral("ab")},
     };
     for (const Case& c : cases) {

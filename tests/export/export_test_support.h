@@ -73,14 +73,16 @@ inline FakeDocuments smalltree()
                  u"\r\n"),
                {u(u"история"), {}, {}, {}});
     const int articles = f.group(u(u"Статьи"));
-    f.document(QStringLiteral("/docs/guide.htm"), articles,
-               u(u"<p>Руководство по настройке шаг за шагом.</p>\r\n"
-                 u"[POSTMETA]source///книга[/POSTMETA][POST_DATE]2024-05-01 10:00:00[/POST_DATE]\r\n"),
-               {u(u"howto, , настройка "), u(u"Руководство"), {}, {}});
-    f.document(QStringLiteral("/docs/review.htm"), articles,
-               u(u"<p>Обзор нового телефона с фотографиями.</p>\r\n<img src=\"file:///pics/a.jpg\">\r\n"
-                 u"[CATS]Техника///Телефоны[/CATS][COMMENT]Без имени[/COMMENT]\r\n"),
-               {{}, u(u"Обзор"), u(u"Описание обзора"), {}});
+    f.document(
+        QStringLiteral("/docs/guide.htm"), articles,
+        u(u"<p>Руководство по настройке шаг за шагом.</p>\r\n"
+          u"[POSTMETA]source///книга[/POSTMETA][POST_DATE]2024-05-01 10:00:00[/POST_DATE]\r\n"),
+        {u(u"howto, , настройка "), u(u"Руководство"), {}, {}});
+    f.document(
+        QStringLiteral("/docs/review.htm"), articles,
+        u(u"<p>Обзор нового телефона с фотографиями.</p>\r\n<img src=\"file:///pics/a.jpg\">\r\n"
+          u"[CATS]Техника///Телефоны[/CATS][COMMENT]Без имени[/COMMENT]\r\n"),
+        {{}, u(u"Обзор"), u(u"Описание обзора"), {}});
     f.document(QStringLiteral("/docs/short.htm"), articles, u(u"коротко\r\n"),
                {{}, u(u"Коротко"), {}, {}});
     return f;
@@ -153,17 +155,26 @@ inline WxrFile readwxr(const QString& path)
                 file.definitions << xml.readElementText();
             } else if (item) {
                 const QString domain = xml.attributes().value(QStringLiteral("domain")).toString();
-                const QString nicename = xml.attributes().value(QStringLiteral("nicename")).toString();
-                if (name == u"title") item->title = xml.readElementText();
-                else if (name == u"content:encoded") item->content = xml.readElementText();
-                else if (name == u"excerpt:encoded") item->excerpt = xml.readElementText();
-                else if (name == u"wp:post_date") item->postdate = xml.readElementText();
-                else if (name == u"wp:status") item->status = xml.readElementText();
-                else if (name == u"wp:comment_content") item->comments << xml.readElementText();
+                const QString nicename =
+                    xml.attributes().value(QStringLiteral("nicename")).toString();
+                if (name == u"title")
+                    item->title = xml.readElementText();
+                else if (name == u"content:encoded")
+                    item->content = xml.readElementText();
+                else if (name == u"excerpt:encoded")
+                    item->excerpt = xml.readElementText();
+                else if (name == u"wp:post_date")
+                    item->postdate = xml.readElementText();
+                else if (name == u"wp:status")
+                    item->status = xml.readElementText();
+                else if (name == u"wp:comment_content")
+                    item->comments << xml.readElementText();
                 else if (name == u"wp:comment_author")
                     item->commentauthors << xml.readElementText();
-                else if (name == u"wp:meta_key") item->metakeys << xml.readElementText();
-                else if (name == u"wp:meta_value") item->metavalues << xml.readElementText();
+                else if (name == u"wp:meta_key")
+                    item->metakeys << xml.readElementText();
+                else if (name == u"wp:meta_value")
+                    item->metavalues << xml.readElementText();
                 else if (name == u"category") {
                     const QString text = xml.readElementText();
                     if (domain == u"post_tag" || domain == u"tag") {

@@ -5,12 +5,12 @@
 #include "../workbench/workbench_fixture.h"
 #include "export/import_export_window.h"
 #include "export/publication_schedule_window.h"
+#include "export/template_editor_window.h"
+#include "export/template_export.h"
 #include "export/wordpress_writers.h"
 #include "export_test_support.h"
 #include "support/wait_until.h"
 #include "ui_import_export_window.h"
-#include "export/template_editor_window.h"
-#include "export/template_export.h"
 #include "ui_publication_schedule_window.h"
 #include "ui_template_editor_window.h"
 
@@ -75,8 +75,8 @@ protected:
     bool exportwith(exporting::TForm15& form, QPushButton* button)
     {
         bool finished = false;
-        const auto connection = QObject::connect(&form, &exporting::TForm15::exportfinished,
-                                                 [&] { finished = true; });
+        const auto connection =
+            QObject::connect(&form, &exporting::TForm15::exportfinished, [&] { finished = true; });
         QTest::mouseClick(button, Qt::LeftButton);
         const bool ended = hv::test::waituntil([&] { return finished; });
         QObject::disconnect(connection);
@@ -118,11 +118,16 @@ TEST_F(ImportExportWindow, CountsTargetsAndFieldChecks)
     };
     form.ui->Edit3->setText(program.file(QStringLiteral("first.last/import.xml")));
     const std::vector<Case> cases = {
-        {QStringLiteral("Zebrum Lite"), form.ui->GroupBox3, program.file(QStringLiteral("first.last/import.txt"))},
-        {QStringLiteral("Satellite-X"), form.ui->GroupBox5, program.file(QStringLiteral("first.last/import.txt"))},
-        {QStringLiteral("Zerber"), form.ui->GroupBox6, program.file(QStringLiteral("first.last/import.txt"))},
-        {u(u"По шаблону"), form.ui->GroupBox8, program.file(QStringLiteral("first.last/import.txt"))},
-        {QStringLiteral("Wordpress"), form.ui->GroupBox1, program.file(QStringLiteral("first.last/import.xml"))},
+        {QStringLiteral("Zebrum Lite"), form.ui->GroupBox3,
+         program.file(QStringLiteral("first.last/import.txt"))},
+        {QStringLiteral("Satellite-X"), form.ui->GroupBox5,
+         program.file(QStringLiteral("first.last/import.txt"))},
+        {QStringLiteral("Zerber"), form.ui->GroupBox6,
+         program.file(QStringLiteral("first.last/import.txt"))},
+        {u(u"По шаблону"), form.ui->GroupBox8,
+         program.file(QStringLiteral("first.last/import.txt"))},
+        {QStringLiteral("Wordpress"), form.ui->GroupBox1,
+         program.file(QStringLiteral("first.last/import.xml"))},
     };
     const QList<QWidget*> panels = {form.ui->GroupBox1, form.ui->GroupBox3, form.ui->GroupBox5,
                                     form.ui->GroupBox6, form.ui->GroupBox8};
@@ -232,14 +237,16 @@ TEST_F(ImportExportWindow, UnwritableFolderGivesTheMessageNoFileAndAnEnabledButt
     exporting::TForm15& form = openexport();
     // The first showing finds no template file yet and says so.
     EXPECT_EQ(messages.texts(QStringLiteral("message")),
-              QStringList{u(u"Не удалось загрузить файл ") + program.file(QStringLiteral("shablon_export.hve"))});
+              QStringList{u(u"Не удалось загрузить файл ") +
+                          program.file(QStringLiteral("shablon_export.hve"))});
     messages.clear();
     form.ui->Edit3->setText(docs.file(QStringLiteral("blocker/import.xml")));
     ASSERT_TRUE(exportwith(form, form.ui->Button1));
     EXPECT_EQ(messages.texts(QStringLiteral("message")), QStringList{exporting::savefailedmessage});
     EXPECT_TRUE(messages.texts(QStringLiteral("showinfolder")).isEmpty());
     EXPECT_TRUE(form.ui->Button1->isEnabled());
-    EXPECT_EQ(docs.read(QStringLiteral("blocker")), QByteArray("a file where the folder should be"));
+    EXPECT_EQ(docs.read(QStringLiteral("blocker")),
+              QByteArray("a file where the folder should be"));
     EXPECT_FALSE(QFileInfo::exists(docs.file(QStringLiteral("blocker/import.xml"))));
 }
 
@@ -261,13 +268,15 @@ TEST_F(ImportExportWindow, TemplateExportAndItsTemplateFileFollowTheWindows)
     ASSERT_TRUE(exportwith(form, form.ui->Button9));
     EXPECT_EQ(messages.texts(QStringLiteral("showinfolder")), QStringList{out})
         << "shown whatever the folder box says";
-    EXPECT_EQ(program.read(QStringLiteral("tpl/import.xml")),
-              QByteArray("\xEF\xBB\xBF<items>\r\n<i>10:b</i>\r\n<i>8:a</i>\r\n<i>6:c</i>\r\n</items>"));
+    EXPECT_EQ(
+        program.read(QStringLiteral("tpl/import.xml")),
+        QByteArray("\xEF\xBB\xBF<items>\r\n<i>10:b</i>\r\n<i>8:a</i>\r\n<i>6:c</i>\r\n</items>"));
 
     // One file per document: the folder opened.
     QTest::mouseClick(form.ui->RadioButton7, Qt::LeftButton);
     ASSERT_TRUE(exportwith(form, form.ui->Button9));
-    EXPECT_EQ(messages.texts(QStringLiteral("shellopen")), QStringList{program.file(QStringLiteral("tpl/"))});
+    EXPECT_EQ(messages.texts(QStringLiteral("shellopen")),
+              QStringList{program.file(QStringLiteral("tpl/"))});
     EXPECT_EQ(program.read(QStringLiteral("tpl/import-3.xml")), QByteArray("<i>6:c</i>\r\n"));
 
     // The template editor: a macro button on a template without its macro asks; Yes inserts at
@@ -280,7 +289,8 @@ TEST_F(ImportExportWindow, TemplateExportAndItsTemplateFileFollowTheWindows)
     messages.answeryes();
     QTest::mouseClick(editor.ui->Button4, Qt::LeftButton);
     EXPECT_EQ(messages.texts(QStringLiteral("question")),
-              QStringList{u(u"Тег <HV_CONTENT!> не найден в шаблоне. Вставить его на место курсора/выделенного кода?")});
+              QStringList{u(u"Тег <HV_CONTENT!> не найден в шаблоне. Вставить его на место "
+                            u"курсора/выделенного кода?")});
     EXPECT_EQ(editor.body(), QStringLiteral("<i><HV_CONTENT!><HV_NUMBER!>:<HV_TITLE!></i>"));
     QTest::mouseClick(editor.ui->Button5, Qt::LeftButton);
     EXPECT_EQ(editor.ui->SynEdit2->selectedtext(), QStringLiteral("<HV_TITLE!>"));
@@ -290,7 +300,8 @@ TEST_F(ImportExportWindow, TemplateExportAndItsTemplateFileFollowTheWindows)
         << "No inserts nothing";
     messages.answerfile(QStringLiteral("/data/lines.txt"));
     QTest::mouseClick(editor.ui->Button13, Qt::LeftButton);
-    EXPECT_EQ(editor.body(), QStringLiteral("<i><HV_CONTENT!><HV_NUMBER!>:<FILE=/data/lines.txt></i>"));
+    EXPECT_EQ(editor.body(),
+              QStringLiteral("<i><HV_CONTENT!><HV_NUMBER!>:<FILE=/data/lines.txt></i>"));
 
     // Closing the editor writes the template file.
     QTest::mouseClick(editor.ui->Button3, Qt::LeftButton);
@@ -351,7 +362,8 @@ TEST_F(ImportExportWindow, ScreenshotsOfEveryPanelWhenAsked)
         EXPECT_TRUE(form.grab().save(dir + QStringLiteral("/export_%1.png").arg(t)));
     }
     exporting::TForm44& editor = form.templateeditor();
-    editor.settexts(QStringLiteral("<rss>"), QStringLiteral("<item>\r\n<title><HV_TITLE!></title>\r\n</item>"),
+    editor.settexts(QStringLiteral("<rss>"),
+                    QStringLiteral("<item>\r\n<title><HV_TITLE!></title>\r\n</item>"),
                     QStringLiteral("</rss>"));
     editor.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));

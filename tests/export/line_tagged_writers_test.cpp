@@ -100,7 +100,8 @@ TEST(LineTaggedWriters, ZebrumDepthMarkersFollowTheBaseLevel)
     test::FakeDocuments f;
     const QString body = QString(30, u'x');
     const int top = f.group(QStringLiteral("top"));
-    f.document(QStringLiteral("/d/a.htm"), top, body, {QStringLiteral("a, b"), QStringLiteral("A"), {}, {}});
+    f.document(QStringLiteral("/d/a.htm"), top, body,
+               {QStringLiteral("a, b"), QStringLiteral("A"), {}, {}});
     const int sub = f.group(QStringLiteral("sub"), top);
     f.document(QStringLiteral("/d/b.htm"), sub, body, {{}, QStringLiteral("B"), {}, {}});
     test::TempDir dir;
@@ -110,10 +111,11 @@ TEST(LineTaggedWriters, ZebrumDepthMarkersFollowTheBaseLevel)
     ASSERT_FALSE(writezebrumlite(f.docs, o).failed);
     bool ok = false;
     QString text = strictutf8(dir.read(QStringLiteral("z.txt")), &ok);
-    EXPECT_TRUE(text.startsWith(QStringLiteral("##top\r\n@@title=top\r\n@@module=zmodule_listpages\r\n"
-                                               "@@type=page\r\n\r\n###A\r\n@@title=A\r\n"
-                                               "@@keywords=a, b\r\n@@tags=a, b\r\n"
-                                               "@@charset=utf-8\r\n@@filter=text2html\r\n")))
+    EXPECT_TRUE(
+        text.startsWith(QStringLiteral("##top\r\n@@title=top\r\n@@module=zmodule_listpages\r\n"
+                                       "@@type=page\r\n\r\n###A\r\n@@title=A\r\n"
+                                       "@@keywords=a, b\r\n@@tags=a, b\r\n"
+                                       "@@charset=utf-8\r\n@@filter=text2html\r\n")))
         << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("###sub\r\n")));
     EXPECT_TRUE(text.contains(QStringLiteral("####B\r\n")));
@@ -154,7 +156,8 @@ TEST(LineTaggedWriters, PerDocumentFilesSkipDocumentsOutsideGroupsAndReportFaile
     zerber.rubrics = false;
     ASSERT_FALSE(writezerber(f.docs, zerber).failed);
     EXPECT_EQ(dir.read(QStringLiteral("zerber/ru7v_0.txt")),
-              QByteArray("#title#top_level#title#\r\n#content#\r\ntext. More\r\n#content#\r\n#tags#t#tags#\r\n"));
+              QByteArray("#title#top_level#title#\r\n#content#\r\ntext. "
+                         "More\r\n#content#\r\n#tags#t#tags#\r\n"));
 
     dir.write(QStringLiteral("blocker"), "file");
     sat.folder = dir.file(QStringLiteral("blocker"));

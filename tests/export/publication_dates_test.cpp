@@ -40,8 +40,8 @@ TEST(PublicationDates, WordPressDefaultsGiveOnePublishedEntryAndDatedFutureOnes)
         const QStringList list = makepublicationdates(wordpressdefaults(), 40, random);
         ASSERT_EQ(list.size(), 40);
         EXPECT_EQ(list.count(QStringLiteral("@publish")), 1);
-        const QRegularExpression future(
-            QStringLiteral("^(\\d{4})-(\\d\\d)-(\\d\\d) ([01]\\d):([0-5]\\d):(\\d|[1-5]\\d)@future$"));
+        const QRegularExpression future(QStringLiteral(
+            "^(\\d{4})-(\\d\\d)-(\\d\\d) ([01]\\d):([0-5]\\d):(\\d|[1-5]\\d)@future$"));
         for (const QString& entry : list) {
             if (entry == u"@publish") continue;
             EXPECT_TRUE(future.match(entry).hasMatch()) << entry.toStdString();
@@ -74,7 +74,8 @@ TEST(PublicationDates, GroupSizesIntervalsAndTheOrderOfPublishedEntries)
     p = wordpressdefaults();
     p.interval = QStringLiteral("0");
     for (const QString& entry : makepublicationdates(p, 30, random)) {
-        if (entry != u"@publish") EXPECT_EQ(dateof(entry), QDate(2030, 1, 31)) << entry.toStdString();
+        if (entry != u"@publish")
+            EXPECT_EQ(dateof(entry), QDate(2030, 1, 31)) << entry.toStdString();
     }
 
     // Not more documents than the at-once count: published entries only, in order, dated

@@ -17,8 +17,9 @@ using hv::test::u;
 
 namespace {
 
-const QString simpletemplate = QStringLiteral("<META><HV_META!></META>\r\n<MENU><HV_MENU!></MENU>\r\n"
-                                              "<CONTENT><HV_CONTENT!></CONTENT>\r\n");
+const QString simpletemplate =
+    QStringLiteral("<META><HV_META!></META>\r\n<MENU><HV_MENU!></MENU>\r\n"
+                   "<CONTENT><HV_CONTENT!></CONTENT>\r\n");
 
 SiteOptions options(const QString& folder, const QString& templatetext = simpletemplate)
 {
@@ -68,7 +69,8 @@ TEST(SiteGenerator, PaginationTable)
                        QStringLiteral("x"));
         const int big = f.group(QStringLiteral("Big"));
         for (int d = 0; d < c.documents; ++d)
-            f.document(QStringLiteral("/d/doc %1.htm").arg(d), big, QStringLiteral("text %1").arg(d));
+            f.document(QStringLiteral("/d/doc %1.htm").arg(d), big,
+                       QStringLiteral("text %1").arg(d));
         test::TempDir dir;
         ASSERT_EQ(run(f, options(dir.file(QStringLiteral("site")))).failedfile, QString());
         QString pager = u(u"страницы: ");
@@ -79,11 +81,14 @@ TEST(SiteGenerator, PaginationTable)
             EXPECT_EQ(page.count(QStringLiteral("<p><h1><a href=\"doc_")), c.entries[size_t(p)])
                 << c.documents << " " << c.pages[p].toStdString();
             EXPECT_TRUE(page.contains(u(u"<title>Статьи раздела: Big, cтраница: ") +
-                                      QString::number(p + 1) + QStringLiteral(" | DU Zev ovid</title>")))
+                                      QString::number(p + 1) +
+                                      QStringLiteral(" | DU Zev ovid</title>")))
                 << page.toStdString();
-            EXPECT_EQ(page.contains(pager + QStringLiteral("\r\n</CONTENT>")), c.pager) << page.toStdString();
+            EXPECT_EQ(page.contains(pager + QStringLiteral("\r\n</CONTENT>")), c.pager)
+                << page.toStdString();
         }
-        EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("site/cat_%1.htm").arg(3 + c.pages.size()))));
+        EXPECT_FALSE(
+            QFileInfo::exists(dir.file(QStringLiteral("site/cat_%1.htm").arg(3 + c.pages.size()))));
     }
 }
 
@@ -106,18 +111,20 @@ TEST(SiteGenerator, MenuIndexSitemapAndPageNames)
     const SiteResult result = run(f, o);
     ASSERT_EQ(result.failedfile, QString());
     EXPECT_EQ(result.indexfile, dir.file(QStringLiteral("site/index.htm")));
-    EXPECT_EQ(sitefiles(dir), (QStringList{"Outside_Doc.htm", "cat_1.htm", "cat_2.htm", "cat_3.htm",
-                                           "index.htm", "inner.htm", "noext.htm", "sitemap.htm",
-                                           "stat_a_elka.htm"}));
+    EXPECT_EQ(sitefiles(dir),
+              (QStringList{"Outside_Doc.htm", "cat_1.htm", "cat_2.htm", "cat_3.htm", "index.htm",
+                           "inner.htm", "noext.htm", "sitemap.htm", "stat_a_elka.htm"}));
     const QString index = readpage(dir, QStringLiteral("index.htm"));
-    EXPECT_TRUE(index.contains(u(u"<MENU><p><a href=\"index.htm\" title=\"Новости\">Новости</a></p>\r\n"
-                                 u"<p>&nbsp;&nbsp&nbsp;- <a href=\"cat_1.htm\" title=\"Sub\">Sub</a></p>\r\n"
-                                 u"<p><a href=\"cat_2.htm\" title=\"Only groups\">Only groups</a></p>\r\n"
-                                 u"<p>&nbsp;&nbsp&nbsp;- <a href=\"cat_3.htm\" title=\"Inner\">Inner</a></p>\r\n"
-                                 u"<p><a href=\"sitemap.htm\">Карта сайта</a></p>\r\n</MENU>")))
+    EXPECT_TRUE(index.contains(
+        u(u"<MENU><p><a href=\"index.htm\" title=\"Новости\">Новости</a></p>\r\n"
+          u"<p>&nbsp;&nbsp&nbsp;- <a href=\"cat_1.htm\" title=\"Sub\">Sub</a></p>\r\n"
+          u"<p><a href=\"cat_2.htm\" title=\"Only groups\">Only groups</a></p>\r\n"
+          u"<p>&nbsp;&nbsp&nbsp;- <a href=\"cat_3.htm\" title=\"Inner\">Inner</a></p>\r\n"
+          u"<p><a href=\"sitemap.htm\">Карта сайта</a></p>\r\n</MENU>")))
         << index.toStdString();
-    EXPECT_TRUE(index.contains(u(u"<p><h1><a href=\"stat_a_elka.htm\">Заголовок <1></a></h1>\r\n\r\n"
-                                 u"first\r\n\r\n<br>\r\n\r\n</p>")))
+    EXPECT_TRUE(
+        index.contains(u(u"<p><h1><a href=\"stat_a_elka.htm\">Заголовок <1></a></h1>\r\n\r\n"
+                         u"first\r\n\r\n<br>\r\n\r\n</p>")))
         << index.toStdString();
     EXPECT_FALSE(index.contains(QStringLiteral("Outside")));
     const QString onlypage = readpage(dir, QStringLiteral("cat_2.htm"));
@@ -126,14 +133,17 @@ TEST(SiteGenerator, MenuIndexSitemapAndPageNames)
     EXPECT_TRUE(readpage(dir, QStringLiteral("noext.htm")).contains(QStringLiteral("later wins")));
 
     const QString doc = readpage(dir, QStringLiteral("stat_a_elka.htm"));
-    EXPECT_TRUE(doc.contains(u(u"<META><meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1251\" />\r\n\r\n"
-                               u"<title>Заголовок &lt;1> | DU Zev ovid</title>\r\n\r\n"
-                               u"<meta name=\"keywords\" content=\"a, &quot;b&quot;\" />\r\n\r\n"
-                               u"<meta name=\"description\" content=\"say &quot;hi&quot;\" /></META>")))
+    EXPECT_TRUE(
+        doc.contains(u(u"<META><meta http-equiv=\"Content-Type\" content=\"text/html; "
+                       u"charset=windows-1251\" />\r\n\r\n"
+                       u"<title>Заголовок &lt;1> | DU Zev ovid</title>\r\n\r\n"
+                       u"<meta name=\"keywords\" content=\"a, &quot;b&quot;\" />\r\n\r\n"
+                       u"<meta name=\"description\" content=\"say &quot;hi&quot;\" /></META>")))
         << doc.toStdString();
     EXPECT_TRUE(doc.contains(u(u"Заголовок <1>|<HV_TITLE!>"))) << "a macro twice is filled once";
     const QString sitemap = readpage(dir, QStringLiteral("sitemap.htm"));
-    EXPECT_TRUE(sitemap.contains(QStringLiteral("<p><a href=\"Outside_Doc.htm\">Outside Doc</a></p>")));
+    EXPECT_TRUE(
+        sitemap.contains(QStringLiteral("<p><a href=\"Outside_Doc.htm\">Outside Doc</a></p>")));
     EXPECT_TRUE(sitemap.contains(u(u"<title>Карта сайта | DU Zev ovid</title>")));
 
     // No group with children: no index, the menu holds the sitemap line alone.
@@ -180,9 +190,11 @@ TEST(SiteGenerator, EncodingsAndTheUsersOwnFileMacros)
     const int g = f.group(QStringLiteral("g"));
     f.document(QStringLiteral("/d/a.htm"), g, u(u"звезда ★ <FILE=") + lines + u'>',
                {{}, QStringLiteral("A"), {}, {}});
-    f.document(QStringLiteral("/d/b.htm"), g, QStringLiteral("b"), {{}, QStringLiteral("B"), {}, {}});
-    SiteOptions o = options(dir.file(QStringLiteral("site")),
-                            simpletemplate + QStringLiteral("<FILE=") + lines + QStringLiteral(">\r\n"));
+    f.document(QStringLiteral("/d/b.htm"), g, QStringLiteral("b"),
+               {{}, QStringLiteral("B"), {}, {}});
+    SiteOptions o =
+        options(dir.file(QStringLiteral("site")),
+                simpletemplate + QStringLiteral("<FILE=") + lines + QStringLiteral(">\r\n"));
     o.custom[0] = QStringLiteral("custom <FILE=") + lines + u'>';
     o.templatetext += QStringLiteral("<HV_CUSTOM!>\r\n");
     ASSERT_EQ(run(f, o).failedfile, QString());
@@ -213,7 +225,8 @@ TEST(SiteGenerator, NoFolderStopAndWriteFailures)
     EXPECT_TRUE(run(f, options(QString())).refused);
     test::TempDir dir;
     std::atomic<bool> stop{true};
-    const SiteResult stopped = generatesite(f.docs, options(dir.file(QStringLiteral("site"))), stop);
+    const SiteResult stopped =
+        generatesite(f.docs, options(dir.file(QStringLiteral("site"))), stop);
     EXPECT_TRUE(stopped.stopped);
     EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("site"))));
     dir.write(QStringLiteral("blocker"), "file");
@@ -230,9 +243,13 @@ TEST(SiteGenerator, PagesPassTidyAndLinkchecker)
     test::FakeDocuments f;
     const int g = f.group(QStringLiteral("Group \"quoted\" <b>"));
     for (int d = 0; d < 12; ++d)
-        f.document(QStringLiteral("/d/doc #%1 with blank.htm").arg(d), g,
-                   QStringLiteral("<p>Paragraph %1 with enough words to make an announce.</p>\r\n").arg(d),
-                   {QStringLiteral("tag \"one\", <two>"), QString(), QStringLiteral("desc \"q\" <x>"), {}});
+        f.document(
+            QStringLiteral("/d/doc #%1 with blank.htm").arg(d), g,
+            QStringLiteral("<p>Paragraph %1 with enough words to make an announce.</p>\r\n").arg(d),
+            {QStringLiteral("tag \"one\", <two>"),
+             QString(),
+             QStringLiteral("desc \"q\" <x>"),
+             {}});
     const int sub = f.group(QStringLiteral("Sub"), g);
     f.document(QStringLiteral("/d/sub doc.htm"), sub, QStringLiteral("<p>sub</p>"));
     const QString reference = QStringLiteral(
@@ -241,10 +258,11 @@ TEST(SiteGenerator, PagesPassTidyAndLinkchecker)
     for (const bool utf8 : {false, true}) {
         test::TempDir dir;
         // linkchecker run by root reads as an unprivileged user.
-        QFile::setPermissions(dir.path().chopped(1), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                              QFileDevice::ExeOwner | QFileDevice::ReadGroup |
-                                              QFileDevice::ExeGroup | QFileDevice::ReadOther |
-                                              QFileDevice::ExeOther);
+        QFile::setPermissions(dir.path().chopped(1),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                  QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                                  QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                  QFileDevice::ExeOther);
         SiteOptions o = options(dir.file(QStringLiteral("site")), reference);
         o.utf8 = utf8;
         o.titleopen = QStringLiteral("<b>");
@@ -257,7 +275,8 @@ TEST(SiteGenerator, PagesPassTidyAndLinkchecker)
         ASSERT_EQ(result.failedfile, QString());
         for (const QString& name : sitefiles(dir)) {
             QProcess check;
-            check.start(tidy, {QStringLiteral("-q"), QStringLiteral("-e"), dir.file(QStringLiteral("site/") + name)});
+            check.start(tidy, {QStringLiteral("-q"), QStringLiteral("-e"),
+                               dir.file(QStringLiteral("site/") + name)});
             ASSERT_TRUE(check.waitForFinished(30000));
             // Exit 2 means errors; warnings (1) are allowed.
             EXPECT_LT(check.exitCode(), 2) << name.toStdString() << "\n"

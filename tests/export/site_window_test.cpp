@@ -30,8 +30,9 @@ protected:
     void SetUp() override
     {
         WorkbenchFixture::SetUp();
-        program.write(QStringLiteral("gen_template.hvc"),
-                      "<html><head><HV_META!></head><body><HV_MENU!><HV_CONTENT!></body></html>\r\n");
+        program.write(
+            QStringLiteral("gen_template.hvc"),
+            "<html><head><HV_META!></head><body><HV_MENU!><HV_CONTENT!></body></html>\r\n");
         project.settext(group(), QStringLiteral("News"));
         add(QStringLiteral("a.htm"), "<p>alpha</p>");
         add(QStringLiteral("b.htm"), "<p>beta</p>");
@@ -70,7 +71,8 @@ TEST_F(SiteWindow, WorkbenchCommandOpensItWithTheCountAndTheTemplate)
     EXPECT_EQ(form.windowTitle(), u(u" Генерация html сайта"));
     EXPECT_TRUE(form.isModal());
     EXPECT_EQ(form.ui->Label1->text(), u(u"документов к генерации сайта: 2"));
-    EXPECT_TRUE(form.ui->SynEdit1->toPlainText().startsWith(QStringLiteral("<html><head><HV_META!>")));
+    EXPECT_TRUE(
+        form.ui->SynEdit1->toPlainText().startsWith(QStringLiteral("<html><head><HV_META!>")));
     EXPECT_TRUE(form.ui->Button1->isEnabled());
     EXPECT_FALSE(form.ui->Button9->isEnabled());
 
@@ -98,7 +100,8 @@ TEST_F(SiteWindow, RunWritesTheSiteAndShowsTheIndex)
     EXPECT_EQ(form.ui->Label7->text(), u(u"путь сохранения: ") + out.file(QStringLiteral("site")));
     form.ui->RadioButton3->setChecked(true);
     ASSERT_TRUE(runwith([&] { QTest::mouseClick(form.ui->Button1, Qt::LeftButton); }));
-    EXPECT_EQ(messages.texts(QStringLiteral("message")), QStringList{u(u"Готово! Генерация сайта завершена.")});
+    EXPECT_EQ(messages.texts(QStringLiteral("message")),
+              QStringList{u(u"Готово! Генерация сайта завершена.")});
     EXPECT_EQ(messages.texts(QStringLiteral("showinfolder")),
               QStringList{out.file(QStringLiteral("site/index.htm"))});
     EXPECT_EQ(QDir(out.file(QStringLiteral("site"))).entryList(QDir::Files, QDir::Name),
@@ -145,7 +148,8 @@ TEST_F(SiteWindow, StopAndClosingDuringTheFirstPassWriteNothing)
             EXPECT_TRUE(form.isVisible()) << "the window waits for the run";
             release();
         }));
-        EXPECT_EQ(messages.texts(QStringLiteral("message")), QStringList{u(u"Прервано пользователем!")});
+        EXPECT_EQ(messages.texts(QStringLiteral("message")),
+                  QStringList{u(u"Прервано пользователем!")});
         EXPECT_TRUE(QDir(out.file(QStringLiteral("site"))).entryList(QDir::Files).isEmpty());
         EXPECT_TRUE(form.ui->Button1->isEnabled());
         EXPECT_FALSE(form.ui->Button9->isEnabled());
@@ -161,7 +165,8 @@ TEST_F(SiteWindow, MacroButtonsAndTheCustomBlocks)
     messages.answeryes();
     QTest::mouseClick(form.ui->Button4, Qt::LeftButton);
     EXPECT_EQ(messages.texts(QStringLiteral("question")),
-              QStringList{u(u"Тег <HV_MENU!> не найден в шаблоне. Вставить его на место курсора/выделенного кода?")});
+              QStringList{u(u"Тег <HV_MENU!> не найден в шаблоне. Вставить его на место "
+                            u"курсора/выделенного кода?")});
     EXPECT_EQ(form.ui->SynEdit1->toPlainText(), QStringLiteral("<body><HV_MENU!></body>"));
     QTest::mouseClick(form.ui->Button4, Qt::LeftButton);
     EXPECT_EQ(form.ui->SynEdit1->selectedtext(), QStringLiteral("<HV_MENU!>"));

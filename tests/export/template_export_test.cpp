@@ -51,7 +51,8 @@ TEST(TemplateFile, SaveLoadSaveGivesTheSameBytes)
     const QString path = dir.file(shablonfile);
     ASSERT_TRUE(saveshablon(path, sample()));
     const QByteArray first = dir.read(shablonfile);
-    EXPECT_TRUE(first.startsWith(encode1251(u(u"<rss>\r\n<!-- голова --><HV_EXPORT_LABEL_1>\r\n"))));
+    EXPECT_TRUE(
+        first.startsWith(encode1251(u(u"<rss>\r\n<!-- голова --><HV_EXPORT_LABEL_1>\r\n"))));
     EXPECT_TRUE(first.contains("<HV_EXPORT_RB_6>0</HV_EXPORT_RB_6>\r\n"));
     Shablon loaded;
     ASSERT_TRUE(loadshablon(path, loaded));
@@ -81,8 +82,8 @@ TEST(TemplateFile, HandWrittenFilesLoadWithTheirBodiesAndSettings)
         QString tail;
     };
     const std::vector<Case> cases = {
-        {"H<HV_EXPORT_LABEL_1>\nBody\nline<HV_EXPORT_LABEL_2>\nTail<HV_EXPORT_LABEL_3>\n",
-         "H", "Body\nline", "Tail"},
+        {"H<HV_EXPORT_LABEL_1>\nBody\nline<HV_EXPORT_LABEL_2>\nTail<HV_EXPORT_LABEL_3>\n", "H",
+         "Body\nline", "Tail"},
         {"H<HV_EXPORT_LABEL_1>\rB<HV_EXPORT_LABEL_2>\r\nT<HV_EXPORT_LABEL_3>", "H", "B", "T"},
         {"no labels at all\r\n<HV_EXPORT_EDIT20>5</HV_EXPORT_EDIT20>\r\n", "", "", ""},
     };
@@ -97,10 +98,12 @@ TEST(TemplateFile, HandWrittenFilesLoadWithTheirBodiesAndSettings)
     }
     // The setting lines of the file without labels still apply; the rest stay.
     Shablon s = sample();
-    applyshablontext(QStringLiteral("<HV_EXPORT_EDIT20>5</HV_EXPORT_EDIT20>"
-                                    "<HV_EXPORT_EDIT17></HV_EXPORT_EDIT17>"
-                                    "<HV_EXPORT_RB_6>1</HV_EXPORT_RB_6><HV_EXPORT_F45_CB10>x</HV_EXPORT_F45_CB10>"),
-                     s);
+    applyshablontext(
+        QStringLiteral(
+            "<HV_EXPORT_EDIT20>5</HV_EXPORT_EDIT20>"
+            "<HV_EXPORT_EDIT17></HV_EXPORT_EDIT17>"
+            "<HV_EXPORT_RB_6>1</HV_EXPORT_RB_6><HV_EXPORT_F45_CB10>x</HV_EXPORT_F45_CB10>"),
+        s);
     EXPECT_EQ(s.number, QStringLiteral("5"));
     EXPECT_EQ(s.edit17, sample().edit17) << "an empty value leaves the field";
     EXPECT_TRUE(s.onefile);
@@ -158,7 +161,8 @@ TEST(TemplateExport, OneFileWithEveryMacro)
     const QByteArray expected =
         QByteArray("\xEF\xBB\xBF") +
         u(u"HEAD\r\nline\r\n"
-          u"[10|first doc|first doc|first doc|Новости дня|novosti dnja|a, b|desc \"one\"<br>more|L0|d1@future]\r\n"
+          u"[10|first doc|first doc|first doc|Новости дня|novosti dnja|a, b|desc "
+          u"\"one\"<br>more|L0|d1@future]\r\n"
           u"it\"s first<br>second line\r\n"
           u"[8|Второй|Второй|vtoroj|Новости дня|novosti dnja|||L1|d2@publish]\r\n"
           u"read <FILE=")
@@ -209,7 +213,8 @@ TEST(TemplateExport, FileLinesAdvanceAndWrapAndDatesComeFromASeededSchedule)
     const QString lines = dir.write(QStringLiteral("l.txt"), "a\r\nb\r\n");
     test::FakeDocuments f;
     const int g = f.group(QStringLiteral("g"));
-    for (int i = 0; i < 5; ++i) f.document(QStringLiteral("/d/%1.htm").arg(i), g, QStringLiteral("x"));
+    for (int i = 0; i < 5; ++i)
+        f.document(QStringLiteral("/d/%1.htm").arg(i), g, QStringLiteral("x"));
     ScheduleParameters p;
     p.atonce = QStringLiteral("1");
     p.interval = QStringLiteral("1");
@@ -225,8 +230,7 @@ TEST(TemplateExport, FileLinesAdvanceAndWrapAndDatesComeFromASeededSchedule)
     o.output = dir.file(QStringLiteral("t.txt"));
     o.schedule = makepublicationdates(p, 4, random);
     ASSERT_FALSE(writetemplateexport(f.docs, o).failed);
-    const QStringList got =
-        splitlines(QString::fromUtf8(dir.read(QStringLiteral("t.txt")).mid(3)));
+    const QStringList got = splitlines(QString::fromUtf8(dir.read(QStringLiteral("t.txt")).mid(3)));
     ASSERT_EQ(got.size(), 5);
     QStringList filelines;
     QStringList dates;

@@ -79,9 +79,8 @@ TEST(WordPressWriters, SmallTreeGivesTheGoldenFilesWellFormedInUtf8WithMark)
 
 TEST(WordPressWriters, NamespacesAreThoseOfThePublishedFormats)
 {
-    for (const auto& [version, sample] :
-         {std::pair{11, QStringLiteral("wxr/valid-wxr-1.1.xml")},
-          std::pair{10, QStringLiteral("wxr/valid-wxr-1.0.xml")}}) {
+    for (const auto& [version, sample] : {std::pair{11, QStringLiteral("wxr/valid-wxr-1.1.xml")},
+                                          std::pair{10, QStringLiteral("wxr/valid-wxr-1.0.xml")}}) {
         const QString samplepath = test::testdata(sample);
         HV_REQUIRE_TESTDATA(samplepath);
         test::TempDir dir;
@@ -193,8 +192,8 @@ TEST(WordPressWriters, HostileDocumentsStayWellFormedAndRoundTrip)
     EXPECT_EQ(file.items[1].title, QStringLiteral("<b>bold</b> &nbsp; it"));
     EXPECT_EQ(file.items[1].content.left(25), QStringLiteral("text with  vertical tab\n."));
     EXPECT_EQ(file.items[1].excerpt, QStringLiteral("desc ]]> with  control"));
-    EXPECT_EQ(file.items[1].tags,
-              (QStringList{QStringLiteral("t&1"), QStringLiteral("<t2>"), QStringLiteral("\"q\"")}));
+    EXPECT_EQ(file.items[1].tags, (QStringList{QStringLiteral("t&1"), QStringLiteral("<t2>"),
+                                               QStringLiteral("\"q\"")}));
     EXPECT_EQ(file.items[2].title, cases[2].title);
     EXPECT_EQ(file.items[2].metakeys, QStringList{QStringLiteral("k<1>")});
     EXPECT_EQ(file.items[2].metavalues, QStringList{QStringLiteral("v & <2> ]]>")});
@@ -207,7 +206,8 @@ TEST(WordPressWriters, HostileDocumentsStayWellFormedAndRoundTrip)
         const QString titlein = f.docs.nodes[i + 1].attributes.title;
         EXPECT_EQ(item.title, cutunits(titlein, 300));
         const QString text = f.docs.documenttext(f.docs.nodes[i + 1]);
-        EXPECT_EQ(item.content, test::asread(joinlines(splitlines(deletetrailingblanklines(deleteleadingblanklines(text))))))
+        EXPECT_EQ(item.content, test::asread(joinlines(splitlines(
+                                    deletetrailingblanklines(deleteleadingblanklines(text))))))
             << i;
     }
 }
@@ -245,23 +245,35 @@ TEST(WordPressWriters, SameCategoryPathTwiceGivesTwoDefinitions)
     test::FakeDocuments f;
     const int g = f.group(QStringLiteral("g"));
     const QString body = QString(30, u'x') + QStringLiteral("\r\n");
-    f.document(QStringLiteral("/d/a.htm"), g, body + QStringLiteral("[CATS]Sport///Football[/CATS]"));
-    f.document(QStringLiteral("/d/b.htm"), g, body + QStringLiteral("[cats]x[/cats][CATS]Sport///Football[/CATS]"));
-    f.document(QStringLiteral("/d/c.htm"), g, body + QStringLiteral("[CATS]Top***My-Nice///Sub***Given&Nice[/CATS]"));
+    f.document(QStringLiteral("/d/a.htm"), g,
+               body + QStringLiteral("[CATS]Sport///Football[/CATS]"));
+    f.document(QStringLiteral("/d/b.htm"), g,
+               body + QStringLiteral("[cats]x[/cats][CATS]Sport///Football[/CATS]"));
+    f.document(QStringLiteral("/d/c.htm"), g,
+               body + QStringLiteral("[CATS]Top***My-Nice///Sub***Given&Nice[/CATS]"));
     test::TempDir dir;
     const WordPressOptions o = options(dir.file(QStringLiteral("c.xml")));
     ASSERT_FALSE(writewxr11(f.docs, o).failed);
     const QString text = QString::fromUtf8(test::filebytes(o.output));
-    const QString defs =
-        QStringLiteral("<wp:category><wp:term_id>1</wp:term_id><wp:category_nicename>sport</wp:category_nicename><wp:category_parent></wp:category_parent><wp:cat_name><![CDATA[Sport]]></wp:cat_name></wp:category>\r\n"
-                       "<wp:category><wp:term_id>2</wp:term_id><wp:category_nicename>football</wp:category_nicename><wp:category_parent>sport</wp:category_parent><wp:cat_name><![CDATA[Football]]></wp:cat_name></wp:category>\r\n"
-                       "<wp:category><wp:term_id>3</wp:term_id><wp:category_nicename>My-Nice</wp:category_nicename><wp:category_parent></wp:category_parent><wp:cat_name><![CDATA[Top]]></wp:cat_name></wp:category>\r\n"
-                       "<wp:category><wp:term_id>4</wp:term_id><wp:category_nicename>Given&amp;Nice</wp:category_nicename><wp:category_parent>My-Nice</wp:category_parent><wp:cat_name><![CDATA[Sub]]></wp:cat_name></wp:category>\r\n"
-                       "\r\n<item>");
+    const QString defs = QStringLiteral(
+        "<wp:category><wp:term_id>1</wp:term_id><wp:category_nicename>sport</"
+        "wp:category_nicename><wp:category_parent></"
+        "wp:category_parent><wp:cat_name><![CDATA[Sport]]></wp:cat_name></wp:category>\r\n"
+        "<wp:category><wp:term_id>2</wp:term_id><wp:category_nicename>football</"
+        "wp:category_nicename><wp:category_parent>sport</"
+        "wp:category_parent><wp:cat_name><![CDATA[Football]]></wp:cat_name></wp:category>\r\n"
+        "<wp:category><wp:term_id>3</wp:term_id><wp:category_nicename>My-Nice</"
+        "wp:category_nicename><wp:category_parent></"
+        "wp:category_parent><wp:cat_name><![CDATA[Top]]></wp:cat_name></wp:category>\r\n"
+        "<wp:category><wp:term_id>4</wp:term_id><wp:category_nicename>Given&amp;Nice</"
+        "wp:category_nicename><wp:category_parent>My-Nice</"
+        "wp:category_parent><wp:cat_name><![CDATA[Sub]]></wp:cat_name></wp:category>\r\n"
+        "\r\n<item>");
     EXPECT_TRUE(text.contains(defs)) << text.toStdString();
-    EXPECT_EQ(text.count(QStringLiteral(
-                  "<category domain=\"category\" nicename=\"football\"><![CDATA[football]]></category>")),
-              2);
+    EXPECT_EQ(
+        text.count(QStringLiteral(
+            "<category domain=\"category\" nicename=\"football\"><![CDATA[football]]></category>")),
+        2);
     EXPECT_TRUE(text.contains(QStringLiteral(
         "<category domain=\"category\" nicename=\"given&amp;nice\"><![CDATA[sub]]></category>")));
     EXPECT_FALSE(text.contains(QStringLiteral("[cats]")));
@@ -274,17 +286,19 @@ TEST(WordPressWriters, PartSizeOneWritesEveryItemIntoAPartAndSkipsExistingParts)
     test::FakeDocuments f;
     const int g = f.group(QStringLiteral("g"));
     for (int i = 0; i < 3; ++i)
-        f.document(QStringLiteral("/d/%1.htm").arg(i), g, QString(40, QChar(u'a' + i)) + QStringLiteral("\r\n"));
+        f.document(QStringLiteral("/d/%1.htm").arg(i), g,
+                   QString(40, QChar(u'a' + i)) + QStringLiteral("\r\n"));
     dir.write(QStringLiteral("out/import_part_0.xml"), "old");
     for (const bool old : {false, true}) {
-        WordPressOptions o = options(dir.file(old ? QStringLiteral("out/import10.xml")
-                                                  : QStringLiteral("out/import.xml")));
+        WordPressOptions o = options(
+            dir.file(old ? QStringLiteral("out/import10.xml") : QStringLiteral("out/import.xml")));
         o.partkb = 1;
         const ExportOutcome outcome = (old ? writewxr10 : writewxr11)(f.docs, o, {});
         ASSERT_FALSE(outcome.failed);
         const QString stem = old ? QStringLiteral("import10") : QStringLiteral("import");
         const int first = old ? 0 : 1;
-        EXPECT_EQ(outcome.writtenfile, dir.file(QStringLiteral("out/%1_part_%2.xml").arg(stem).arg(first + 3)));
+        EXPECT_EQ(outcome.writtenfile,
+                  dir.file(QStringLiteral("out/%1_part_%2.xml").arg(stem).arg(first + 3)));
         EXPECT_FALSE(QFileInfo::exists(o.output)) << "nothing at the path itself";
         for (int n = first; n <= first + 3; ++n) {
             const QString part = dir.file(QStringLiteral("out/%1_part_%2.xml").arg(stem).arg(n));
@@ -344,8 +358,11 @@ TEST(WordPressWriters, MinimumLengthStatusesAndScheduleOrder)
         {u(u"опубликована"), false, {}, {"publish", "publish", "publish"}, {"", "", ""}},
         {u(u"черновик"), false, {}, {"draft", "draft", "draft"}, {"", "", ""}},
         {QStringLiteral("other"), false, {}, {"", "", ""}, {"", "", ""}},
-        {u(u"черновик"), true, {"2030-01-02 10:11:12@future", "@publish"},
-         {"future", "publish", "publish"}, {"2030-01-02 10:11:12", "", ""}},
+        {u(u"черновик"),
+         true,
+         {"2030-01-02 10:11:12@future", "@publish"},
+         {"future", "publish", "publish"},
+         {"2030-01-02 10:11:12", "", ""}},
     };
     for (const bool old : {false, true}) {
         for (const Case& c : cases) {
@@ -384,7 +401,8 @@ TEST(WordPressWriters, SelectedGroupAndDocumentsOutsideEveryGroup)
     ASSERT_FALSE(writewxr10(f.docs, o).failed);
     EXPECT_EQ(test::xmllinterrors(o.output), QString());
     test::WxrFile file = test::readwxr(o.output);
-    EXPECT_EQ(file.definitions, QStringList{QStringLiteral("sub")}) << "the selected group has none";
+    EXPECT_EQ(file.definitions, QStringList{QStringLiteral("sub")})
+        << "the selected group has none";
     ASSERT_EQ(file.items.size(), 1u);
     EXPECT_EQ(file.items[0].category, QStringLiteral("sub"));
 
@@ -394,7 +412,8 @@ TEST(WordPressWriters, SelectedGroupAndDocumentsOutsideEveryGroup)
     file = test::readwxr(o.output);
     ASSERT_EQ(file.items.size(), 2u);
     EXPECT_EQ(file.items[1].category, QString()) << "no category line outside every group";
-    EXPECT_FALSE(QString::fromUtf8(test::filebytes(o.output)).contains(QStringLiteral("nicename=\"\"")));
+    EXPECT_FALSE(
+        QString::fromUtf8(test::filebytes(o.output)).contains(QStringLiteral("nicename=\"\"")));
     ASSERT_FALSE(writewxr10(f.docs, o).failed);
     EXPECT_EQ(test::readwxr(o.output).items[1].category, QString());
     EXPECT_EQ(test::xmllinterrors(o.output), QString());
