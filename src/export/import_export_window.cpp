@@ -5,9 +5,9 @@
 #include "export/publication_schedule_window.h"
 #include "export/template_editor_window.h"
 #include "export/template_export.h"
+#include "export/window_support.h"
 #include "platform/messages.h"
 #include "text/core/letter_case.h"
-#include "text/core/rounding.h"
 #include "text/files/file_helpers.h"
 #include "ui_import_export_window.h"
 #include "ui_publication_schedule_window.h"
@@ -504,19 +504,9 @@ void TForm15::runexport(
     if (button) button->setEnabled(false);
     auto docs = std::make_shared<const ExportDocuments>(takeexportdocuments(project_));
     auto outcome = std::make_shared<ExportOutcome>();
-    auto shown = std::make_shared<std::atomic<int>>(-1);
-    QPointer<TForm15> self(this);
-    const ExportProgress progress = [self, shown](int current, int end) {
-        const int percent = end > 0 ? roundhalfeven(100.0 * current / end) : 0;
-        if (shown->exchange(percent) == percent) return;
-        const QString text = progresstext(current, end);
-        QMetaObject::invokeMethod(
-            self.data(),
-            [self, text] {
-                if (self) self->ui->StatusBar1->showMessage(text);
-            },
-            Qt::QueuedConnection);
-    };
+    const ExportProgress progress = queuedpercent(this, [this](int percent) {
+        ui->StatusBar1->showMessage(QStringLiteral(" выполнено: %1%").arg(percent));
+    });
     QThread* worker =
         QThread::create([docs, outcome, job, progress] { *outcome = job(*docs, progress); });
     worker_ = worker;

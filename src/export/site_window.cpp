@@ -2,8 +2,8 @@
 
 #include "export/macro_insertion.h"
 #include "export/site_generator.h"
+#include "export/window_support.h"
 #include "platform/messages.h"
-#include "text/core/rounding.h"
 #include "text/files/text_files.h"
 #include "ui_custom_code_window.h"
 #include "ui_site_window.h"
@@ -20,16 +20,6 @@
 namespace hv::exporting {
 
 namespace {
-
-QString withcrlf(QString text)
-{
-    return text.replace(u'\n', QStringLiteral("\r\n"));
-}
-
-QString withlf(QString text)
-{
-    return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
-}
 
 QString openfailed(const QString& path)
 {
@@ -61,7 +51,7 @@ void TForm32::showEvent(QShowEvent* event)
             messages_.showerror(openfailed(path));
             break;
         }
-        memos[k]->setPlainText(withlf(text));
+        memos[k]->setPlainText(lftext(text));
     }
 }
 
@@ -69,7 +59,7 @@ void TForm32::done(int result)
 {
     const QPlainTextEdit* memos[] = {ui->Memo1, ui->Memo2, ui->Memo3};
     for (int k = 0; k < 3; ++k)
-        writesidefile(programfolder_ + customfiles[k], withcrlf(memos[k]->toPlainText()));
+        writesidefile(programfolder_ + customfiles[k], crlftext(memos[k]->toPlainText()));
     QDialog::done(result);
 }
 
@@ -166,7 +156,7 @@ void TForm31::showEvent(QShowEvent* event)
     bool ok = false;
     const QString text = readtextfile(path, &ok);
     if (ok)
-        ui->SynEdit1->setPlainText(withlf(text));
+        ui->SynEdit1->setPlainText(lftext(text));
     else
         messages_.showerror(openfailed(path));
     ui->Label7->setText(QStringLiteral("путь сохранения: ") + outputfolder());
@@ -174,7 +164,7 @@ void TForm31::showEvent(QShowEvent* event)
 
 void TForm31::savetemplate()
 {
-    writesidefile(programfolder_ + sitetemplatefile, withcrlf(ui->SynEdit1->toPlainText()));
+    writesidefile(programfolder_ + sitetemplatefile, crlftext(ui->SynEdit1->toPlainText()));
 }
 
 void TForm31::closeEvent(QCloseEvent* event)
@@ -215,7 +205,7 @@ void TForm31::Button1Click()
     }
     site_stop_flag = false;
     SiteOptions o;
-    o.templatetext = withcrlf(ui->SynEdit1->toPlainText());
+    o.templatetext = crlftext(ui->SynEdit1->toPlainText());
     o.menuopen = ui->Edit1->text();
     o.menuclose = ui->Edit2->text();
     o.listopen = ui->Edit3->text();
@@ -235,20 +225,9 @@ void TForm31::Button1Click()
     ui->Button9->setEnabled(true);
     auto docs = std::make_shared<const ExportDocuments>(takeexportdocuments(project_));
     auto result = std::make_shared<SiteResult>();
-    auto shown = std::make_shared<std::atomic<int>>(-1);
-    QPointer<TForm31> self(this);
-    const ExportProgress progress = [self, shown](int current, int end) {
-        const int percent = end > 0 ? roundhalfeven(100.0 * current / end) : 0;
-        if (shown->exchange(percent) == percent) return;
-        QMetaObject::invokeMethod(
-            self.data(),
-            [self, percent] {
-                if (self)
-                    self->ui->StatusBar1->showMessage(
-                        QStringLiteral("выполнено: %1%").arg(percent));
-            },
-            Qt::QueuedConnection);
-    };
+    const ExportProgress progress = queuedpercent(this, [this](int percent) {
+        ui->StatusBar1->showMessage(QStringLiteral("выполнено: %1%").arg(percent));
+    });
     std::atomic<bool>* stopflag = &site_stop_flag;
     QThread* worker = QThread::create([docs, o, result, progress, stopflag] {
         *result = generatesite(*docs, o, *stopflag, progress);

@@ -1,22 +1,13 @@
 #include "export/template_editor_window.h"
 
 #include "export/macro_insertion.h"
+#include "export/window_support.h"
 #include "platform/messages.h"
 #include "ui_template_editor_window.h"
 
 namespace hv::exporting {
 
 namespace {
-
-QString withcrlf(QString text)
-{
-    return text.replace(u'\n', QStringLiteral("\r\n"));
-}
-
-QString withlf(QString text)
-{
-    return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
-}
 
 const QString hvefilter = QStringLiteral("hve файлы (*.hve)");
 
@@ -62,24 +53,24 @@ TForm44::~TForm44() = default;
 
 QString TForm44::head() const
 {
-    return withcrlf(ui->SynEdit1->toPlainText());
+    return crlftext(ui->SynEdit1->toPlainText());
 }
 
 QString TForm44::body() const
 {
-    return withcrlf(ui->SynEdit2->toPlainText());
+    return crlftext(ui->SynEdit2->toPlainText());
 }
 
 QString TForm44::tail() const
 {
-    return withcrlf(ui->SynEdit3->toPlainText());
+    return crlftext(ui->SynEdit3->toPlainText());
 }
 
 void TForm44::settexts(const QString& head, const QString& body, const QString& tail)
 {
-    ui->SynEdit1->setPlainText(withlf(head));
-    ui->SynEdit2->setPlainText(withlf(body));
-    ui->SynEdit3->setPlainText(withlf(tail));
+    ui->SynEdit1->setPlainText(lftext(head));
+    ui->SynEdit2->setPlainText(lftext(body));
+    ui->SynEdit3->setPlainText(lftext(tail));
 }
 
 void TForm44::done(int result)

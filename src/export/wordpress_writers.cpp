@@ -200,6 +200,18 @@ QString openclosed(bool open)
     return open ? QStringLiteral("open") : QStringLiteral("closed");
 }
 
+// The comment, ping and status lines; the schedule's entry is taken.
+void addstatuslines(QString& items, const WordPressOptions& options, int& entryindex)
+{
+    addline(items, QStringLiteral("<wp:comment_status>") + openclosed(options.comments) +
+                       QStringLiteral("</wp:comment_status>"));
+    addline(items, QStringLiteral("<wp:ping_status>") + openclosed(options.pings) +
+                       QStringLiteral("</wp:ping_status>"));
+    const QString status = statusline(options, entryindex);
+    if (!status.isEmpty()) addline(items, status);
+    if (options.scheduled) ++entryindex;
+}
+
 bool writefile(const QString& path, const QString& text)
 {
     return replacefile(path, utf8withmark(text));
@@ -227,6 +239,25 @@ public:
     {
         if (written_ == 0) return output_;
         return nextpartname(parts_, number_);
+    }
+    // A part written when the items since the last one make it due; false when it could not be.
+    bool checkpart(const QString& header, QString& items)
+    {
+        if (!due(items)) return true;
+        if (!writepart(header + items + wxrend)) return false;
+        items.clear();
+        return true;
+    }
+    // The final file: the remaining items under the header.
+    void finish(const QString& header, const QString& items, ExportOutcome& outcome)
+    {
+        ensurefolder(folderpart(output_));
+        const QString name = finalname();
+        if (!writefile(name, header + items + wxrend)) {
+            outcome.failed = true;
+            return;
+        }
+        outcome.writtenfile = name;
     }
 
 private:
@@ -358,13 +389,7 @@ ExportOutcome writewxr11(const ExportDocuments& docs, const WordPressOptions& op
             addline(items, QStringLiteral("<wp:post_date_gmt>") + xmltext(date) +
                                QStringLiteral("</wp:post_date_gmt>"));
         }
-        addline(items, QStringLiteral("<wp:comment_status>") + openclosed(options.comments) +
-                           QStringLiteral("</wp:comment_status>"));
-        addline(items, QStringLiteral("<wp:ping_status>") + openclosed(options.pings) +
-                           QStringLiteral("</wp:ping_status>"));
-        const QString status = statusline(options, entryindex);
-        if (!status.isEmpty()) addline(items, status);
-        if (options.scheduled) ++entryindex;
+        addstatuslines(items, options, entryindex);
         addline(items, QStringLiteral("<wp:post_type>post</wp:post_type>"));
         ItemCategory category = pathcategory;
         if (!category.set) {
@@ -387,21 +412,12 @@ ExportOutcome writewxr11(const ExportDocuments& docs, const WordPressOptions& op
         addline(items, fields.join(CRLF));
         addline(items, QStringLiteral("</item>"));
 
-        if (parts.due(items)) {
-            if (!parts.writepart(wxr11header(definitions.lines()) + items + wxrend)) {
-                outcome.failed = true;
-                return outcome;
-            }
-            items.clear();
+        if (!parts.checkpart(wxr11header(definitions.lines()), items)) {
+            outcome.failed = true;
+            return outcome;
         }
     }
-    ensurefolder(folderpart(options.output));
-    const QString name = parts.finalname();
-    if (!writefile(name, wxr11header(definitions.lines()) + items + wxrend)) {
-        outcome.failed = true;
-        return outcome;
-    }
-    outcome.writtenfile = name;
+    parts.finish(wxr11header(definitions.lines()), items, outcome);
     return outcome;
 }
 
@@ -459,30 +475,15 @@ ExportOutcome writewxr10(const ExportDocuments& docs, const WordPressOptions& op
             addline(items, QStringLiteral("<wp:post_date>") +
                                xmltext(splitscheduleentry(options.schedule[entryindex]).date) +
                                QStringLiteral("</wp:post_date>"));
-        addline(items, QStringLiteral("<wp:comment_status>") + openclosed(options.comments) +
-                           QStringLiteral("</wp:comment_status>"));
-        addline(items, QStringLiteral("<wp:ping_status>") + openclosed(options.pings) +
-                           QStringLiteral("</wp:ping_status>"));
-        const QString status = statusline(options, entryindex);
-        if (!status.isEmpty()) addline(items, status);
-        if (options.scheduled) ++entryindex;
+        addstatuslines(items, options, entryindex);
         addline(items, QStringLiteral("</item>"));
 
-        if (parts.due(items)) {
-            if (!parts.writepart(wxr10header(definitions) + items + wxrend)) {
-                outcome.failed = true;
-                return outcome;
-            }
-            items.clear();
+        if (!parts.checkpart(wxr10header(definitions), items)) {
+            outcome.failed = true;
+            return outcome;
         }
     }
-    ensurefolder(folderpart(options.output));
-    const QString name = parts.finalname();
-    if (!writefile(name, wxr10header(definitions) + items + wxrend)) {
-        outcome.failed = true;
-        return outcome;
-    }
-    outcome.writtenfile = name;
+    parts.finish(wxr10header(definitions), items, outcome);
     return outcome;
 }
 

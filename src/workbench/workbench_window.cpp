@@ -228,12 +228,13 @@ void TForm12::setupcommands()
     });
 
     // The commands built so far; every other control waits for the part that gives it its work.
-    wired_ = {ui->ToolButton4,  ui->ToolButton5,  ui->ToolButton6,  ui->ToolButton7,
-              ui->ToolButton8,  ui->ToolButton9,  ui->ToolButton10, ui->ToolButton24,
-              ui->split,        ui->N1,           ui->N2,           ui->N3,
-              ui->N4,           ui->N5,           ui->N6,           ui->N7,
-              ui->N9,           ui->N10,          ui->ToolButton17, ui->ToolButton21,
-              ui->ToolButton22, ui->ToolButton19, ui->ToolButton18};
+    wired_ = {ui->ToolButton4, ui->ToolButton5, ui->ToolButton6,  ui->ToolButton7,
+              ui->ToolButton8, ui->ToolButton9, ui->ToolButton10, ui->ToolButton24,
+              ui->split,       ui->N1,          ui->N2,           ui->N3,
+              ui->N4,          ui->N5,          ui->N6,           ui->N7,
+              ui->N9,          ui->N10,         ui->ToolButton17, ui->ToolButton21,
+              ui->ToolButton22};
+    wired_ << ui->ToolButton19 << ui->ToolButton18;
     for (QAction* a : findChildren<QAction*>()) {
         if (!wired_.contains(a)) a->setEnabled(false);
     }
