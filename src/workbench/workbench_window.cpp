@@ -1,5 +1,7 @@
 #include "workbench/workbench_window.h"
 
+#include "export/import_export_window.h"
+#include "export/site_window.h"
 #include "project/settings_store.h"
 #include "ui_bulk_window.h"
 #include "workbench/bulk_window.h"
@@ -226,6 +228,7 @@ void TForm12::setupcommands()
               ui->N4,          ui->N5,          ui->N6,           ui->N7,
               ui->N9,          ui->N10,         ui->ToolButton17, ui->ToolButton21,
               ui->ToolButton22, ui->ToolButton20, ui->insertpicture};
+    wired_ << ui->ToolButton19 << ui->ToolButton18;
     for (QAction* a : findChildren<QAction*>()) {
         if (!wired_.contains(a)) a->setEnabled(false);
     }
@@ -244,6 +247,8 @@ void TForm12::setupcommands()
             [this] { bulkprocessingclick(bulkwindow().ui->TabSheet11); });
     connect(ui->ToolButton22, &QAction::triggered, this,
             [this] { bulkprocessingclick(bulkwindow().ui->TabSheet7); });
+    connect(ui->ToolButton19, &QAction::triggered, this, &TForm12::importfileclick);
+    connect(ui->ToolButton18, &QAction::triggered, this, &TForm12::siteclick);
     connect(ui->ToolButton24, &QAction::triggered, this, &TForm12::previewclick);
     connect(ui->ToolButton20, &QAction::triggered, this, &TForm12::showpicturewindow);
     connect(ui->insertpicture, &QAction::triggered, this, &TForm12::showpicturewindow);
@@ -691,6 +696,38 @@ void TForm12::bulkprocessingclick(QWidget* tab)
     if (!session_->savecache(selectednode())) return;
     TForm17& window = bulkwindow();
     if (tab) window.ui->PageControl1->setCurrentWidget(tab);
+    window.openwindow();
+}
+
+exporting::TForm15& TForm12::importwindow()
+{
+    if (!import_)
+        import_ = new exporting::TForm15(project_, store_, messages_, programfolder_, this);
+    return *import_;
+}
+
+void TForm12::importfileclick()
+{
+    ensurefolder(programfolder_ + QStringLiteral("cache/"));
+    if (!session_->savecache(selectednode())) return;
+    exporting::TForm15& window = importwindow();
+    window.showcount(project_.doc_count());
+    window.openwindow();
+}
+
+exporting::TForm31& TForm12::sitewindow()
+{
+    if (!site_)
+        site_ = new exporting::TForm31(project_, messages_, programfolder_, QString(), this);
+    return *site_;
+}
+
+void TForm12::siteclick()
+{
+    ensurefolder(programfolder_ + QStringLiteral("cache/"));
+    if (!session_->savecache(selectednode())) return;
+    exporting::TForm31& window = sitewindow();
+    window.showcount(project_.doc_count());
     window.openwindow();
 }
 

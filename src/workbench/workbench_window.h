@@ -31,6 +31,11 @@ class CodeEditAdapter;
 class PageView;
 } // namespace hv::widgets
 
+namespace hv::exporting {
+class TForm15;
+class TForm31;
+} // namespace hv::exporting
+
 namespace hv::workbench {
 
 class DocumentTreeModel;
@@ -99,6 +104,14 @@ public:
     // "массовая обработка файлов": the cache folder made, the open document parked, the bulk
     // window shown modally; the other two toolbar buttons first choose its tab.
     void bulkprocessingclick(QWidget* tab = nullptr);
+
+    // "создать файл импорта": the open document parked, the count shown, the export window
+    // (made on first use and kept) shown modally.
+    exporting::TForm15& importwindow();
+    void importfileclick();
+    // "сгенерировать html сайт": the same for the site generator.
+    exporting::TForm31& sitewindow();
+    void siteclick();
 
     // What shows in status panel 0.
     QString statustext() const;
@@ -221,6 +234,8 @@ private:
     int undonode_ = documents::nonode;
     bool settingsread_ = false;
     TForm26* pictures_ = nullptr;
+    exporting::TForm15* import_ = nullptr;
+    exporting::TForm31* site_ = nullptr;
 };
 
 } // namespace hv::workbench

@@ -347,8 +347,8 @@ TEST_F(WorkbenchWindow, CommandsCarryTheirCaptionsKeysAndEnabling)
          true},
         {ui().ToolButton10, u"вернуть все документы к изначальным/несохраненным версиям", "", true},
         {ui().ToolButton17, u"массовая обработка файлов", "", true},
-        {ui().ToolButton18, u"сгенерировать html сайт", "", false},
-        {ui().ToolButton19, u"создать файл импорта", "", false},
+        {ui().ToolButton18, u"сгенерировать html сайт", "", true},
+        {ui().ToolButton19, u"создать файл импорта", "", true},
         {ui().ToolButton20, u"управление изображениями проекта", "", true},
         {ui().ToolButton21,
          u"подготовка изображений к импорту (копирование в одну папку)/добавление изображений "
