@@ -8,6 +8,8 @@
 #include "project/settings_keys.h"
 #include "project/settings_list.h"
 #include "project/settings_store.h"
+#include "project/store_listeners.h"
+#include "scan_site.h"
 #include "support/fake_messages.h"
 #include "support/loopback_server.h"
 #include "support/recording_link_tools_host.h"
@@ -17,9 +19,14 @@
 #include "widgets/code_edit.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
+#include <QElapsedTimer>
+#include <QLineEdit>
 #include <QListView>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QSpinBox>
 #include <QTest>
 
@@ -48,6 +55,8 @@ struct Scanner {
 
     Scanner()
     {
+        // The store's own handlers, as the Session installs them (the depth fields' coupling).
+        project::installstorelisteners(store, project::RequestTargets{&requests, &useragents});
         engine.setbackupfolder(home.path());
         window = makewindow();
     }
@@ -118,6 +127,43 @@ TEST(ScannerWindow, CrawlThroughTheWindowShowsListsPanelsAndThreadLabel)
     EXPECT_EQ(s.window->foundmodel().rowCount(), 19);
     EXPECT_TRUE(s.queueview().isEmpty());
     EXPECT_EQ(s.engine.failed().size(), 10);
+}
+
+// The generated site of 60 pages crawled through the window: the found list shows exactly the
+// expected links, only the site's own pages are requested, each once.
+TEST(ScannerWindow, SixtyPageSiteThroughTheWindow)
+{
+    Scanner s;
+    LoopbackServer server;
+    const int n = 60;
+    const QSet<QString> expected = test::routescansite(server, n);
+    s.store.settext(u"TForm48.Edit1", server.url(QStringLiteral("/d/p0.html")));
+    s.store.settext(u"TForm48.Edit2", QStringLiteral("10"));
+    s.window->show();
+    QTest::mouseClick(s.window->startbutton(), Qt::LeftButton);
+    EXPECT_EQ(s.window->threadlabel(), QStringLiteral("потоки (1)"));
+    EXPECT_TRUE(s.window->pausebutton()->isEnabled());
+    ASSERT_TRUE(s.waitidle());
+
+    const QStringList shown = s.window->foundmodel().lines();
+    EXPECT_EQ(QSet<QString>(shown.begin(), shown.end()), expected);
+    EXPECT_EQ(shown.size(), expected.size());
+    QStringList asked;
+    for (const auto& r : server.requests()) asked << QString::fromUtf8(r.target);
+    EXPECT_EQ(asked.size(), 2 * n);
+    EXPECT_EQ(QSet<QString>(asked.begin(), asked.end()).size(), 2 * n) << "an address asked twice";
+    for (const QString& t : asked)
+        EXPECT_TRUE(t.startsWith(QStringLiteral("/d/")) && t.endsWith(QStringLiteral(".html")))
+            << t.toStdString();
+    EXPECT_EQ(s.window->statuspanel(0), QStringLiteral(" ссылок в очереди: 0"));
+    EXPECT_EQ(s.window->statuspanel(1),
+              QStringLiteral(" ссылок в очереди (вместе с обработанными): 120"));
+    EXPECT_EQ(s.window->statuspanel(2),
+              QStringLiteral(" найдено ссылок: ") + QString::number(expected.size()));
+    EXPECT_EQ(s.window->statuspanel(4), QString());
+    EXPECT_EQ(s.window->threadlabel(), QStringLiteral("потоки "));
+    EXPECT_TRUE(s.queueview().isEmpty());
+    EXPECT_FALSE(s.window->pausebutton()->isEnabled());
 }
 
 TEST(ScannerWindow, NoStartAddressAndNoQueueAsksForOne)
@@ -267,4 +313,208 @@ TEST(ScannerWindow, WindowsLayOutTheirCaptions)
     s.window->grab().save(folder + QStringLiteral("/tform48.png"));
     form88.grab().save(folder + QStringLiteral("/tform88.png"));
     form90.grab().save(folder + QStringLiteral("/tform90.png"));
+}
+
+// Above 870,000 found links the list shows one notice line; the links themselves stay in the
+// engine: Delete and sorting in the list leave them, "сохранить в файл" writes them all, the
+// button adds nothing, and the hand-over at the end of a scan takes them in discovery order.
+TEST(ScannerWindow, TheNoticeStandsForLinksThatStayInTheEngine)
+{
+    Scanner s;
+    const qsizetype many = links::ScanFoundModel::notice_limit + 1;
+    // In ascending order but for the last three, so that sorting would show.
+    QStringList found;
+    found.reserve(many);
+    for (qsizetype i = 3; i < many; ++i)
+        found << QStringLiteral("http://f.test/a") + QString::number(i).rightJustified(7, u'0');
+    found << QStringLiteral("http://f.test/z3") << QStringLiteral("http://f.test/z2")
+          << QStringLiteral("http://f.test/z1");
+    s.engine.restore({}, {}, found);
+    s.window->syncviews();
+    s.window->show();
+    ASSERT_TRUE(s.window->foundmodel().shownotice());
+    QListView* list = s.window->foundview();
+    ASSERT_EQ(list->model()->rowCount(), 1);
+    list->setCurrentIndex(list->model()->index(0, 0));
+    QTest::keyClick(list, Qt::Key_Delete);
+    EXPECT_EQ(s.engine.foundcount(), many);
+    s.window->N13Click();
+    EXPECT_EQ(s.engine.foundcount(), many);
+    EXPECT_EQ(s.engine.found(), found) << "the discovery order is kept";
+    QTest::mouseClick(s.button("Button4"), Qt::LeftButton);
+    EXPECT_EQ(s.store.list(project::keys::link_list)->count(), 0);
+    s.messages.answerfile(s.home.path() + QStringLiteral("all"));
+    s.window->N12Click();
+    EXPECT_EQ(s.home.read(QStringLiteral("all.txt")).count("\r\n"), many);
+
+    LoopbackServer server;
+    server.route("/only.html", Route::text("<a href=\"/new.html\">n</a>"));
+    s.store.setflag(u"TForm48.CheckBox3", true);
+    s.store.settext(u"TForm48.Edit1", server.url(QStringLiteral("/only.html")));
+    s.window->Button1Click();
+    ASSERT_TRUE(waituntil([&] { return s.host.startclicks == 1; }));
+    const QStringList main = s.store.list(project::keys::link_list)->items();
+    ASSERT_EQ(main.size(), many + 1);
+    EXPECT_TRUE(main.mid(0, many) == found) << "the found links in discovery order";
+    EXPECT_EQ(main.last(), server.url(QStringLiteral("/new.html")));
+}
+
+// The settings the window changes while a scan runs reach it at once; the rest of what the
+// start took stays.
+TEST(ScannerWindow, LiveSettingsReachTheRunningScan)
+{
+    Scanner s;
+    LoopbackServer server;
+    for (int i = 0; i < 6; ++i) {
+        QByteArray body;
+        if (i + 1 < 6) body = "<a href=\"/c" + QByteArray::number(i + 1) + ".html\">next</a>";
+        Route r = Route::text(body);
+        r.delayms = 150;
+        server.route("/c" + QByteArray::number(i) + ".html", r);
+    }
+    s.store.settext(u"TForm48.Edit1", server.url(QStringLiteral("/c0.html")));
+    s.store.settext(u"TForm48.Edit5", QStringLiteral("20"));
+    s.store.settext(u"TForm88.Memo1", QStringLiteral("nothing|"));
+    s.window->show();
+    s.window->Button1Click();
+    ASSERT_TRUE(waituntil([&] { return s.engine.loadedcount() >= 1; }));
+
+    // Typed into the window: the exclusion of /c3 reaches the workers before they meet it.
+    auto* memo1 = s.window->findChild<QPlainTextEdit*>(QStringLiteral("Memo1"));
+    memo1->setPlainText(QStringLiteral("/c3.html"));
+    QTest::mouseClick(s.window->findChild<QCheckBox*>(QStringLiteral("CheckBox6")), Qt::LeftButton);
+    links::ScanSettings running = s.engine.settings();
+    EXPECT_TRUE(running.exclude);
+    EXPECT_EQ(running.exclusions, QStringList{QStringLiteral("/c3.html")});
+    EXPECT_EQ(running.pausems, 20);
+    EXPECT_EQ(running.queuerules, QStringLiteral("nothing|"));
+
+    // The depth edits: a text that is no number puts both to "0"; "to" is raised to "from".
+    auto* edit3 = s.window->findChild<QLineEdit*>(QStringLiteral("Edit3"));
+    auto* edit4 = s.window->findChild<QLineEdit*>(QStringLiteral("Edit4"));
+    const struct {
+        const char *from, *to;
+        int depthfrom, depthto;
+        const char *shownfrom, *shownto;
+    } depths[] = {
+        {"2", "5", 2, 5, "2", "5"}, {"4", "1", 4, 4, "4", "1"}, {"x", "5", 0, 0, "0", "0"},
+        {"3", "0", 3, 3, "3", "0"}, {"0", "6", 0, 0, "0", "0"},
+    };
+    for (const auto& d : depths) {
+        edit4->setText(QString::fromLatin1(d.to));
+        edit3->setText(QString::fromLatin1(d.from));
+        running = s.engine.settings();
+        EXPECT_EQ(running.depthfrom, d.depthfrom) << d.from << "-" << d.to;
+        EXPECT_EQ(running.depthto, d.depthto) << d.from << "-" << d.to;
+        EXPECT_EQ(edit3->text(), QString::fromLatin1(d.shownfrom)) << d.from << "-" << d.to;
+        EXPECT_EQ(edit4->text(), QString::fromLatin1(d.shownto)) << d.from << "-" << d.to;
+    }
+    s.window->backupinterval()->setValue(7);
+    EXPECT_EQ(s.engine.backupinterval(), 7);
+
+    ASSERT_TRUE(s.waitidle());
+    QStringList asked;
+    for (const auto& r : server.requests()) asked << QString::fromUtf8(r.target);
+    EXPECT_EQ(asked, (QStringList{QStringLiteral("/c0.html"), QStringLiteral("/c1.html"),
+                                  QStringLiteral("/c2.html")}));
+
+    // "не пополнять очередь" on: a restarted scan loads its queue and adds nothing to it.
+    s.store.setflag(u"TForm48.CheckBox6", false);
+    s.window->findChild<QCheckBox*>(QStringLiteral("CheckBox1"))->setChecked(true);
+    s.engine.setqueue({server.url(QStringLiteral("/c3.html"))});
+    s.window->Button1Click();
+    ASSERT_TRUE(s.waitidle());
+    EXPECT_EQ(s.engine.loadedcount(), 1);
+    EXPECT_EQ(server.requests().size(), 4);
+}
+
+TEST(ScannerWindow, GoingAwayClosesTheSearchWindowAndLeavesTheScan)
+{
+    Scanner s;
+    int closes = 0;
+    TForm48::Windows w;
+    w.closesearch = [&closes] { ++closes; };
+    w.opensearch = [&s](int mode) { s.searches << mode; };
+    s.window = std::make_unique<TForm48>(
+        links::LinkToolsContext{
+            s.store, s.messages, {&s.requests, &s.useragents, &s.proxies}, s.home.path(), s.host},
+        s.engine, w);
+    s.window->show();
+    s.window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(s.window.get()));
+    s.window->foundview()->setFocus();
+    QTest::keyClick(s.window->foundview(), Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(s.searches, QList<int>{2});
+    QTest::keyClick(s.window.get(), Qt::Key_Escape);
+    EXPECT_FALSE(s.window->isVisible());
+    EXPECT_EQ(closes, 1);
+    s.window->show();
+    QTest::mouseClick(s.button("Button5"), Qt::LeftButton);
+    EXPECT_FALSE(s.window->isVisible());
+    EXPECT_EQ(closes, 2);
+}
+
+// Fifty workers over a site of 2,000 pages while the window deletes queue lines, applies the
+// queue filters, backs up and clears; built with the sanitizers this is their test of the
+// scanner's locks between the window and the workers.
+TEST(ScannerWindow, FiftyWorkersWhileTheWindowChangesTheLists)
+{
+    Scanner s;
+    LoopbackServer server;
+    const int n = 2000;
+    for (int i = 0; i < n; ++i) {
+        QByteArray body = "<a href=\"/p0.html\">home</a>";
+        body += "<a href=\"/p" + QByteArray::number(i / 10) + ".html\">up</a>";
+        for (int c = 10 * i + 1; c <= 10 * i + 10 && c < n; ++c)
+            body += "<a href=\"/p" + QByteArray::number(c) + ".html\">down</a>";
+        server.route("/p" + QByteArray::number(i) + ".html", Route::text(body));
+    }
+    s.store.settext(u"TForm48.Edit1", server.url(QStringLiteral("/p0.html")));
+    s.store.settext(u"TForm48.Edit2", QStringLiteral("50"));
+    s.window->backupinterval()->setValue(150);
+    s.window->show();
+    QTest::mouseClick(s.window->startbutton(), Qt::LeftButton);
+    QListView* queue = s.window->queueview();
+    // The changes begin once the queue has grown; the deletes never take its first lines, so
+    // the scan goes on under them.
+    ASSERT_TRUE(waituntil([&] { return s.engine.loadedcount() >= 20; }));
+    int round = 0;
+    QElapsedTimer clock;
+    clock.start();
+    while (s.engine.running() && s.engine.loadedcount() < n && clock.elapsed() < 60000) {
+        switch (round++ % 5) {
+        case 0: {
+            queue->clearSelection();
+            for (int r = 5; r < std::min(queue->model()->rowCount(), 12); r += 3)
+                queue->selectionModel()->select(queue->model()->index(r, 0),
+                                                QItemSelectionModel::Select);
+            QTest::keyClick(queue, Qt::Key_Delete);
+            break;
+        }
+        case 1:
+            s.window->N20Click();
+            break;
+        case 2:
+            QTest::mouseClick(s.button("Button12"), Qt::LeftButton);
+            break;
+        case 3:
+            QTest::mouseClick(s.button("Button7"), Qt::LeftButton);
+            break;
+        case 4:
+            s.window->N13Click();
+            break;
+        }
+        QTest::qWait(5);
+    }
+    EXPECT_TRUE(s.messages.texts(QStringLiteral("error")).isEmpty());
+    QTest::mouseClick(s.button("Button6"), Qt::LeftButton);
+    ASSERT_TRUE(s.waitidle());
+    // The views and the store's queue follow the engine to the end.
+    s.window->syncviews();
+    EXPECT_EQ(s.queueview(), s.engine.queue());
+    EXPECT_EQ(s.window->foundmodel().lines(), s.engine.found());
+    EXPECT_EQ(s.window->statuspanel(2),
+              QStringLiteral(" найдено ссылок: ") + QString::number(s.engine.foundcount()));
+    EXPECT_EQ(s.window->threadlabel(), QStringLiteral("потоки "));
+    EXPECT_EQ(s.engine.threadcount(), 0);
 }
