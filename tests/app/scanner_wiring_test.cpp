@@ -2,8 +2,10 @@
 // services, the inline scanner panel, the toolbar opener and the close of the program mid-scan.
 
 #include "app/main_window.h"
+#include "app/main_window_linklist.h"
 #include "app/scheduler_window.h"
 #include "app/session.h"
+#include "links/link_list_search_window.h"
 #include "links/scan_engine.h"
 #include "links/scanner_window.h"
 #include "project/project_writer.h"
@@ -106,8 +108,16 @@ TEST(ScannerWiring, ToolbarOpensTheScannerAndClosingTheProgramJoinsItsWorkers)
     QAction* opener = p.form->findChild<QAction*>(QStringLiteral("ToolButton16"));
     ASSERT_TRUE(opener);
     EXPECT_TRUE(opener->isEnabled());
+    // The link search window goes first; then it closes with the scanner window.
+    hv::links::TForm86& search = p.form->linklistcommands().tform86();
+    search.show();
     opener->trigger();
+    EXPECT_FALSE(search.isVisible());
     EXPECT_TRUE(p.form->scannerwindow().isVisible());
+    search.show();
+    p.form->scannerwindow().close();
+    EXPECT_FALSE(search.isVisible());
+    p.form->scannerwindow().show();
     p.store().settext(u"TForm48.Edit1", server.url(QStringLiteral("/fan.html")));
     p.store().settext(u"TForm48.Edit2", QStringLiteral("20"));
     p.form->scannerwindow().Button1Click();

@@ -326,6 +326,15 @@ TEST_F(ScanTest, BackupFilesAndRestore)
     EXPECT_EQ(fresh->foundcount(), 2);
     EXPECT_TRUE(fresh->stopflag());
 
+    // A link with a character Windows-1251 lacks: that file is UTF-8 with its mark, and reads
+    // back the same.
+    engine->restore({}, {},
+                    {QStringLiteral("http://s.test/\u4e2d"), QStringLiteral("http://s.test/ж")});
+    ASSERT_TRUE(engine->writebackup());
+    EXPECT_EQ(home.read(QStringLiteral("backup_urls.txt")),
+              QByteArray("\xef\xbb\xbfhttp://s.test/\xd0\xb6\r\nhttp://s.test/\xe4\xb8\xad\r\n"));
+    EXPECT_EQ(home.read(QStringLiteral("backup_all.txt")), QByteArray());
+
     // A folder that cannot be written: the failure names the file, the former files stay.
     engine->setbackupfolder(home.path() + QStringLiteral("no/such/"));
     QString failedfile;

@@ -111,6 +111,8 @@ TEST(ScannerWindow, CrawlThroughTheWindowShowsListsPanelsAndThreadLabel)
     s.store.settext(u"TForm48.Edit2", QStringLiteral("x"));
     s.window->show();
     EXPECT_EQ(s.host.localised, QList<int>{48});
+    EXPECT_EQ(s.window->findChild<QLineEdit*>(QStringLiteral("Edit2"))->toolTip(),
+              QStringLiteral("1-50"));
     QTest::mouseClick(s.window->startbutton(), Qt::LeftButton);
     EXPECT_FALSE(s.window->startbutton()->isEnabled());
     EXPECT_EQ(s.store.text(u"TForm48.Edit2"), QStringLiteral("10"));
@@ -169,7 +171,8 @@ TEST(ScannerWindow, SixtyPageSiteThroughTheWindow)
 TEST(ScannerWindow, NoStartAddressAndNoQueueAsksForOne)
 {
     Scanner s;
-    s.window->Button1Click();
+    // Enter in the start address presses the start button.
+    QTest::keyClick(s.window->findChild<QLineEdit*>(QStringLiteral("Edit1")), Qt::Key_Return);
     EXPECT_EQ(s.messages.texts(QStringLiteral("message")),
               QStringList{QStringLiteral("Пожалуйста, введите стартовый url.")});
     EXPECT_TRUE(s.window->startbutton()->isEnabled());
@@ -202,6 +205,15 @@ TEST(ScannerWindow, BackupButtonAndRestoreInAFreshWindow)
     EXPECT_EQ(s.window->statuspanel(1),
               QStringLiteral(" ссылок в очереди (вместе с обработанными): 3"));
     EXPECT_EQ(s.window->statuspanel(2), QStringLiteral(" найдено ссылок: 1"));
+
+    // A backup that cannot be written is told, naming the file.
+    s.engine.setbackupfolder(s.home.path() + QStringLiteral("no/such/"));
+    QTest::mouseClick(s.button("Button12"), Qt::LeftButton);
+    EXPECT_EQ(s.messages.texts(QStringLiteral("error")),
+              QStringList{QStringLiteral("Не удалось записать файл ") + s.home.path() +
+                          QStringLiteral("no/such/backup_all.txt")});
+    EXPECT_EQ(s.home.read(QStringLiteral("backup_all.txt")),
+              QByteArray("http://s.test/q2\r\nhttp://s.test/q1\r\n"));
 
     // Lists not empty: asked first; a missing file is told and nothing changes.
     QFile::remove(s.home.path() + QStringLiteral("backup_urls.txt"));
