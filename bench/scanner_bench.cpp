@@ -4,6 +4,7 @@
 // hands it, past the 870,000 at which it turns into its notice line.
 
 #include "links/scan_engine.h"
+#include "links/scan_site.h"
 #include "links/scanner_window.h"
 #include "net/request_settings.h"
 #include "net/rotation.h"
@@ -36,21 +37,6 @@ int benchpages()
     return n > 0 ? n : 20000;
 }
 
-// Page i links home, to its parent and to its ten children: a tree with cycles, every page
-// reachable, and ten times as many links met as pages.
-void routesite(hv::test::LoopbackServer& server, int pages)
-{
-    for (int i = 0; i < pages; ++i) {
-        QByteArray body = "<html><body><a href=\"/p0.html\">home</a>";
-        body += "<a href=\"/p" + QByteArray::number(i / 10) + ".html\">up</a>";
-        for (int c = 10 * i + 1; c <= 10 * i + 10 && c < pages; ++c)
-            body += "<a href=\"/p" + QByteArray::number(c) + ".html\">page " +
-                    QByteArray::number(c) + "</a>";
-        server.route("/p" + QByteArray::number(i) + ".html",
-                     hv::test::Route::text(body + "</body></html>"));
-    }
-}
-
 void BM_ScanCrawl(benchmark::State& state)
 {
     static int argc = 1;
@@ -59,7 +45,7 @@ void BM_ScanCrawl(benchmark::State& state)
     if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
     const int pages = benchpages();
     hv::test::LoopbackServer server;
-    routesite(server, pages);
+    hv::test::routetreesite(server, pages);
     QTemporaryDir home;
     hv::RequestSettings requests;
     requests.set_http_timeout_ms(30000);

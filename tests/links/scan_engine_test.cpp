@@ -443,13 +443,7 @@ TEST_F(ScanTest, ADeadAndALiveProxyTakeTurnsRequestByRequest)
 TEST_F(ScanTest, FiftyWorkersWhileTheListsAreChangedUnderThem)
 {
     const int n = 2000;
-    for (int i = 0; i < n; ++i) {
-        QByteArray body = "<a href=\"/p0.html\">home</a>";
-        body += "<a href=\"/p" + QByteArray::number(i / 10) + ".html\">up</a>";
-        for (int c = 10 * i + 1; c <= 10 * i + 10 && c < n; ++c)
-            body += "<a href=\"/p" + QByteArray::number(c) + ".html\">down</a>";
-        server.route("/p" + QByteArray::number(i) + ".html", Route::text(body));
-    }
+    test::routetreesite(server, n);
     engine->setbackupinterval(200);
     engine->start(site(QStringLiteral("/p0.html")), 50, {});
     // The changes begin once the queue has grown; the deletes never take its first lines, so

@@ -43,4 +43,17 @@ inline QSet<QString> routescansite(LoopbackServer& server, int n)
     return expected;
 }
 
+// Routes `n` pages at /p<i>.html: each links home, to its parent and to its ten children, a
+// tree with cycles in which every page can be reached from /p0.html.
+inline void routetreesite(LoopbackServer& server, int n)
+{
+    for (int i = 0; i < n; ++i) {
+        QByteArray body = "<a href=\"/p0.html\">home</a>";
+        body += "<a href=\"/p" + QByteArray::number(i / 10) + ".html\">up</a>";
+        for (int c = 10 * i + 1; c <= 10 * i + 10 && c < n; ++c)
+            body += "<a href=\"/p" + QByteArray::number(c) + ".html\">down</a>";
+        server.route("/p" + QByteArray::number(i) + ".html", Route::text(body));
+    }
+}
+
 } // namespace hv::test

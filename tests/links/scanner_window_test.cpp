@@ -474,13 +474,7 @@ TEST(ScannerWindow, FiftyWorkersWhileTheWindowChangesTheLists)
     Scanner s;
     LoopbackServer server;
     const int n = 2000;
-    for (int i = 0; i < n; ++i) {
-        QByteArray body = "<a href=\"/p0.html\">home</a>";
-        body += "<a href=\"/p" + QByteArray::number(i / 10) + ".html\">up</a>";
-        for (int c = 10 * i + 1; c <= 10 * i + 10 && c < n; ++c)
-            body += "<a href=\"/p" + QByteArray::number(c) + ".html\">down</a>";
-        server.route("/p" + QByteArray::number(i) + ".html", Route::text(body));
-    }
+    test::routetreesite(server, n);
     s.store.settext(u"TForm48.Edit1", server.url(QStringLiteral("/p0.html")));
     s.store.settext(u"TForm48.Edit2", QStringLiteral("50"));
     s.window->backupinterval()->setValue(150);
