@@ -26,6 +26,7 @@
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSpinBox>
 #include <QTest>
@@ -523,4 +524,104 @@ TEST(ScannerWindow, FiftyWorkersWhileTheWindowChangesTheLists)
               QStringLiteral(" найдено ссылок: ") + QString::number(s.engine.foundcount()));
     EXPECT_EQ(s.window->threadlabel(), QStringLiteral("потоки "));
     EXPECT_EQ(s.engine.threadcount(), 0);
+}
+
+// The buttons beside the two lists, after a crawl that found links and failed one page.
+TEST(ScannerWindow, ListButtonsActOnTheListsAndTheMainList)
+{
+    Scanner s;
+    LoopbackServer server;
+    server.route("/c0.html",
+                 Route::text("<a href=\"/b.html\">b</a><a href=\"/missing.html\">m</a>"));
+    server.route("/b.html", Route::text("<a href=\"/A.html\">a</a>"));
+    server.route("/A.html", Route::text("<p>a</p>"));
+    s.store.settext(u"TForm48.Edit1", server.url(QStringLiteral("/c0.html")));
+    s.window->show();
+    s.window->Button1Click();
+    ASSERT_TRUE(s.waitidle());
+    const QString missing = server.url(QStringLiteral("/missing.html"));
+
+    QTest::mouseClick(s.button("Button18"), Qt::LeftButton);
+    EXPECT_EQ(QApplication::clipboard()->text(), missing + QStringLiteral("\r\n"));
+    EXPECT_EQ(s.messages.texts(QStringLiteral("message")),
+              QStringList{QStringLiteral("Скопировано ссылок: 1")});
+    // The found set as text, sorted without regard to letter case.
+    QTest::mouseClick(s.button("Button10"), Qt::LeftButton);
+    EXPECT_EQ(QApplication::clipboard()->text(),
+              server.url(QStringLiteral("/A.html")) + QStringLiteral("\r\n") +
+                  server.url(QStringLiteral("/b.html")) + QStringLiteral("\r\n") + missing +
+                  QStringLiteral("\r\n"));
+
+    project::SettingsList* main = s.store.list(project::keys::link_list);
+    main->setitems({QStringLiteral("http://m.test/1"), QStringLiteral("http://m.test/2")});
+    QTest::mouseClick(s.button("Button11"), Qt::LeftButton);
+    EXPECT_EQ(s.queueview(),
+              (QStringList{QStringLiteral("http://m.test/1"), QStringLiteral("http://m.test/2")}));
+    EXPECT_EQ(s.engine.seencount(), 4) << "the seen set is left as it is";
+    EXPECT_EQ(s.window->statuspanel(0), QStringLiteral(" ссылок в очереди: 2"));
+
+    QTest::mouseClick(s.button("Button4"), Qt::LeftButton);
+    EXPECT_EQ(main->count(), 5);
+    EXPECT_EQ(s.host.panels[0], QStringLiteral(" элементов к обработке: 5"));
+    QTest::mouseClick(s.button("Button15"), Qt::LeftButton);
+    EXPECT_EQ(main->count(), 0);
+    EXPECT_EQ(s.host.panels[0], QStringLiteral(" элементов к обработке 0"));
+
+    EXPECT_EQ(s.window->statuspanel(4), QStringLiteral(" не удалось загрузить: 1"));
+    QTest::mouseClick(s.button("Button6"), Qt::LeftButton);
+    EXPECT_EQ(s.engine.queuecount(), 0);
+    EXPECT_EQ(s.engine.seencount(), 0);
+    EXPECT_EQ(s.window->statuspanel(4), QString());
+    EXPECT_EQ(s.window->statuspanel(1),
+              QStringLiteral(" ссылок в очереди (вместе с обработанными): 0"));
+    QTest::mouseClick(s.button("Button7"), Qt::LeftButton);
+    EXPECT_EQ(s.window->foundmodel().rowCount(), 0);
+    EXPECT_EQ(s.window->statuspanel(2), QStringLiteral(" найдено ссылок: 0"));
+
+    QTest::mouseClick(s.button("Button3"), Qt::LeftButton);
+    EXPECT_EQ(s.filtershows, 1);
+    QTest::mouseClick(s.button("Button17"), Qt::LeftButton);
+    auto* form88 = s.window->findChild<links::TForm88*>();
+    ASSERT_TRUE(form88 && form88->isVisible());
+    EXPECT_TRUE(form88->isModal());
+    QTest::keyClick(form88, Qt::Key_Escape);
+    EXPECT_FALSE(form88->isVisible());
+    QTest::mouseClick(s.button("Label6"), Qt::LeftButton);
+    auto* form90 = s.window->findChild<links::TForm90*>();
+    ASSERT_TRUE(form90 && form90->isVisible());
+    QTest::mouseClick(form90->findChild<QPushButton*>(QStringLiteral("Button1")), Qt::LeftButton);
+    EXPECT_FALSE(form90->isVisible());
+}
+
+// While a scan runs, panel 3 shows the speed; "приостановить" counts the start button down while
+// a worker still loads its page, and the end of the last worker gives the button back at once.
+TEST(ScannerWindow, SpeedPanelAndResumeCountdown)
+{
+    Scanner s;
+    LoopbackServer server;
+    server.route("/a.html", Route::text("<a href=\"/slow.html\">s</a>"));
+    Route slow = Route::text("<p>slow</p>");
+    slow.delayms = 2500;
+    server.route("/slow.html", slow);
+    s.store.settext(u"TForm48.Edit1", server.url(QStringLiteral("/a.html")));
+    s.window->show();
+    s.window->Button1Click();
+    const QRegularExpression speed(QStringLiteral("^ \\d+,\\d\\d документов в секунду$"));
+    ASSERT_TRUE(waituntil([&] { return !s.window->statuspanel(3).isEmpty(); }, 3000));
+    EXPECT_TRUE(speed.match(s.window->statuspanel(3)).hasMatch())
+        << s.window->statuspanel(3).toStdString();
+
+    QTest::mouseClick(s.window->pausebutton(), Qt::LeftButton);
+    EXPECT_FALSE(s.window->pausebutton()->isEnabled());
+    ASSERT_TRUE(waituntil(
+        [&] {
+            return s.window->startbutton()->text() ==
+                   QStringLiteral("начать/продолжить сканирование (49)");
+        },
+        3000));
+    EXPECT_FALSE(s.window->startbutton()->isEnabled());
+    ASSERT_TRUE(s.waitidle(10000));
+    EXPECT_EQ(s.window->startbutton()->text(), QStringLiteral("начать/продолжить сканирование"));
+    EXPECT_EQ(s.window->statuspanel(3), QString());
+    EXPECT_EQ(s.window->threadlabel(), QStringLiteral("потоки "));
 }
