@@ -8,6 +8,7 @@
 #include "documents/document_session.h"
 #include "documents/project_file.h"
 #include "documents/workbench_project.h"
+#include "project/settings_store.h"
 #include "support/fake_messages.h"
 #include "text/core/codec1251.h"
 #include "text/files/text_files.h"
@@ -39,6 +40,7 @@ class Host : public hv::workbench::WorkbenchHost {
 public:
     void showhtmtotxtsettings() override {}
     std::shared_ptr<const hv::SynonymBase> synonyms() const override { return nullptr; }
+    void showlinkfilters() override {}
 };
 
 // About 20 KB of Russian news text with two headings and three pictures.
@@ -138,9 +140,10 @@ void BM_WorkbenchOpenWindow(benchmark::State& state)
     const Fixture& f = fixture(int(state.range(0)));
     for (auto _ : state) {
         hv::platform::FakeMessages messages;
+        hv::project::SettingsStore store;
         Host host;
         WorkbenchProject project(f.folder);
-        hv::workbench::TForm12 window(project, messages, f.folder, host);
+        hv::workbench::TForm12 window(project, store, messages, f.folder, host);
         window.resize(1200, 800);
         window.show();
         QApplication::processEvents();
@@ -162,6 +165,7 @@ void BM_WorkbenchSwitch(benchmark::State& state)
     const int documents = int(state.range(0));
     const Fixture& f = fixture(std::max(documents, 1000));
     hv::platform::FakeMessages messages;
+    hv::project::SettingsStore store;
     Host host;
     WorkbenchProject project(f.folder);
     LoadElevateProj(project, f.ccp);
@@ -183,7 +187,7 @@ void BM_WorkbenchSwitch(benchmark::State& state)
     const int group = project.nodeat(0);
     const int a = project.adddocument(group, big1);
     const int b = project.adddocument(group, big2);
-    hv::workbench::TForm12 window(project, messages, f.folder, host);
+    hv::workbench::TForm12 window(project, store, messages, f.folder, host);
     window.resize(1200, 800);
     window.show();
     QApplication::processEvents();
@@ -226,6 +230,7 @@ void BM_WorkbenchSaveAll(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         hv::platform::FakeMessages messages;
+        hv::project::SettingsStore store;
         Host host;
         WorkbenchProject project(f.folder);
         LoadElevateProj(project, f.ccp);
@@ -236,7 +241,7 @@ void BM_WorkbenchSaveAll(benchmark::State& state)
             QFile::copy(project.text(id), project.cachefilename(id));
             project.setstate(id, ChangedState);
         }
-        hv::workbench::TForm12 window(project, messages, f.folder, host);
+        hv::workbench::TForm12 window(project, store, messages, f.folder, host);
         window.show();
         QApplication::processEvents();
         state.ResumeTiming();
