@@ -12,9 +12,11 @@
 #include "support/fake_messages.h"
 #include "text/core/codec1251.h"
 #include "text/files/text_files.h"
+#include "ui_bulk_window.h"
 #include "ui_workbench_window.h"
 #include "widgets/code_edit.h"
 #include "widgets/code_edit_adapter.h"
+#include "workbench/bulk_window.h"
 #include "workbench/document_tree_model.h"
 #include "workbench/workbench_host.h"
 #include "workbench/workbench_window.h"
@@ -31,6 +33,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <unistd.h>
 
 namespace {
 
@@ -244,6 +247,8 @@ void BM_WorkbenchSaveAll(benchmark::State& state)
         hv::workbench::TForm12 window(project, store, messages, f.folder, host);
         window.show();
         QApplication::processEvents();
+        // The copies just made are on disk before the measured writes start.
+        ::sync();
         state.ResumeTiming();
         hv::bench::BusyMeter meter;
         QElapsedTimer t;
@@ -268,6 +273,7 @@ void BM_WorkbenchBulkPass(benchmark::State& state)
     WorkbenchProject project(f.folder);
     LoadElevateProj(project, f.ccp);
     QDir().mkpath(f.folder + QStringLiteral("cache"));
+    ::sync();
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
@@ -286,6 +292,30 @@ void BM_WorkbenchBulkPass(benchmark::State& state)
         for (int i = 0; i < project.nodecount(); ++i)
             project.setstate(project.nodeat(i),
                              project.isgroup(project.nodeat(i)) ? GroupState : UnchangedState);
+    }
+}
+
+// The bulk window shown over the whole project: its own copy of the tree, expanded, with every
+// document selected.
+void BM_WorkbenchBulkWindowShow(benchmark::State& state)
+{
+    const Fixture& f = fixture(int(state.range(0)));
+    hv::platform::FakeMessages messages;
+    hv::project::SettingsStore store;
+    WorkbenchProject project(f.folder);
+    LoadElevateProj(project, f.ccp);
+    for (auto _ : state) {
+        hv::workbench::TForm17 window(store, project, messages, f.folder, {});
+        window.resize(1000, 680);
+        QElapsedTimer t;
+        t.start();
+        window.openwindow();
+        window.ui->tw2->viewport()->repaint();
+        QApplication::processEvents();
+        const double s = double(t.nsecsElapsed()) / 1e9;
+        state.SetIterationTime(s);
+        state.counters["selected"] = double(window.selectedids().size());
+        window.close();
     }
 }
 
@@ -347,4 +377,10 @@ BENCHMARK(BM_WorkbenchBulkPass)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+BENCHMARK(BM_WorkbenchBulkWindowShow)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 BENCHMARK(BM_WorkbenchStructure)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);

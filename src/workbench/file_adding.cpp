@@ -32,9 +32,9 @@ namespace {
 void listinto(const QString& folder, const ListingOptions& options, const std::atomic<bool>* stop,
               const std::function<void(int)>& found, QStringList& out)
 {
-    const QDir::Filters filters = QDir::Files | QDir::Hidden | QDir::System |
-                                  (options.subfolders ? QDir::Dirs | QDir::NoDotAndDotDot
-                                                      : QDir::Filters());
+    const QDir::Filters filters =
+        QDir::Files | QDir::Hidden | QDir::System |
+        (options.subfolders ? QDir::Dirs | QDir::NoDotAndDotDot : QDir::Filters());
     QDirIterator it(folder, filters);
     while (it.hasNext()) {
         if (stop && *stop) return;
@@ -117,8 +117,7 @@ void AddFileList::shuffle(RandomSource& random)
     marks_ = marks;
 }
 
-std::optional<QList<int>> rangeselection(const QString& fromfield, const QString& tofield,
-                                         int size)
+std::optional<QList<int>> rangeselection(const QString& fromfield, const QString& tofield, int size)
 {
     bool okx = false;
     bool oky = false;
@@ -134,8 +133,7 @@ std::optional<QList<int>> rangeselection(const QString& fromfield, const QString
     return positions;
 }
 
-QList<int> randomselection(const AddFileList& list, const QString& countfield,
-                           RandomSource& random)
+QList<int> randomselection(const AddFileList& list, const QString& countfield, RandomSource& random)
 {
     bool ok = false;
     int n = countfield.toInt(&ok, 10);
@@ -238,8 +236,7 @@ PickedFilesResult addpickedfiles(documents::WorkbenchProject& project, int group
     return result;
 }
 
-AddFilesRun::AddFilesRun(documents::WorkbenchProject& project, AddFileList& list,
-                         QObject* parent)
+AddFilesRun::AddFilesRun(documents::WorkbenchProject& project, AddFileList& list, QObject* parent)
     : QObject(parent), project_(project), list_(list)
 {
 }
@@ -312,8 +309,7 @@ void AddFilesRun::slice()
         }
         if (clock.elapsed() >= 20) break;
     }
-    emit progress(size > 0 ? roundhalfeven(double(position_) * 100.0 / double(size)) : 100,
-                  added_);
+    emit progress(size > 0 ? roundhalfeven(double(position_) * 100.0 / double(size)) : 100, added_);
     if (position_ < size) {
         QTimer::singleShot(0, this, &AddFilesRun::slice);
         return;

@@ -117,8 +117,7 @@ public:
         bool removeline = false;
     };
 
-    AddFilesRun(documents::WorkbenchProject& project, AddFileList& list,
-                QObject* parent = nullptr);
+    AddFilesRun(documents::WorkbenchProject& project, AddFileList& list, QObject* parent = nullptr);
 
     // Starts adding the taken positions (all of them in take-all mode). false when running.
     bool start(const QList<int>& selected, bool takeall, const Settings& settings);

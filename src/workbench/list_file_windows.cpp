@@ -14,8 +14,7 @@ namespace hv::workbench {
 
 ListFileWindow::ListFileWindow(platform::Messages& messages, const QString& path,
                                const QString& caption, QWidget* parent)
-    : QDialog(parent), ui(std::make_unique<Ui::ListFileWindow>()), messages_(messages),
-      path_(path)
+    : QDialog(parent), ui(std::make_unique<Ui::ListFileWindow>()), messages_(messages), path_(path)
 {
     ui->setupUi(this);
     setWindowTitle(caption);
@@ -58,9 +57,9 @@ TForm33::TForm33(platform::Messages& messages, const QString& programfolder, QWi
                      QStringLiteral(" Управление списком невалидных меток"), parent)
 {
     setObjectName(QStringLiteral("TForm33"));
-    for (QWidget* w : {static_cast<QWidget*>(ui->Label1), static_cast<QWidget*>(ui->Edit1),
-                       static_cast<QWidget*>(ui->RadioButton1),
-                       static_cast<QWidget*>(ui->RadioButton2)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(ui->Label1), static_cast<QWidget*>(ui->Edit1),
+          static_cast<QWidget*>(ui->RadioButton1), static_cast<QWidget*>(ui->RadioButton2)})
         w->hide();
 }
 

@@ -107,8 +107,8 @@ std::vector<WordCount> rankedwords(const QString& text, const TagCollectionOptio
     }
     if (!badwords.isEmpty()) {
         const QSet<QString> bad(badwords.begin(), badwords.end());
-        std::erase_if(words,
-                      [&](const WordCount& w) { return w.word.size() < 3 || bad.contains(w.word); });
+        std::erase_if(
+            words, [&](const WordCount& w) { return w.word.size() < 3 || bad.contains(w.word); });
     }
     sortbycount(words, [](const WordCount& w) { return w.count; });
     return words;
@@ -121,8 +121,8 @@ TagCollector::TagCollector(TagCollectionOptions options, QStringList badwords)
 
 QString TagCollector::collect(const QString& text, const QString& title)
 {
-    return take(rankedwords(weightedtext(text, title, options_.titleweight, true), options_,
-                            badwords_));
+    return take(
+        rankedwords(weightedtext(text, title, options_.titleweight, true), options_, badwords_));
 }
 
 QString TagCollector::take(const std::vector<WordCount>& words)
@@ -156,13 +156,14 @@ QString collecttags(const std::vector<TagDocument>& documents, const QString& pr
         const size_t to = std::min(documents.size(), from + block);
         std::vector<size_t> indexes(to - from);
         for (size_t k = 0; k < indexes.size(); ++k) indexes[k] = from + k;
-        const std::vector<std::vector<WordCount>> ranked = QtConcurrent::blockingMapped<
-            std::vector<std::vector<WordCount>>>(indexes, [&](size_t k) {
-            const TagDocument& d = documents[k];
-            const QString text = documenttitletext(d, programfolder);
-            return rankedwords(weightedtext(text, d.title, options.titleweight, true), options,
-                               badwords);
-        });
+        const std::vector<std::vector<WordCount>> ranked =
+            QtConcurrent::blockingMapped<std::vector<std::vector<WordCount>>>(
+                indexes, [&](size_t k) {
+                    const TagDocument& d = documents[k];
+                    const QString text = documenttitletext(d, programfolder);
+                    return rankedwords(weightedtext(text, d.title, options.titleweight, true),
+                                       options, badwords);
+                });
         for (const std::vector<WordCount>& words : ranked)
             out = appendtotaglist(out, collector.take(words));
     }
@@ -228,21 +229,19 @@ QString combinetags(const QString& old, const QString& result, bool overwrite)
 
 std::vector<AssignedTags> assigntags(const std::vector<TagDocument>& documents,
                                      const QString& programfolder, const QStringList& pool,
-                                     const TagAssignOptions& options,
-                                     const std::atomic<bool>* stop)
+                                     const TagAssignOptions& options, const std::atomic<bool>* stop)
 {
     const QStringList loweredpool = lowered(pool);
     // Every document on its own: they run on every core.
-    const std::vector<AssignedTags> all =
-        QtConcurrent::blockingMapped<std::vector<AssignedTags>>(
-            documents, [&](const TagDocument& d) {
-                if (stop && *stop) return AssignedTags{d.id, d.slot, d.tags};
-                const QString text = documenttitletext(d, programfolder);
-                const QString chosen =
-                    choosefromlowered(lowercasetext(weightedtext(text, d.title, true, false)),
-                                      pool, loweredpool, options);
-                return AssignedTags{d.id, d.slot, combinetags(d.tags, chosen, options.overwrite)};
-            });
+    const std::vector<AssignedTags> all = QtConcurrent::blockingMapped<std::vector<AssignedTags>>(
+        documents, [&](const TagDocument& d) {
+            if (stop && *stop) return AssignedTags{d.id, d.slot, d.tags};
+            const QString text = documenttitletext(d, programfolder);
+            const QString chosen =
+                choosefromlowered(lowercasetext(weightedtext(text, d.title, true, false)), pool,
+                                  loweredpool, options);
+            return AssignedTags{d.id, d.slot, combinetags(d.tags, chosen, options.overwrite)};
+        });
     return all;
 }
 

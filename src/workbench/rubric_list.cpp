@@ -19,8 +19,8 @@ QString readrubrictext(const QString& programfolder, bool* ok)
 
 bool writerubrictext(const QString& programfolder, const QString& text)
 {
-    return writesidelines(programfolder + catsfile, text.isEmpty() ? QStringList()
-                                                                    : splitlines(text));
+    return writesidelines(programfolder + catsfile,
+                          text.isEmpty() ? QStringList() : splitlines(text));
 }
 
 QStringList rubricnames(const QString& programfolder)

@@ -52,7 +52,10 @@ struct TagFixture {
         documents.push_back(d);
         return documents.back();
     }
-    void badwords(const QByteArray& bytes) { program.write(QStringLiteral("bad_keywords.hvc"), bytes); }
+    void badwords(const QByteArray& bytes)
+    {
+        program.write(QStringLiteral("bad_keywords.hvc"), bytes);
+    }
     QStringList readbad() const
     {
         bool ok = false;
@@ -88,18 +91,33 @@ TEST(TagCollection, WordsOutsideTagsEndingsAndInvalidWords)
     const QStringList none{QStringLiteral("   ")};
     const Case cases[] = {
         {"inside a tag", "<p class=\"lead\">Кошки</p>", false, 3, none, {u("кошки")}},
-        {"endings cut", "кошки красного дома news ого .", true, 1, none,
+        {"endings cut",
+         "кошки красного дома news ого .",
+         true,
+         1,
+         none,
          {u("кошк"), u("красн"), u("дом"), u("new")}},
-        {"short words with the missing file's entry", "кот он кот .", false, 3, none,
-         {u("кот")}},
-        {"an empty invalid list keeps short words", "я он кот он .", false, 1, {},
+        {"short words with the missing file's entry", "кот он кот .", false, 3, none, {u("кот")}},
+        {"an empty invalid list keeps short words",
+         "я он кот он .",
+         false,
+         1,
+         {},
          {u("он"), u("я"), u("кот")}},
-        {"a capital entry never matches", "кот дом кот .", false, 3, {u("Кот")},
+        {"a capital entry never matches",
+         "кот дом кот .",
+         false,
+         3,
+         {u("Кот")},
          {u("кот"), u("дом")}},
         {"a small entry does", "кот дом кот .", false, 3, {u("кот")}, {u("дом")}},
         {"a word running into the end is not taken", "дом кот", false, 3, none, {u("дом")}},
-        {"equal counts keep their first order", "бык дом кот дом кот бык лес .", false, 3,
-         none, {u("бык"), u("дом"), u("кот"), u("лес")}},
+        {"equal counts keep their first order",
+         "бык дом кот дом кот бык лес .",
+         false,
+         3,
+         none,
+         {u("бык"), u("дом"), u("кот"), u("лес")}},
     };
     for (const Case& c : cases) {
         TagCollectionOptions o = plain;
@@ -178,7 +196,8 @@ TEST(RubricList, AddsTheChosenNamesAtTheEndOfTheTopLevel)
     WorkbenchProject project(program.path());
     // No file: nothing.
     EXPECT_TRUE(addrubrics(project, program.path(), u("5"), false).isEmpty());
-    program.write(QStringLiteral("cats.hvc"), encode1251(u("Новости\r\n\r\n\r\nСпорт\r\nАвто\r\n")));
+    program.write(QStringLiteral("cats.hvc"),
+                  encode1251(u("Новости\r\n\r\n\r\nСпорт\r\nАвто\r\n")));
     EXPECT_EQ(rubricnames(program.path()), (QStringList{u("Новости"), u("Спорт"), u("Авто")}));
     project.sethighlight_on(true);
     const int before = project.nodecount();
