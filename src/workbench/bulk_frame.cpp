@@ -150,9 +150,8 @@ void BulkFrame::processnode(int id)
         return;
     }
     const BulkDocument document{id, node.slot, node.text};
-    QString result = operation_.transform
-                         ? operation_.transform(ascrlflines(text), document, context)
-                         : ascrlflines(text);
+    // The document's text comes as its lines with CR LF already; only the result is checked.
+    QString result = operation_.transform ? operation_.transform(text, document, context) : text;
     if (bulk_stop_flag) {
         ifstop();
         return;
