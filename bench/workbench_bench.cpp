@@ -12,12 +12,16 @@
 #include "support/fake_messages.h"
 #include "text/core/codec1251.h"
 #include "text/files/text_files.h"
+#include "ui_add_files_window.h"
 #include "ui_bulk_window.h"
+#include "ui_project_tags_window.h"
 #include "ui_workbench_window.h"
 #include "widgets/code_edit.h"
 #include "widgets/code_edit_adapter.h"
+#include "workbench/add_files_window.h"
 #include "workbench/bulk_window.h"
 #include "workbench/document_tree_model.h"
+#include "workbench/project_tags_window.h"
 #include "workbench/workbench_host.h"
 #include "workbench/workbench_window.h"
 
@@ -319,6 +323,85 @@ void BM_WorkbenchBulkWindowShow(benchmark::State& state)
     }
 }
 
+// A folder of N small document files, listed in the add-files window and added all at once
+// (nothing selected), while the GUI thread is watched.
+void BM_WorkbenchAddFiles(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    const QString folder = basefolder() + QStringLiteral("add%1").arg(count);
+    QDir().mkpath(folder);
+    for (int i = 0; i < count; ++i) {
+        QFile file(folder + QStringLiteral("/f%1.htm").arg(i));
+        if (!file.exists() && file.open(QIODevice::WriteOnly)) file.write("<p>x</p>\r\n");
+    }
+    for (auto _ : state) {
+        hv::platform::FakeMessages messages;
+        WorkbenchProject project(basefolder());
+        hv::workbench::TForm18 window(project, messages, {});
+        window.ui->CheckBox4->setChecked(false);
+        window.show();
+        QApplication::processEvents();
+        hv::bench::BusyMeter meter;
+        QElapsedTimer t;
+        t.start();
+        window.choosefolder(folder);
+        while (window.listing()) QApplication::processEvents(QEventLoop::AllEvents, 5);
+        window.ui->Button1->click();
+        while (window.adding()) QApplication::processEvents(QEventLoop::AllEvents, 5);
+        const double s = double(t.nsecsElapsed()) / 1e9;
+        state.SetIterationTime(s);
+        perdocument(state, s, count);
+        state.counters["gui_busy_max_ms"] = meter.longestms();
+        if (project.doc_count() != count) state.SkipWithError("not every file added");
+    }
+}
+
+// "собрать метки" and "проставить метки" over the generated project, in the tags window.
+void tagrun(benchmark::State& state, bool collect)
+{
+    const Fixture& f = fixture(int(state.range(0)));
+    hv::platform::FakeMessages messages;
+    WorkbenchProject project(f.folder);
+    LoadElevateProj(project, f.ccp);
+    // A pool of 40 tags, the fixture's words among them.
+    project.settagstext(QStringLiteral(
+        "новости,город,сегодня,сообщил,правительство,года,жители,области,проект,строительство,"
+        "школа,дорога,рубрика,статья,раздел,заголовок,москва,погода,спорт,футбол,хоккей,"
+        "экономика,рынок,цены,банк,курс,нефть,газ,выборы,депутаты,закон,суд,полиция,авария,"
+        "пожар,врачи,больница,театр,кино,музей"));
+    hv::workbench::TForm53 window(project, messages, f.folder, {});
+    window.show();
+    QApplication::processEvents();
+    for (auto _ : state) {
+        hv::bench::BusyMeter meter;
+        bool done = false;
+        auto c =
+            QObject::connect(&window, &hv::workbench::TForm53::runfinished, [&] { done = true; });
+        QElapsedTimer t;
+        t.start();
+        if (collect)
+            window.collect();
+        else
+            window.assign();
+        while (!done) QApplication::processEvents(QEventLoop::AllEvents, 5);
+        const double s = double(t.nsecsElapsed()) / 1e9;
+        QObject::disconnect(c);
+        state.SetIterationTime(s);
+        perdocument(state, s, f.documents);
+        state.counters["gui_busy_max_ms"] = meter.longestms();
+    }
+}
+
+void BM_WorkbenchCollectTags(benchmark::State& state)
+{
+    tagrun(state, true);
+}
+
+void BM_WorkbenchAssignTags(benchmark::State& state)
+{
+    tagrun(state, false);
+}
+
 void BM_WorkbenchStructure(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -383,4 +466,22 @@ BENCHMARK(BM_WorkbenchBulkWindowShow)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);
+BENCHMARK(BM_WorkbenchAddFiles)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+BENCHMARK(BM_WorkbenchCollectTags)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK(BM_WorkbenchAssignTags)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 BENCHMARK(BM_WorkbenchStructure)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);

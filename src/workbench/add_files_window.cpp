@@ -64,8 +64,8 @@ bool readnumber(const QString& text, int* value)
 
 TForm18::TForm18(WorkbenchProject& project, platform::Messages& messages, AddFilesLinks links,
                  QWidget* parent)
-    : QDialog(parent), ui(std::make_unique<Ui::TForm18>()), project_(project),
-      messages_(messages), links_(std::move(links)), run_(project, files_)
+    : QDialog(parent), ui(std::make_unique<Ui::TForm18>()), project_(project), messages_(messages),
+      links_(std::move(links)), run_(project, files_)
 {
     ui->setupUi(this);
     tree_ = new widgets::FolderTree(QDir::homePath(), this);
@@ -120,8 +120,7 @@ TForm18::TForm18(WorkbenchProject& project, platform::Messages& messages, AddFil
         ToAddAmountCheck();
     });
     connect(ui->Button4, &QPushButton::clicked, this, [this] {
-        selectfiles(
-            randomselection(files_, ui->Edit4->text(), random ? *random : programrandom()));
+        selectfiles(randomselection(files_, ui->Edit4->text(), random ? *random : programrandom()));
         ToAddAmountCheck();
     });
     connect(ui->Button5, &QPushButton::clicked, this, [this] {

@@ -42,8 +42,8 @@ struct AddFilesLinks {
 class TForm18 : public QDialog {
     Q_OBJECT
 public:
-    TForm18(documents::WorkbenchProject& project, platform::Messages& messages,
-            AddFilesLinks links, QWidget* parent = nullptr);
+    TForm18(documents::WorkbenchProject& project, platform::Messages& messages, AddFilesLinks links,
+            QWidget* parent = nullptr);
     ~TForm18() override;
 
     std::unique_ptr<Ui::TForm18> ui;

@@ -35,13 +35,64 @@ QString documenttitletext(const TagDocument& d, const QString& programfolder)
     return documents::loadnodetext(d.node, programfolder);
 }
 
-// How often the (lower-case) part occurs in the (lower-case) text, as containstext counts it;
-// the quick search first, since most items of a pool are not in most documents.
-int occurrences(const QString& part, const QString& text)
+} // namespace
+
+int countoccurrences(const QString& part, const QString& text)
 {
-    if (part.isEmpty() || !text.contains(part)) return 0;
-    return containstext(part, text);
+    // containstext's count (the first occurrence removed and the search begun again, so a
+    // removal may join two pieces into a new occurrence), in one pass: the text streams through
+    // a stack that keeps, for every character on it, how much of the part the stack then ends
+    // with; an occurrence completed is popped and the match goes on from the state below it.
+    const qsizetype m = part.size();
+    if (m == 0 || text.size() < m) return 0;
+    qsizetype at = text.indexOf(part);
+    if (at < 0) return 0;
+    // A removal can join the text around it into a new occurrence only when the character left
+    // before it could end the beginning of one. Without that, the count is the plain count of
+    // occurrences, found by the quick search.
+    {
+        const QStringView head = QStringView(part).left(m - 1);
+        int plain = 0;
+        qsizetype end = -1;
+        bool joinable = false;
+        while (at >= 0) {
+            if (at > 0 && (end == at || head.contains(text[at - 1]))) {
+                joinable = true;
+                break;
+            }
+            ++plain;
+            end = at + m;
+            at = text.indexOf(part, end);
+        }
+        if (!joinable) return plain;
+    }
+    const char16_t* p = reinterpret_cast<const char16_t*>(part.constData());
+    std::vector<int> border(size_t(m), 0);
+    for (qsizetype i = 1, k = 0; i < m; ++i) {
+        while (k > 0 && p[i] != p[k]) k = border[size_t(k - 1)];
+        if (p[i] == p[k]) ++k;
+        border[size_t(i)] = int(k);
+    }
+    std::vector<int> states;
+    states.reserve(size_t(text.size()) + 1);
+    states.push_back(0);
+    int count = 0;
+    for (const QChar ch : text) {
+        const char16_t c = ch.unicode();
+        int q = states.back();
+        while (q > 0 && p[q] != c) q = border[size_t(q - 1)];
+        if (p[q] == c) ++q;
+        if (q == m) {
+            ++count;
+            states.resize(states.size() - size_t(m - 1));
+        } else {
+            states.push_back(q);
+        }
+    }
+    return count;
 }
+
+namespace {
 
 template <class T, class Count> void sortbycount(std::vector<T>& items, Count count)
 {
@@ -182,16 +233,61 @@ QStringList tagpool(const QString& list)
 
 namespace {
 
-QString choosefromlowered(const QString& lowered, const QStringList& pool,
-                          const QStringList& loweredpool, const TagAssignOptions& options)
+// The lower-cased pool items by their first character, so that one pass over a document finds
+// every item's occurrences.
+struct PoolIndex {
+    QStringList items;
+    std::vector<std::vector<int>> byfirst;
+
+    explicit PoolIndex(const QStringList& pool) : byfirst(65536)
+    {
+        items.reserve(pool.size());
+        for (const QString& item : pool) {
+            items << lowercasetext(item);
+            if (!items.last().isEmpty())
+                byfirst[items.last()[0].unicode()].push_back(int(items.size() - 1));
+        }
+    }
+};
+
+// How often each item occurs in the (lower-case) text, as countoccurrences counts.
+std::vector<int> countitems(const PoolIndex& index, const QString& text)
+{
+    const qsizetype n = text.size();
+    const size_t count = size_t(index.items.size());
+    std::vector<int> plain(count, 0);
+    std::vector<qsizetype> end(count, -1);
+    std::vector<char> joinable(count, 0);
+    const QChar* t = text.constData();
+    for (qsizetype i = 0; i < n; ++i) {
+        for (int j : index.byfirst[t[i].unicode()]) {
+            const QString& item = index.items[j];
+            const qsizetype m = item.size();
+            if (i < end[size_t(j)] || i + m > n || QStringView(t + i, m) != item) continue;
+            // An occurrence after which a removal could join the text into a new one: the
+            // count is then made the long way.
+            if (i > 0 && (end[size_t(j)] == i || QStringView(item).left(m - 1).contains(t[i - 1])))
+                joinable[size_t(j)] = 1;
+            ++plain[size_t(j)];
+            end[size_t(j)] = i + m;
+        }
+    }
+    for (size_t j = 0; j < count; ++j)
+        if (joinable[j]) plain[j] = countoccurrences(index.items[qsizetype(j)], text);
+    return plain;
+}
+
+QString choosefromlowered(const QString& lowered, const QStringList& pool, const PoolIndex& index,
+                          const TagAssignOptions& options)
 {
     struct Kept {
         qsizetype index;
         int count;
     };
     std::vector<Kept> kept;
+    const std::vector<int> counts = countitems(index, lowered);
     for (qsizetype i = 0; i < pool.size(); ++i) {
-        const int n = occurrences(loweredpool[i], lowered);
+        const int n = counts[size_t(i)];
         if (n >= options.minoccurrences) kept.push_back({i, n});
     }
     sortbycount(kept, [](const Kept& k) { return k.count; });
@@ -203,21 +299,13 @@ QString choosefromlowered(const QString& lowered, const QStringList& pool,
     return chosen.join(QLatin1Char(','));
 }
 
-QStringList lowered(const QStringList& pool)
-{
-    QStringList out;
-    out.reserve(pool.size());
-    for (const QString& item : pool) out << lowercasetext(item);
-    return out;
-}
-
 } // namespace
 
 QString choosetags(const QString& text, const QString& title, const QStringList& pool,
                    const TagAssignOptions& options)
 {
     return choosefromlowered(lowercasetext(weightedtext(text, title, true, false)), pool,
-                             lowered(pool), options);
+                             PoolIndex(pool), options);
 }
 
 QString combinetags(const QString& old, const QString& result, bool overwrite)
@@ -231,15 +319,14 @@ std::vector<AssignedTags> assigntags(const std::vector<TagDocument>& documents,
                                      const QString& programfolder, const QStringList& pool,
                                      const TagAssignOptions& options, const std::atomic<bool>* stop)
 {
-    const QStringList loweredpool = lowered(pool);
+    const PoolIndex index(pool);
     // Every document on its own: they run on every core.
     const std::vector<AssignedTags> all = QtConcurrent::blockingMapped<std::vector<AssignedTags>>(
         documents, [&](const TagDocument& d) {
             if (stop && *stop) return AssignedTags{d.id, d.slot, d.tags};
             const QString text = documenttitletext(d, programfolder);
-            const QString chosen =
-                choosefromlowered(lowercasetext(weightedtext(text, d.title, true, false)), pool,
-                                  loweredpool, options);
+            const QString chosen = choosefromlowered(
+                lowercasetext(weightedtext(text, d.title, true, false)), pool, index, options);
             return AssignedTags{d.id, d.slot, combinetags(d.tags, chosen, options.overwrite)};
         });
     return all;

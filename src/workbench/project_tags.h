@@ -91,6 +91,10 @@ QString collecttags(const std::vector<TagDocument>& documents, const QString& pr
                     const TagCollectionOptions& options, const QStringList& badwords,
                     const QString& list, const std::atomic<bool>* stop = nullptr);
 
+// containstext(part, text) in one linear pass (its count of occurrences, where removing one may
+// join the text around it into another).
+int countoccurrences(const QString& part, const QString& text);
+
 // The pool: the list split at ",", items trimmed, empty items dropped, case kept.
 QStringList tagpool(const QString& list);
 

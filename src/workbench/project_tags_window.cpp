@@ -15,8 +15,8 @@ using namespace documents;
 
 TForm53::TForm53(WorkbenchProject& project, platform::Messages& messages,
                  const QString& programfolder, TagsWindowLinks links, QWidget* parent)
-    : QDialog(parent), ui(std::make_unique<Ui::TForm53>()), project_(project),
-      messages_(messages), programfolder_(programfolder), links_(std::move(links))
+    : QDialog(parent), ui(std::make_unique<Ui::TForm53>()), project_(project), messages_(messages),
+      programfolder_(programfolder), links_(std::move(links))
 {
     ui->setupUi(this);
     ui->RichEdit1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
@@ -140,15 +140,13 @@ void TForm53::collect()
     ui->Button1->setEnabled(false);
     panel_->setText(QStringLiteral(" анализ текста..."));
     const QString folder = programfolder_;
-    startworker(
-        [documents, list, options, badwords, folder] {
-            *list = collecttags(*documents, folder, options, badwords, *list);
-        },
-        [this, list] {
-            ui->RichEdit1->setPlainText(*list);
-            ui->Button1->setEnabled(true);
-            panel_->setText(QString());
-        });
+    startworker([documents, list, options, badwords,
+                 folder] { *list = collecttags(*documents, folder, options, badwords, *list); },
+                [this, list] {
+                    ui->RichEdit1->setPlainText(*list);
+                    ui->Button1->setEnabled(true);
+                    panel_->setText(QString());
+                });
 }
 
 void TForm53::assign()
@@ -163,19 +161,18 @@ void TForm53::assign()
     auto documents = std::make_shared<std::vector<TagDocument>>(takedocuments(false));
     auto results = std::make_shared<std::vector<AssignedTags>>();
     const QString folder = programfolder_;
-    startworker(
-        [documents, results, pool, options, folder] {
-            *results = assigntags(*documents, folder, pool, options);
-        },
-        [this, results] {
-            const int selected = links_.selectednode ? links_.selectednode() : nonode;
-            for (const AssignedTags& r : *results) {
-                if (!project_.contains(r.id)) continue;
-                project_.setattribute(r.slot, TagsField, r.tags);
-                if (r.id == selected && links_.showfield) links_.showfield(TagsField, r.tags);
-            }
-            ui->Button2->setEnabled(true);
-        });
+    startworker([documents, results, pool, options,
+                 folder] { *results = assigntags(*documents, folder, pool, options); },
+                [this, results] {
+                    const int selected = links_.selectednode ? links_.selectednode() : nonode;
+                    for (const AssignedTags& r : *results) {
+                        if (!project_.contains(r.id)) continue;
+                        project_.setattribute(r.slot, TagsField, r.tags);
+                        if (r.id == selected && links_.showfield)
+                            links_.showfield(TagsField, r.tags);
+                    }
+                    ui->Button2->setEnabled(true);
+                });
 }
 
 } // namespace hv::workbench

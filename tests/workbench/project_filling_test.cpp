@@ -6,6 +6,7 @@
 #include "support/test_support.h"
 #include "support/wait_until.h"
 #include "text/core/codec1251.h"
+#include "text/core/line_routines.h"
 #include "text/core/text_core.h"
 #include "text/files/text_files.h"
 #include "workbench/file_adding.h"
@@ -180,6 +181,41 @@ TEST(TagAssignment, MostFrequentPoolItemsEqualCountsInPoolOrder)
     EXPECT_EQ(got[2].tags, u("старые"));
     EXPECT_EQ(got[0].tags, u("лес,дом"));
     EXPECT_EQ(combinetags(QString(), u("a"), false), u("a"));
+}
+
+TEST(TagAssignment, OccurrencesAreCountedAsContainstextCountsThem)
+{
+    // Removals that join the text around them into new occurrences, and random texts over two
+    // letters against the routine itself.
+    EXPECT_EQ(countoccurrences(u("кот"), u("кокотт")), 2);
+    EXPECT_EQ(countoccurrences(u("ab"), u("aaabbb")), 3);
+    EXPECT_EQ(countoccurrences(u("aa"), u("aaaa")), 2);
+    EXPECT_EQ(countoccurrences(u("x"), u("")), 0);
+    EXPECT_EQ(countoccurrences(QString(), u("abc")), 0);
+    RandomSource random(5);
+    const QStringList parts{u("ab"), u("aab"), u("aba"),  u("abab"),
+                            u("a"),  u("bba"), u("abba"), u("abc")};
+    for (int n = 0; n < 2000; ++n) {
+        QString text;
+        const qsizetype length = random.below(40);
+        for (qsizetype i = 0; i < length; ++i)
+            text += QChar(char16_t(u'a' + random.below(n % 2 ? 2 : 4)));
+        for (const QString& part : parts)
+            ASSERT_EQ(countoccurrences(part, text), containstext(part, text))
+                << part.toStdString() << " in " << text.toStdString();
+        // The same through the assignment, all parts at once: the most frequent first.
+        if (n % 10 != 0) continue;
+        TagAssignOptions all;
+        all.minoccurrences = 0;
+        all.maxtags = 100;
+        QList<std::pair<int, QString>> expected;
+        for (const QString& part : parts) expected << std::pair{containstext(part, text), part};
+        std::stable_sort(expected.begin(), expected.end(),
+                         [](const auto& a, const auto& b) { return a.first > b.first; });
+        QStringList order;
+        for (const auto& e : expected) order << e.second;
+        ASSERT_EQ(choosetags(text, QString(), parts, all), order.join(u',')) << text.toStdString();
+    }
 }
 
 TEST(TagList, StoredShownAndWithoutDuplicates)

@@ -365,8 +365,8 @@ TEST(ListFileWindows, LoadedAtShowWrittenAtClose)
     QFile::setPermissions(program.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     bad.openwindow();
     bad.close();
-    QFile::setPermissions(program.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                              QFileDevice::ExeOwner);
+    QFile::setPermissions(program.path(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     if (::geteuid() != 0) {
         EXPECT_EQ(messages.texts(QStringLiteral("error")).size(), 1);
     }
