@@ -12,11 +12,17 @@
 #include "support/fake_messages.h"
 #include "text/core/codec1251.h"
 #include "text/files/text_files.h"
+#include "ui_add_files_window.h"
+#include "ui_bulk_window.h"
+#include "ui_project_tags_window.h"
 #include "ui_workbench_window.h"
 #include "widgets/code_edit.h"
 #include "widgets/code_edit_adapter.h"
+#include "workbench/add_files_window.h"
+#include "workbench/bulk_window.h"
 #include "workbench/document_tree_model.h"
 #include "workbench/highlight_pass.h"
+#include "workbench/project_tags_window.h"
 #include "workbench/workbench_host.h"
 #include "workbench/workbench_window.h"
 
@@ -33,6 +39,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <unistd.h>
 
 namespace {
 
@@ -142,9 +149,9 @@ void BM_WorkbenchOpenWindow(benchmark::State& state)
     const Fixture& f = fixture(int(state.range(0)));
     for (auto _ : state) {
         hv::platform::FakeMessages messages;
+        hv::project::SettingsStore store;
         Host host;
         WorkbenchProject project(f.folder);
-        hv::project::SettingsStore store;
         hv::workbench::TForm12 window(project, store, messages, f.folder, host);
         window.resize(1200, 800);
         window.show();
@@ -167,6 +174,7 @@ void BM_WorkbenchSwitch(benchmark::State& state)
     const int documents = int(state.range(0));
     const Fixture& f = fixture(std::max(documents, 1000));
     hv::platform::FakeMessages messages;
+    hv::project::SettingsStore store;
     Host host;
     WorkbenchProject project(f.folder);
     LoadElevateProj(project, f.ccp);
@@ -188,7 +196,6 @@ void BM_WorkbenchSwitch(benchmark::State& state)
     const int group = project.nodeat(0);
     const int a = project.adddocument(group, big1);
     const int b = project.adddocument(group, big2);
-    hv::project::SettingsStore store;
     hv::workbench::TForm12 window(project, store, messages, f.folder, host);
     window.resize(1200, 800);
     window.show();
@@ -232,6 +239,7 @@ void BM_WorkbenchSaveAll(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         hv::platform::FakeMessages messages;
+        hv::project::SettingsStore store;
         Host host;
         WorkbenchProject project(f.folder);
         LoadElevateProj(project, f.ccp);
@@ -242,10 +250,11 @@ void BM_WorkbenchSaveAll(benchmark::State& state)
             QFile::copy(project.text(id), project.cachefilename(id));
             project.setstate(id, ChangedState);
         }
-        hv::project::SettingsStore store;
         hv::workbench::TForm12 window(project, store, messages, f.folder, host);
         window.show();
         QApplication::processEvents();
+        // The copies just made are on disk before the measured writes start.
+        ::sync();
         state.ResumeTiming();
         hv::bench::BusyMeter meter;
         QElapsedTimer t;
@@ -270,6 +279,7 @@ void BM_WorkbenchBulkPass(benchmark::State& state)
     WorkbenchProject project(f.folder);
     LoadElevateProj(project, f.ccp);
     QDir().mkpath(f.folder + QStringLiteral("cache"));
+    ::sync();
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
@@ -289,6 +299,109 @@ void BM_WorkbenchBulkPass(benchmark::State& state)
             project.setstate(project.nodeat(i),
                              project.isgroup(project.nodeat(i)) ? GroupState : UnchangedState);
     }
+}
+
+// The bulk window shown over the whole project: its own copy of the tree, expanded, with every
+// document selected.
+void BM_WorkbenchBulkWindowShow(benchmark::State& state)
+{
+    const Fixture& f = fixture(int(state.range(0)));
+    hv::platform::FakeMessages messages;
+    hv::project::SettingsStore store;
+    WorkbenchProject project(f.folder);
+    LoadElevateProj(project, f.ccp);
+    for (auto _ : state) {
+        hv::workbench::TForm17 window(store, project, messages, f.folder, {});
+        window.resize(1000, 680);
+        QElapsedTimer t;
+        t.start();
+        window.openwindow();
+        window.ui->tw2->viewport()->repaint();
+        QApplication::processEvents();
+        const double s = double(t.nsecsElapsed()) / 1e9;
+        state.SetIterationTime(s);
+        state.counters["selected"] = double(window.selectedids().size());
+        window.close();
+    }
+}
+
+// A folder of N small document files, listed in the add-files window and added all at once
+// (nothing selected), while the GUI thread is watched.
+void BM_WorkbenchAddFiles(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    const QString folder = basefolder() + QStringLiteral("add%1").arg(count);
+    QDir().mkpath(folder);
+    for (int i = 0; i < count; ++i) {
+        QFile file(folder + QStringLiteral("/f%1.htm").arg(i));
+        if (!file.exists() && file.open(QIODevice::WriteOnly)) file.write("<p>x</p>\r\n");
+    }
+    for (auto _ : state) {
+        hv::platform::FakeMessages messages;
+        WorkbenchProject project(basefolder());
+        hv::workbench::TForm18 window(project, messages, {});
+        window.ui->CheckBox4->setChecked(false);
+        window.show();
+        QApplication::processEvents();
+        hv::bench::BusyMeter meter;
+        QElapsedTimer t;
+        t.start();
+        window.choosefolder(folder);
+        while (window.listing()) QApplication::processEvents(QEventLoop::AllEvents, 5);
+        window.ui->Button1->click();
+        while (window.adding()) QApplication::processEvents(QEventLoop::AllEvents, 5);
+        const double s = double(t.nsecsElapsed()) / 1e9;
+        state.SetIterationTime(s);
+        perdocument(state, s, count);
+        state.counters["gui_busy_max_ms"] = meter.longestms();
+        if (project.doc_count() != count) state.SkipWithError("not every file added");
+    }
+}
+
+// "собрать метки" and "проставить метки" over the generated project, in the tags window.
+void tagrun(benchmark::State& state, bool collect)
+{
+    const Fixture& f = fixture(int(state.range(0)));
+    hv::platform::FakeMessages messages;
+    WorkbenchProject project(f.folder);
+    LoadElevateProj(project, f.ccp);
+    // A pool of 40 tags, the fixture's words among them.
+    project.settagstext(QStringLiteral(
+        "новости,город,сегодня,сообщил,правительство,года,жители,области,проект,строительство,"
+        "школа,дорога,рубрика,статья,раздел,заголовок,москва,погода,спорт,футбол,хоккей,"
+        "экономика,рынок,цены,банк,курс,нефть,газ,выборы,депутаты,закон,суд,полиция,авария,"
+        "пожар,врачи,больница,театр,кино,музей"));
+    hv::workbench::TForm53 window(project, messages, f.folder, {});
+    window.show();
+    QApplication::processEvents();
+    for (auto _ : state) {
+        hv::bench::BusyMeter meter;
+        bool done = false;
+        auto c =
+            QObject::connect(&window, &hv::workbench::TForm53::runfinished, [&] { done = true; });
+        QElapsedTimer t;
+        t.start();
+        if (collect)
+            window.collect();
+        else
+            window.assign();
+        while (!done) QApplication::processEvents(QEventLoop::AllEvents, 5);
+        const double s = double(t.nsecsElapsed()) / 1e9;
+        QObject::disconnect(c);
+        state.SetIterationTime(s);
+        perdocument(state, s, f.documents);
+        state.counters["gui_busy_max_ms"] = meter.longestms();
+    }
+}
+
+void BM_WorkbenchCollectTags(benchmark::State& state)
+{
+    tagrun(state, true);
+}
+
+void BM_WorkbenchAssignTags(benchmark::State& state)
+{
+    tagrun(state, false);
 }
 
 void BM_WorkbenchStructure(benchmark::State& state)
@@ -423,6 +536,30 @@ BENCHMARK(BM_WorkbenchSaveAll)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 BENCHMARK(BM_WorkbenchBulkPass)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK(BM_WorkbenchBulkWindowShow)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+BENCHMARK(BM_WorkbenchAddFiles)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+BENCHMARK(BM_WorkbenchCollectTags)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK(BM_WorkbenchAssignTags)
     ->Arg(1000)
     ->Arg(10000)
     ->UseManualTime()
