@@ -98,8 +98,6 @@ public:
     // окно уже открыто!" when it is on the screen already.
     TForm26& picturewindow();
     void showpicturewindow();
-    // The folder the picture-adding window remembers; "none" until one was chosen.
-    QString last_folder_addimages = QStringLiteral("none");
 
     // "массовая обработка файлов": the cache folder made, the open document parked, the bulk
     // window shown modally; the other two toolbar buttons first choose its tab.
