@@ -119,6 +119,7 @@ public:
     // new-document dialog's folder is the session's last_folder_newfile.
     QString last_folder_openfiles = QStringLiteral("none");
     QString last_folder_addfiles = QStringLiteral("none");
+    // The folder the picture-adding window remembers.
     QString last_folder_addimages = QStringLiteral("none");
     // "options12_1.ini" and "options12_2.ini": read at every show, written at every close.
     void readwindowsettings();
@@ -169,9 +170,6 @@ public:
     // The text before the last command that records undo.
     QString editor_undo_text;
     int image_cycle_index = 0;
-    // The current item of the project picture list's window (-1: none), for the picture tag
-    // without cycling; set by whoever owns that window.
-    std::function<int()> currentpicture;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -12,7 +12,9 @@
 #include "ui_workbench_window.h"
 #include "widgets/code_edit.h"
 #include "widgets/code_edit_adapter.h"
+#include "widgets/thumbnail_list.h"
 #include "workbench/highlight_window.h"
+#include "workbench/picture_window.h"
 #include "workbench/tag_options_windows.h"
 #include "workbench/workbench_host.h"
 
@@ -110,7 +112,8 @@ void TForm12::setupediting()
     });
     connect(ui->image, &QAction::triggered, this, [this] {
         const PictureOptions options = pictureoptions().options();
-        const int current = currentpicture ? currentpicture() : -1;
+        // Without cycling the project picture window's current entry is taken.
+        const int current = pictures_ ? pictures_->list().currentIndex().row() : -1;
         tagedit([&](const QString&, int start, int length) {
             return picturetag(start, length, options, project_.picturelist(), current,
                               image_cycle_index);

@@ -11,7 +11,9 @@
 #include "ui_highlight_window.h"
 #include "ui_link_tag_options.h"
 #include "ui_picture_tag_options.h"
+#include "widgets/thumbnail_list.h"
 #include "workbench/highlight_window.h"
+#include "workbench/picture_window.h"
 #include "workbench/tag_options_windows.h"
 #include "workbench_fixture.h"
 
@@ -414,6 +416,18 @@ TEST_F(WorkbenchEditing, LinkAndPictureTagsFollowTheirOptionWindows)
     open("", 0, QStringLiteral("d.htm"));
     key(Qt::Key_F8);
     EXPECT_EQ(editortext(), QStringLiteral("<img src=\"b.jpg\" width=\"300\"  >"));
+
+    // Without cycling: the whole entry current in the project picture window, or the first.
+    picture.ui->CheckBox3->setChecked(false);
+    picture.ui->CheckBox5->setChecked(false);
+    open("", 0, QStringLiteral("e.htm"));
+    key(Qt::Key_F8);
+    EXPECT_EQ(editortext(), QStringLiteral("<img src=\"/pics/a.jpg\" >"));
+    widgets::ThumbnailList& thumbs = window->picturewindow().list();
+    thumbs.setCurrentIndex(thumbs.model()->index(1, 0));
+    open("", 0, QStringLiteral("f.htm"));
+    key(Qt::Key_F8);
+    EXPECT_EQ(editortext(), QStringLiteral("<img src=\"/pics/b.jpg\" >"));
 
     // The drop-downs open the windows.
     ui().N19->trigger();
