@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QHash>
 #include <QProcess>
+#include <QStringDecoder>
 #include <QXmlStreamReader>
 
 #include <memory>
@@ -105,6 +106,29 @@ inline QByteArray filebytes(const QString& path)
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return QByteArray();
     return f.readAll();
+}
+
+// Compares with the golden file of tests/export/data; HV_UPDATE_GOLDEN=1 writes it instead.
+inline void expectgolden(const QByteArray& bytes, const QString& golden)
+{
+    const QString path = QStringLiteral(HV_TESTS_DIR "/export/data/") + golden;
+    if (qEnvironmentVariableIntValue("HV_UPDATE_GOLDEN") == 1) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return;
+    }
+    EXPECT_EQ(bytes, filebytes(path)) << "differs from " << golden.toStdString();
+}
+
+// The text after a UTF-8 mark, decoded strictly; ok false without the mark or on a bad byte.
+inline QString strictutf8(const QByteArray& bytes, bool* ok)
+{
+    *ok = bytes.startsWith("\xEF\xBB\xBF");
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(bytes.mid(3));
+    *ok = *ok && !decoder.hasError();
+    return text;
 }
 
 // One item of a WXR file as an importer reads it.

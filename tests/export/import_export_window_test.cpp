@@ -303,6 +303,26 @@ TEST_F(ImportExportWindow, TemplateExportAndItsTemplateFileFollowTheWindows)
     EXPECT_EQ(editor.body(),
               QStringLiteral("<i><HV_CONTENT!><HV_NUMBER!>:<FILE=/data/lines.txt></i>"));
 
+    // "сохранить проект" and "загрузить проект" of the editor and of the panel.
+    const QString saved1 = docs.file(QStringLiteral("mine.hve"));
+    messages.answerfile(saved1);
+    QTest::mouseClick(editor.ui->Button2, Qt::LeftButton);
+    ASSERT_TRUE(QFileInfo::exists(saved1));
+    editor.ui->SynEdit2->setPlainText(QStringLiteral("changed"));
+    messages.answerfile(saved1);
+    QTest::mouseClick(form.ui->Button12, Qt::LeftButton);
+    EXPECT_EQ(editor.body(),
+              QStringLiteral("<i><HV_CONTENT!><HV_NUMBER!>:<FILE=/data/lines.txt></i>"));
+    const QString saved2 = docs.file(QStringLiteral("panel.hve"));
+    messages.answerfile(saved2);
+    QTest::mouseClick(form.ui->Button11, Qt::LeftButton);
+    EXPECT_EQ(docs.read(QStringLiteral("panel.hve")), docs.read(QStringLiteral("mine.hve")));
+    editor.ui->SynEdit2->setPlainText(QStringLiteral("changed"));
+    messages.answerfile(saved2);
+    QTest::mouseClick(editor.ui->Button1, Qt::LeftButton);
+    EXPECT_EQ(editor.body(),
+              QStringLiteral("<i><HV_CONTENT!><HV_NUMBER!>:<FILE=/data/lines.txt></i>"));
+
     // Closing the editor writes the template file.
     QTest::mouseClick(editor.ui->Button3, Qt::LeftButton);
     EXPECT_TRUE(hv::test::waituntil([&] { return !editor.isVisible(); }));

@@ -15,27 +15,6 @@ using hv::test::u;
 
 namespace {
 
-void expectgolden(const QByteArray& bytes, const QString& golden)
-{
-    const QString path = QStringLiteral(HV_TESTS_DIR "/export/data/") + golden;
-    if (qEnvironmentVariableIntValue("HV_UPDATE_GOLDEN") == 1) {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-        return;
-    }
-    EXPECT_EQ(bytes, test::filebytes(path)) << "differs from " << golden.toStdString();
-}
-
-QString strictutf8(const QByteArray& bytes, bool* ok)
-{
-    *ok = bytes.startsWith("\xEF\xBB\xBF");
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder.decode(bytes.mid(3));
-    *ok = *ok && !decoder.hasError();
-    return text;
-}
-
 // Every byte of a Windows-1251 file means a character (0x98 is the one the code page leaves
 // unassigned).
 bool strict1251(const QByteArray& bytes)
@@ -68,10 +47,10 @@ TEST(LineTaggedWriters, SmallTreeGivesTheGoldenFiles)
     ASSERT_FALSE(writezebrumlite(tree.docs, zebrum).failed);
     const QByteArray zebrumbytes = dir.read(QStringLiteral("zebrum/import.txt"));
     bool ok = false;
-    const QString zebrumtext = strictutf8(zebrumbytes, &ok);
+    const QString zebrumtext = test::strictutf8(zebrumbytes, &ok);
     EXPECT_TRUE(ok);
     EXPECT_TRUE(zebrumtext.contains(u(u"###Первая новость ★\r\n")));
-    expectgolden(zebrumbytes, QStringLiteral("small_tree_zebrum.txt"));
+    test::expectgolden(zebrumbytes, QStringLiteral("small_tree_zebrum.txt"));
 
     SatelliteOptions satellite;
     satellite.folder = dir.file(QStringLiteral("satellite/"));
@@ -82,14 +61,14 @@ TEST(LineTaggedWriters, SmallTreeGivesTheGoldenFiles)
     const QByteArray satbytes = folderbytes(dir.file(QStringLiteral("satellite")));
     EXPECT_TRUE(strict1251(satbytes));
     EXPECT_TRUE(satbytes.contains(encode1251(u(u"Первая новость &#9733;\r\n"))));
-    expectgolden(satbytes, QStringLiteral("small_tree_satellite.txt"));
+    test::expectgolden(satbytes, QStringLiteral("small_tree_satellite.txt"));
 
     ZerberOptions zerber;
     zerber.folder = dir.file(QStringLiteral("zerber"));
     ASSERT_FALSE(writezerber(tree.docs, zerber).failed);
     const QByteArray zerberbytes = folderbytes(dir.file(QStringLiteral("zerber")));
     EXPECT_TRUE(strict1251(zerberbytes));
-    expectgolden(zerberbytes, QStringLiteral("small_tree_zerber.txt"));
+    test::expectgolden(zerberbytes, QStringLiteral("small_tree_zerber.txt"));
     EXPECT_EQ(QDir(dir.file(QStringLiteral("zerber"))).entryList(QDir::Files),
               (QStringList{"ru7v_1.txt", "ru7v_3.txt", "ru7v_5.txt", "ru7v_6.txt", "ru7v_7.txt"}))
         << "numbered by their place in the tree, with gaps where groups stand";
@@ -110,7 +89,7 @@ TEST(LineTaggedWriters, ZebrumDepthMarkersFollowTheBaseLevel)
     o.split = true;
     ASSERT_FALSE(writezebrumlite(f.docs, o).failed);
     bool ok = false;
-    QString text = strictutf8(dir.read(QStringLiteral("z.txt")), &ok);
+    QString text = test::strictutf8(dir.read(QStringLiteral("z.txt")), &ok);
     EXPECT_TRUE(
         text.startsWith(QStringLiteral("##top\r\n@@title=top\r\n@@module=zmodule_listpages\r\n"
                                        "@@type=page\r\n\r\n###A\r\n@@title=A\r\n"
@@ -124,7 +103,7 @@ TEST(LineTaggedWriters, ZebrumDepthMarkersFollowTheBaseLevel)
     o.common.all = false;
     o.common.selectedgroup = f.id(top);
     ASSERT_FALSE(writezebrumlite(f.docs, o).failed);
-    text = strictutf8(dir.read(QStringLiteral("z.txt")), &ok);
+    text = test::strictutf8(dir.read(QStringLiteral("z.txt")), &ok);
     EXPECT_TRUE(text.startsWith(QStringLiteral("##A\r\n"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("\r\n##sub\r\n")));
     EXPECT_TRUE(text.contains(QStringLiteral("\r\n###B\r\n")));

@@ -18,27 +18,12 @@ using hv::test::u;
 
 namespace {
 
-// Compares with the golden file; HV_UPDATE_GOLDEN=1 writes it instead.
-void expectgolden(const QString& written, const QString& golden)
-{
-    const QString path = QStringLiteral(HV_TESTS_DIR "/export/data/") + golden;
-    const QByteArray bytes = test::filebytes(written);
-    if (qEnvironmentVariableIntValue("HV_UPDATE_GOLDEN") == 1) {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-        return;
-    }
-    EXPECT_EQ(bytes, test::filebytes(path)) << "differs from " << golden.toStdString();
-}
-
 // Strict UTF-8 after its mark.
 bool isutf8withmark(const QByteArray& bytes)
 {
-    if (!bytes.startsWith("\xEF\xBB\xBF")) return false;
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    (void)decoder.decode(bytes.mid(3));
-    return !decoder.hasError();
+    bool ok = false;
+    test::strictutf8(bytes, &ok);
+    return ok;
 }
 
 WordPressOptions options(const QString& output)
@@ -64,12 +49,12 @@ TEST(WordPressWriters, SmallTreeGivesTheGoldenFilesWellFormedInUtf8WithMark)
     const ExportOutcome wxr11 = writewxr11(tree.docs, o);
     ASSERT_FALSE(wxr11.failed);
     EXPECT_EQ(wxr11.writtenfile, o.output);
-    expectgolden(o.output, QStringLiteral("small_tree_wxr11.xml"));
+    test::expectgolden(test::filebytes(o.output), QStringLiteral("small_tree_wxr11.xml"));
 
     o.output = dir.file(QStringLiteral("old.xml"));
     const ExportOutcome wxr10 = writewxr10(tree.docs, o);
     ASSERT_FALSE(wxr10.failed);
-    expectgolden(o.output, QStringLiteral("small_tree_wxr10.xml"));
+    test::expectgolden(test::filebytes(o.output), QStringLiteral("small_tree_wxr10.xml"));
 
     for (const QString& name : files(dir.path())) {
         EXPECT_EQ(test::xmllinterrors(dir.file(name)), QString()) << name.toStdString();
