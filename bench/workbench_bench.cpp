@@ -8,6 +8,7 @@
 #include "documents/document_session.h"
 #include "documents/project_file.h"
 #include "documents/workbench_project.h"
+#include "project/settings_store.h"
 #include "support/fake_messages.h"
 #include "text/core/codec1251.h"
 #include "text/files/text_files.h"
@@ -39,6 +40,12 @@ class Host : public hv::workbench::WorkbenchHost {
 public:
     void showhtmtotxtsettings() override {}
     std::shared_ptr<const hv::SynonymBase> synonyms() const override { return nullptr; }
+    void showlinkfilters() override {}
+    void showimagesearch() override {}
+    void askfoldername(std::function<void(bool, const QString&)> done) override
+    {
+        done(false, QString());
+    }
 };
 
 // About 20 KB of Russian news text with two headings and three pictures.
@@ -140,7 +147,8 @@ void BM_WorkbenchOpenWindow(benchmark::State& state)
         hv::platform::FakeMessages messages;
         Host host;
         WorkbenchProject project(f.folder);
-        hv::workbench::TForm12 window(project, messages, f.folder, host);
+        hv::project::SettingsStore store;
+        hv::workbench::TForm12 window(project, store, messages, f.folder, host);
         window.resize(1200, 800);
         window.show();
         QApplication::processEvents();
@@ -183,7 +191,8 @@ void BM_WorkbenchSwitch(benchmark::State& state)
     const int group = project.nodeat(0);
     const int a = project.adddocument(group, big1);
     const int b = project.adddocument(group, big2);
-    hv::workbench::TForm12 window(project, messages, f.folder, host);
+    hv::project::SettingsStore store;
+    hv::workbench::TForm12 window(project, store, messages, f.folder, host);
     window.resize(1200, 800);
     window.show();
     QApplication::processEvents();
@@ -236,7 +245,8 @@ void BM_WorkbenchSaveAll(benchmark::State& state)
             QFile::copy(project.text(id), project.cachefilename(id));
             project.setstate(id, ChangedState);
         }
-        hv::workbench::TForm12 window(project, messages, f.folder, host);
+        hv::project::SettingsStore store;
+        hv::workbench::TForm12 window(project, store, messages, f.folder, host);
         window.show();
         QApplication::processEvents();
         state.ResumeTiming();

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <utility>
 
 namespace hv::workbench {
 
@@ -105,11 +106,14 @@ void TForm30::Button1Click()
     copier_ = std::thread([this, rows, all, folder] {
         QList<QPair<int, QString>> moved;
         const int count = int(all.size());
+        int shown = -1;
         for (int row : rows) {
             if (quit_.load()) return;
             const int percent = int(std::nearbyint(double(row) / count * 100.0));
-            QMetaObject::invokeMethod(
-                this, [this, percent] { progress(percent); }, Qt::QueuedConnection);
+            // Only a new figure goes to the window.
+            if (percent != std::exchange(shown, percent))
+                QMetaObject::invokeMethod(
+                    this, [this, percent] { progress(percent); }, Qt::QueuedConnection);
             if (folder.isEmpty()) continue;
             const QString copy = copypictureinto(all[row], folder);
             if (!copy.isEmpty()) moved.append({row, copy});

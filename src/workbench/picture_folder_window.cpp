@@ -22,7 +22,7 @@ namespace hv::workbench {
 
 namespace {
 
-constexpr int kAddSlice = 2000;
+constexpr int kAddSlice = 500;
 
 const QString kToAdd = QStringLiteral("документов к добавлению: ");
 

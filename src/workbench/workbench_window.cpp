@@ -3,8 +3,8 @@
 #include "project/settings_store.h"
 #include "ui_bulk_window.h"
 #include "workbench/bulk_window.h"
-#include "workbench/picture_window.h"
 #include "workbench/mass_values.h"
+#include "workbench/picture_window.h"
 
 #include "platform/messages.h"
 #include "text/files/file_helpers.h"
@@ -227,11 +227,11 @@ void TForm12::setupcommands()
     });
 
     // The commands built so far; every other control waits for the part that gives it its work.
-    wired_ = {ui->ToolButton4, ui->ToolButton5, ui->ToolButton6,  ui->ToolButton7,
-              ui->ToolButton8, ui->ToolButton9, ui->ToolButton10, ui->ToolButton24,
-              ui->split,       ui->N1,          ui->N2,           ui->N3,
-              ui->N4,          ui->N5,          ui->N6,           ui->N7,
-              ui->N9,          ui->N10,         ui->ToolButton17, ui->ToolButton21,
+    wired_ = {ui->ToolButton4,  ui->ToolButton5,  ui->ToolButton6,  ui->ToolButton7,
+              ui->ToolButton8,  ui->ToolButton9,  ui->ToolButton10, ui->ToolButton24,
+              ui->split,        ui->N1,           ui->N2,           ui->N3,
+              ui->N4,           ui->N5,           ui->N6,           ui->N7,
+              ui->N9,           ui->N10,          ui->ToolButton17, ui->ToolButton21,
               ui->ToolButton22, ui->ToolButton20, ui->insertpicture};
     for (QAction* a : findChildren<QAction*>()) {
         if (!wired_.contains(a)) a->setEnabled(false);
@@ -669,7 +669,8 @@ TForm26& TForm12::picturewindow()
             host_.askfoldername(std::move(done));
         };
         links.last_folder_addimages = &last_folder_addimages;
-        pictures_ = new TForm26(store_, project_, messages_, programfolder_, std::move(links), this);
+        pictures_ =
+            new TForm26(store_, project_, messages_, programfolder_, std::move(links), this);
     }
     return *pictures_;
 }
