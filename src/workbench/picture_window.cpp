@@ -10,6 +10,7 @@
 #include "widgets/settings_binder.h"
 #include "widgets/thumbnail_list.h"
 #include "workbench/bulk_operations.h"
+#include "workbench/mass_resize_window.h"
 #include "workbench/operations.h"
 #include "workbench/picture_copy_window.h"
 #include "workbench/picture_folder_window.h"
@@ -93,9 +94,9 @@ TForm26::TForm26(project::SettingsStore& store, documents::WorkbenchProject& pro
     };
     opener(ui->Button8, links_.showbulkpictures);
     opener(ui->Button7, links_.showimagesearch);
-    // The picture editor and the mass resize come with their windows.
+    connect(ui->Button1, &QPushButton::clicked, this, &TForm26::Button1Click);
+    // The picture editor comes with its window.
     ui->Button2->setEnabled(false);
-    ui->Button1->setEnabled(false);
 }
 
 TForm26::~TForm26()
@@ -229,6 +230,30 @@ void TForm26::Button6Click()
     TForm30& window = copywindow();
     window.setentries(project_.picturelist());
     window.openwindow();
+}
+
+void TForm26::Button1Click()
+{
+    TForm25& window = massresizewindow();
+    window.setentries(project_.picturelist());
+    window.openwindow();
+}
+
+TForm25& TForm26::massresizewindow()
+{
+    if (!massresize_) {
+        massresize_ = new TForm25(messages_, this);
+        // A run that was not stopped changed files the records describe.
+        connect(massresize_, &TForm25::runended, this, [this](bool stopped) {
+            if (!stopped) resetimageinfocache();
+        });
+        connect(massresize_, &QDialog::finished, this, [this] {
+            const QStringList entries = massresize_->entries();
+            if (entries != project_.picturelist()) project_.setpicturelist(entries);
+            resetimageinfocache();
+        });
+    }
+    return *massresize_;
 }
 
 TForm22& TForm26::folderwindow()

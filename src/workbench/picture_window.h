@@ -31,6 +31,7 @@ class ThumbnailList;
 namespace hv::workbench {
 
 class TForm22;
+class TForm25;
 class TForm30;
 
 // Open picture and show in folder, shared by the picture windows: an empty path (no focused
@@ -83,9 +84,11 @@ public:
 
     void Button4Click(); // "добавить из файлов"
     void Button6Click(); // "скопировать изображения в..."
+    void Button1Click(); // "массовый ресайз"
 
     TForm22& folderwindow();
     TForm30& copywindow();
+    TForm25& massresizewindow();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -103,6 +106,7 @@ private:
     QMenu* menu_ = nullptr;
     TForm22* folderwindow_ = nullptr;
     TForm30* copywindow_ = nullptr;
+    TForm25* massresize_ = nullptr;
 };
 
 } // namespace hv::workbench

@@ -256,11 +256,11 @@ TEST_F(PictureWindow, OpenersAndTheBulkWindowOpenEachOtherOnce)
     EXPECT_EQ(messages.texts(QStringLiteral("message")),
               QStringList{u(u"Данное окно уже открыто!")});
     messages.clear();
-    // The image search through the host; the editor and mass resize are not there yet.
+    // The image search through the host; the picture editor is not there yet.
     QTest::mouseClick(pui().Button7, Qt::LeftButton);
     EXPECT_EQ(host.shown, QStringList{QStringLiteral("TForm58")});
     EXPECT_FALSE(pui().Button2->isEnabled());
-    EXPECT_FALSE(pui().Button1->isEnabled());
+    EXPECT_TRUE(pui().Button1->isEnabled());
 
     // The bulk window on its pictures tab, over the picture window.
     QTest::mouseClick(pui().Button8, Qt::LeftButton);
