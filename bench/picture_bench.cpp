@@ -7,8 +7,10 @@
 #include "documents/workbench_project.h"
 #include "project/settings_store.h"
 #include "support/fake_messages.h"
+#include "ui_mass_resize_window.h"
 #include "widgets/folder_tree.h"
 #include "widgets/thumbnail_list.h"
+#include "workbench/mass_resize_window.h"
 #include "workbench/picture_copy_window.h"
 #include "workbench/picture_folder_window.h"
 #include "workbench/picture_window.h"
@@ -20,6 +22,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QThread>
@@ -185,8 +188,68 @@ void BM_PictureCopy(benchmark::State& state)
     }
 }
 
+// The mass resize over JPEG pictures of 2000 x 1500 shrunk into 800 x 600 at quality 87, with
+// the time from a stop request to the end of the run.
+void BM_PictureMassResize(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    const QString folder = benchfolder() + QStringLiteral("mass%1/").arg(count);
+    QImage image(2000, 1500, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb(x % 256, y % 256, (x ^ y) % 256));
+    QByteArray jpeg;
+    {
+        QFile model(benchfolder() + QStringLiteral("model2000.jpg"));
+        image.save(model.fileName(), "JPG", 87);
+        model.open(QIODevice::ReadOnly);
+        jpeg = model.readAll();
+    }
+    for (auto _ : state) {
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        QStringList files;
+        for (int i = 0; i < count; ++i) {
+            QFile f(folder + QStringLiteral("p%1.jpg").arg(i));
+            if (f.open(QIODevice::WriteOnly)) f.write(jpeg);
+            files << f.fileName();
+        }
+        ::sync();
+        hv::platform::FakeMessages messages;
+        hv::workbench::TForm25 window(messages);
+        window.setentries(files);
+        window.ui->RadioButton1->setChecked(true);
+        window.ui->Edit1->setText(QStringLiteral("800"));
+        window.ui->Edit2->setText(QStringLiteral("600"));
+        window.openwindow();
+        hv::bench::BusyMeter busy;
+        QElapsedTimer t;
+        t.start();
+        window.Button1Click();
+        waitfor([&] { return !window.running(); }, 3600000);
+        const double s = double(t.nsecsElapsed()) / 1e9;
+        state.SetIterationTime(s);
+        state.counters["ms_per_picture"] = s * 1e3 / count;
+        state.counters["longest_gui_ms"] = busy.longestms();
+        // A second run stopped at once: how long the stop takes to act.
+        QElapsedTimer stop;
+        window.Button1Click();
+        stop.start();
+        window.Button3Click();
+        waitfor([&] { return !window.running(); });
+        state.counters["stop_ms"] = double(stop.nsecsElapsed()) / 1e6;
+        window.close();
+    }
+}
+
 } // namespace
 
+BENCHMARK(BM_PictureMassResize)
+    ->Arg(100)
+    ->Arg(1000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 BENCHMARK(BM_PictureListScroll)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PictureAddFolder)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PictureCopy)

@@ -60,8 +60,9 @@ TForm25::TForm25(platform::Messages& messages, QWidget* parent)
     menu->addAction(ui->N1);
     menu->addSeparator();
     menu->addAction(ui->N4);
-    connect(ui->ListBox1, &QWidget::customContextMenuRequested, this,
-            [this, menu](const QPoint& at) { menu->popup(ui->ListBox1->viewport()->mapToGlobal(at)); });
+    connect(
+        ui->ListBox1, &QWidget::customContextMenuRequested, this,
+        [this, menu](const QPoint& at) { menu->popup(ui->ListBox1->viewport()->mapToGlobal(at)); });
     connect(ui->N2, &QAction::triggered, this, [this] {
         openpicture(messages_, focusedpath(), QStringLiteral("Не удалось открыть изображение!"));
     });

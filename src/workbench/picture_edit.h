@@ -51,7 +51,7 @@ struct MassResizeOptions {
     int boxwidth = 350;
     int boxheight = 300;
     bool gifstopng = false; // "изменять размеры gif (с конвертацией в png)"
-    bool convert = false;   // "конвертировать все изображения в следующий формат:"
+    bool convert = false; // "конвертировать все изображения в следующий формат:"
     QString format = QStringLiteral("jpg");
     bool mirror = false;
     int quality = 87;

@@ -132,11 +132,10 @@ TEST_F(MassResizeWindow, FieldsAndMenu)
 {
     project.setpicturelist({QStringLiteral("/p/a.jpg")});
     open();
-    for (const auto& [typed, kept] :
-         {std::pair{QStringLiteral("abc"), QStringLiteral("1")},
-          std::pair{QStringLiteral("0"), QStringLiteral("1")},
-          std::pair{QStringLiteral("-5"), QStringLiteral("1")},
-          std::pair{QStringLiteral("640"), QStringLiteral("640")}}) {
+    for (const auto& [typed, kept] : {std::pair{QStringLiteral("abc"), QStringLiteral("1")},
+                                      std::pair{QStringLiteral("0"), QStringLiteral("1")},
+                                      std::pair{QStringLiteral("-5"), QStringLiteral("1")},
+                                      std::pair{QStringLiteral("640"), QStringLiteral("640")}}) {
         mui().Edit1->setFocus();
         mui().Edit1->setText(typed);
         mui().Edit2->setFocus();
@@ -156,7 +155,23 @@ TEST_F(MassResizeWindow, FieldsAndMenu)
     mui().N1->trigger();
     EXPECT_EQ(messages.texts(QStringLiteral("message")),
               QStringList{u(u"Не удалось открыть изображение!")});
-    EXPECT_EQ(messages.texts(QStringLiteral("showinfolder")), QStringList{QStringLiteral("/p/a.jpg")});
+    EXPECT_EQ(messages.texts(QStringLiteral("showinfolder")),
+              QStringList{QStringLiteral("/p/a.jpg")});
+    form().close();
+}
+
+TEST_F(MassResizeWindow, ScreenshotWhenAsked)
+{
+    const QString dir = qEnvironmentVariable("HV_SCREENSHOT_DIR");
+    if (dir.isEmpty()) GTEST_SKIP() << "HV_SCREENSHOT_DIR not set";
+    project.setpicturelist({picture(QStringLiteral("фото.jpg"), 300, 200),
+                            picture(QStringLiteral("b.png"), 200, 100)});
+    open();
+    form().resize(560, 620);
+    mui().RadioButton1->setChecked(true);
+    mui().ListBox1->setCurrentIndex(mui().ListBox1->model()->index(1, 0));
+    QTest::qWait(300);
+    EXPECT_TRUE(form().grab().save(dir + QStringLiteral("/tform25.png")));
     form().close();
 }
 
