@@ -13,6 +13,7 @@
 #include "workbench/mass_resize_window.h"
 #include "workbench/operations.h"
 #include "workbench/picture_copy_window.h"
+#include "workbench/picture_editor_window.h"
 #include "workbench/picture_folder_window.h"
 
 #include "ui_picture_window.h"
@@ -95,8 +96,7 @@ TForm26::TForm26(project::SettingsStore& store, documents::WorkbenchProject& pro
     opener(ui->Button8, links_.showbulkpictures);
     opener(ui->Button7, links_.showimagesearch);
     connect(ui->Button1, &QPushButton::clicked, this, &TForm26::Button1Click);
-    // The picture editor comes with its window.
-    ui->Button2->setEnabled(false);
+    connect(ui->Button2, &QPushButton::clicked, this, &TForm26::Button2Click);
 }
 
 TForm26::~TForm26()
@@ -237,6 +237,33 @@ void TForm26::Button1Click()
     TForm25& window = massresizewindow();
     window.setentries(project_.picturelist());
     window.openwindow();
+}
+
+void TForm26::Button2Click()
+{
+    const QStringList pictures = project_.picturelist();
+    if (pictures.isEmpty()) {
+        messages_.showmessage(QStringLiteral("Нет ни одного изображения для изменения "
+                                             "размеров!\n\rДобавьте изображения в проект."));
+        return;
+    }
+    TForm28& window = editorwindow();
+    const QModelIndex current = ui->ListBox1->currentIndex();
+    window.setentries(pictures, current.isValid() ? current.row() : 0);
+    window.openwindow();
+}
+
+TForm28& TForm26::editorwindow()
+{
+    if (!editor_) {
+        editor_ = new TForm28(messages_, programfolder_, this);
+        connect(editor_, &QDialog::finished, this, [this] {
+            const QStringList entries = editor_->entries();
+            if (entries != project_.picturelist()) project_.setpicturelist(entries);
+            resetimageinfocache();
+        });
+    }
+    return *editor_;
 }
 
 TForm25& TForm26::massresizewindow()

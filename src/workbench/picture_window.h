@@ -32,6 +32,7 @@ namespace hv::workbench {
 
 class TForm22;
 class TForm25;
+class TForm28;
 class TForm30;
 
 // Open picture and show in folder, shared by the picture windows: an empty path (no focused
@@ -85,10 +86,12 @@ public:
     void Button4Click(); // "добавить из файлов"
     void Button6Click(); // "скопировать изображения в..."
     void Button1Click(); // "массовый ресайз"
+    void Button2Click(); // "ресайз изображений"
 
     TForm22& folderwindow();
     TForm30& copywindow();
     TForm25& massresizewindow();
+    TForm28& editorwindow();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -107,6 +110,7 @@ private:
     TForm22* folderwindow_ = nullptr;
     TForm30* copywindow_ = nullptr;
     TForm25* massresize_ = nullptr;
+    TForm28* editor_ = nullptr;
 };
 
 } // namespace hv::workbench

@@ -256,10 +256,10 @@ TEST_F(PictureWindow, OpenersAndTheBulkWindowOpenEachOtherOnce)
     EXPECT_EQ(messages.texts(QStringLiteral("message")),
               QStringList{u(u"Данное окно уже открыто!")});
     messages.clear();
-    // The image search through the host; the picture editor is not there yet.
+    // The image search through the host.
     QTest::mouseClick(pui().Button7, Qt::LeftButton);
     EXPECT_EQ(host.shown, QStringList{QStringLiteral("TForm58")});
-    EXPECT_FALSE(pui().Button2->isEnabled());
+    EXPECT_TRUE(pui().Button2->isEnabled());
     EXPECT_TRUE(pui().Button1->isEnabled());
 
     // The bulk window on its pictures tab, over the picture window.
