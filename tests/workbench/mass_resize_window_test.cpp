@@ -75,8 +75,9 @@ TEST_F(MassResizeWindow, ARunRewritesThePicturesAndCloseBringsTheNamesBack)
     EXPECT_EQ(mui().ProgressBar1->value(), 0);
     EXPECT_TRUE(mui().Button1->isEnabled());
     EXPECT_FALSE(mui().Button3->isEnabled());
-    // A run that ended by itself drops the project list's records; the names wait for the close.
-    EXPECT_EQ(list.store().record(0).width, -1);
+    // A run that ended by itself drops the project list's records, which are read again from
+    // the new file; the names wait for the close.
+    EXPECT_TRUE(waituntil([&] { return list.store().record(0).width == 350; }));
     EXPECT_EQ(project.picturelist(), QStringList({wide, gif, bmp}));
     QTest::mouseClick(mui().Button2, Qt::LeftButton);
     EXPECT_FALSE(form().isVisible());
