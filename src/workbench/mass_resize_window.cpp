@@ -24,7 +24,7 @@ bool wholenumber(const QString& text, int* value)
 } // namespace
 
 TForm25::TForm25(platform::Messages& messages, QWidget* parent)
-    : QDialog(parent), ui(std::make_unique<Ui::TForm25>()), messages_(messages)
+    : RunWindow(parent), ui(std::make_unique<Ui::TForm25>()), messages_(messages)
 {
     ui->setupUi(this);
     setObjectName(QStringLiteral("TForm25"));
@@ -168,27 +168,7 @@ void TForm25::finished(bool stopped)
     ui->Button3->setEnabled(false);
     running_ = false;
     emit runended(stopped);
-    if (std::exchange(closepending_, false)) close();
-}
-
-void TForm25::closeEvent(QCloseEvent* event)
-{
-    // A run ends first; the window closes after it.
-    if (running_) {
-        closepending_ = true;
-        event->ignore();
-        return;
-    }
-    QDialog::closeEvent(event);
-}
-
-void TForm25::reject()
-{
-    if (running_) {
-        closepending_ = true;
-        return;
-    }
-    QDialog::reject();
+    runfinished();
 }
 
 bool TForm25::eventFilter(QObject* watched, QEvent* event)

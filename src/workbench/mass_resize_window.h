@@ -4,8 +4,7 @@
 // window closes.
 
 #include "workbench/picture_edit.h"
-
-#include <QDialog>
+#include "workbench/run_window.h"
 
 #include <atomic>
 #include <memory>
@@ -22,7 +21,7 @@ class Messages;
 
 namespace hv::workbench {
 
-class TForm25 : public QDialog {
+class TForm25 : public RunWindow {
     Q_OBJECT
 public:
     explicit TForm25(platform::Messages& messages, QWidget* parent = nullptr);
@@ -49,8 +48,7 @@ signals:
     void runended(bool stopped);
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
-    void reject() override;
+    bool runbusy() const override { return running_; }
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -61,7 +59,6 @@ private:
     platform::Messages& messages_;
     QStringListModel* model_ = nullptr;
     bool running_ = false;
-    bool closepending_ = false;
     std::atomic<bool> quit_{false};
     std::thread worker_;
 };

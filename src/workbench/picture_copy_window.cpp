@@ -20,7 +20,7 @@
 namespace hv::workbench {
 
 TForm30::TForm30(platform::Messages& messages, FolderPrompt askfoldername, QWidget* parent)
-    : QDialog(parent), ui(std::make_unique<Ui::TForm30>()), messages_(messages),
+    : RunWindow(parent), ui(std::make_unique<Ui::TForm30>()), messages_(messages),
       askfoldername_(std::move(askfoldername))
 {
     ui->setupUi(this);
@@ -146,7 +146,7 @@ void TForm30::finished(int copied, int selected, const QList<QPair<int, QString>
                           QString::number(copied) + QStringLiteral(" файлов из ") +
                           QString::number(selected) + QStringLiteral("."));
     emit copyended();
-    if (std::exchange(closepending_, false)) close();
+    runfinished();
 }
 
 void TForm30::Button3Click()
@@ -173,25 +173,6 @@ void TForm30::makefolder(bool confirmed, const QString& name)
     tree_->refresh();
     if (!tree_->selectfolder(path))
         messages_.showmessage(QStringLiteral("Не удалось создать директорию!"));
-}
-
-void TForm30::closeEvent(QCloseEvent* event)
-{
-    if (copying_) {
-        closepending_ = true;
-        event->ignore();
-        return;
-    }
-    QDialog::closeEvent(event);
-}
-
-void TForm30::reject()
-{
-    if (copying_) {
-        closepending_ = true;
-        return;
-    }
-    QDialog::reject();
 }
 
 } // namespace hv::workbench

@@ -115,9 +115,8 @@ TForm28::TForm28(platform::Messages& messages, const QString& programfolder, QWi
         ui->N4->setText(QString::number(list().entries()->rowCount()) +
                         QStringLiteral(" изображений"));
     });
-    connect(ui->ListBox1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        menu_->popup(ui->ListBox1->viewport()->mapToGlobal(at));
-    });
+    connect(ui->ListBox1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { menu_->popup(ui->ListBox1->viewport()->mapToGlobal(at)); });
     connect(ui->N1, &QAction::triggered, this, [this] {
         openpicture(messages_, focusedpath(), QStringLiteral("Не удалось открыть изображение!"));
     });
@@ -322,8 +321,7 @@ void TForm28::sizeedited(bool width)
     if (!wholenumber(edited->text(), &value)) return;
     if (ui->ToolButton2->isChecked()) {
         const double ratio = editor_aspect_ratio > 0 ? editor_aspect_ratio : 1.0;
-        other->setText(QString::number(
-            int(std::nearbyint(width ? value / ratio : value * ratio))));
+        other->setText(QString::number(int(std::nearbyint(width ? value / ratio : value * ratio))));
     }
     int othervalue = 0;
     wholenumber(other->text(), &othervalue);
@@ -414,9 +412,8 @@ bool TForm28::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     }
-    if (type == QEvent::FocusIn &&
-        (watched == ui->Edit3 || watched == ui->Edit4 || watched == ui->Edit5 ||
-         watched == ui->Edit6))
+    if (type == QEvent::FocusIn && (watched == ui->Edit3 || watched == ui->Edit4 ||
+                                    watched == ui->Edit5 || watched == ui->Edit6))
         cutenable();
     if (type == QEvent::FocusOut && watched == ui->ComboBox1) {
         const QString text = ui->ComboBox1->currentText();
