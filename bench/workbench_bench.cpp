@@ -50,6 +50,11 @@ public:
     void showhtmtotxtsettings() override {}
     void showlinkfilters() override {}
     std::shared_ptr<const hv::SynonymBase> synonyms() const override { return nullptr; }
+    void showimagesearch() override {}
+    void askfoldername(std::function<void(bool, const QString&)> done) override
+    {
+        done(false, QString());
+    }
 };
 
 // About 20 KB of Russian news text with two headings and three pictures.

@@ -15,11 +15,12 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <utility>
 
 namespace hv::workbench {
 
 TForm30::TForm30(platform::Messages& messages, FolderPrompt askfoldername, QWidget* parent)
-    : QDialog(parent), ui(std::make_unique<Ui::TForm30>()), messages_(messages),
+    : RunWindow(parent), ui(std::make_unique<Ui::TForm30>()), messages_(messages),
       askfoldername_(std::move(askfoldername))
 {
     ui->setupUi(this);
@@ -105,11 +106,14 @@ void TForm30::Button1Click()
     copier_ = std::thread([this, rows, all, folder] {
         QList<QPair<int, QString>> moved;
         const int count = int(all.size());
+        int shown = -1;
         for (int row : rows) {
             if (quit_.load()) return;
             const int percent = int(std::nearbyint(double(row) / count * 100.0));
-            QMetaObject::invokeMethod(
-                this, [this, percent] { progress(percent); }, Qt::QueuedConnection);
+            // Only a new figure goes to the window.
+            if (percent != std::exchange(shown, percent))
+                QMetaObject::invokeMethod(
+                    this, [this, percent] { progress(percent); }, Qt::QueuedConnection);
             if (folder.isEmpty()) continue;
             const QString copy = copypictureinto(all[row], folder);
             if (!copy.isEmpty()) moved.append({row, copy});
@@ -142,7 +146,7 @@ void TForm30::finished(int copied, int selected, const QList<QPair<int, QString>
                           QString::number(copied) + QStringLiteral(" файлов из ") +
                           QString::number(selected) + QStringLiteral("."));
     emit copyended();
-    if (std::exchange(closepending_, false)) close();
+    runfinished();
 }
 
 void TForm30::Button3Click()
@@ -169,25 +173,6 @@ void TForm30::makefolder(bool confirmed, const QString& name)
     tree_->refresh();
     if (!tree_->selectfolder(path))
         messages_.showmessage(QStringLiteral("Не удалось создать директорию!"));
-}
-
-void TForm30::closeEvent(QCloseEvent* event)
-{
-    if (copying_) {
-        closepending_ = true;
-        event->ignore();
-        return;
-    }
-    QDialog::closeEvent(event);
-}
-
-void TForm30::reject()
-{
-    if (copying_) {
-        closepending_ = true;
-        return;
-    }
-    QDialog::reject();
 }
 
 } // namespace hv::workbench

@@ -3,7 +3,7 @@
 // the project into the folder chosen in a folder tree and points their entries at the copies;
 // every entry goes back to the project when the window closes.
 
-#include <QDialog>
+#include "workbench/run_window.h"
 
 #include <atomic>
 #include <functional>
@@ -25,7 +25,7 @@ class FolderTree;
 
 namespace hv::workbench {
 
-class TForm30 : public QDialog {
+class TForm30 : public RunWindow {
     Q_OBJECT
 public:
     // askfoldername: the folder-name prompt; its callback hears whether it was confirmed and the
@@ -56,8 +56,7 @@ signals:
     void copyended();
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
-    void reject() override;
+    bool runbusy() const override { return copying_; }
 
 private:
     void progress(int percent);
@@ -69,7 +68,6 @@ private:
     QStringListModel* model_ = nullptr;
     QLabel* panel_ = nullptr;
     bool copying_ = false;
-    bool closepending_ = false;
     std::atomic<bool> quit_{false};
     std::thread copier_;
 };

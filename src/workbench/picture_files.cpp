@@ -41,8 +41,8 @@ QString withslash(const QString& folder)
     return folder.endsWith(u'/') ? folder : folder + u'/';
 }
 
-void listdepthfirst(const QString& folder, const PictureTypes& types,
-                    const std::atomic<bool>& stop, Batcher& out)
+void listdepthfirst(const QString& folder, const PictureTypes& types, const std::atomic<bool>& stop,
+                    Batcher& out)
 {
     QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     while (it.hasNext()) {
@@ -55,6 +55,26 @@ void listdepthfirst(const QString& folder, const PictureTypes& types,
             out.add(info.filePath());
         }
     }
+}
+
+// Copies into a file that must not exist yet (created exclusively, so nothing is ever
+// overwritten); a copy that fails half-way is removed.
+bool copynew(const QString& from, const QString& to)
+{
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly)) return false;
+    QFile target(to);
+    if (!target.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return false;
+    constexpr qint64 chunk = 1 << 18;
+    bool ok = true;
+    while (ok && !source.atEnd()) {
+        const QByteArray bytes = source.read(chunk);
+        ok = !bytes.isEmpty() && target.write(bytes) == bytes.size();
+    }
+    ok = ok && source.error() == QFileDevice::NoError && target.flush();
+    target.close();
+    if (!ok) target.remove();
+    return ok;
 }
 
 } // namespace
@@ -104,7 +124,8 @@ bool samefilecontent(const QString& a, const QString& b)
         const QByteArray x = fa.read(chunk);
         const QByteArray y = fb.read(chunk);
         if (x != y) return false;
-        if (x.isEmpty()) return fa.error() == QFileDevice::NoError && fb.error() == QFileDevice::NoError;
+        if (x.isEmpty())
+            return fa.error() == QFileDevice::NoError && fb.error() == QFileDevice::NoError;
     }
 }
 
@@ -121,7 +142,7 @@ QString copypictureinto(const QString& picture, const QString& folder)
         if (existing.canonicalFilePath() == source.canonicalFilePath()) return target;
         return existing.isFile() && samefilecontent(picture, target) ? target : QString();
     }
-    if (QFile::copy(picture, target)) return target;
+    if (copynew(picture, target)) return target;
     // Another writer may have put a file there meanwhile.
     return QFileInfo(target).isFile() && samefilecontent(picture, target) ? target : QString();
 }

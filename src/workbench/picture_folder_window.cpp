@@ -22,7 +22,7 @@ namespace hv::workbench {
 
 namespace {
 
-constexpr int kAddSlice = 2000;
+constexpr int kAddSlice = 500;
 
 const QString kToAdd = QStringLiteral("документов к добавлению: ");
 
@@ -30,7 +30,7 @@ const QString kToAdd = QStringLiteral("документов к добавлен�
 
 TForm22::TForm22(platform::Messages& messages, const QString& programfolder,
                  QString* last_folder_addimages, QWidget* parent)
-    : QDialog(parent), ui(std::make_unique<Ui::TForm22>()), messages_(messages),
+    : RunWindow(parent), ui(std::make_unique<Ui::TForm22>()), messages_(messages),
       last_folder_(last_folder_addimages)
 {
     ui->setupUi(this);
@@ -346,7 +346,7 @@ void TForm22::endrun()
 {
     activate();
     emit runended();
-    if (std::exchange(closepending_, false)) close();
+    runfinished();
 }
 
 void TForm22::deactivate()
@@ -368,26 +368,6 @@ void TForm22::activate()
              ui->CheckBox3, ui->CheckBox4, ui->Button1, ui->Button2, ui->Button4})
         w->setEnabled(true);
     tree_->setFocus();
-}
-
-void TForm22::closeEvent(QCloseEvent* event)
-{
-    // A run ends first; the window closes after it.
-    if (working_) {
-        closepending_ = true;
-        event->ignore();
-        return;
-    }
-    QDialog::closeEvent(event);
-}
-
-void TForm22::reject()
-{
-    if (working_) {
-        closepending_ = true;
-        return;
-    }
-    QDialog::reject();
 }
 
 bool TForm22::eventFilter(QObject* watched, QEvent* event)

@@ -4,8 +4,8 @@
 // working copy of the project's picture list, which goes back to the project when it closes.
 
 #include "workbench/picture_files.h"
+#include "workbench/run_window.h"
 
-#include <QDialog>
 #include <QTimer>
 
 #include <atomic>
@@ -28,7 +28,7 @@ class ThumbnailList;
 
 namespace hv::workbench {
 
-class TForm22 : public QDialog {
+class TForm22 : public RunWindow {
     Q_OBJECT
 public:
     // last_folder_addimages: where the folder last clicked is kept (may be null).
@@ -76,8 +76,7 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    void reject() override;
+    bool runbusy() const override { return working_; }
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -100,7 +99,6 @@ private:
     QStringListModel* working_model_ = nullptr;
     QLabel* panels_[3] = {nullptr, nullptr, nullptr};
     bool working_ = false;
-    bool closepending_ = false;
     int timer2ticks_ = 0;
     // The folder and the mode of the search whose results the list shows.
     QString searchfolder_;

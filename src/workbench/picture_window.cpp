@@ -5,13 +5,15 @@
 #include "documents/workbench_project.h"
 #include "platform/messages.h"
 #include "project/settings_store.h"
+#include "text/files/file_helpers.h"
 #include "widgets/modal_windows.h"
 #include "widgets/settings_binder.h"
 #include "widgets/thumbnail_list.h"
-#include "text/files/file_helpers.h"
 #include "workbench/bulk_operations.h"
+#include "workbench/mass_resize_window.h"
 #include "workbench/operations.h"
 #include "workbench/picture_copy_window.h"
+#include "workbench/picture_editor_window.h"
 #include "workbench/picture_folder_window.h"
 
 #include "ui_picture_window.h"
@@ -31,8 +33,7 @@ void openpicture(platform::Messages& messages, const QString& path, const QStrin
     messages.shellopen(path);
 }
 
-void showpictureinfolder(platform::Messages& messages, const QString& path,
-                         const QString& failure)
+void showpictureinfolder(platform::Messages& messages, const QString& path, const QString& failure)
 {
     if (path.isEmpty()) {
         messages.showmessage(failure);
@@ -73,18 +74,17 @@ TForm26::TForm26(project::SettingsStore& store, documents::WorkbenchProject& pro
 
     menu_ = new QMenu(ui->ListBox1);
     menu_->setObjectName(QStringLiteral("PopupMenu1"));
-    for (QAction* a : {ui->N1, static_cast<QAction*>(nullptr), ui->N3, ui->N4,
-                       static_cast<QAction*>(nullptr), ui->N6, static_cast<QAction*>(nullptr),
-                       ui->N8, ui->N9}) {
+    for (QAction* a :
+         {ui->N1, static_cast<QAction*>(nullptr), ui->N3, ui->N4, static_cast<QAction*>(nullptr),
+          ui->N6, static_cast<QAction*>(nullptr), ui->N8, ui->N9}) {
         if (a)
             menu_->addAction(a);
         else
             menu_->addSeparator();
     }
     connect(menu_, &QMenu::aboutToShow, this, &TForm26::preparemenu);
-    connect(ui->ListBox1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        menu_->popup(ui->ListBox1->viewport()->mapToGlobal(at));
-    });
+    connect(ui->ListBox1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { menu_->popup(ui->ListBox1->viewport()->mapToGlobal(at)); });
 
     // Openers.
     connect(ui->Button4, &QPushButton::clicked, this, &TForm26::Button4Click);
@@ -95,9 +95,8 @@ TForm26::TForm26(project::SettingsStore& store, documents::WorkbenchProject& pro
     };
     opener(ui->Button8, links_.showbulkpictures);
     opener(ui->Button7, links_.showimagesearch);
-    // The picture editor and the mass resize come with their windows.
-    ui->Button2->setEnabled(false);
-    ui->Button1->setEnabled(false);
+    connect(ui->Button1, &QPushButton::clicked, this, &TForm26::Button1Click);
+    connect(ui->Button2, &QPushButton::clicked, this, &TForm26::Button2Click);
 }
 
 TForm26::~TForm26()
@@ -164,8 +163,8 @@ void TForm26::addimages()
     const PictureTagOptions o = picturetagoptions(store_);
     for (int row : rows) {
         const QString& path = pictures[row];
-        const QString address = o.prefixon ? o.prefix + filenamepart(path)
-                                           : documents::filelink(path);
+        const QString address =
+            o.prefixon ? o.prefix + filenamepart(path) : documents::filelink(path);
         links_.editor->replaceselection(pictureimgtag(address, o));
         if (links_.focuseditor) links_.focuseditor();
     }
@@ -200,8 +199,7 @@ void TForm26::N8Click()
 
 void TForm26::preparemenu()
 {
-    ui->N9->setText(QString::number(list().entries()->rowCount()) +
-                    QStringLiteral(" изображений"));
+    ui->N9->setText(QString::number(list().entries()->rowCount()) + QStringLiteral(" изображений"));
 }
 
 bool TForm26::eventFilter(QObject* watched, QEvent* event)
@@ -232,6 +230,57 @@ void TForm26::Button6Click()
     TForm30& window = copywindow();
     window.setentries(project_.picturelist());
     window.openwindow();
+}
+
+void TForm26::Button1Click()
+{
+    TForm25& window = massresizewindow();
+    window.setentries(project_.picturelist());
+    window.openwindow();
+}
+
+void TForm26::Button2Click()
+{
+    const QStringList pictures = project_.picturelist();
+    if (pictures.isEmpty()) {
+        messages_.showmessage(QStringLiteral("Нет ни одного изображения для изменения "
+                                             "размеров!\n\rДобавьте изображения в проект."));
+        return;
+    }
+    TForm28& window = editorwindow();
+    const QModelIndex current = ui->ListBox1->currentIndex();
+    window.setentries(pictures, current.isValid() ? current.row() : 0);
+    window.openwindow();
+}
+
+TForm28& TForm26::editorwindow()
+{
+    if (!editor_) {
+        editor_ = new TForm28(messages_, programfolder_, this);
+        connect(editor_, &QDialog::finished, this, [this] {
+            const QStringList entries = editor_->entries();
+            if (entries != project_.picturelist()) project_.setpicturelist(entries);
+            resetimageinfocache();
+        });
+    }
+    return *editor_;
+}
+
+TForm25& TForm26::massresizewindow()
+{
+    if (!massresize_) {
+        massresize_ = new TForm25(messages_, this);
+        // A run that was not stopped changed files the records describe.
+        connect(massresize_, &TForm25::runended, this, [this](bool stopped) {
+            if (!stopped) resetimageinfocache();
+        });
+        connect(massresize_, &QDialog::finished, this, [this] {
+            const QStringList entries = massresize_->entries();
+            if (entries != project_.picturelist()) project_.setpicturelist(entries);
+            resetimageinfocache();
+        });
+    }
+    return *massresize_;
 }
 
 TForm22& TForm26::folderwindow()

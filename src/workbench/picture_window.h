@@ -31,13 +31,14 @@ class ThumbnailList;
 namespace hv::workbench {
 
 class TForm22;
+class TForm25;
+class TForm28;
 class TForm30;
 
 // Open picture and show in folder, shared by the picture windows: an empty path (no focused
 // entry) reports the failure; what the desktop makes of the request is not examined.
 void openpicture(platform::Messages& messages, const QString& path, const QString& failure);
-void showpictureinfolder(platform::Messages& messages, const QString& path,
-                         const QString& failure);
+void showpictureinfolder(platform::Messages& messages, const QString& path, const QString& failure);
 
 // What the picture window needs of the workbench window and the program around it. Empty
 // openers leave their buttons unavailable.
@@ -84,9 +85,13 @@ public:
 
     void Button4Click(); // "добавить из файлов"
     void Button6Click(); // "скопировать изображения в..."
+    void Button1Click(); // "массовый ресайз"
+    void Button2Click(); // "ресайз изображений"
 
     TForm22& folderwindow();
     TForm30& copywindow();
+    TForm25& massresizewindow();
+    TForm28& editorwindow();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -104,6 +109,8 @@ private:
     QMenu* menu_ = nullptr;
     TForm22* folderwindow_ = nullptr;
     TForm30* copywindow_ = nullptr;
+    TForm25* massresize_ = nullptr;
+    TForm28* editor_ = nullptr;
 };
 
 } // namespace hv::workbench

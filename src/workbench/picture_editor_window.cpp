@@ -1,0 +1,440 @@
+#include "workbench/picture_editor_window.h"
+
+#include "platform/messages.h"
+#include "text/core/letter_case.h"
+#include "text/files/file_helpers.h"
+#include "widgets/modal_windows.h"
+#include "widgets/thumbnail_list.h"
+#include "workbench/picture_edit.h"
+#include "workbench/picture_window.h"
+
+#include "ui_picture_editor_window.h"
+
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QStringListModel>
+
+#include <cmath>
+
+namespace hv::workbench {
+
+namespace {
+
+const QString kSizeFailure = QStringLiteral(
+    "Не удалось получить новые размеры изображения!\n\rПроверьте корректность введенных данных.");
+
+bool wholenumber(const QString& text, int* value)
+{
+    bool ok = false;
+    *value = text.toInt(&ok);
+    return ok;
+}
+
+void setcolour(QFrame* f, const QColor& colour)
+{
+    f->setStyleSheet(QStringLiteral("background-color: %1; border: none;").arg(colour.name()));
+}
+
+QFrame* bar(QWidget* parent, const QColor& colour)
+{
+    auto* f = new QFrame(parent);
+    setcolour(f, colour);
+    f->hide();
+    return f;
+}
+
+} // namespace
+
+TForm28::TForm28(platform::Messages& messages, const QString& programfolder, QWidget* parent)
+    : QDialog(parent), ui(std::make_unique<Ui::TForm28>()), messages_(messages)
+{
+    ui->setupUi(this);
+    setObjectName(QStringLiteral("TForm28"));
+    list().setup(widgets::workbenchthumbstyle(), widgets::thumbplaceholder(programfolder));
+    ui->mainlayout->setStretch(0, 1);
+    ui->ComboBox1->setMinimumWidth(70);
+    ui->TrackBar1->setMinimumWidth(100);
+    ui->Splitter1->setStretchFactor(0, 0);
+    ui->Splitter1->setStretchFactor(1, 1);
+    ui->Splitter1->setSizes({260, 800});
+    ui->Panel3->setBackgroundRole(QPalette::Dark);
+    QPalette grey = ui->Panel3->palette();
+    grey.setColor(QPalette::Dark, QColor(128, 128, 128));
+    ui->Panel3->setPalette(grey);
+    ui->Image3->setMouseTracking(true);
+    ui->Image3->installEventFilter(this);
+
+    const QColor green(0x90, 0xEE, 0x90);
+    Panel5 = bar(ui->Image3, green);
+    Panel6 = bar(ui->Image3, green);
+    cutleft = bar(ui->Image3, Qt::red);
+    cutright = bar(ui->Image3, Qt::red);
+    cuttop = bar(ui->Image3, Qt::red);
+    cutbottom = bar(ui->Image3, Qt::red);
+    Panel5->setObjectName(QStringLiteral("Panel5"));
+    Panel6->setObjectName(QStringLiteral("Panel6"));
+
+    for (QAction* a : {ui->resize, ui->cut, ui->apply, ui->renew, ui->FClose}) addAction(a);
+    connect(ui->resize, &QAction::triggered, this, &TForm28::resizeproc);
+    connect(ui->cut, &QAction::triggered, this, &TForm28::cutproc);
+    connect(ui->apply, &QAction::triggered, this, &TForm28::saveproc);
+    connect(ui->renew, &QAction::triggered, this, &TForm28::loadimages);
+    connect(ui->FClose, &QAction::triggered, this, &QDialog::close);
+    connect(ui->ToolButton6, &QToolButton::clicked, this, &TForm28::resizeproc);
+    connect(ui->ToolButton4, &QToolButton::clicked, this, &TForm28::cutproc);
+    connect(ui->ToolButton1, &QToolButton::clicked, this, &TForm28::saveproc);
+    connect(ui->ToolButton7, &QToolButton::clicked, this, &TForm28::loadimages);
+    connect(ui->ListBox1, &QAbstractItemView::clicked, this, &TForm28::loadimages);
+
+    connect(ui->Edit1, &QLineEdit::textEdited, this, [this] { sizeedited(true); });
+    connect(ui->Edit2, &QLineEdit::textEdited, this, [this] { sizeedited(false); });
+    for (QLineEdit* e : {ui->Edit1, ui->Edit2, ui->Edit3, ui->Edit4, ui->Edit5, ui->Edit6}) {
+        e->installEventFilter(this);
+        connect(e, &QLineEdit::editingFinished, this, [e] {
+            int value = 0;
+            if (!wholenumber(e->text(), &value)) e->setText(QStringLiteral("0"));
+        });
+    }
+    for (QLineEdit* e : {ui->Edit3, ui->Edit4, ui->Edit5, ui->Edit6})
+        connect(e, &QLineEdit::textEdited, this, &TForm28::cutenable);
+
+    connect(ui->ComboBox1, &QComboBox::currentTextChanged, this,
+            [this](const QString& text) { ui->TrackBar1->setEnabled(text == u"jpg"); });
+    ui->ComboBox1->installEventFilter(this);
+    connect(ui->TrackBar1, &QSlider::valueChanged, this, [this](int value) {
+        ui->TrackBar1->setToolTip(QStringLiteral("качество jpeg: ") + QString::number(value) +
+                                  QStringLiteral("%"));
+    });
+
+    menu_ = new QMenu(ui->ListBox1);
+    menu_->setObjectName(QStringLiteral("PopupMenu1"));
+    for (QAction* a : {ui->N1, ui->N2, ui->N5, ui->N4}) menu_->addAction(a);
+    connect(menu_, &QMenu::aboutToShow, this, [this] {
+        ui->N4->setText(QString::number(list().entries()->rowCount()) +
+                        QStringLiteral(" изображений"));
+    });
+    connect(ui->ListBox1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { menu_->popup(ui->ListBox1->viewport()->mapToGlobal(at)); });
+    connect(ui->N1, &QAction::triggered, this, [this] {
+        openpicture(messages_, focusedpath(), QStringLiteral("Не удалось открыть изображение!"));
+    });
+    connect(ui->N2, &QAction::triggered, this, [this] {
+        showpictureinfolder(messages_, focusedpath(),
+                            QStringLiteral("Не удалось открыть проводник системы!"));
+    });
+    connect(ui->N5, &QAction::triggered, this, &TForm28::reseteditorimageinfo);
+
+    Timer2.setInterval(1000);
+    connect(&Timer2, &QTimer::timeout, this, &TForm28::blink);
+    Timer2.start();
+}
+
+TForm28::~TForm28() = default;
+
+widgets::ThumbnailList& TForm28::list()
+{
+    return *ui->ListBox1;
+}
+
+void TForm28::setentries(const QStringList& entries, int focused)
+{
+    list().setentries(entries);
+    if (!entries.isEmpty())
+        list().setCurrentIndex(list().model()->index(focused >= 0 ? focused : 0, 0));
+}
+
+QStringList TForm28::entries() const
+{
+    return ui->ListBox1->entrylist();
+}
+
+void TForm28::openwindow()
+{
+    widgets::openmodal(*this, true);
+}
+
+void TForm28::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    reseteditorimageinfo();
+    ui->Panel3->horizontalScrollBar()->setValue(0);
+    ui->Panel3->verticalScrollBar()->setValue(0);
+    cutdisable();
+    loadimages();
+}
+
+void TForm28::reseteditorimageinfo()
+{
+    list().resetrecords();
+}
+
+int TForm28::focusedrow() const
+{
+    const QModelIndex current = ui->ListBox1->currentIndex();
+    return current.isValid() ? current.row() : -1;
+}
+
+QString TForm28::focusedpath() const
+{
+    const int row = focusedrow();
+    return row >= 0 ? ui->ListBox1->path(row) : QString();
+}
+
+void TForm28::loadimages()
+{
+    if (focusedrow() < 0 && list().entries()->rowCount() > 0)
+        list().setCurrentIndex(list().model()->index(0, 0));
+    ui->Panel3->horizontalScrollBar()->setValue(0);
+    ui->Panel3->verticalScrollBar()->setValue(0);
+    const QString path = focusedpath();
+    // A file that cannot be read is an empty picture.
+    source_ = path.isEmpty() ? QImage() : loadpicture(path);
+    current_ = source_;
+    const QString ext = lowercasetext(path.mid(path.lastIndexOf(u'.') + 1));
+    const bool jpeg = path.contains(u'.') && (ext == u"jpeg" || ext == u"jpg");
+    ui->ComboBox1->setCurrentText(jpeg ? QStringLiteral("jpg") : QStringLiteral("png"));
+    ui->TrackBar1->setEnabled(jpeg);
+    showpicture();
+    editor_aspect_ratio =
+        current_.height() > 0 ? double(current_.width()) / double(current_.height()) : 1.0;
+    placecutlines();
+    showstatus(current_.width(), current_.height());
+    if (!editor_crop_mode) movehandles(editor_target_width, editor_target_height);
+}
+
+void TForm28::showpicture()
+{
+    ui->Image3->setPixmap(QPixmap::fromImage(current_));
+    ui->Image3->resize(std::max(1, current_.width()), std::max(1, current_.height()));
+}
+
+void TForm28::showstatus(int w, int h)
+{
+    ui->StatusBar1->showMessage(QStringLiteral(" текущие размеры изображения: ") +
+                                QString::number(w) + u'x' + QString::number(h) +
+                                QStringLiteral(" px"));
+}
+
+void TForm28::resizeproc()
+{
+    int w = 0, h = 0;
+    if (!wholenumber(ui->Edit1->text(), &w) || !wholenumber(ui->Edit2->text(), &h)) {
+        messages_.showmessage(kSizeFailure);
+        return;
+    }
+    if (editor_busy) {
+        messages_.showmessage(
+            QStringLiteral("Данная процедура еще выполняется, дождитесь ее завершения"));
+        return;
+    }
+    // A size below one pixel or too large to hold changes nothing.
+    const std::optional<QImage> resized = resizepicture(source_, w, h);
+    if (!resized) {
+        messages_.showmessage(kSizeFailure);
+        return;
+    }
+    editor_busy = true;
+    current_ = *resized;
+    showpicture();
+    showstatus(w, h);
+    editor_aspect_ratio = double(w) / double(h);
+    editor_target_width = w;
+    editor_target_height = h;
+    placecutlines();
+    if (!editor_crop_mode) movehandles(w, h);
+    editor_busy = false;
+}
+
+void TForm28::cutproc()
+{
+    int l = 0, r = 0, t = 0, b = 0;
+    if (!wholenumber(ui->Edit3->text(), &l) || !wholenumber(ui->Edit4->text(), &r) ||
+        !wholenumber(ui->Edit5->text(), &t) || !wholenumber(ui->Edit6->text(), &b)) {
+        messages_.showmessage(QStringLiteral(
+            "Не удалось получить границы обрезки!\n\rПроверьте корректность введенных данных."));
+        return;
+    }
+    const std::optional<QImage> cut = croppicture(current_, l, r, t, b);
+    if (!cut) {
+        messages_.showmessage(
+            QStringLiteral("Не удалось обрезать изображение!\n\rПроверьте, правильно ли вы задали "
+                           "границы обрезки."));
+        return;
+    }
+    source_ = *cut;
+    current_ = *cut;
+    showpicture();
+    ui->Panel3->horizontalScrollBar()->setValue(0);
+    ui->Panel3->verticalScrollBar()->setValue(0);
+    cutenable();
+    showstatus(current_.width(), current_.height());
+    editor_aspect_ratio = double(current_.width()) / double(current_.height());
+}
+
+void TForm28::saveproc()
+{
+    const int row = focusedrow();
+    if (row < 0 || current_.isNull()) return;
+    const QString format = ui->ComboBox1->currentText();
+    // Only the two formats are written; anything else saves nothing.
+    if (format != u"jpg" && format != u"png") return;
+    QString path = focusedpath();
+    std::optional<QString> saved = savepicture(current_, path, format, ui->TrackBar1->value());
+    const QString ext = path.mid(path.lastIndexOf(u'.') + 1);
+    if (!saved && ext == format) {
+        if (!messages_.askyesno(QStringLiteral("Не удалось записать файл, доступ к файлу "
+                                               "заблокирован!\n\rВыбрать другой файл?")))
+            return;
+        const QString chosen = messages_.getsavefilename(
+            QString(), path, format + QStringLiteral(" файлы|*.") + format);
+        if (chosen.isEmpty()) return;
+        // The locked file stays; the picture goes to the chosen name.
+        const QString target = savetargetpath(chosen, format);
+        const bool white = format == u"jpg" && ext != u"jpg" && ext != u"jpeg";
+        if (writepicture(current_, target, format, ui->TrackBar1->value(), white)) saved = target;
+    }
+    if (!saved) {
+        messages_.showmessage(QStringLiteral("Не удалось сохранить изображение!"));
+        return;
+    }
+    list().entries()->setData(list().entries()->index(row), *saved);
+    widgets::ThumbRecord record = list().store().record(row);
+    record.width = current_.width();
+    record.height = current_.height();
+    record.size = findfilesize(*saved);
+    record.failed = false;
+    list().store().setrecord(row, record);
+    list().setCurrentIndex(list().model()->index(row, 0));
+    list().viewport()->update();
+    loadimages();
+}
+
+void TForm28::sizeedited(bool width)
+{
+    QLineEdit* edited = width ? ui->Edit1 : ui->Edit2;
+    QLineEdit* other = width ? ui->Edit2 : ui->Edit1;
+    if (!edited->hasFocus()) return;
+    int value = 0;
+    // Text that is not a whole number is passed over while typing.
+    if (!wholenumber(edited->text(), &value)) return;
+    if (ui->ToolButton2->isChecked()) {
+        const double ratio = editor_aspect_ratio > 0 ? editor_aspect_ratio : 1.0;
+        other->setText(QString::number(int(std::nearbyint(width ? value / ratio : value * ratio))));
+    }
+    int othervalue = 0;
+    wholenumber(other->text(), &othervalue);
+    editor_target_width = width ? value : othervalue;
+    editor_target_height = width ? othervalue : value;
+    if (!editor_crop_mode) movehandles(editor_target_width, editor_target_height);
+}
+
+void TForm28::movehandles(int w, int h)
+{
+    ui->Edit1->setText(QString::number(w));
+    ui->Edit2->setText(QString::number(h));
+    const int height = std::max(current_.height(), h);
+    const int widthall = std::max(current_.width(), w);
+    Panel5->setGeometry(w, 0, 3, std::max(1, height));
+    Panel6->setGeometry(0, h, std::max(1, widthall), 3);
+    if (ui->Image3->width() < w + 3 || ui->Image3->height() < h + 3)
+        ui->Image3->resize(std::max(ui->Image3->width(), w + 3),
+                           std::max(ui->Image3->height(), h + 3));
+    Panel5->show();
+    Panel6->show();
+    Panel5->raise();
+    Panel6->raise();
+}
+
+void TForm28::placecutlines()
+{
+    const int w = current_.width(), h = current_.height();
+    int l = 0, r = 0, t = 0, b = 0;
+    // A margin that is not a whole number puts its line at the picture's edge.
+    if (!wholenumber(ui->Edit3->text(), &l)) l = 0;
+    if (!wholenumber(ui->Edit4->text(), &r)) r = 0;
+    if (!wholenumber(ui->Edit5->text(), &t)) t = 0;
+    if (!wholenumber(ui->Edit6->text(), &b)) b = 0;
+    cutleft->setGeometry(l, 0, 1, std::max(1, h));
+    cutright->setGeometry(w - r, 0, 1, std::max(1, h));
+    cuttop->setGeometry(0, t, std::max(1, w), 1);
+    cutbottom->setGeometry(0, h - b, std::max(1, w), 1);
+}
+
+void TForm28::cutenable()
+{
+    for (QLineEdit* e : {ui->Edit3, ui->Edit4, ui->Edit5, ui->Edit6})
+        if (e->text().isEmpty()) return;
+    editor_crop_mode = true;
+    placecutlines();
+    for (QFrame* f : {cutleft, cutright, cuttop, cutbottom}) {
+        f->show();
+        f->raise();
+    }
+    Panel5->hide();
+    Panel6->hide();
+}
+
+void TForm28::cutdisable()
+{
+    editor_crop_mode = false;
+    for (QFrame* f : {cutleft, cutright, cuttop, cutbottom}) f->hide();
+    if (!current_.isNull()) movehandles(editor_target_width, editor_target_height);
+}
+
+void TForm28::blink()
+{
+    const std::pair<QLineEdit*, QFrame*> lines[] = {
+        {ui->Edit3, cutleft}, {ui->Edit4, cutright}, {ui->Edit5, cuttop}, {ui->Edit6, cutbottom}};
+    blinkwhite_ = !blinkwhite_;
+    for (const auto& [field, line] : lines) {
+        const bool focused = field->hasFocus();
+        setcolour(line, focused && blinkwhite_ ? QColor(Qt::white) : QColor(Qt::red));
+        if (focused) line->raise();
+    }
+}
+
+bool TForm28::eventFilter(QObject* watched, QEvent* event)
+{
+    const auto type = event->type();
+    if (type == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+        // The Enter that starts a command never reaches the field.
+        if (enter && (watched == ui->Edit1 || watched == ui->Edit2)) {
+            resizeproc();
+            return true;
+        }
+        if (enter && (watched == ui->Edit3 || watched == ui->Edit4 || watched == ui->Edit5 ||
+                      watched == ui->Edit6)) {
+            cutproc();
+            return true;
+        }
+    }
+    if (type == QEvent::FocusIn && (watched == ui->Edit3 || watched == ui->Edit4 ||
+                                    watched == ui->Edit5 || watched == ui->Edit6))
+        cutenable();
+    if (type == QEvent::FocusOut && watched == ui->ComboBox1) {
+        const QString text = ui->ComboBox1->currentText();
+        if (text != u"jpg" && text != u"png") ui->ComboBox1->setCurrentText(QStringLiteral("jpg"));
+    }
+    if (watched == ui->Image3 && !current_.isNull()) {
+        if (type == QEvent::Enter) cutdisable();
+        if (type == QEvent::MouseMove && !editor_crop_mode) {
+            const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+            if (ui->Edit1->hasFocus() || ui->Edit2->hasFocus()) ui->Panel3->setFocus();
+            const int x = std::max(1, at.x());
+            const int y = ui->ToolButton2->isChecked()
+                              ? std::max(1, int(std::nearbyint(x / editor_aspect_ratio)))
+                              : std::max(1, at.y());
+            movehandles(x, y);
+        }
+        if (type == QEvent::MouseButtonPress && !editor_crop_mode) resizeproc();
+        if (type == QEvent::Leave && !editor_crop_mode)
+            movehandles(editor_target_width, editor_target_height);
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+} // namespace hv::workbench

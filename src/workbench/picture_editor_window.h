@@ -1,0 +1,88 @@
+#pragma once
+// " Изменение размеров изображений" (TForm28): resizes, crops and saves the project's pictures
+// one at a time; changed names go back to the project when the window closes.
+
+#include <QDialog>
+#include <QImage>
+#include <QTimer>
+
+#include <memory>
+
+class QFrame;
+class QMenu;
+
+namespace Ui {
+class TForm28;
+}
+namespace hv::platform {
+class Messages;
+}
+namespace hv::widgets {
+class ThumbnailList;
+}
+
+namespace hv::workbench {
+
+class TForm28 : public QDialog {
+    Q_OBJECT
+public:
+    TForm28(platform::Messages& messages, const QString& programfolder, QWidget* parent = nullptr);
+    ~TForm28() override;
+
+    std::unique_ptr<Ui::TForm28> ui;
+    widgets::ThumbnailList& list();
+
+    // The list and its focused entry (the first when `focused` is -1).
+    void setentries(const QStringList& entries, int focused);
+    QStringList entries() const;
+    // Shown application-modal and maximised, without a nested loop.
+    void openwindow();
+
+    void loadimages();
+    void resizeproc();
+    void cutproc();
+    void saveproc();
+    void reseteditorimageinfo();
+
+    const QImage& editor_source_picture() const { return source_; }
+    const QImage& editor_current_picture() const { return current_; }
+    double editor_aspect_ratio = 1.0;
+    // The size the size fields return to; kept between pictures and showings.
+    int editor_target_width = 0;
+    int editor_target_height = 0;
+    bool editor_crop_mode = false;
+    bool editor_busy = false;
+
+    void cutenable();
+    void cutdisable();
+    // The handles at a size in picture coordinates, the size fields showing it.
+    void movehandles(int w, int h);
+    QFrame* Panel5 = nullptr; // right handle
+    QFrame* Panel6 = nullptr; // bottom handle
+    QFrame* cutleft = nullptr;
+    QFrame* cutright = nullptr;
+    QFrame* cuttop = nullptr;
+    QFrame* cutbottom = nullptr;
+    QTimer Timer2; // the blink of the focused margin's line
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void showpicture();
+    void showstatus(int w, int h);
+    void placecutlines();
+    void sizeedited(bool width);
+    QString focusedpath() const;
+    int focusedrow() const;
+    void blink();
+
+    platform::Messages& messages_;
+    QImage source_;
+    QImage current_;
+    QMenu* menu_ = nullptr;
+    bool blinkwhite_ = false;
+};
+
+} // namespace hv::workbench

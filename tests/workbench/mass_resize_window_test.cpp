@@ -1,0 +1,179 @@
+// The mass resize window opened from the project picture window offscreen: a run off the GUI
+// thread with its changed entries, the stop, a close during a run, the field rules.
+
+#include "support/wait_until.h"
+#include "ui_mass_resize_window.h"
+#include "widgets/thumbnail_list.h"
+#include "workbench/mass_resize_window.h"
+#include "workbench/picture_window.h"
+#include "workbench_fixture.h"
+
+#include <QFile>
+#include <QImageReader>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+using namespace hv;
+using hv::test::waituntil;
+using hv::test::WorkbenchFixture;
+
+QString u(const char16_t* text)
+{
+    return QString::fromUtf16(text);
+}
+
+class MassResizeWindow : public WorkbenchFixture {
+protected:
+    workbench::TForm25& form() { return window->picturewindow().massresizewindow(); }
+    Ui::TForm25& mui() { return *form().ui; }
+    void open()
+    {
+        window->picturewindow().Button1Click();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form()));
+    }
+    QString picture(const QString& name, int w, int h, const char* format = nullptr)
+    {
+        QImage image(w, h, QImage::Format_RGB32);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) image.setPixel(x, y, qRgb(x % 256, y % 256, (x ^ y) % 256));
+        const QString path = docs.file(name);
+        EXPECT_TRUE(image.save(path, format));
+        return path;
+    }
+};
+
+TEST_F(MassResizeWindow, ARunRewritesThePicturesAndCloseBringsTheNamesBack)
+{
+    const QString wide = picture(QStringLiteral("wide.jpg"), 1000, 500);
+    const QString gif = docs.file(QStringLiteral("anim.gif"));
+    ASSERT_TRUE(QFile::copy(picture(QStringLiteral("g.png"), 200, 100), gif));
+    const QString bmp = picture(QStringLiteral("b.bmp"), 800, 100, "BMP");
+    project.setpicturelist({wide, gif, bmp});
+    window->picturewindow().openwindow();
+    widgets::ThumbnailList& list = window->picturewindow().list();
+    ASSERT_TRUE(waituntil([&] { return list.store().record(0).width == 1000; }));
+    open();
+    EXPECT_EQ(form().windowTitle(), u(u" Массовый ресайз изображений"));
+    EXPECT_EQ(form().entries(), project.picturelist());
+    QTest::mouseClick(mui().RadioButton1, Qt::LeftButton);
+    QTest::mouseClick(mui().CheckBox1, Qt::LeftButton);
+    QSignalSpy ended(&form(), &workbench::TForm25::runended);
+    QTest::mouseClick(mui().Button1, Qt::LeftButton);
+    EXPECT_FALSE(mui().Button1->isEnabled());
+    EXPECT_TRUE(mui().Button3->isEnabled());
+    ASSERT_TRUE(waituntil([&] { return !form().running(); }));
+    ASSERT_EQ(ended.size(), 1);
+    EXPECT_FALSE(ended[0][0].toBool());
+    EXPECT_EQ(QImageReader(wide).size(), QSize(350, 175));
+    const QString png = docs.file(QStringLiteral("anim.png"));
+    EXPECT_EQ(form().entries(), QStringList({wide, png, bmp}));
+    EXPECT_FALSE(QFile::exists(gif));
+    EXPECT_EQ(QImageReader(bmp).size(), QSize(800, 100));
+    EXPECT_EQ(mui().ProgressBar1->value(), 0);
+    EXPECT_TRUE(mui().Button1->isEnabled());
+    EXPECT_FALSE(mui().Button3->isEnabled());
+    // A run that ended by itself drops the project list's records, which are read again from
+    // the new file; the names wait for the close.
+    EXPECT_TRUE(waituntil([&] { return list.store().record(0).width == 350; }));
+    EXPECT_EQ(project.picturelist(), QStringList({wide, gif, bmp}));
+    QTest::mouseClick(mui().Button2, Qt::LeftButton);
+    EXPECT_FALSE(form().isVisible());
+    EXPECT_EQ(project.picturelist(), QStringList({wide, png, bmp}));
+    window->picturewindow().close();
+}
+
+TEST_F(MassResizeWindow, AStopLeavesTheRestUntouchedAndCloseStillWritesBack)
+{
+    QStringList files;
+    for (int i = 0; i < 12; ++i) files << picture(QStringLiteral("p%1.png").arg(i), 1200, 900);
+    QList<QByteArray> before;
+    for (const QString& f : files) {
+        QFile file(f);
+        file.open(QIODevice::ReadOnly);
+        before << file.readAll();
+    }
+    project.setpicturelist(files);
+    open();
+    mui().CheckBox2->setChecked(true); // everything to jpg
+    int done = 0;
+    QObject::connect(form().ui->ProgressBar1, &QProgressBar::valueChanged, &form(), [&](int v) {
+        if (v > 0) done = v;
+        if (v == 3) QTest::mouseClick(mui().Button3, Qt::LeftButton);
+    });
+    QSignalSpy ended(&form(), &workbench::TForm25::runended);
+    QTest::mouseClick(mui().Button1, Qt::LeftButton);
+    // A close asked for during the run takes effect when it ends.
+    form().close();
+    EXPECT_TRUE(form().isVisible());
+    ASSERT_TRUE(waituntil([&] { return !form().running(); }));
+    ASSERT_EQ(ended.size(), 1);
+    EXPECT_TRUE(ended[0][0].toBool());
+    EXPECT_FALSE(form().isVisible());
+    ASSERT_GE(done, 3);
+    ASSERT_LT(done, 12);
+    const QStringList entries = project.picturelist();
+    for (int i = 0; i < 12; ++i) {
+        SCOPED_TRACE(i);
+        if (i < done) {
+            EXPECT_TRUE(entries[i].endsWith(QStringLiteral(".jpg")));
+            EXPECT_FALSE(QFile::exists(files[i]));
+        } else {
+            EXPECT_EQ(entries[i], files[i]);
+            QFile file(files[i]);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), before[i]);
+        }
+    }
+}
+
+TEST_F(MassResizeWindow, FieldsAndMenu)
+{
+    project.setpicturelist({QStringLiteral("/p/a.jpg")});
+    open();
+    for (const auto& [typed, kept] : {std::pair{QStringLiteral("abc"), QStringLiteral("1")},
+                                      std::pair{QStringLiteral("0"), QStringLiteral("1")},
+                                      std::pair{QStringLiteral("-5"), QStringLiteral("1")},
+                                      std::pair{QStringLiteral("640"), QStringLiteral("640")}}) {
+        mui().Edit1->setFocus();
+        mui().Edit1->setText(typed);
+        mui().Edit2->setFocus();
+        EXPECT_EQ(mui().Edit1->text(), kept);
+    }
+    mui().ComboBox1->setFocus();
+    mui().ComboBox1->setCurrentText(QStringLiteral("bmp"));
+    mui().Edit1->setFocus();
+    EXPECT_EQ(mui().ComboBox1->currentText(), QStringLiteral("jpg"));
+    mui().TrackBar1->setValue(30);
+    EXPECT_EQ(mui().TrackBar1->toolTip(), u(u"качество jpeg: 30%"));
+    EXPECT_EQ(form().options().quality, 30);
+    // The shell commands without and with a focused entry.
+    mui().ListBox1->setCurrentIndex(QModelIndex());
+    mui().N2->trigger();
+    mui().ListBox1->setCurrentIndex(mui().ListBox1->model()->index(0, 0));
+    mui().N1->trigger();
+    EXPECT_EQ(messages.texts(QStringLiteral("message")),
+              QStringList{u(u"Не удалось открыть изображение!")});
+    EXPECT_EQ(messages.texts(QStringLiteral("showinfolder")),
+              QStringList{QStringLiteral("/p/a.jpg")});
+    form().close();
+}
+
+TEST_F(MassResizeWindow, ScreenshotWhenAsked)
+{
+    const QString dir = qEnvironmentVariable("HV_SCREENSHOT_DIR");
+    if (dir.isEmpty()) GTEST_SKIP() << "HV_SCREENSHOT_DIR not set";
+    project.setpicturelist({picture(QStringLiteral("фото.jpg"), 300, 200),
+                            picture(QStringLiteral("b.png"), 200, 100)});
+    open();
+    form().resize(560, 620);
+    mui().RadioButton1->setChecked(true);
+    mui().ListBox1->setCurrentIndex(mui().ListBox1->model()->index(1, 0));
+    QTest::qWait(300);
+    EXPECT_TRUE(form().grab().save(dir + QStringLiteral("/tform25.png")));
+    form().close();
+}
+
+} // namespace

@@ -1,0 +1,246 @@
+// The picture routines without a window: resizing from the source, cropping, the names a saved
+// picture gets, saving that never loses the picture, and the mass resize of one picture.
+
+#include "support/temp_dir.h"
+#include "workbench/picture_edit.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace hv::workbench;
+
+// A picture whose left half is red and right half blue (mirroring shows), half transparent
+// at the top when asked.
+QImage makepicture(int w, int h, bool transparenttop = false)
+{
+    QImage image(w, h, QImage::Format_ARGB32);
+    image.fill(Qt::blue);
+    QPainter p(&image);
+    p.fillRect(0, 0, w / 2, h, Qt::red);
+    if (transparenttop) {
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.fillRect(0, 0, w, h / 2, Qt::transparent);
+    }
+    p.end();
+    return image;
+}
+
+QSize filesize(const QString& path)
+{
+    return QImageReader(path).size();
+}
+
+// The largest difference of one channel between the two pictures.
+int maxdifference(const QImage& a, const QImage& b)
+{
+    int most = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
+            most = std::max({most, std::abs(p.red() - q.red()), std::abs(p.green() - q.green()),
+                             std::abs(p.blue() - q.blue())});
+        }
+    return most;
+}
+
+TEST(PictureEdit, EachResizeStartsFromTheSource)
+{
+    const QImage source = makepicture(1000, 500);
+    const auto half = resizepicture(source, 500, 250);
+    ASSERT_TRUE(half);
+    EXPECT_EQ(half->size(), QSize(500, 250));
+    const auto back = resizepicture(source, 1000, 500);
+    ASSERT_TRUE(back);
+    EXPECT_LE(maxdifference(*back, source), 8);
+    // Sizes that cannot be made.
+    EXPECT_FALSE(resizepicture(source, 0, 10));
+    EXPECT_FALSE(resizepicture(source, 10, -1));
+    EXPECT_FALSE(resizepicture(source, 100000, 100000));
+}
+
+TEST(PictureEdit, CropByFourMargins)
+{
+    const QImage source = makepicture(300, 200);
+    const auto cut = croppicture(source, 10, 20, 30, 40);
+    ASSERT_TRUE(cut);
+    EXPECT_EQ(cut->size(), QSize(270, 130));
+    EXPECT_EQ(cut->pixelColor(0, 0), QColor(Qt::red));
+    EXPECT_FALSE(croppicture(source, 150, 150, 0, 0));
+    EXPECT_FALSE(croppicture(source, 0, 0, 100, 100));
+    // A negative margin widens the picture with a transparent band.
+    const auto wider = croppicture(source, -10, 0, 0, 0);
+    ASSERT_TRUE(wider);
+    EXPECT_EQ(wider->size(), QSize(310, 200));
+    EXPECT_EQ(wider->pixelColor(5, 5).alpha(), 0);
+    EXPECT_EQ(wider->pixelColor(15, 5), QColor(Qt::red));
+}
+
+TEST(PictureEdit, NamesOfSavedPictures)
+{
+    struct Case {
+        const char* path;
+        const char* format;
+        const char* target;
+    };
+    const Case cases[] = {
+        {"/p/PHOTO.JPG", "jpg", "/p/PHOTO.JPG"}, {"/p/photo.jpeg", "jpg", "/p/photo.jpg"},
+        {"/p/a.png", "jpg", "/p/a.jpg"},         {"/p/a.PNG", "png", "/p/a.PNG"},
+        {"/p/a.jpg", "png", "/p/a.png"},         {"/p.d/a", "png", "/p.d/a.png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(savetargetpath(QString::fromUtf8(c.path), QString::fromUtf8(c.format)),
+                  QString::fromUtf8(c.target));
+    }
+}
+
+TEST(PictureEdit, SavingNeverLosesThePicture)
+{
+    hv::test::TempDir dir;
+    // A transparent PNG saved as jpg: white where it was transparent, the PNG gone.
+    const QString png = dir.file(QStringLiteral("a.png"));
+    ASSERT_TRUE(makepicture(40, 40, true).save(png));
+    const auto jpg = savepicture(loadpicture(png), png, QStringLiteral("jpg"), 87);
+    ASSERT_TRUE(jpg);
+    EXPECT_EQ(*jpg, dir.file(QStringLiteral("a.jpg")));
+    EXPECT_FALSE(QFile::exists(png));
+    const QImage written = loadpicture(*jpg);
+    EXPECT_GT(written.pixelColor(20, 5).lightness(), 240);
+    EXPECT_EQ(written.pixelColor(5, 30).red() > 200, true);
+
+    // a.PNG saved as png keeps its name; PHOTO.JPG saved as jpg is rewritten in place.
+    const QString upper = dir.file(QStringLiteral("b.PNG"));
+    ASSERT_TRUE(makepicture(20, 20).save(upper, "PNG"));
+    EXPECT_EQ(savepicture(loadpicture(upper), upper, QStringLiteral("png"), 87), upper);
+    const QString photo = dir.file(QStringLiteral("PHOTO.JPG"));
+    ASSERT_TRUE(makepicture(20, 20).save(photo, "JPG"));
+    EXPECT_EQ(savepicture(loadpicture(photo), photo, QStringLiteral("jpg"), 87), photo);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 3);
+
+    // Quality: 30 is smaller than 87.
+    const QImage big = makepicture(400, 300);
+    QImage noisy = big;
+    for (int y = 0; y < noisy.height(); ++y)
+        for (int x = 0; x < noisy.width(); ++x)
+            noisy.setPixelColor(x, y, QColor((x * 7) % 256, (y * 13) % 256, (x * y) % 256));
+    const QString q30 = dir.file(QStringLiteral("q30.jpg"));
+    const QString q87 = dir.file(QStringLiteral("q87.jpg"));
+    ASSERT_TRUE(writepicture(noisy, q30, QStringLiteral("jpg"), 30, false));
+    ASSERT_TRUE(writepicture(noisy, q87, QStringLiteral("jpg"), 87, false));
+    EXPECT_LT(QFileInfo(q30).size(), QFileInfo(q87).size());
+
+    // A format other than jpg or png writes and deletes nothing.
+    EXPECT_FALSE(savepicture(loadpicture(photo), photo, QStringLiteral("bmp"), 87));
+    EXPECT_TRUE(QFile::exists(photo));
+
+    // In a folder that cannot be written the save fails and the file stays byte for byte.
+    const QString locked = dir.file(QStringLiteral("locked/c.png"));
+    ASSERT_TRUE(QDir().mkpath(dir.file(QStringLiteral("locked"))));
+    ASSERT_TRUE(makepicture(30, 30, true).save(locked));
+    const QByteArray before = dir.read(QStringLiteral("locked/c.png"));
+    QFile::setPermissions(dir.file(QStringLiteral("locked")),
+                          QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    const bool root = QFileInfo(dir.file(QStringLiteral("locked"))).isWritable();
+    if (!root) {
+        EXPECT_FALSE(savepicture(loadpicture(locked), locked, QStringLiteral("jpg"), 87));
+        EXPECT_FALSE(savepicture(loadpicture(locked), locked, QStringLiteral("png"), 87));
+        EXPECT_EQ(dir.read(QStringLiteral("locked/c.png")), before);
+        EXPECT_FALSE(QFile::exists(dir.file(QStringLiteral("locked/c.jpg"))));
+    }
+    QFile::setPermissions(dir.file(QStringLiteral("locked")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    // A target that cannot be written even with every right (a folder stands there).
+    ASSERT_TRUE(QDir().mkpath(dir.file(QStringLiteral("locked/c.jpg"))));
+    EXPECT_FALSE(savepicture(loadpicture(locked), locked, QStringLiteral("jpg"), 87));
+    EXPECT_EQ(dir.read(QStringLiteral("locked/c.png")), before);
+    EXPECT_TRUE(QFileInfo(dir.file(QStringLiteral("locked/c.jpg"))).isDir());
+}
+
+TEST(PictureEdit, MassResizeSizes)
+{
+    struct Case {
+        MassResizeOptions::Mode mode;
+        int w, h;
+        int nw, nh;
+    };
+    const Case cases[] = {
+        {MassResizeOptions::shrink, 1000, 500, 350, 175},
+        {MassResizeOptions::shrink, 400, 1000, 120, 300},
+        {MassResizeOptions::shrink, 1000, 900, 350, 315},
+        {MassResizeOptions::shrink, 200, 100, 200, 100},
+        {MassResizeOptions::all, 1000, 500, 350, 175},
+        {MassResizeOptions::all, 100, 400, 350, 1400},
+        {MassResizeOptions::keep, 1000, 500, 1000, 500},
+        {MassResizeOptions::all, 100000, 1, 350, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.mode << " " << c.w << "x" << c.h);
+        MassResizeOptions o;
+        o.mode = c.mode;
+        EXPECT_EQ(massresizesize(c.w, c.h, o), QSize(c.nw, c.nh));
+    }
+}
+
+TEST(PictureEdit, MassResizeOfOnePicture)
+{
+    hv::test::TempDir dir;
+    MassResizeOptions shrink;
+    shrink.mode = MassResizeOptions::shrink;
+
+    const QString wide = dir.file(QStringLiteral("wide.jpg"));
+    ASSERT_TRUE(makepicture(1000, 500).save(wide, "JPG"));
+    EXPECT_EQ(massresizepicture(wide, shrink), wide);
+    EXPECT_EQ(filesize(wide), QSize(350, 175));
+
+    // A GIF stays untouched unless it is to become a PNG.
+    const QString gif = dir.file(QStringLiteral("anim.gif"));
+    ASSERT_TRUE(QFile::copy(wide, gif));
+    const QByteArray gifbytes = dir.read(QStringLiteral("anim.gif"));
+    EXPECT_EQ(massresizepicture(gif, shrink), gif);
+    EXPECT_EQ(dir.read(QStringLiteral("anim.gif")), gifbytes);
+    MassResizeOptions topng = shrink;
+    topng.gifstopng = true;
+    EXPECT_EQ(massresizepicture(gif, topng), dir.file(QStringLiteral("anim.png")));
+    EXPECT_FALSE(QFile::exists(gif));
+    EXPECT_EQ(QImageReader(dir.file(QStringLiteral("anim.png"))).format(), QByteArray("png"));
+
+    // A PNG converted to jpg gets white under transparency.
+    const QString png = dir.file(QStringLiteral("t.png"));
+    ASSERT_TRUE(makepicture(40, 40, true).save(png));
+    MassResizeOptions tojpg;
+    tojpg.convert = true;
+    tojpg.format = QStringLiteral("jpg");
+    EXPECT_EQ(massresizepicture(png, tojpg), dir.file(QStringLiteral("t.jpg")));
+    EXPECT_FALSE(QFile::exists(png));
+    EXPECT_GT(loadpicture(dir.file(QStringLiteral("t.jpg"))).pixelColor(20, 5).lightness(), 240);
+
+    // PHOTO.JPG is rewritten under its own name; a .bmp is left alone.
+    const QString photo = dir.file(QStringLiteral("PHOTO.JPG"));
+    ASSERT_TRUE(makepicture(500, 100).save(photo, "JPG"));
+    EXPECT_EQ(massresizepicture(photo, tojpg), photo);
+    EXPECT_FALSE(QFile::exists(dir.file(QStringLiteral("PHOTO.jpg"))));
+    const QString bmp = dir.file(QStringLiteral("b.bmp"));
+    ASSERT_TRUE(makepicture(500, 100).save(bmp, "BMP"));
+    const QByteArray bmpbytes = dir.read(QStringLiteral("b.bmp"));
+    EXPECT_EQ(massresizepicture(bmp, shrink), bmp);
+    EXPECT_EQ(dir.read(QStringLiteral("b.bmp")), bmpbytes);
+
+    // The mirror flips left to right.
+    const QString mirror = dir.file(QStringLiteral("m.png"));
+    ASSERT_TRUE(makepicture(40, 20).save(mirror));
+    MassResizeOptions flip;
+    flip.mirror = true;
+    EXPECT_EQ(massresizepicture(mirror, flip), mirror);
+    const QImage flipped = loadpicture(mirror);
+    EXPECT_EQ(flipped.pixelColor(2, 10), QColor(Qt::blue));
+    EXPECT_EQ(flipped.pixelColor(37, 10), QColor(Qt::red));
+}
+
+} // namespace

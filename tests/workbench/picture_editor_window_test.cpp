@@ -1,0 +1,222 @@
+// The picture editor opened from the project picture window offscreen: typing a size with the
+// proportions kept, resizing from the source, cropping, saving under the right name, and the
+// names going back to the project.
+
+#include "support/wait_until.h"
+#include "ui_picture_editor_window.h"
+#include "widgets/thumbnail_list.h"
+#include "workbench/picture_edit.h"
+#include "workbench/picture_editor_window.h"
+#include "workbench/picture_window.h"
+#include "workbench_fixture.h"
+
+#include <QFile>
+#include <QFrame>
+#include <QImageReader>
+#include <QPainter>
+#include <QTest>
+
+namespace {
+
+using namespace hv;
+using hv::test::WorkbenchFixture;
+
+QString u(const char16_t* text)
+{
+    return QString::fromUtf16(text);
+}
+
+class PictureEditor : public WorkbenchFixture {
+protected:
+    workbench::TForm28& form() { return window->picturewindow().editorwindow(); }
+    Ui::TForm28& eui() { return *form().ui; }
+    QString picture(const QString& name, int w, int h, bool transparenttop = false)
+    {
+        QImage image(w, h, QImage::Format_ARGB32);
+        image.fill(Qt::blue);
+        QPainter p(&image);
+        p.fillRect(0, 0, w / 2, h, Qt::red);
+        if (transparenttop) {
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            p.fillRect(0, 0, w, h / 2, Qt::transparent);
+        }
+        p.end();
+        const QString path = docs.file(name);
+        EXPECT_TRUE(image.save(path));
+        return path;
+    }
+    void open(const QStringList& pictures)
+    {
+        project.setpicturelist(pictures);
+        window->picturewindow().Button2Click();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form()));
+    }
+    void type(QLineEdit* field, const QString& text)
+    {
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, text);
+    }
+    QString status() { return eui().StatusBar1->currentMessage(); }
+};
+
+TEST_F(PictureEditor, ProportionsResizeAndCrop)
+{
+    open({picture(QStringLiteral("a.png"), 1000, 500)});
+    EXPECT_EQ(form().windowTitle(), u(u" Изменение размеров изображений"));
+    EXPECT_TRUE(form().isMaximized());
+    EXPECT_EQ(form().minimumSize(), QSize(662, 363));
+    EXPECT_EQ(status(), u(u" текущие размеры изображения: 1000x500 px"));
+    // Typing with the proportions kept.
+    type(eui().Edit1, QStringLiteral("400"));
+    EXPECT_EQ(eui().Edit2->text(), QStringLiteral("200"));
+    type(eui().Edit2, QStringLiteral("150"));
+    EXPECT_EQ(eui().Edit1->text(), QStringLiteral("300"));
+    EXPECT_EQ(form().editor_target_width, 300);
+    EXPECT_EQ(form().editor_target_height, 150);
+    // Resizing starts from the source each time; Enter in a size field resizes.
+    type(eui().Edit1, QStringLiteral("500"));
+    QTest::keyClick(eui().Edit1, Qt::Key_Return);
+    EXPECT_EQ(form().editor_current_picture().size(), QSize(500, 250));
+    EXPECT_EQ(eui().Edit1->text(), QStringLiteral("500"));
+    type(eui().Edit1, QStringLiteral("1000"));
+    eui().resize->trigger();
+    EXPECT_EQ(form().editor_current_picture().size(), QSize(1000, 500));
+    EXPECT_EQ(form().editor_current_picture().pixelColor(250, 250), QColor(Qt::red));
+    EXPECT_EQ(form().editor_current_picture().pixelColor(750, 250), QColor(Qt::blue));
+    EXPECT_EQ(status(), u(u" текущие размеры изображения: 1000x500 px"));
+    EXPECT_TRUE(form().Panel5->isVisible());
+    // Sizes that cannot be made change nothing.
+    for (const char* size : {"abc", "0", "100000"}) {
+        messages.clear();
+        eui().Edit1->setText(QString::fromUtf8(size));
+        eui().Edit2->setText(QString::fromUtf8(size));
+        eui().resize->trigger();
+        EXPECT_EQ(messages.texts(QStringLiteral("message")),
+                  QStringList{u(u"Не удалось получить новые размеры изображения!\n\rПроверьте "
+                                u"корректность введенных данных.")});
+        EXPECT_EQ(form().editor_current_picture().size(), QSize(1000, 500));
+    }
+    form().close();
+}
+
+TEST_F(PictureEditor, CropByMargins)
+{
+    open({picture(QStringLiteral("c.png"), 300, 200)});
+    eui().Edit3->setText(QStringLiteral("10"));
+    eui().Edit4->setText(QStringLiteral("20"));
+    eui().Edit5->setText(QStringLiteral("30"));
+    eui().Edit6->setText(QStringLiteral("40"));
+    eui().Edit3->setFocus();
+    EXPECT_TRUE(form().editor_crop_mode);
+    EXPECT_TRUE(form().cutleft->isVisible());
+    EXPECT_FALSE(form().Panel5->isVisible());
+    EXPECT_EQ(form().cutright->x(), 280);
+    QTest::keyClick(eui().Edit3, Qt::Key_Return);
+    EXPECT_EQ(form().editor_current_picture().size(), QSize(270, 130));
+    EXPECT_EQ(eui().Edit3->text(), QStringLiteral("10"));
+    // Margins that take the whole width.
+    eui().Edit3->setText(QStringLiteral("135"));
+    eui().Edit4->setText(QStringLiteral("135"));
+    eui().cut->trigger();
+    EXPECT_EQ(messages.texts(QStringLiteral("message")),
+              QStringList{u(u"Не удалось обрезать изображение!\n\rПроверьте, правильно ли вы "
+                            u"задали границы обрезки.")});
+    EXPECT_EQ(form().editor_current_picture().size(), QSize(270, 130));
+    // Back to the file.
+    eui().renew->trigger();
+    EXPECT_EQ(form().editor_current_picture().size(), QSize(300, 200));
+    form().close();
+}
+
+TEST_F(PictureEditor, SavingAndTheNamesGoingBack)
+{
+    const QString png = picture(QStringLiteral("a.png"), 40, 40, true);
+    const QString jpeg = docs.file(QStringLiteral("photo.jpeg"));
+    ASSERT_TRUE(QImage(png).save(jpeg, "JPG"));
+    open({png, jpeg});
+    // The transparent PNG as jpg: a.jpg on white, a.png gone, the entry changed.
+    EXPECT_EQ(eui().ComboBox1->currentText(), QStringLiteral("png"));
+    EXPECT_FALSE(eui().TrackBar1->isEnabled());
+    eui().ComboBox1->setCurrentText(QStringLiteral("jpg"));
+    eui().apply->trigger();
+    const QString jpg = docs.file(QStringLiteral("a.jpg"));
+    EXPECT_FALSE(QFile::exists(png));
+    EXPECT_GT(QImage(jpg).pixelColor(20, 5).lightness(), 240);
+    EXPECT_EQ(form().entries()[0], jpg);
+    EXPECT_EQ(form().list().store().record(0).width, 40);
+    // photo.jpeg saved as jpg becomes photo.jpg.
+    form().list().setCurrentIndex(form().list().model()->index(1, 0));
+    form().loadimages();
+    EXPECT_EQ(eui().ComboBox1->currentText(), QStringLiteral("jpg"));
+    eui().apply->trigger();
+    EXPECT_EQ(form().entries()[1], docs.file(QStringLiteral("photo.jpg")));
+    EXPECT_FALSE(QFile::exists(jpeg));
+    // A format text other than the two saves nothing.
+    eui().ComboBox1->setCurrentText(QStringLiteral("bmp"));
+    eui().apply->trigger();
+    EXPECT_TRUE(QFile::exists(docs.file(QStringLiteral("photo.jpg"))));
+    EXPECT_TRUE(messages.calls().empty());
+    EXPECT_EQ(project.picturelist(), QStringList({png, jpeg}));
+    QTest::keyClick(&form(), Qt::Key_Escape);
+    EXPECT_EQ(project.picturelist(), QStringList({jpg, docs.file(QStringLiteral("photo.jpg"))}));
+}
+
+TEST_F(PictureEditor, AFileThatCannotBeWrittenAsksForAnotherName)
+{
+    const QString a = picture(QStringLiteral("a.png"), 30, 20);
+    open({a});
+    EXPECT_EQ(form().editor_current_picture().size(), QSize(30, 20));
+    // The picture's path can no longer be written, whatever the rights: a folder stands there.
+    ASSERT_TRUE(QFile::remove(a));
+    ASSERT_TRUE(QDir().mkpath(a));
+    const QString other = docs.file(QStringLiteral("b.png"));
+    messages.answeryes();
+    messages.answerfile(other);
+    eui().apply->trigger();
+    EXPECT_EQ(messages.texts(QStringLiteral("question")),
+              QStringList{u(u"Не удалось записать файл, доступ к файлу заблокирован!\n\rВыбрать "
+                            u"другой файл?")});
+    EXPECT_EQ(form().entries(), QStringList{other});
+    EXPECT_EQ(QImageReader(other).size(), QSize(30, 20));
+    // Saved as jpg the name differs from the file's: no question, only the failure.
+    messages.clear();
+    form().setentries({a}, 0);
+    eui().ComboBox1->setCurrentText(QStringLiteral("jpg"));
+    ASSERT_TRUE(QDir().mkpath(docs.file(QStringLiteral("a.jpg"))));
+    eui().apply->trigger();
+    EXPECT_TRUE(messages.texts(QStringLiteral("question")).isEmpty());
+    EXPECT_EQ(messages.texts(QStringLiteral("message")),
+              QStringList{u(u"Не удалось сохранить изображение!")});
+    EXPECT_EQ(form().entries(), QStringList{a});
+    form().close();
+}
+
+TEST_F(PictureEditor, AnEmptyListHasNothingToEdit)
+{
+    window->picturewindow().Button2Click();
+    EXPECT_EQ(messages.texts(QStringLiteral("message")),
+              QStringList{u(u"Нет ни одного изображения для изменения размеров!\n\rДобавьте "
+                            u"изображения в проект.")});
+}
+
+TEST_F(PictureEditor, ScreenshotsWhenAsked)
+{
+    const QString dir = qEnvironmentVariable("HV_SCREENSHOT_DIR");
+    if (dir.isEmpty()) GTEST_SKIP() << "HV_SCREENSHOT_DIR not set";
+    open({picture(QStringLiteral("a.png"), 600, 400), picture(QStringLiteral("b.png"), 200, 300)});
+    type(eui().Edit1, QStringLiteral("450"));
+    eui().Panel3->setFocus();
+    QTest::qWait(300);
+    EXPECT_TRUE(form().grab().save(dir + QStringLiteral("/tform28.png")));
+    eui().Edit3->setText(QStringLiteral("40"));
+    eui().Edit4->setText(QStringLiteral("60"));
+    eui().Edit5->setText(QStringLiteral("30"));
+    eui().Edit6->setText(QStringLiteral("50"));
+    eui().Edit4->setFocus();
+    QTest::qWait(300);
+    EXPECT_TRUE(form().grab().save(dir + QStringLiteral("/tform28_crop.png")));
+    form().close();
+}
+
+} // namespace
