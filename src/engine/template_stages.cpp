@@ -367,11 +367,15 @@ StageEnd expandtemplate(ItemContext& c)
     if (it.resultcode == code::allempty) return StageEnd::next;
     if (o.opt_use_template || !it.fallbacktext.isEmpty()) {
         QString text = it.templ;
-        const QDateTime now = QDateTime::currentDateTime();
-        fillitemtexts(text, o, it, &now);
+        // The clock is read only for a template with date tags, as the date step reads it only
+        // when there are some.
+        const bool dated = text.contains(DateMacroValues::lead());
+        const QDateTime now = dated ? QDateTime::currentDateTime() : QDateTime();
+        fillitemtexts(text, o, it, dated ? &now : nullptr);
         it.pagetext = text;
-        return runtemplatepart(c, true, template_part, finishing_part, &now) ? StageEnd::next
-                                                                             : StageEnd::enditem;
+        return runtemplatepart(c, true, template_part, finishing_part, dated ? &now : nullptr)
+                   ? StageEnd::next
+                   : StageEnd::enditem;
     }
     QString joined = it.boundarytexts[0];
     const auto add = [&](const QString& text) {

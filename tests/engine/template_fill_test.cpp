@@ -62,6 +62,14 @@ struct Filled {
     QString once, stepwise;
 };
 
+// A template, the item's texts and what the template becomes.
+struct FillCase {
+    const char* what;
+    const char* templ;
+    Values values;
+    const char* expected;
+};
+
 Filled fillboth(const QString& templ, const ItemRecord& it)
 {
     const RunSnapshot o = snapshot();
@@ -75,13 +83,7 @@ Filled fillboth(const QString& templ, const ItemRecord& it)
 
 TEST(TemplateFill, TrickyTemplatesAndTexts)
 {
-    struct Case {
-        const char* what;
-        const char* templ;
-        Values values;
-        const char* expected;
-    };
-    const Case cases[] = {
+    const FillCase cases[] = {
         {"adjacent tags", "<HV_GRAN_1!><HV_GRAN_2!><HV_GRAN_1!>", {{{1, "a"}, {2, "b"}}}, "aba"},
         {"any case once written in its own", "<HV_GRAN_1!>|<hv_Gran_1!>", {{{1, "x"}}}, "x|x"},
         {"only another case: stays", "<hv_gran_1!>", {{{1, "x"}}}, "<hv_gran_1!>"},
@@ -141,7 +143,7 @@ TEST(TemplateFill, TrickyTemplatesAndTexts)
          {{}, {}, "", "", "src"},
          "src|src"},
     };
-    for (const Case& c : cases) {
+    for (const FillCase& c : cases) {
         const Filled f = fillboth(QString::fromUtf8(c.templ), item(c.values));
         EXPECT_EQ(f.once, QString::fromUtf8(c.expected)) << c.what;
         EXPECT_EQ(f.stepwise, QString::fromUtf8(c.expected)) << c.what;
@@ -248,13 +250,7 @@ const QDateTime thirteenth(QDate(2026, 12, 13), QTime(9, 5, 7));
 
 TEST(TemplateFill, DatesFilledInTheSamePassAsTheTexts)
 {
-    struct Case {
-        const char* what;
-        const char* templ;
-        Values values;
-        const char* expected;
-    };
-    const Case cases[] = {
+    const FillCase cases[] = {
         {"dates and texts side by side",
          "[HV_DATE_DD].[HV_DATE_MM].[HV_DATE_YYYY] <HV_GRAN_1!> [HV_DATE_HH]:[HV_DATE_NN]:"
          "[HV_DATE_SS] [HV_DATE_MMM] [HV_DATE_YY]",
@@ -282,7 +278,7 @@ TEST(TemplateFill, DatesFilledInTheSamePassAsTheTexts)
          "[HV_DATE_dd] [HV_DATE_] [HV_DATE_M] [hv_date_DD]"},
         {"a date tag right after an unclosed one", "[HV_DATE_[HV_DATE_DD]", {}, "[HV_DATE_13"},
     };
-    for (const Case& c : cases) {
+    for (const FillCase& c : cases) {
         const Dated d = fillwithdates(QString::fromUtf8(c.templ), item(c.values), thirteenth);
         EXPECT_EQ(d.once, QString::fromUtf8(c.expected)) << c.what;
         EXPECT_EQ(d.stepwise, QString::fromUtf8(c.expected)) << c.what;

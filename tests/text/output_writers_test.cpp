@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -396,4 +397,42 @@ TEST(OutputWriters, LinesFileMatchesTheListSave)
         }
     // Nothing but the document is left in the folder.
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"doc.htm"});
+}
+
+// Texts whose lines are joined already (every break a CR LF, no NUL), as page texts are, and
+// texts that only nearly are: the same bytes as the list's own save, across the writer's pieces.
+TEST(OutputWriters, JoinedTextsLandAsTheListSave)
+{
+    TempDir dir;
+    const QString path = dir.path() + QStringLiteral("doc.htm");
+    const QString edge(64 * 1024 - 1, u'x');
+    std::vector<QString> texts = {
+        QStringLiteral("a\r\nb"),
+        QStringLiteral("a\r\n"),
+        QStringLiteral("\r\n"),
+        QStringLiteral("\r\n\r\n"),
+        QStringLiteral("строка\r\n\r\nещё"),
+        edge + QStringLiteral("\r\nпосле"),
+        edge + QStringLiteral("😀\r\n"),
+        QStringLiteral("a\r\nb\r"),
+        QStringLiteral("\na\r\nb"),
+        QStringLiteral("a\r\r\nb"),
+        QString::fromUtf16(u"a\r\n\0b\r\n", 6),
+    };
+    std::mt19937 rng(7);
+    const char16_t* const pieces[] = {u"\r\n", u"\r\n", u"word", u"слово", u" ",
+                                      u"😀",    u"\r",   u"\n",   u"<p>"};
+    for (int round = 0; round < 300; ++round) {
+        QString text;
+        for (int k = int(rng() % 40); k > 0; --k)
+            text += QString::fromUtf16(pieces[rng() % (round % 2 ? 6 : std::size(pieces))]);
+        texts.push_back(text);
+    }
+    for (const QString& text : texts)
+        for (const bool utf8 : {true, false}) {
+            ASSERT_TRUE(hv::writelinesfile(path, text, utf8));
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            ASSERT_EQ(f.readAll(), listsave(text, utf8)) << text.left(40).toStdString() << utf8;
+        }
 }
