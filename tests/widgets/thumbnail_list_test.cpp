@@ -143,6 +143,12 @@ TEST_F(ThumbnailListTest, TheFirstPaintWaitsAndReadsNothingThenTheVisibleRowsOff
                   QString::number(std::nearbyint(double(QFileInfo(one).size()) / 1024.0)) +
                   QStringLiteral("kb)"));
     EXPECT_EQ(list->store().guithreadreads(), 0);
+    // A row cut by the bottom edge may still be on its way; it counts as visible.
+    ASSERT_TRUE(waituntil([&] {
+        for (int n = 0; n < 10; ++n)
+            if (list->store().pending(n)) return false;
+        return true;
+    }));
     const int visible = list->store().readcount();
     EXPECT_LE(visible, 6);
     // Scrolling to the end reads nothing while moving, then only what is on screen there.
