@@ -29,6 +29,7 @@
 
 #include <map>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -133,13 +134,21 @@ struct Fixture {
         frame = std::make_unique<BulkFrame>(*project, messages, view, BulkWorkbench{});
         operations = std::make_unique<BulkOperations>(
             BulkEnvironment{store, *project, messages, *frame, program.path() + u'/', {}, {}});
+        // Every measured run replaces existing cache copies (as every run after the first does),
+        // and starts with nothing of the setup still waiting to be written.
+        QDir().mkpath(program.path() + QStringLiteral("/cache"));
+        for (int id : documents) QFile::copy(project->text(id), project->cachefilename(id));
+        ::sync();
         store.settext(project::toolkeys::cut_start_bound, QStringLiteral("<div class=\"ad\">"));
         store.settext(project::toolkeys::cut_end_bound, QStringLiteral("</div>"));
     }
 
+    // Between measured runs: the documents unchanged again, and the last run's writes on disk
+    // so that the next run does not wait for them.
     void resetstates()
     {
         for (int id : documents) project->setstate(id, documents::UnchangedState);
+        ::sync();
     }
 
     // Runs the operation through the frame; the longest wait of the event loop, in ms.
@@ -184,6 +193,7 @@ void report(benchmark::State& state, int count, double maxgap)
 void BM_BulkPass(benchmark::State& state)
 {
     Fixture& f = fixture(int(state.range(0)));
+    f.resetstates();
     for (auto _ : state) {
         for (int id : f.documents) {
             const QString text = f.project->documenttext(id);
@@ -201,6 +211,7 @@ void BM_BulkPass(benchmark::State& state)
 void frame(benchmark::State& state, const char* button)
 {
     Fixture& f = fixture(int(state.range(0)));
+    f.resetstates();
     double maxgap = 0;
     for (auto _ : state) {
         maxgap = std::max(maxgap, f.run(*f.operations->operation(QString::fromLatin1(button))));
@@ -231,6 +242,7 @@ void BM_FrameReplace20(benchmark::State& state)
                                           "время",    "человек", "дело",      "жизнь",  "день",
                                           "рука",     "место",   "конец",     "раздел", "реклама",
                                           "картинка", "номер",   "заголовок", "группа", "слово"};
+    f.resetstates();
     double maxgap = 0;
     for (auto _ : state) {
         BulkOperation op;

@@ -8,13 +8,21 @@
 #include "documents/document_session.h"
 #include "documents/project_file.h"
 #include "documents/workbench_project.h"
+#include "project/settings_store.h"
 #include "support/fake_messages.h"
 #include "text/core/codec1251.h"
 #include "text/files/text_files.h"
+#include "ui_add_files_window.h"
+#include "ui_bulk_window.h"
+#include "ui_project_tags_window.h"
 #include "ui_workbench_window.h"
 #include "widgets/code_edit.h"
 #include "widgets/code_edit_adapter.h"
+#include "workbench/add_files_window.h"
+#include "workbench/bulk_window.h"
 #include "workbench/document_tree_model.h"
+#include "workbench/highlight_pass.h"
+#include "workbench/project_tags_window.h"
 #include "workbench/workbench_host.h"
 #include "workbench/workbench_window.h"
 
@@ -24,12 +32,14 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QListWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <map>
 #include <memory>
 #include <random>
+#include <unistd.h>
 
 namespace {
 
@@ -38,6 +48,7 @@ using namespace hv::documents;
 class Host : public hv::workbench::WorkbenchHost {
 public:
     void showhtmtotxtsettings() override {}
+    void showlinkfilters() override {}
     std::shared_ptr<const hv::SynonymBase> synonyms() const override { return nullptr; }
 };
 
@@ -138,9 +149,10 @@ void BM_WorkbenchOpenWindow(benchmark::State& state)
     const Fixture& f = fixture(int(state.range(0)));
     for (auto _ : state) {
         hv::platform::FakeMessages messages;
+        hv::project::SettingsStore store;
         Host host;
         WorkbenchProject project(f.folder);
-        hv::workbench::TForm12 window(project, messages, f.folder, host);
+        hv::workbench::TForm12 window(project, store, messages, f.folder, host);
         window.resize(1200, 800);
         window.show();
         QApplication::processEvents();
@@ -162,6 +174,7 @@ void BM_WorkbenchSwitch(benchmark::State& state)
     const int documents = int(state.range(0));
     const Fixture& f = fixture(std::max(documents, 1000));
     hv::platform::FakeMessages messages;
+    hv::project::SettingsStore store;
     Host host;
     WorkbenchProject project(f.folder);
     LoadElevateProj(project, f.ccp);
@@ -183,7 +196,7 @@ void BM_WorkbenchSwitch(benchmark::State& state)
     const int group = project.nodeat(0);
     const int a = project.adddocument(group, big1);
     const int b = project.adddocument(group, big2);
-    hv::workbench::TForm12 window(project, messages, f.folder, host);
+    hv::workbench::TForm12 window(project, store, messages, f.folder, host);
     window.resize(1200, 800);
     window.show();
     QApplication::processEvents();
@@ -226,6 +239,7 @@ void BM_WorkbenchSaveAll(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         hv::platform::FakeMessages messages;
+        hv::project::SettingsStore store;
         Host host;
         WorkbenchProject project(f.folder);
         LoadElevateProj(project, f.ccp);
@@ -236,9 +250,11 @@ void BM_WorkbenchSaveAll(benchmark::State& state)
             QFile::copy(project.text(id), project.cachefilename(id));
             project.setstate(id, ChangedState);
         }
-        hv::workbench::TForm12 window(project, messages, f.folder, host);
+        hv::workbench::TForm12 window(project, store, messages, f.folder, host);
         window.show();
         QApplication::processEvents();
+        // The copies just made are on disk before the measured writes start.
+        ::sync();
         state.ResumeTiming();
         hv::bench::BusyMeter meter;
         QElapsedTimer t;
@@ -263,6 +279,7 @@ void BM_WorkbenchBulkPass(benchmark::State& state)
     WorkbenchProject project(f.folder);
     LoadElevateProj(project, f.ccp);
     QDir().mkpath(f.folder + QStringLiteral("cache"));
+    ::sync();
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
@@ -282,6 +299,109 @@ void BM_WorkbenchBulkPass(benchmark::State& state)
             project.setstate(project.nodeat(i),
                              project.isgroup(project.nodeat(i)) ? GroupState : UnchangedState);
     }
+}
+
+// The bulk window shown over the whole project: its own copy of the tree, expanded, with every
+// document selected.
+void BM_WorkbenchBulkWindowShow(benchmark::State& state)
+{
+    const Fixture& f = fixture(int(state.range(0)));
+    hv::platform::FakeMessages messages;
+    hv::project::SettingsStore store;
+    WorkbenchProject project(f.folder);
+    LoadElevateProj(project, f.ccp);
+    for (auto _ : state) {
+        hv::workbench::TForm17 window(store, project, messages, f.folder, {});
+        window.resize(1000, 680);
+        QElapsedTimer t;
+        t.start();
+        window.openwindow();
+        window.ui->tw2->viewport()->repaint();
+        QApplication::processEvents();
+        const double s = double(t.nsecsElapsed()) / 1e9;
+        state.SetIterationTime(s);
+        state.counters["selected"] = double(window.selectedids().size());
+        window.close();
+    }
+}
+
+// A folder of N small document files, listed in the add-files window and added all at once
+// (nothing selected), while the GUI thread is watched.
+void BM_WorkbenchAddFiles(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    const QString folder = basefolder() + QStringLiteral("add%1").arg(count);
+    QDir().mkpath(folder);
+    for (int i = 0; i < count; ++i) {
+        QFile file(folder + QStringLiteral("/f%1.htm").arg(i));
+        if (!file.exists() && file.open(QIODevice::WriteOnly)) file.write("<p>x</p>\r\n");
+    }
+    for (auto _ : state) {
+        hv::platform::FakeMessages messages;
+        WorkbenchProject project(basefolder());
+        hv::workbench::TForm18 window(project, messages, {});
+        window.ui->CheckBox4->setChecked(false);
+        window.show();
+        QApplication::processEvents();
+        hv::bench::BusyMeter meter;
+        QElapsedTimer t;
+        t.start();
+        window.choosefolder(folder);
+        while (window.listing()) QApplication::processEvents(QEventLoop::AllEvents, 5);
+        window.ui->Button1->click();
+        while (window.adding()) QApplication::processEvents(QEventLoop::AllEvents, 5);
+        const double s = double(t.nsecsElapsed()) / 1e9;
+        state.SetIterationTime(s);
+        perdocument(state, s, count);
+        state.counters["gui_busy_max_ms"] = meter.longestms();
+        if (project.doc_count() != count) state.SkipWithError("not every file added");
+    }
+}
+
+// "собрать метки" and "проставить метки" over the generated project, in the tags window.
+void tagrun(benchmark::State& state, bool collect)
+{
+    const Fixture& f = fixture(int(state.range(0)));
+    hv::platform::FakeMessages messages;
+    WorkbenchProject project(f.folder);
+    LoadElevateProj(project, f.ccp);
+    // A pool of 40 tags, the fixture's words among them.
+    project.settagstext(QStringLiteral(
+        "новости,город,сегодня,сообщил,правительство,года,жители,области,проект,строительство,"
+        "школа,дорога,рубрика,статья,раздел,заголовок,москва,погода,спорт,футбол,хоккей,"
+        "экономика,рынок,цены,банк,курс,нефть,газ,выборы,депутаты,закон,суд,полиция,авария,"
+        "пожар,врачи,больница,театр,кино,музей"));
+    hv::workbench::TForm53 window(project, messages, f.folder, {});
+    window.show();
+    QApplication::processEvents();
+    for (auto _ : state) {
+        hv::bench::BusyMeter meter;
+        bool done = false;
+        auto c =
+            QObject::connect(&window, &hv::workbench::TForm53::runfinished, [&] { done = true; });
+        QElapsedTimer t;
+        t.start();
+        if (collect)
+            window.collect();
+        else
+            window.assign();
+        while (!done) QApplication::processEvents(QEventLoop::AllEvents, 5);
+        const double s = double(t.nsecsElapsed()) / 1e9;
+        QObject::disconnect(c);
+        state.SetIterationTime(s);
+        perdocument(state, s, f.documents);
+        state.counters["gui_busy_max_ms"] = meter.longestms();
+    }
+}
+
+void BM_WorkbenchCollectTags(benchmark::State& state)
+{
+    tagrun(state, true);
+}
+
+void BM_WorkbenchAssignTags(benchmark::State& state)
+{
+    tagrun(state, false);
 }
 
 void BM_WorkbenchStructure(benchmark::State& state)
@@ -306,8 +426,87 @@ void BM_WorkbenchStructure(benchmark::State& state)
     }
 }
 
+// The tag suggestion list opened in the shown window over an open document, with 2,000 project
+// tags and every document carrying 3 to 5 of them.
+void BM_WorkbenchSuggestions(benchmark::State& state)
+{
+    const Fixture& f = fixture(int(state.range(0)));
+    hv::platform::FakeMessages messages;
+    Host host;
+    WorkbenchProject project(f.folder);
+    LoadElevateProj(project, f.ccp);
+    QStringList tags;
+    for (int i = 0; i < 2000; ++i) tags << QStringLiteral("метка %1").arg(i);
+    tags << QStringLiteral("новости") << QStringLiteral("город");
+    project.settagstext(tags.join(QLatin1Char(',')));
+    std::mt19937 random{7};
+    int first = nonode;
+    for (int i = 0; i < project.nodecount(); ++i) {
+        const int id = project.nodeat(i);
+        if (project.isgroup(id)) continue;
+        if (first == nonode) first = id;
+        QStringList own;
+        const int count = 3 + int(random() % 3);
+        for (int t = 0; t < count; ++t) own << tags[int(random() % tags.size())];
+        project.setattribute(project.slot(id), TagsField, own.join(QLatin1Char(',')));
+    }
+    hv::project::SettingsStore store;
+    hv::workbench::TForm12 window(project, store, messages, f.folder, host);
+    window.resize(1200, 800);
+    window.show();
+    QApplication::processEvents();
+    window.selectnode(first);
+    window.switchtoselected();
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        window.addtags();
+        window.suggestionlist().viewport()->repaint();
+        const double s = double(t.nsecsElapsed()) / 1e9;
+        state.SetIterationTime(s);
+        perdocument(state, s, f.documents);
+        state.counters["entries"] = window.suggestionlist().count();
+        window.addtags(); // hidden again
+    }
+}
+
+// The long-document highlight over every document, while the GUI thread is watched.
+void BM_WorkbenchHighlight(benchmark::State& state)
+{
+    const Fixture& f = fixture(int(state.range(0)));
+    WorkbenchProject project(f.folder);
+    LoadElevateProj(project, f.ccp);
+    for (auto _ : state) {
+        hv::workbench::HighlightRun run(project, 20000);
+        bool done = false;
+        QObject::connect(&run, &hv::workbench::HighlightRun::finished, [&done] { done = true; });
+        hv::bench::BusyMeter meter;
+        QElapsedTimer t;
+        t.start();
+        run.start();
+        while (!done) QApplication::processEvents(QEventLoop::AllEvents, 5);
+        const double s = double(t.nsecsElapsed()) / 1e9;
+        state.SetIterationTime(s);
+        perdocument(state, s, f.documents);
+        state.counters["gui_busy_max_ms"] = meter.longestms();
+        if (!project.highlight_on()) state.SkipWithError("highlight not on");
+    }
+}
+
 } // namespace
 
+BENCHMARK(BM_WorkbenchSuggestions)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK(BM_WorkbenchHighlight)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 BENCHMARK(BM_WorkbenchOpenModel)
     ->Arg(1000)
     ->Arg(10000)
@@ -337,6 +536,30 @@ BENCHMARK(BM_WorkbenchSaveAll)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 BENCHMARK(BM_WorkbenchBulkPass)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK(BM_WorkbenchBulkWindowShow)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+BENCHMARK(BM_WorkbenchAddFiles)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+BENCHMARK(BM_WorkbenchCollectTags)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK(BM_WorkbenchAssignTags)
     ->Arg(1000)
     ->Arg(10000)
     ->UseManualTime()

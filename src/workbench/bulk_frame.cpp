@@ -5,6 +5,7 @@
 #include "text/files/file_helpers.h"
 #include "text/files/text_files.h"
 
+#include <QElapsedTimer>
 #include <QTimer>
 
 namespace hv::workbench {
@@ -30,6 +31,9 @@ private:
 };
 
 namespace {
+
+// How long the run keeps the event loop waiting at most, unless one document takes longer.
+constexpr qint64 slicems = 15;
 
 // True when the text already is its lines with CR LF after each: no lone CR or LF, no NUL, a
 // CR LF at the end of a text that is not empty.
@@ -110,19 +114,27 @@ bool BulkFrame::run(const QList<int>& selected, BulkOperation operation)
 
 void BulkFrame::step()
 {
-    if (next_ >= order_.size()) {
-        allend();
-        return;
-    }
-    const size_t i = next_++;
-    view_.showprogress(QStringLiteral("выполнено: ") +
-                       QString::number(roundhalfeven(double(i) * 100.0 / double(order_.size()))) +
-                       QStringLiteral("%"));
-    const int id = order_[i];
-    if (selected_.contains(id) && project_.contains(id) && !project_.isgroup(id)) {
-        processnode(id);
-        if (!running_) return; // stopped
-    }
+    // Nodes are taken one after another for a short slice, then the event loop runs: the stop
+    // button and the window are served every few milliseconds, without the cost of a round
+    // through the event loop for every small document.
+    QElapsedTimer slice;
+    slice.start();
+    do {
+        if (next_ >= order_.size()) {
+            allend();
+            return;
+        }
+        const size_t i = next_++;
+        view_.showprogress(
+            QStringLiteral("выполнено: ") +
+            QString::number(roundhalfeven(double(i) * 100.0 / double(order_.size()))) +
+            QStringLiteral("%"));
+        const int id = order_[i];
+        if (selected_.contains(id) && project_.contains(id) && !project_.isgroup(id)) {
+            processnode(id);
+            if (!running_) return; // stopped
+        }
+    } while (slice.elapsed() < slicems);
     QTimer::singleShot(0, this, &BulkFrame::step);
 }
 
@@ -138,9 +150,8 @@ void BulkFrame::processnode(int id)
         return;
     }
     const BulkDocument document{id, node.slot, node.text};
-    QString result = operation_.transform
-                         ? operation_.transform(ascrlflines(text), document, context)
-                         : ascrlflines(text);
+    // The document's text comes as its lines with CR LF already; only the result is checked.
+    QString result = operation_.transform ? operation_.transform(text, document, context) : text;
     if (bulk_stop_flag) {
         ifstop();
         return;

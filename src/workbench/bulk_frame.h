@@ -2,7 +2,7 @@
 // The run every bulk operation shares: the selected documents of the bulk window's tree are
 // read one by one (a changed document from its cache copy, any other from its file), handed to
 // the operation as lines with CR LF, written to their cache copies and marked changed. The
-// event loop drives the run one tree node at a time, so the window stays responsive, the stop
+// event loop drives the run in short slices of nodes, so the window stays responsive, the stop
 // button is seen between nodes and the inputs left enabled are read for every document.
 
 #include "documents/document_editor.h"

@@ -3,11 +3,12 @@
 #include "platform/messages.h"
 #include "project/settings_store.h"
 #include "ui_bulk_window.h"
+#include "widgets/folder_tree.h"
 #include "widgets/settings_binder.h"
 #include "workbench/operations.h"
 
 #include <QAction>
-#include <QFileSystemModel>
+#include <QDir>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
@@ -104,7 +105,7 @@ TForm17::TForm17(project::SettingsStore& store, WorkbenchProject& project,
         BulkWorkbench{links_.selectednode, links_.session, links_.editor});
     operations_ = std::make_unique<BulkOperations>(
         BulkEnvironment{store_, project_, messages_, *frame_, programfolder, links_.synonyms,
-                        [this] { return targetfolder_; }});
+                        [this] { return stwx_->currentpath(); }});
 
     // The tree: its own view of the project, copied when the window is shown.
     model_ = new QStandardItemModel(this);
@@ -141,18 +142,11 @@ TForm17::TForm17(project::SettingsStore& store, WorkbenchProject& project,
     connect(ui->ToolButton9, &QToolButton::clicked, this, [this] { frame_->requeststop(); });
     ui->ToolButton9->setEnabled(false);
 
-    // The folder tree of the picture copy.
-    auto* folders = new QFileSystemModel(this);
-    folders->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
-    folders->setRootPath(QDir::rootPath());
-    ui->stwx->setModel(folders);
-    for (int c = 1; c < folders->columnCount(); ++c) ui->stwx->hideColumn(c);
-    ui->stwx->setHeaderHidden(true);
-    ui->stwx->setMinimumHeight(160);
-    connect(ui->stwx->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this, folders](const QModelIndex& current) {
-                targetfolder_ = folders->filePath(current);
-            });
+    // The folder tree of the picture copy, rooted at the home folder.
+    stwx_ = new widgets::FolderTree(QDir::homePath(), this);
+    stwx_->setObjectName(QStringLiteral("stwx"));
+    stwx_->setMinimumHeight(160);
+    ui->row_182->addWidget(stwx_);
 
     // Long values can be read in full in the hint.
     for (QLineEdit* e : {ui->Edit1, ui->Edit21, ui->Edit22}) {
@@ -216,6 +210,9 @@ void TForm17::openwindow()
 void TForm17::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    // The window system's own show event (as the window is mapped, or restored from an icon)
+    // must not throw away the user's selection.
+    if (event->spontaneous()) return;
     // FormShow: a fresh copy of the workbench's tree with every document selected.
     operations_->bulk_title_value.clear();
     copytree();
@@ -336,7 +333,7 @@ QList<QWidget*> TForm17::operationcontrols() const
             if (kept.contains(w->objectName())) continue;
             if (qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w) ||
                 qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QAbstractSpinBox*>(w) ||
-                qobject_cast<QLabel*>(w) || w == ui->stwx)
+                qobject_cast<QLabel*>(w) || w == stwx_)
                 out << w;
         }
     }

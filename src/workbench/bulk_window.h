@@ -25,6 +25,9 @@ class Messages;
 namespace hv::project {
 class SettingsStore;
 }
+namespace hv::widgets {
+class FolderTree;
+}
 
 namespace hv::workbench {
 
@@ -65,6 +68,8 @@ public:
     // The node id of an index of tw2.
     int nodeid(const QModelIndex& index) const;
     QStandardItemModel& treemodel() { return *model_; }
+    // The folder tree of the picture copy.
+    widgets::FolderTree& stwx() { return *stwx_; }
 
     // The tree's commands.
     void selectall();
@@ -98,7 +103,7 @@ private:
     QStandardItemModel* model_ = nullptr;
     QLabel* panel0_ = nullptr;
     QLabel* panel1_ = nullptr;
-    QString targetfolder_;
+    widgets::FolderTree* stwx_ = nullptr;
 };
 
 } // namespace hv::workbench

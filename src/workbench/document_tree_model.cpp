@@ -4,6 +4,9 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPixmap>
+#include <QTimer>
+
+#include <unordered_map>
 
 namespace hv::workbench {
 
@@ -201,8 +204,29 @@ void DocumentTreeModel::structurechanged(const StructureChange& c)
 
 void DocumentTreeModel::nodechanged(int id)
 {
-    const QModelIndex i = indexof(id);
-    if (i.isValid()) emit dataChanged(i, i);
+    if (changed_.empty()) QTimer::singleShot(0, this, &DocumentTreeModel::flushchanges);
+    changed_.push_back(id);
+}
+
+void DocumentTreeModel::flushchanges()
+{
+    std::vector<int> ids;
+    ids.swap(changed_);
+    // The rows are looked up now: the tree may have changed since.
+    std::unordered_map<int, std::pair<int, int>> rows;
+    for (int id : ids) {
+        if (!project_.contains(id)) continue;
+        const int row = project_.row(id);
+        auto [it, added] = rows.try_emplace(project_.parent(id), row, row);
+        if (!added) {
+            it->second.first = std::min(it->second.first, row);
+            it->second.second = std::max(it->second.second, row);
+        }
+    }
+    for (const auto& [parentid, range] : rows) {
+        const QModelIndex parent = indexof(parentid);
+        emit dataChanged(index(range.first, 0, parent), index(range.second, 0, parent));
+    }
 }
 
 void DocumentTreeModel::counterschanged()

@@ -48,9 +48,13 @@ private:
     void nodechanged(int id) override;
     void highlightchanged() override;
     void counterschanged() override;
+    void flushchanges();
 
     documents::WorkbenchProject& project_;
     bool moving_ = false;
+    // Nodes whose state or text changed since the event loop last ran: a run that marks
+    // thousands of documents tells the views once per parent, not once per node.
+    std::vector<int> changed_;
 };
 
 } // namespace hv::workbench

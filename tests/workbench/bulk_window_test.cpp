@@ -11,6 +11,7 @@
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTest>
+#include <QtTest/qtestspontaneevent.h>
 
 namespace {
 
@@ -96,6 +97,16 @@ TEST_F(BulkWindowTest, ShowingSelectsEveryDocumentAndPressesFollowTheRules)
     std::sort(ids.begin(), ids.end());
     EXPECT_EQ(ids, (QList<int>{b, c}));
     EXPECT_EQ(form->ui->tw2->selectionModel()->selectedIndexes().size(), 2); // no group
+
+    // The window system's show event (the window mapped late, or restored from an icon) keeps
+    // the selection the user made.
+    QShowEvent mapped;
+    QSpontaneKeyEvent::setSpontaneous(&mapped);
+    // Handed over directly: sendEvent would mark it as the program's own.
+    static_cast<QObject*>(form.get())->event(&mapped);
+    ids = form->selectedids();
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(ids, (QList<int>{b, c}));
 
     form->collapseall();
     EXPECT_TRUE(form->ui->tw2->selectionModel()->selectedIndexes().isEmpty());
