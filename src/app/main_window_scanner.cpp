@@ -91,6 +91,7 @@ void TForm1::setupscanner()
     auto* label = new QLabel(QStringLiteral("стартовый url:"), ui->Panel4);
     auto* edit25 = new QLineEdit(ui->Panel4);
     edit25->setObjectName(QStringLiteral("Edit25"));
+    edit25->setToolTip(QStringLiteral("вводить с http:// и без www"));
     label->setBuddy(edit25);
     auto* cb6 =
         new QCheckBox(QStringLiteral("не добавлять в очередь ссылки, содержащие"), ui->Panel4);

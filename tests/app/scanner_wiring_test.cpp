@@ -78,6 +78,7 @@ TEST(ScannerWiring, InlinePanelControlsSurviveSaveResetAndLoad)
     auto* cb6 = p.form->findChild<QCheckBox*>(QStringLiteral("CheckBox6"));
     auto* cb19 = p.form->findChild<QCheckBox*>(QStringLiteral("CheckBox19"));
     ASSERT_TRUE(edit25 && cb6 && cb19);
+    EXPECT_EQ(edit25->toolTip(), QStringLiteral("вводить с http:// и без www"));
     edit25->setText(QStringLiteral("site.test"));
     cb6->setChecked(true);
     cb19->setChecked(true);

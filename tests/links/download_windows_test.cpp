@@ -12,6 +12,7 @@
 #include "project/settings_list.h"
 #include "project/settings_store.h"
 #include "support/fake_messages.h"
+#include "support/link_tools_world.h"
 #include "support/loopback_server.h"
 #include "support/recording_link_tools_host.h"
 #include "support/temp_dir.h"
@@ -47,26 +48,7 @@ using hv::test::urlsof;
 
 namespace {
 
-// What the windows are made with, as the main window gives it.
-struct Tools {
-    test::TempDir home;
-    project::SettingsStore store;
-    platform::FakeMessages messages;
-    RequestSettings requests;
-    UserAgentRotation useragents;
-    ProxyRotation proxies;
-    test::RecordingLinkToolsHost host;
-    links::LinkToolsContext context() const
-    {
-        return links::LinkToolsContext{const_cast<project::SettingsStore&>(store),
-                                       const_cast<platform::FakeMessages&>(messages),
-                                       {const_cast<RequestSettings*>(&requests),
-                                        const_cast<UserAgentRotation*>(&useragents),
-                                        const_cast<ProxyRotation*>(&proxies)},
-                                       home.path(),
-                                       const_cast<test::RecordingLinkToolsHost&>(host)};
-    }
-};
+using Tools = test::LinkToolsWorld;
 
 // Types text as keys, a line break as Return.
 void typetext(QWidget* w, const QString& text)

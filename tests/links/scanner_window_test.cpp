@@ -11,6 +11,7 @@
 #include "project/store_listeners.h"
 #include "scan_site.h"
 #include "support/fake_messages.h"
+#include "support/link_tools_world.h"
 #include "support/loopback_server.h"
 #include "support/recording_link_tools_host.h"
 #include "support/temp_dir.h"
@@ -41,14 +42,7 @@ using hv::test::waituntil;
 
 namespace {
 
-struct Scanner {
-    test::TempDir home;
-    project::SettingsStore store;
-    platform::FakeMessages messages;
-    RequestSettings requests;
-    UserAgentRotation useragents;
-    ProxyRotation proxies;
-    test::RecordingLinkToolsHost host;
+struct Scanner : test::LinkToolsWorld {
     links::ScanEngine engine{RequestServices{&requests, &useragents, &proxies}};
     int filtershows = 0;
     QList<int> searches;
@@ -71,10 +65,7 @@ struct Scanner {
         TForm48::Windows w;
         w.showfilters = [this] { ++filtershows; };
         w.opensearch = [this](int mode) { searches << mode; };
-        return std::make_unique<TForm48>(
-            links::LinkToolsContext{
-                store, messages, {&requests, &useragents, &proxies}, home.path(), host},
-            engine, w);
+        return std::make_unique<TForm48>(context(), engine, w);
     }
     QPushButton* button(const char* name) const
     {
@@ -448,10 +439,7 @@ TEST(ScannerWindow, GoingAwayClosesTheSearchWindowAndLeavesTheScan)
     TForm48::Windows w;
     w.closesearch = [&closes] { ++closes; };
     w.opensearch = [&s](int mode) { s.searches << mode; };
-    s.window = std::make_unique<TForm48>(
-        links::LinkToolsContext{
-            s.store, s.messages, {&s.requests, &s.useragents, &s.proxies}, s.home.path(), s.host},
-        s.engine, w);
+    s.window = std::make_unique<TForm48>(s.context(), s.engine, w);
     s.window->show();
     s.window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(s.window.get()));
