@@ -4,6 +4,7 @@
 #include "text/core/rounding.h"
 #include "ui_add_files_window.h"
 #include "widgets/folder_tree.h"
+#include "widgets/modal_windows.h"
 
 #include <QAbstractListModel>
 #include <QDir>
@@ -150,10 +151,7 @@ TForm18::~TForm18()
 
 void TForm18::openwindow()
 {
-    setWindowModality(Qt::ApplicationModal);
-    show();
-    raise();
-    activateWindow();
+    widgets::openmodal(*this);
 }
 
 void TForm18::showEvent(QShowEvent* event)
