@@ -21,6 +21,7 @@
 #include "workbench/add_files_window.h"
 #include "workbench/bulk_window.h"
 #include "workbench/document_tree_model.h"
+#include "workbench/highlight_pass.h"
 #include "workbench/project_tags_window.h"
 #include "workbench/workbench_host.h"
 #include "workbench/workbench_window.h"
@@ -31,6 +32,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QListWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -46,8 +48,8 @@ using namespace hv::documents;
 class Host : public hv::workbench::WorkbenchHost {
 public:
     void showhtmtotxtsettings() override {}
-    std::shared_ptr<const hv::SynonymBase> synonyms() const override { return nullptr; }
     void showlinkfilters() override {}
+    std::shared_ptr<const hv::SynonymBase> synonyms() const override { return nullptr; }
 };
 
 // About 20 KB of Russian news text with two headings and three pictures.
@@ -424,8 +426,87 @@ void BM_WorkbenchStructure(benchmark::State& state)
     }
 }
 
+// The tag suggestion list opened in the shown window over an open document, with 2,000 project
+// tags and every document carrying 3 to 5 of them.
+void BM_WorkbenchSuggestions(benchmark::State& state)
+{
+    const Fixture& f = fixture(int(state.range(0)));
+    hv::platform::FakeMessages messages;
+    Host host;
+    WorkbenchProject project(f.folder);
+    LoadElevateProj(project, f.ccp);
+    QStringList tags;
+    for (int i = 0; i < 2000; ++i) tags << QStringLiteral("метка %1").arg(i);
+    tags << QStringLiteral("новости") << QStringLiteral("город");
+    project.settagstext(tags.join(QLatin1Char(',')));
+    std::mt19937 random{7};
+    int first = nonode;
+    for (int i = 0; i < project.nodecount(); ++i) {
+        const int id = project.nodeat(i);
+        if (project.isgroup(id)) continue;
+        if (first == nonode) first = id;
+        QStringList own;
+        const int count = 3 + int(random() % 3);
+        for (int t = 0; t < count; ++t) own << tags[int(random() % tags.size())];
+        project.setattribute(project.slot(id), TagsField, own.join(QLatin1Char(',')));
+    }
+    hv::project::SettingsStore store;
+    hv::workbench::TForm12 window(project, store, messages, f.folder, host);
+    window.resize(1200, 800);
+    window.show();
+    QApplication::processEvents();
+    window.selectnode(first);
+    window.switchtoselected();
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        window.addtags();
+        window.suggestionlist().viewport()->repaint();
+        const double s = double(t.nsecsElapsed()) / 1e9;
+        state.SetIterationTime(s);
+        perdocument(state, s, f.documents);
+        state.counters["entries"] = window.suggestionlist().count();
+        window.addtags(); // hidden again
+    }
+}
+
+// The long-document highlight over every document, while the GUI thread is watched.
+void BM_WorkbenchHighlight(benchmark::State& state)
+{
+    const Fixture& f = fixture(int(state.range(0)));
+    WorkbenchProject project(f.folder);
+    LoadElevateProj(project, f.ccp);
+    for (auto _ : state) {
+        hv::workbench::HighlightRun run(project, 20000);
+        bool done = false;
+        QObject::connect(&run, &hv::workbench::HighlightRun::finished, [&done] { done = true; });
+        hv::bench::BusyMeter meter;
+        QElapsedTimer t;
+        t.start();
+        run.start();
+        while (!done) QApplication::processEvents(QEventLoop::AllEvents, 5);
+        const double s = double(t.nsecsElapsed()) / 1e9;
+        state.SetIterationTime(s);
+        perdocument(state, s, f.documents);
+        state.counters["gui_busy_max_ms"] = meter.longestms();
+        if (!project.highlight_on()) state.SkipWithError("highlight not on");
+    }
+}
+
 } // namespace
 
+BENCHMARK(BM_WorkbenchSuggestions)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK(BM_WorkbenchHighlight)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 BENCHMARK(BM_WorkbenchOpenModel)
     ->Arg(1000)
     ->Arg(10000)

@@ -16,6 +16,7 @@ PACKAGES=(
   python3
   nginx-light wrk wget2
   xvfb xauth
+  libxml2-utils tidy linkchecker
   qt6-qpa-plugins
   qt6-webengine-dev qt6-translations-l10n
 )

@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <QTreeView>
 
+#include <utility>
+
 namespace hv::app {
 
 namespace {
@@ -148,16 +150,17 @@ void TForm10::Button1Click()
 
 void TForm10::Button3Click()
 {
+    // The prompt serves other windows too; only its own opening makes a folder here.
+    promptforme_ = true;
     widgets::openmodal(*prompt_);
 }
 
 void TForm10::promptclosed()
 {
-    if (!prompt_->folder_prompt_confirmed) return;
+    if (!std::exchange(promptforme_, false) || !prompt_->folder_prompt_confirmed) return;
     const QString parent = selectedpath();
     const QString name = prompt_->foldername();
-    // A name is one folder inside the selected one: no path of its own.
-    const bool plainname = !name.isEmpty() && !name.contains(u'/') && name != u"." && name != u"..";
+    const bool plainname = widgets::isplainfoldername(name);
     QModelIndex created;
     if (!parent.isEmpty() && plainname)
         created = model_->mkdir(ui->ShellTreeView1->currentIndex(), name);

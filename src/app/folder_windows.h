@@ -91,6 +91,7 @@ private:
     QFileSystemModel* model_ = nullptr;
     FolderScroller* scroller_ = nullptr;
     TForm11* prompt_ = nullptr;
+    bool promptforme_ = false;
     QString lastfolder_;
 };
 

@@ -113,6 +113,10 @@ public:
     // workbench::WorkbenchHost (with showhtmtotxtsettings of the setup host).
     std::shared_ptr<const SynonymBase> synonyms() const override;
     void showlinkfilters() override;
+    void showimagesearch() override;
+    void askfoldername(std::function<void(bool, const QString&)> done) override;
+    // The records of the project's picture list dropped (the end of a preview).
+    void resetimageinfocache();
     // TForm50, made on first use and kept for the program's life.
     setup::TForm50& repeatingboundarywindow();
     // Site authorization, made on first use and living as long as this window.

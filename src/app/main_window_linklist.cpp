@@ -54,6 +54,21 @@ QAction* newitem(QMenu* menu, const char* name, const QString& text)
     return a;
 }
 
+// The range generator's fields as the panel holds them.
+links::RangeGeneratorInput rangeinput(const project::SettingsStore& store)
+{
+    links::RangeGeneratorInput in;
+    in.templ = store.text(links::keys::generator_template);
+    in.from = store.text(links::keys::generator_from);
+    in.to = store.text(links::keys::generator_to);
+    in.step = store.text(links::keys::generator_step);
+    in.zeros = store.flag(links::keys::generator_zeros);
+    in.keywords = store.text(links::keys::generator_keywords);
+    in.addparam = store.flag(links::keys::generator_keyword_param) ||
+                  store.flag(links::keys::generator_keyword_folders);
+    return in;
+}
+
 } // namespace
 
 LinkListCommands::LinkListCommands(TForm1& form) : form_(form)
@@ -455,31 +470,12 @@ void LinkListCommands::generate(const links::GeneratorResult& result, bool tosca
 
 void LinkListCommands::N27Click()
 {
-    const project::SettingsStore& store = form_.store();
-    links::RangeGeneratorInput in;
-    in.templ = store.text(links::keys::generator_template);
-    in.from = store.text(links::keys::generator_from);
-    in.to = store.text(links::keys::generator_to);
-    in.step = store.text(links::keys::generator_step);
-    in.zeros = store.flag(links::keys::generator_zeros);
-    in.keywords = store.text(links::keys::generator_keywords);
-    in.addparam = store.flag(links::keys::generator_keyword_param) ||
-                  store.flag(links::keys::generator_keyword_folders);
-    generate(links::generaterange(in), false);
+    generate(links::generaterange(rangeinput(form_.store())), false);
 }
 
 void LinkListCommands::N77Click()
 {
-    const project::SettingsStore& store = form_.store();
-    links::RangeGeneratorInput in;
-    in.templ = store.text(links::keys::generator_template);
-    in.from = store.text(links::keys::generator_from);
-    in.to = store.text(links::keys::generator_to);
-    in.step = store.text(links::keys::generator_step);
-    in.zeros = store.flag(links::keys::generator_zeros);
-    in.keywords = store.text(links::keys::generator_keywords);
-    in.addparam = store.flag(links::keys::generator_keyword_param) ||
-                  store.flag(links::keys::generator_keyword_folders);
+    links::RangeGeneratorInput in = rangeinput(form_.store());
     in.plaine = true;
     generate(links::generaterange(in), true);
 }

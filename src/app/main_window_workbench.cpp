@@ -1,12 +1,18 @@
 // The main window's side of the content workbench: the window made on first use, its opener and
 // what the workbench asks of the program.
 
+#include "app/folder_windows.h"
 #include "app/function_windows.h"
 #include "app/main_window.h"
 #include "app/session.h"
+#include "links/image_search_window.h"
 #include "links/link_filter_window.h"
 #include "ui_main_window.h"
+#include "widgets/modal_windows.h"
+#include "workbench/picture_window.h"
 #include "workbench/workbench_window.h"
+
+#include <QCheckBox>
 
 namespace hv::app {
 
@@ -33,6 +39,31 @@ std::shared_ptr<const SynonymBase> TForm1::synonyms() const
 void TForm1::showlinkfilters()
 {
     FunctionWindows::openmodal(tform9());
+}
+
+void TForm1::showimagesearch()
+{
+    links::TForm58& window = imagesearchparser();
+    // "добавлять картинки в проект"
+    if (auto* add = window.findChild<QCheckBox*>(QStringLiteral("CheckBox1"))) add->setChecked(true);
+    widgets::openmodal(window);
+}
+
+void TForm1::askfoldername(std::function<void(bool, const QString&)> done)
+{
+    // The one prompt of the program, held by the folder choice window.
+    TForm11& prompt = functionwindows().tform10().prompt();
+    auto once = std::make_shared<QMetaObject::Connection>();
+    *once = connect(&prompt, &QDialog::finished, this, [once, &prompt, done = std::move(done)] {
+        QObject::disconnect(*once);
+        done(prompt.folder_prompt_confirmed, prompt.foldername());
+    });
+    widgets::openmodal(prompt);
+}
+
+void TForm1::resetimageinfocache()
+{
+    if (workbench_) workbench_->picturewindow().resetimageinfocache();
 }
 
 bool TForm1::askworkbenchclose()

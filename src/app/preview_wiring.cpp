@@ -25,6 +25,8 @@ std::unique_ptr<setup::TForm42> makepreviewwindow(Session& session, TForm1& form
                 extension = u'.' + QFileInfo(file).suffix();
             window->finishpreview(code, file, files, stopped, extension);
         });
+    // The end of a preview drops what the project's picture list knew of its files.
+    QObject::connect(&session, &Session::previewfinished, &form1, &TForm1::resetimageinfocache);
     QObject::connect(&session, &Session::previewstep, window,
                      [window](const QString& step, bool) { window->previewstep(step); });
     session.setpreviewservices(window);

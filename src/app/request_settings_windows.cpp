@@ -46,7 +46,10 @@ TForm40::TForm40(project::SettingsStore& store, QWidget* parent)
     connect(ui->Button2, &QPushButton::clicked, this, &TForm40::translatorrequested);
     // Every setting shows at once where the screen has room for it; on a smaller screen the
     // settings scroll inside a window that still fits (the title bar and the buttons below
-    // need their own room).
+    // need their own room). The nested rows measured their labels before the labels had their
+    // texts and keep that width until invalidated; measured as they were, the settings scrolled
+    // sideways with the long labels cut.
+    for (QLayout* row : ui->ScrollContents->findChildren<QLayout*>()) row->invalidate();
     const QSize content = ui->ScrollContents->minimumSizeHint();
     const int room = screen()->availableGeometry().height() - 160;
     ui->ScrollBox1->setMinimumSize(content.width() +

@@ -31,6 +31,8 @@ struct ItemRecord {
     qint64 heldbytes = 0;
     // The page, later the output document; lines end with CR LF where the page had breaks.
     QString pagetext;
+    // The worker's buffer from an earlier page, which this page's text may be decoded into.
+    QString textroom;
     QString sourcetext;
     QString pagecode;
     QString titletext;

@@ -44,7 +44,12 @@ std::span<const Stage> itemstages()
 StageEnd decodepagetext(ItemContext& c)
 {
     ItemRecord& it = c.item;
-    it.pagetext = pagetext(it.pagebytes, c.run.opt().input_encoding);
+    // The worker's buffer from an earlier page takes the text when the item's share of the
+    // budget covers all of it, so the share still bounds what the item holds.
+    QString room = std::move(it.textroom);
+    it.textroom = QString();
+    if (qint64(room.capacity()) * 2 > it.heldbytes) room = QString();
+    it.pagetext = pagetext(it.pagebytes, c.run.opt().input_encoding, std::move(room));
     // The bytes are not needed once decoded; the item keeps its share of the budget for the
     // text alone.
     it.pagebytes = QByteArray();

@@ -257,10 +257,19 @@ private:
 // there, and always has room for what the bytes left can give plus the last line end.
 class LineJoiner {
 public:
-    explicit LineJoiner(qsizetype inputsize)
-        : out_(inputsize + inputsize / 16 + 2, Qt::Uninitialized),
-          o_(reinterpret_cast<char16_t*>(out_.data())), capacity_(out_.size())
+    explicit LineJoiner(qsizetype inputsize, QString& room)
     {
+        const qsizetype size = inputsize + inputsize / 16 + 2;
+        // A buffer of the caller's that no one else holds is written over within its
+        // capacity; growing the size there allocates nothing.
+        if (room.isDetached() && room.capacity() >= size) {
+            out_ = std::move(room);
+            out_.resize(size);
+        } else {
+            out_ = QString(size, Qt::Uninitialized);
+        }
+        o_ = reinterpret_cast<char16_t*>(out_.data());
+        capacity_ = out_.size();
     }
 
     // A character that is neither CR, LF, NUL nor a user mark.
@@ -328,8 +337,8 @@ private:
     }
 
     QString out_;
-    char16_t* o_;
-    qsizetype capacity_;
+    char16_t* o_ = nullptr;
+    qsizetype capacity_ = 0;
     qsizetype w_ = 0;
     bool lastcr_ = false;
     bool endedline_ = false;
@@ -398,25 +407,26 @@ QString decodepage(const QByteArray& bytes, InputEncoding encoding)
     return inerttext(decodebytes(bytes, encoding));
 }
 
-QString pagetext(const QByteArray& bytes, InputEncoding encoding)
+QString pagetext(const QByteArray& bytes, InputEncoding encoding, QString room)
 {
     // The two encodings nearly every page comes in are decoded and joined in one pass.
     if (detectbom(bytes) == TextEncoding::Ansi) {
         if (encoding == InputEncoding::Auto) {
-            LineJoiner utf8(bytes.size());
+            LineJoiner utf8(bytes.size(), room);
             switch (decodeutf8(bytes, utf8)) {
             case Utf8Result::decoded:
                 return utf8.finish();
             case Utf8Result::surrogates:
                 break;
             case Utf8Result::notutf8: {
-                LineJoiner ansi(bytes.size());
+                QString none;
+                LineJoiner ansi(bytes.size(), none);
                 join1251(bytes, ansi);
                 return ansi.finish();
             }
             }
         } else if (encoding == InputEncoding::Ansi) {
-            LineJoiner ansi(bytes.size());
+            LineJoiner ansi(bytes.size(), room);
             join1251(bytes, ansi);
             return ansi.finish();
         }

@@ -22,6 +22,7 @@ QString decodepage(const QByteArray& bytes, InputEncoding encoding);
 // the bytes decoded by the choice, then read as a list of lines and joined again, so that every
 // line ends in CR LF whatever the page's own line ends were. A "{br}" of a marker (CR LF) thus
 // matches the page's line breaks, as the user sees them in the editor.
-QString pagetext(const QByteArray& bytes, InputEncoding encoding);
+// `room`, when it alone holds a buffer large enough, is written into instead of a new one.
+QString pagetext(const QByteArray& bytes, InputEncoding encoding, QString room = QString());
 
 } // namespace hv::engine

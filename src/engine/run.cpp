@@ -6,6 +6,8 @@
 #include "text/macros/user_marks.h"
 #include "text/url/url_links.h"
 
+#include <algorithm>
+
 namespace hv::engine {
 
 Run::Run(std::shared_ptr<const RunSnapshot> snapshot, LinkQueue& linkqueue, RunReport& runreport,
@@ -42,6 +44,7 @@ void Run::start(int threads, std::function<void(std::function<void()>)> post,
     post_ = std::move(post);
     ended_ = std::move(ended);
     alive_ = threads;
+    workers_ = std::max(threads, 1);
     threads_.reserve(size_t(threads));
     for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { workerloop(); });
 }
@@ -74,7 +77,9 @@ void Run::workerloop()
         // A stop lets no further item begin, whichever worker comes here first.
         if (context.run_stop_flag.load() || run_next_index.load() >= run_total.load()) break;
         releasememory(item);
+        QString room = keeptextroom(item);
         item = ItemRecord();
+        item.textroom = std::move(room);
         item.templ = opt().opt_template;
         item.fallbacktext = opt().opt_fallback_text;
         // The queue has a lock of its own; a worker that finds it empty after another took
@@ -90,6 +95,25 @@ void Run::workerloop()
     }
     releasememory(item);
     if (alive_.fetch_sub(1) == 1) post(ended_);
+}
+
+QString Run::keeptextroom(ItemRecord& item) const
+{
+    // The decoded page is shared by the item's page, source and code texts until a stage
+    // changes them; whichever still holds it, once the item lets go of the others, holds it
+    // alone. Kept buffers stay outside the memory budget, so together they take at most a
+    // quarter of it, and a page near the size limit is never kept.
+    const qint64 most = memory.limit() / (4 * workers_);
+    for (QString* text : {&item.sourcetext, &item.pagecode, &item.pagetext}) {
+        QString t = std::move(*text);
+        *text = QString();
+        if (t.capacity() == 0 || qint64(t.capacity()) * 2 > most) continue;
+        item = ItemRecord();
+        if (!t.isDetached()) return QString();
+        t.resize(0);
+        return t;
+    }
+    return QString();
 }
 
 void Run::releasememory(ItemRecord& item)

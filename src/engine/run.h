@@ -111,6 +111,8 @@ public:
 
 private:
     void workerloop();
+    // The item's page text buffer, when the worker may keep it for the next page.
+    QString keeptextroom(ItemRecord& item) const;
     void processitem(ItemRecord& item);
     void enditem(ItemRecord& item);
 
@@ -119,6 +121,8 @@ private:
     std::function<void()> ended_;
     std::vector<std::thread> threads_;
     std::atomic<int> alive_{0};
+    // Set before the workers start.
+    int workers_ = 1;
     // The report's lines and the saved count they carry keep one order.
     std::mutex reportlock_;
     mutable std::mutex previewmutex_;

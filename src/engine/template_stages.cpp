@@ -12,11 +12,13 @@
 #include "text/core/text_core.h"
 #include "text/html/html_tag_extraction.h"
 #include "text/macros/macro_expansion.h"
+#include "text/macros/macro_text_blocks.h"
 #include "text/macros/user_marks.h"
 #include "text/rules/regex_dialect.h"
 #include "text/tools/synonymizer.h"
 
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <tuple>
 #include <utility>
@@ -197,7 +199,7 @@ void fillitemtextsstepwise(QString& text, const RunSnapshot& o, const ItemRecord
     fill(text, QStringLiteral("<HV_DOCPATH!>"), inerttext(documentpath(it)));
 }
 
-void fillitemtexts(QString& text, const RunSnapshot& o, const ItemRecord& it)
+void fillitemtexts(QString& text, const RunSnapshot& o, const ItemRecord& it, const QDateTime* now)
 {
     // The steps one by one fill a tag only when it stands in the text in its own letter case,
     // then every occurrence in any case; the texts they bring in are looked at by the steps
@@ -206,23 +208,42 @@ void fillitemtexts(QString& text, const RunSnapshot& o, const ItemRecord& it)
     // the template is filled everywhere, the others stay. That is built here in one pass over
     // the template; a look at the result confirms that it holds no tag that did not stand in
     // the template, else the steps run one by one.
+    //
+    // With a time, the date tags of the template are filled in the same pass. Their values hold
+    // no bracket, so they neither make nor break a date tag; date tags the texts bring in stay
+    // for the date step, which then finds what it would have found after the fill. A fill tag
+    // that a date value completes fails the look at the result, and the steps leave every date
+    // tag to the date step.
     const FillTagScanner scan;
+    std::optional<DateMacroValues> dates;
+    if (now) dates.emplace(*now);
     struct Found {
         qsizetype at;
-        int tag;
+        qsizetype length;
+        int tag;                       // a fill tag, or -1 for a date tag
+        const QString* date = nullptr; // the date tag's value
     };
     std::vector<Found> found;
     std::vector<char> exact(filltags().size(), 0);
     const QStringView templ(text);
+    const QStringView datelead = DateMacroValues::lead();
     for (qsizetype i = scan.nextbracket(templ, 0); i < templ.size();
          i = scan.nextbracket(templ, i)) {
         const int n = scan.tagat(templ, i);
         if (n < 0) {
-            ++i;
+            const QString* value = nullptr;
+            const qsizetype length =
+                dates && templ.mid(i).startsWith(datelead) ? dates->tagat(templ, i, &value) : 0;
+            if (length == 0) {
+                ++i;
+                continue;
+            }
+            found.push_back({i, length, -1, value});
+            i += length;
             continue;
         }
-        found.push_back({i, n});
         const QString& tag = scan.tag(n).tag;
+        found.push_back({i, tag.size(), n});
         if (!exact[size_t(n)] && templ.mid(i, tag.size()) == tag) exact[size_t(n)] = 1;
         i += tag.size();
     }
@@ -231,24 +252,27 @@ void fillitemtexts(QString& text, const RunSnapshot& o, const ItemRecord& it)
     std::vector<QString> values(filltags().size());
     for (size_t n = 0; n < values.size(); ++n)
         if (exact[n]) values[n] = fillvalue(filltags()[n], o, it);
+    const auto filled = [&](const Found& f) -> const QString* {
+        if (f.tag < 0) return f.date;
+        return exact[size_t(f.tag)] ? &values[size_t(f.tag)] : nullptr;
+    };
     qsizetype size = templ.size();
     for (const Found& f : found)
-        if (exact[size_t(f.tag)]) size += values[size_t(f.tag)].size() - scan.tag(f.tag).tag.size();
+        if (const QString* value = filled(f)) size += value->size() - f.length;
     QString out;
     out.reserve(size);
     // Where the tags that stay are in the result.
     std::vector<qsizetype> kept;
     qsizetype copied = 0;
     for (const Found& f : found) {
-        const qsizetype m = scan.tag(f.tag).tag.size();
         out.append(templ.mid(copied, f.at - copied));
-        if (exact[size_t(f.tag)]) {
-            out.append(values[size_t(f.tag)]);
+        if (const QString* value = filled(f)) {
+            out.append(*value);
         } else {
             kept.push_back(out.size());
-            out.append(templ.mid(f.at, m));
+            out.append(templ.mid(f.at, f.length));
         }
-        copied = f.at + m;
+        copied = f.at + f.length;
     }
     out.append(templ.mid(copied));
 
@@ -276,7 +300,7 @@ namespace {
 // Runs one part of the template table on the item's document. False when a step ended the
 // item; its code is then the item's.
 bool runtemplatepart(ItemContext& c, bool templatestage, std::string_view first,
-                     std::string_view stop)
+                     std::string_view stop, const QDateTime* now = nullptr)
 {
     ItemRecord& it = c.item;
     TemplateDocument doc;
@@ -290,7 +314,9 @@ bool runtemplatepart(ItemContext& c, bool templatestage, std::string_view first,
     TemplateHooks hooks = maketemplatehooks(c);
     // A length-rejected document downloads no files.
     if (it.lengthrejected) hooks.download_files = nullptr;
-    const TemplateExpansion expansion(c.run.context, std::move(hooks));
+    TemplateExpansion expansion(c.run.context, std::move(hooks));
+    // The date step reads the clock the template's fill read.
+    if (now) expansion.clock = [at = *now] { return at; };
     try {
         expansion.expand(doc, first, stop);
     } catch (const RegexError&) {
@@ -341,10 +367,11 @@ StageEnd expandtemplate(ItemContext& c)
     if (it.resultcode == code::allempty) return StageEnd::next;
     if (o.opt_use_template || !it.fallbacktext.isEmpty()) {
         QString text = it.templ;
-        fillitemtexts(text, o, it);
+        const QDateTime now = QDateTime::currentDateTime();
+        fillitemtexts(text, o, it, &now);
         it.pagetext = text;
-        return runtemplatepart(c, true, template_part, finishing_part) ? StageEnd::next
-                                                                       : StageEnd::enditem;
+        return runtemplatepart(c, true, template_part, finishing_part, &now) ? StageEnd::next
+                                                                             : StageEnd::enditem;
     }
     QString joined = it.boundarytexts[0];
     const auto add = [&](const QString& text) {

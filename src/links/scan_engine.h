@@ -112,6 +112,7 @@ public:
     ScanSettings settings() const;
     void setnoqueuegrowth(bool on) { noqueuegrowth_.store(on); }
     void setbackupinterval(int passes) { backupinterval_.store(passes); }
+    int backupinterval() const { return backupinterval_.load(); }
     // Where the backup files go.
     void setbackupfolder(const QString& folder);
 

@@ -12,6 +12,9 @@
 #include "text/core/line_routines.h"
 #include "text/core/text_core.h"
 #include "text/files/text_files.h"
+#include "ui_scanner_params_window.h"
+#include "ui_scanner_rules_window.h"
+#include "ui_scanner_window.h"
 #include "widgets/code_edit.h"
 #include "widgets/modal_windows.h"
 #include "widgets/settings_binder.h"
@@ -21,9 +24,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
+#include <QHideEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -33,10 +34,8 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QSpinBox>
-#include <QSplitter>
 #include <QStatusBar>
 #include <QTimer>
-#include <QVBoxLayout>
 
 namespace hv::links {
 
@@ -50,42 +49,12 @@ const QString backupqueue = QStringLiteral("backup_all.txt");
 const QString backupseen = QStringLiteral("backup_all_full.txt");
 const QString backupfound = QStringLiteral("backup_urls.txt");
 
-QString slot(const char* name)
+// Ctrl+A selects the memo's whole text.
+void selectallonctrla(QPlainTextEdit* memo)
 {
-    return QString::fromLatin1(name);
-}
-
-// A memo with Ctrl+A selecting its whole text.
-QPlainTextEdit* memo(const char* name, QWidget* parent)
-{
-    auto* m = new QPlainTextEdit(parent);
-    m->setObjectName(QString::fromLatin1(name));
-    auto* all = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_A), m);
+    auto* all = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_A), memo);
     all->setContext(Qt::WidgetShortcut);
-    QObject::connect(all, &QShortcut::activated, m, &QPlainTextEdit::selectAll);
-    return m;
-}
-
-QPushButton* button(const char* name, const QString& caption, QWidget* parent)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    return b;
-}
-
-QCheckBox* checkbox(const char* name, const QString& caption, QWidget* parent)
-{
-    auto* b = new QCheckBox(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    return b;
-}
-
-QLineEdit* edit(const char* name, QWidget* parent, int width = 0)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    if (width > 0) e->setMaximumWidth(width);
-    return e;
+    QObject::connect(all, &QShortcut::activated, memo, &QPlainTextEdit::selectAll);
 }
 
 QList<int> selectedrows(QListView* view)
@@ -143,227 +112,60 @@ QVariant ScanFoundModel::data(const QModelIndex& index, int role) const
     return lines_.value(index.row());
 }
 
-TForm90::TForm90(project::SettingsStore& store, QWidget* parent) : QDialog(parent)
+TForm90::TForm90(project::SettingsStore& store, QWidget* parent)
+    : QDialog(parent), ui(std::make_unique<Ui::TForm90>())
 {
-    setObjectName(QStringLiteral("TForm90"));
-    setWindowTitle(QStringLiteral(" Удаление перечисленных параметров из списка ссылок очереди"));
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(
-        checkbox("CheckBox1",
-                 QStringLiteral("удалять перечисленные параметры из ссылок списка очереди"), this));
-    layout->addWidget(memo("Memo1", this));
-    auto* done = button("Button1", QStringLiteral("готово"), this);
-    layout->addWidget(done, 0, Qt::AlignRight);
-    connect(done, &QPushButton::clicked, this, &QDialog::accept);
+    ui->setupUi(this);
+    selectallonctrla(ui->Memo1);
+    connect(ui->Button1, &QPushButton::clicked, this, &QDialog::accept);
     new widgets::SettingsBinder(store, this);
-    resize(460, 320);
 }
 
-TForm88::TForm88(project::SettingsStore& store, QWidget* parent) : QDialog(parent)
+TForm90::~TForm90() = default;
+
+TForm88::TForm88(project::SettingsStore& store, QWidget* parent)
+    : QDialog(parent), ui(std::make_unique<Ui::TForm88>())
 {
-    setObjectName(QStringLiteral("TForm88"));
-    setWindowTitle(QStringLiteral(" Настройка поиск-замены для списков ссылок сканера сайтов"));
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("что заменить|на что заменить"), this));
-    auto* grid = new QGridLayout;
-    grid->addWidget(new QLabel(QStringLiteral("поиск-замена для списка очереди"), this), 0, 0);
-    grid->addWidget(new QLabel(QStringLiteral("поиск-замена для списка найденных ссылок"), this), 0,
-                    1);
-    grid->addWidget(memo("Memo1", this), 1, 0);
-    grid->addWidget(memo("Memo2", this), 1, 1);
-    layout->addLayout(grid);
-    auto* done = button("Button1", QStringLiteral("готово"), this);
-    layout->addWidget(done, 0, Qt::AlignRight);
-    connect(done, &QPushButton::clicked, this, &QDialog::accept);
+    ui->setupUi(this);
+    selectallonctrla(ui->Memo1);
+    selectallonctrla(ui->Memo2);
+    connect(ui->Button1, &QPushButton::clicked, this, &QDialog::accept);
     new widgets::SettingsBinder(store, this);
-    resize(640, 360);
 }
+
+TForm88::~TForm88() = default;
 
 TForm48::TForm48(LinkToolsContext context, ScanEngine& engine, Windows windows, QWidget* parent)
-    : QDialog(parent), c_(context), engine_(engine), windows_(std::move(windows))
+    : QDialog(parent), ui(std::make_unique<Ui::TForm48>()), c_(context), engine_(engine),
+      windows_(std::move(windows))
 {
-    setObjectName(QStringLiteral("TForm48"));
-    setWindowTitle(QStringLiteral(" Сканер сайтов"));
-    auto* root = new QVBoxLayout(this);
-
-    auto* top = new QHBoxLayout;
-    auto* label1 = new QLabel(QStringLiteral("стартовый url:"), this);
-    auto* edit1 = edit("Edit1", this);
-    label1->setBuddy(edit1);
-    top->addWidget(label1);
-    top->addWidget(edit1, 1);
-    auto* label3 = new QLabel(QStringLiteral("потоки:"), this);
-    auto* edit2 = edit("Edit2", this, 50);
-    label3->setBuddy(edit2);
-    top->addWidget(label3);
-    top->addWidget(edit2);
-    auto* label5 = new QLabel(QStringLiteral("пауза (мс)"), this);
-    auto* edit5 = edit("Edit5", this, 60);
-    label5->setBuddy(edit5);
-    top->addWidget(label5);
-    top->addWidget(edit5);
-    button1_ = button("Button1", startcaption, this);
-    button2_ = button("Button2", QStringLiteral("приостановить"), this);
-    button2_->setEnabled(false);
-    top->addWidget(button1_);
-    top->addWidget(button2_);
-    label2_ = new QLabel(QStringLiteral("потоки "), this);
-    label2_->setObjectName(QStringLiteral("Label2"));
-    top->addWidget(label2_);
-    root->addLayout(top);
-
-    auto* options = new QGridLayout;
-    auto* cb6 =
-        checkbox("CheckBox6", QStringLiteral("не добавлять в очередь ссылки, содержащие"), this);
-    auto* cb19 =
-        checkbox("CheckBox19", QStringLiteral("добавлять в очередь только ссылки с"), this);
-    auto* cb2 = checkbox("CheckBox2", QStringLiteral("и/или"), this);
-    auto* memo1 = memo("Memo1", this);
-    auto* memo3 = memo("Memo3", this);
-    memo1->setMaximumHeight(70);
-    memo3->setMaximumHeight(70);
-    options->addWidget(cb6, 0, 0);
-    options->addWidget(memo1, 1, 0);
-    auto* incl = new QHBoxLayout;
-    incl->addWidget(cb19);
-    incl->addWidget(cb2);
-    incl->addStretch();
-    options->addLayout(incl, 0, 1);
-    options->addWidget(memo3, 1, 1);
-    auto* side = new QVBoxLayout;
-    auto* depth = new QHBoxLayout;
-    auto* label4 = new QLabel(QStringLiteral("глубина:"), this);
-    auto* edit3 = edit("Edit3", this, 40);
-    auto* edit4 = edit("Edit4", this, 40);
-    const QString depthhint =
-        QStringLiteral("задать глубину ссылок для списка очереди (0 - отключено)");
-    edit3->setToolTip(depthhint);
-    edit4->setToolTip(depthhint);
-    label4->setBuddy(edit3);
-    depth->addWidget(label4);
-    depth->addWidget(edit3);
-    depth->addWidget(new QLabel(QStringLiteral("-"), this));
-    depth->addWidget(edit4);
-    depth->addStretch();
-    side->addLayout(depth);
-    auto* backup = new QHBoxLayout;
-    auto* label7 = new QLabel(QStringLiteral("бекап каждые"), this);
-    spin1_ = new QSpinBox(this);
-    spin1_->setObjectName(QStringLiteral("SpinEdit1"));
-    spin1_->setRange(0, 7000000);
-    spin1_->setToolTip(QStringLiteral("автоматически делать бекап каждые n загруженных сылок "
-                                      "очереди  (не добавленных, а загруженных)"));
-    label7->setBuddy(spin1_);
-    backup->addWidget(label7);
-    backup->addWidget(spin1_);
-    backup->addStretch();
-    side->addLayout(backup);
-    auto* label6 = new QPushButton(QStringLiteral("удаление параметров"), this);
-    label6->setObjectName(QStringLiteral("Label6"));
-    label6->setFlat(true);
-    auto* tools = new QHBoxLayout;
-    tools->addWidget(label6);
-    tools->addWidget(button("Button17", QStringLiteral("поиск-замена"), this));
-    tools->addWidget(button("Button3", QStringLiteral("фильтры ссылок"), this));
-    side->addLayout(tools);
-    options->addLayout(side, 0, 2, 2, 1);
-    root->addLayout(options);
-    auto* flags = new QHBoxLayout;
-    flags->addWidget(checkbox("CheckBox1", QStringLiteral("не пополнять очередь"), this));
-    flags->addWidget(checkbox(
-        "CheckBox3", QStringLiteral("запускать парсинг контента после окончания работы сканера"),
-        this));
-    flags->addStretch();
-    root->addLayout(flags);
-
-    auto* lists = new QSplitter(Qt::Vertical, this);
-    auto* upper = new QWidget(lists);
-    auto* upperlayout = new QHBoxLayout(upper);
-    upperlayout->setContentsMargins(0, 0, 0, 0);
-    queue_ = new QListView(upper);
-    queue_->setObjectName(QStringLiteral("ListBox2"));
-    queue_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    queue_->setUniformItemSizes(true);
-    queue_->setAccessibleName(QStringLiteral("очередь"));
-    editor_ = new widgets::CodeEdit(upper);
-    editor_->setObjectName(QStringLiteral("SynEdit1"));
-    editor_->setlinenumbers(true);
-    editor_->setwordwrap(true);
-    editor_->hide();
-    upperlayout->addWidget(queue_, 1);
-    upperlayout->addWidget(editor_, 1);
-    auto* queuebuttons = new QVBoxLayout;
-    button9_ = button("Button9", editcaption, upper);
-    queuebuttons->addWidget(button9_);
-    queuebuttons->addWidget(button(
-        "Button11",
-        QStringLiteral("добавить ссылки из списка парсинга (из главного окна программы)"), upper));
-    queuebuttons->addWidget(button("Button6", QStringLiteral("очистить список очереди"), upper));
-    queuebuttons->addStretch();
-    upperlayout->addLayout(queuebuttons);
-    auto* lower = new QWidget(lists);
-    auto* lowerlayout = new QHBoxLayout(lower);
-    lowerlayout->setContentsMargins(0, 0, 0, 0);
-    foundlist_ = new QListView(lower);
-    foundlist_->setObjectName(QStringLiteral("ListBox1"));
-    foundlist_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    foundlist_->setUniformItemSizes(true);
-    foundlist_->setAccessibleName(QStringLiteral("найденные ссылки"));
-    foundlist_->setModel(&found_);
-    lowerlayout->addWidget(foundlist_, 1);
-    auto* foundbuttons = new QVBoxLayout;
-    foundbuttons->addWidget(
-        button("Button4", QStringLiteral("добавить полученные ссылки к списку парсинга"), lower));
-    foundbuttons->addWidget(button("Button15", QStringLiteral("очистить список парсинга"), lower));
-    foundbuttons->addWidget(
-        button("Button7", QStringLiteral("очистить список найденных ссылок"), lower));
-    foundbuttons->addWidget(
-        button("Button10", QStringLiteral("скопировать все в буфер обмена"), lower));
-    foundbuttons->addWidget(
-        button("Button18", QStringLiteral("скопировать список незагруженных ссылок в буфер обмена"),
-               lower));
-    foundbuttons->addWidget(button("Button12", QStringLiteral("сделать бекап"), lower));
-    foundbuttons->addWidget(button("Button14", QStringLiteral("восстановить"), lower));
-    foundbuttons->addStretch();
-    auto* close = button("Button5", QStringLiteral("свернуть"), lower);
-    close->setToolTip(QStringLiteral("закрыть окно сканера без остановки процесса"));
-    foundbuttons->addWidget(close);
-    lowerlayout->addLayout(foundbuttons);
-    root->addWidget(lists, 1);
-
-    auto* status = new QStatusBar(this);
-    status->setObjectName(QStringLiteral("StatusBar1"));
-    status->setSizeGripEnabled(false);
+    ui->setupUi(this);
+    selectallonctrla(ui->Memo1);
+    selectallonctrla(ui->Memo3);
+    ui->ListBox1->setModel(&found_);
+    ui->SynEdit1->setlinenumbers(true);
+    ui->SynEdit1->setwordwrap(true);
     for (QLabel*& p : panels_) {
-        p = new QLabel(status);
-        status->addWidget(p, 1);
+        p = new QLabel(ui->StatusBar1);
+        ui->StatusBar1->addWidget(p, 1);
     }
-    root->addWidget(status);
 
     new widgets::SettingsBinder(c_.store, this);
-    edit2->setToolTip(QStringLiteral("1-") + QString::number(ScanEngine::max_thread_limit));
+    ui->Edit2->setToolTip(QStringLiteral("1-") + QString::number(ScanEngine::max_thread_limit));
 
-    const auto clicked = [this](const char* name, void (TForm48::*fn)()) {
-        connect(findChild<QPushButton*>(QString::fromLatin1(name)), &QPushButton::clicked, this,
-                fn);
+    const std::pair<QPushButton*, void (TForm48::*)()> commands[] = {
+        {ui->Button1, &TForm48::Button1Click},   {ui->Button2, &TForm48::Button2Click},
+        {ui->Button3, &TForm48::Button3Click},   {ui->Button4, &TForm48::Button4Click},
+        {ui->Button6, &TForm48::Button6Click},   {ui->Button7, &TForm48::Button7Click},
+        {ui->Button9, &TForm48::Button9Click},   {ui->Button10, &TForm48::Button10Click},
+        {ui->Button11, &TForm48::Button11Click}, {ui->Button12, &TForm48::Button12Click},
+        {ui->Button14, &TForm48::Button14Click}, {ui->Button15, &TForm48::Button15Click},
+        {ui->Button17, &TForm48::Button17Click}, {ui->Button18, &TForm48::Button18Click},
+        {ui->Label6, &TForm48::Label6Click},
     };
-    clicked("Button1", &TForm48::Button1Click);
-    clicked("Button2", &TForm48::Button2Click);
-    clicked("Button3", &TForm48::Button3Click);
-    clicked("Button4", &TForm48::Button4Click);
-    clicked("Button6", &TForm48::Button6Click);
-    clicked("Button7", &TForm48::Button7Click);
-    clicked("Button9", &TForm48::Button9Click);
-    clicked("Button10", &TForm48::Button10Click);
-    clicked("Button11", &TForm48::Button11Click);
-    clicked("Button12", &TForm48::Button12Click);
-    clicked("Button14", &TForm48::Button14Click);
-    clicked("Button15", &TForm48::Button15Click);
-    clicked("Button17", &TForm48::Button17Click);
-    clicked("Button18", &TForm48::Button18Click);
-    clicked("Label6", &TForm48::Label6Click);
-    connect(close, &QPushButton::clicked, this, &QDialog::close);
-    connect(edit1, &QLineEdit::returnPressed, this, &TForm48::Button1Click);
+    for (const auto& [b, fn] : commands) connect(b, &QPushButton::clicked, this, fn);
+    connect(ui->Button5, &QPushButton::clicked, this, &QDialog::close);
+    connect(ui->Edit1, &QLineEdit::returnPressed, this, &TForm48::Button1Click);
 
     // The live settings reach a running scan at once.
     for (const char* key : {"TForm48.CheckBox6", "TForm48.CheckBox19", "TForm48.CheckBox2",
@@ -373,7 +175,8 @@ TForm48::TForm48(LinkToolsContext context, ScanEngine& engine, Windows windows, 
         engine_.setnoqueuegrowth(c_.store.flag(QStringLiteral("TForm48.CheckBox1")));
     });
     engine_.setnoqueuegrowth(c_.store.flag(QStringLiteral("TForm48.CheckBox1")));
-    connect(spin1_, &QSpinBox::valueChanged, this, [this](int v) { engine_.setbackupinterval(v); });
+    connect(ui->SpinEdit1, &QSpinBox::valueChanged, this,
+            [this](int v) { engine_.setbackupinterval(v); });
     engine_.setbackupfolder(c_.programfolder);
 
     timer1_ = new QTimer(this);
@@ -387,22 +190,51 @@ TForm48::TForm48(LinkToolsContext context, ScanEngine& engine, Windows windows, 
     connect(&engine_, &ScanEngine::countschanged, this, &TForm48::recheckcounts);
     connect(&engine_, &ScanEngine::workerended, this, &TForm48::workerended);
     connect(&engine_, &ScanEngine::started, this, [this] {
-        button2_->setEnabled(true);
-        label2_->setText(QStringLiteral("потоки (") + QString::number(engine_.threadcount()) +
-                         u')');
+        ui->Button2->setEnabled(true);
+        ui->Label2->setText(QStringLiteral("потоки (") + QString::number(engine_.threadcount()) +
+                            u')');
     });
 
-    queue_->installEventFilter(this);
-    foundlist_->installEventFilter(this);
+    ui->ListBox2->installEventFilter(this);
+    ui->ListBox1->installEventFilter(this);
     buildmenus();
-    auto* find = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), foundlist_);
+    auto* find = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), ui->ListBox1);
     find->setContext(Qt::WidgetShortcut);
     connect(find, &QShortcut::activated, this, [this] {
         if (windows_.opensearch) windows_.opensearch(2);
     });
     syncviews();
     recheckcounts();
-    resize(980, 680);
+}
+
+QListView* TForm48::queueview() const
+{
+    return ui->ListBox2;
+}
+
+QListView* TForm48::foundview() const
+{
+    return ui->ListBox1;
+}
+
+widgets::CodeEdit* TForm48::queueeditor() const
+{
+    return ui->SynEdit1;
+}
+
+QPushButton* TForm48::startbutton() const
+{
+    return ui->Button1;
+}
+
+QPushButton* TForm48::pausebutton() const
+{
+    return ui->Button2;
+}
+
+QSpinBox* TForm48::backupinterval() const
+{
+    return ui->SpinEdit1;
 }
 
 TForm48::~TForm48()
@@ -412,8 +244,8 @@ TForm48::~TForm48()
 
 void TForm48::buildmenus()
 {
-    queue_->setContextMenuPolicy(Qt::CustomContextMenu);
-    foundlist_->setContextMenuPolicy(Qt::CustomContextMenu);
+    ui->ListBox2->setContextMenuPolicy(Qt::CustomContextMenu);
+    ui->ListBox1->setContextMenuPolicy(Qt::CustomContextMenu);
     const auto copyselected = [this](QListView* view) {
         const QModelIndex i = view->currentIndex();
         if (i.isValid() && view->selectionModel()->isSelected(i))
@@ -427,22 +259,23 @@ void TForm48::buildmenus()
         }
         c_.messages.shellopen(i.data().toString());
     };
-    connect(queue_, &QWidget::customContextMenuRequested, this, [=, this](const QPoint& at) {
+    connect(ui->ListBox2, &QWidget::customContextMenuRequested, this, [=, this](const QPoint& at) {
         QMenu menu(this);
         menu.addAction(
             QStringLiteral("добавить ссылки из списка парсинга (из главного окна программы)"), this,
             &TForm48::Button11Click);
-        menu.addAction(button9_->text() == finishcaption ? finishcaption
-                                                         : QStringLiteral("редактировать список"),
+        menu.addAction(ui->Button9->text() == finishcaption
+                           ? finishcaption
+                           : QStringLiteral("редактировать список"),
                        this, &TForm48::Button9Click);
         menu.addAction(QStringLiteral("применить фильтры к списку очереди ссылок"), this,
                        &TForm48::N20Click);
         menu.addAction(QStringLiteral("скопировать все"), this,
                        [this] { QApplication::clipboard()->setText(joinlines(engine_.queue())); });
         menu.addAction(QStringLiteral("скопировать выделенную ссылку"), this,
-                       [=] { copyselected(queue_); });
+                       [=] { copyselected(ui->ListBox2); });
         menu.addAction(QStringLiteral("просмотреть страничку в интернете"), this,
-                       [=] { openselected(queue_); });
+                       [=] { openselected(ui->ListBox2); });
         menu.addAction(QStringLiteral("поиск по списку ссылок"), this, [this] {
             if (windows_.opensearch) windows_.opensearch(3);
         });
@@ -451,16 +284,16 @@ void TForm48::buildmenus()
             syncviews();
             recheckcounts();
         });
-        menu.exec(queue_->viewport()->mapToGlobal(at));
+        menu.exec(ui->ListBox2->viewport()->mapToGlobal(at));
     });
-    connect(foundlist_, &QWidget::customContextMenuRequested, this, [=, this](const QPoint& at) {
+    connect(ui->ListBox1, &QWidget::customContextMenuRequested, this, [=, this](const QPoint& at) {
         QMenu menu(this);
         menu.addAction(QStringLiteral("скопировать все"), this,
                        [this] { QApplication::clipboard()->setText(joinlines(found_.lines())); });
         menu.addAction(QStringLiteral("скопировать выделенную ссылку"), this,
-                       [=] { copyselected(foundlist_); });
+                       [=] { copyselected(ui->ListBox1); });
         menu.addAction(QStringLiteral("просмотреть страничку в интернете"), this,
-                       [=] { openselected(foundlist_); });
+                       [=] { openselected(ui->ListBox1); });
         menu.addAction(QStringLiteral("поиск по списку ссылок (Ctrl+F)"), this, [this] {
             if (windows_.opensearch) windows_.opensearch(2);
         });
@@ -471,7 +304,7 @@ void TForm48::buildmenus()
             syncviews();
             recheckcounts();
         });
-        menu.exec(foundlist_->viewport()->mapToGlobal(at));
+        menu.exec(ui->ListBox1->viewport()->mapToGlobal(at));
     });
 }
 
@@ -546,8 +379,8 @@ void TForm48::recheckcounts()
                             ? QString()
                             : QStringLiteral(" не удалось загрузить: ") + QString::number(failed));
     if (engine_.threadcount() > 0)
-        label2_->setText(QStringLiteral("потоки (") + QString::number(engine_.threadcount()) +
-                         u')');
+        ui->Label2->setText(QStringLiteral("потоки (") + QString::number(engine_.threadcount()) +
+                            u')');
 }
 
 QString TForm48::statuspanel(int panel) const
@@ -557,7 +390,7 @@ QString TForm48::statuspanel(int panel) const
 
 QString TForm48::threadlabel() const
 {
-    return label2_->text();
+    return ui->Label2->text();
 }
 
 void TForm48::showEvent(QShowEvent* event)
@@ -566,15 +399,17 @@ void TForm48::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
 }
 
-void TForm48::closeEvent(QCloseEvent* event)
+void TForm48::hideEvent(QHideEvent* event)
 {
-    if (windows_.closesearch) windows_.closesearch();
-    QDialog::closeEvent(event);
+    // Whichever way the window goes (its close button, Esc, "свернуть"), the search window over
+    // its lists goes with it; a minimised window is not gone.
+    if (!event->spontaneous() && windows_.closesearch) windows_.closesearch();
+    QDialog::hideEvent(event);
 }
 
 void TForm48::Button1Click()
 {
-    if (!editor_->isHidden()) Button9Click();
+    if (!ui->SynEdit1->isHidden()) Button9Click();
     engine_.resetfailedcount();
     if (c_.services.useragents) c_.services.useragents->restart();
     if (c_.services.proxies)
@@ -596,23 +431,23 @@ void TForm48::Button1Click()
     } else {
         threads = *typed;
     }
-    button1_->setEnabled(false);
-    engine_.setbackupinterval(spin1_->value());
+    ui->Button1->setEnabled(false);
+    engine_.setbackupinterval(ui->SpinEdit1->value());
     speedsamples_.clear();
     timer2_->start();
     engine_.start(start, threads, readsettings());
     syncviews();
     if (engine_.threadcount() > 0) {
-        button2_->setEnabled(true);
-        label2_->setText(QStringLiteral("потоки (") + QString::number(engine_.threadcount()) +
-                         u')');
+        ui->Button2->setEnabled(true);
+        ui->Label2->setText(QStringLiteral("потоки (") + QString::number(engine_.threadcount()) +
+                            u')');
     }
 }
 
 void TForm48::Button2Click()
 {
     engine_.pause();
-    button2_->setEnabled(false);
+    ui->Button2->setEnabled(false);
     countdown_ = 50;
     timer1_->start();
 }
@@ -621,12 +456,12 @@ void TForm48::countdown()
 {
     --countdown_;
     if (countdown_ <= 0) {
-        button1_->setText(startcaption);
-        button1_->setEnabled(true);
+        ui->Button1->setText(startcaption);
+        ui->Button1->setEnabled(true);
         timer1_->stop();
         return;
     }
-    button1_->setText(startcaption + QStringLiteral(" (") + QString::number(countdown_) + u')');
+    ui->Button1->setText(startcaption + QStringLiteral(" (") + QString::number(countdown_) + u')');
 }
 
 void TForm48::speed()
@@ -641,16 +476,16 @@ void TForm48::speed()
 
 void TForm48::workerended(int remaining)
 {
-    label2_->setText(QStringLiteral("потоки (") + QString::number(remaining) + u')');
+    ui->Label2->setText(QStringLiteral("потоки (") + QString::number(remaining) + u')');
     syncviews();
     if (remaining >= 1 || engine_.running()) return;
-    button1_->setText(startcaption);
-    button1_->setEnabled(true);
-    button2_->setEnabled(false);
+    ui->Button1->setText(startcaption);
+    ui->Button1->setEnabled(true);
+    ui->Button2->setEnabled(false);
     timer1_->stop();
     timer2_->stop();
     panels_[3]->clear();
-    label2_->setText(QStringLiteral("потоки "));
+    ui->Label2->setText(QStringLiteral("потоки "));
     if (c_.host.closing()) return;
     c_.messages.beep();
     if (engine_.stopflag() || !c_.store.flag(QStringLiteral("TForm48.CheckBox3"))) return;
@@ -699,27 +534,27 @@ void TForm48::Button7Click()
 
 void TForm48::Button9Click()
 {
-    if (editor_->isHidden()) {
-        button9_->setEnabled(false);
-        editor_->show();
-        queue_->hide();
-        editor_->setPlainText(loadingtext);
-        editor_->setPlainText(engine_.queue().join(u'\n'));
-        editor_->setFocus();
-        button9_->setText(finishcaption);
-        button9_->setEnabled(true);
+    if (ui->SynEdit1->isHidden()) {
+        ui->Button9->setEnabled(false);
+        ui->SynEdit1->show();
+        ui->ListBox2->hide();
+        ui->SynEdit1->setPlainText(loadingtext);
+        ui->SynEdit1->setPlainText(engine_.queue().join(u'\n'));
+        ui->SynEdit1->setFocus();
+        ui->Button9->setText(finishcaption);
+        ui->Button9->setEnabled(true);
         return;
     }
-    editor_->hide();
-    queue_->show();
-    button9_->setText(QStringLiteral("редактировать/добавить ссылки"));
-    button9_->setEnabled(false);
+    ui->SynEdit1->hide();
+    ui->ListBox2->show();
+    ui->Button9->setText(QStringLiteral("редактировать/добавить ссылки"));
+    ui->Button9->setEnabled(false);
     QStringList lines;
-    for (const QString& line : editor_->toPlainText().split(u'\n'))
+    for (const QString& line : ui->SynEdit1->toPlainText().split(u'\n'))
         if (!line.isEmpty()) lines << line;
     engine_.setqueue(lines);
     syncviews();
-    button9_->setEnabled(true);
+    ui->Button9->setEnabled(true);
 }
 
 void TForm48::Button10Click()
@@ -760,7 +595,7 @@ void TForm48::Button14Click()
         return out;
     };
     engine_.restore(lines(backupqueue), lines(backupseen), lines(backupfound));
-    button1_->setEnabled(true);
+    ui->Button1->setEnabled(true);
     syncviews();
 }
 
@@ -814,7 +649,7 @@ void TForm48::N12Click()
 
 void TForm48::deletequeueselection()
 {
-    engine_.deletequeuerows(selectedrows(queue_));
+    engine_.deletequeuerows(selectedrows(ui->ListBox2));
     syncviews();
 }
 
@@ -822,15 +657,15 @@ void TForm48::deletefoundselection()
 {
     // The notice line stands for links the list cannot show: deleting it deletes nothing.
     if (found_.shownotice()) return;
-    engine_.deletefoundrows(selectedrows(foundlist_));
+    engine_.deletefoundrows(selectedrows(ui->ListBox1));
     syncviews();
 }
 
 bool TForm48::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress && (watched == queue_ || watched == foundlist_)) {
+    if (event->type() == QEvent::KeyPress && (watched == ui->ListBox2 || watched == ui->ListBox1)) {
         if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
-            if (watched == queue_)
+            if (watched == ui->ListBox2)
                 deletequeueselection();
             else
                 deletefoundselection();

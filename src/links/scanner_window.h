@@ -12,16 +12,19 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
-class QCheckBox;
 class QLabel;
-class QLineEdit;
 class QListView;
-class QPlainTextEdit;
 class QPushButton;
 class QSpinBox;
 class QTimer;
 
+namespace Ui {
+class TForm48;
+class TForm88;
+class TForm90;
+} // namespace Ui
 namespace hv::widgets {
 class CodeEdit;
 }
@@ -58,6 +61,9 @@ class TForm90 : public QDialog {
     Q_OBJECT
 public:
     TForm90(project::SettingsStore& store, QWidget* parent = nullptr);
+    ~TForm90() override;
+
+    std::unique_ptr<Ui::TForm90> ui;
 };
 
 // TForm88 " Настройка поиск-замены для списков ссылок сканера сайтов".
@@ -65,6 +71,9 @@ class TForm88 : public QDialog {
     Q_OBJECT
 public:
     TForm88(project::SettingsStore& store, QWidget* parent = nullptr);
+    ~TForm88() override;
+
+    std::unique_ptr<Ui::TForm88> ui;
 };
 
 // TForm48 " Сканер сайтов".
@@ -107,12 +116,12 @@ public:
     QString statuspanel(int panel) const;
     QString threadlabel() const;
     ScanFoundModel& foundmodel() { return found_; }
-    QListView* queueview() const { return queue_; }
-    QListView* foundview() const { return foundlist_; }
-    widgets::CodeEdit* queueeditor() const { return editor_; }
-    QPushButton* startbutton() const { return button1_; }
-    QPushButton* pausebutton() const { return button2_; }
-    QSpinBox* backupinterval() const { return spin1_; }
+    QListView* queueview() const;
+    QListView* foundview() const;
+    widgets::CodeEdit* queueeditor() const;
+    QPushButton* startbutton() const;
+    QPushButton* pausebutton() const;
+    QSpinBox* backupinterval() const;
     // Takes the engine's changes into the views and the store's queue now.
     void syncviews();
 
@@ -123,9 +132,11 @@ public:
     void setscannerseenlinks(const QStringList& sortedlinks) override;
     void setscannerstatus(int panel, const QString& text) override;
 
+    std::unique_ptr<Ui::TForm48> ui;
+
 protected:
     void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -141,14 +152,6 @@ private:
     ScanEngine& engine_;
     Windows windows_;
     ScanFoundModel found_;
-    QListView* queue_ = nullptr;
-    QListView* foundlist_ = nullptr;
-    widgets::CodeEdit* editor_ = nullptr;
-    QPushButton* button1_ = nullptr;
-    QPushButton* button2_ = nullptr;
-    QPushButton* button9_ = nullptr;
-    QSpinBox* spin1_ = nullptr;
-    QLabel* label2_ = nullptr;
     QLabel* panels_[5] = {};
     QTimer* timer1_ = nullptr;
     QTimer* timer2_ = nullptr;

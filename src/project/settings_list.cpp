@@ -2,11 +2,10 @@
 
 #include "text/core/text_core.h"
 
-#include <QReadLocker>
 #include <QThread>
-#include <QWriteLocker>
 
 #include <algorithm>
+#include <mutex>
 
 namespace hv::project {
 
@@ -14,19 +13,19 @@ SettingsList::SettingsList(QObject* parent) : QAbstractListModel(parent) {}
 
 QStringList SettingsList::items() const
 {
-    QReadLocker l(&lock_);
+    std::shared_lock l(lock_);
     return items_;
 }
 
 int SettingsList::count() const
 {
-    QReadLocker l(&lock_);
+    std::shared_lock l(lock_);
     return int(items_.size());
 }
 
 QString SettingsList::at(int i) const
 {
-    QReadLocker l(&lock_);
+    std::shared_lock l(lock_);
     return i >= 0 && i < items_.size() ? items_.at(i) : QString();
 }
 
@@ -40,7 +39,7 @@ bool SettingsList::setitems(const QStringList& items)
     Q_ASSERT(QThread::currentThread() == thread());
     QStringList old;
     {
-        QReadLocker l(&lock_);
+        std::shared_lock l(lock_);
         if (items_ == items) return false;
         old = items_;
     }
@@ -68,7 +67,7 @@ bool SettingsList::setitems(const QStringList& items)
     if (dropped < 0) {
         beginResetModel();
         {
-            QWriteLocker l(&lock_);
+            std::unique_lock l(lock_);
             items_ = items;
         }
         endResetModel();
@@ -78,7 +77,7 @@ bool SettingsList::setitems(const QStringList& items)
     if (dropped > 0) {
         beginRemoveRows(QModelIndex(), 0, int(dropped) - 1);
         {
-            QWriteLocker l(&lock_);
+            std::unique_lock l(lock_);
             items_.remove(0, dropped);
         }
         endRemoveRows();
@@ -87,7 +86,7 @@ bool SettingsList::setitems(const QStringList& items)
     if (items.size() > kept) {
         beginInsertRows(QModelIndex(), int(kept), int(items.size()) - 1);
         {
-            QWriteLocker l(&lock_);
+            std::unique_lock l(lock_);
             items_.append(items.mid(kept));
         }
         endInsertRows();
@@ -107,7 +106,7 @@ void SettingsList::append(const QString& item)
     const int row = count();
     beginInsertRows(QModelIndex(), row, row);
     {
-        QWriteLocker l(&lock_);
+        std::unique_lock l(lock_);
         items_.append(item);
     }
     endInsertRows();
@@ -121,7 +120,7 @@ bool SettingsList::appendandtake(const QStringList& appended, qsizetype taken)
     if (!appended.isEmpty()) {
         beginInsertRows(QModelIndex(), int(oldcount), int(oldcount + appended.size()) - 1);
         {
-            QWriteLocker l(&lock_);
+            std::unique_lock l(lock_);
             items_.append(appended);
         }
         endInsertRows();
@@ -130,7 +129,7 @@ bool SettingsList::appendandtake(const QStringList& appended, qsizetype taken)
     if (taken > 0) {
         beginRemoveRows(QModelIndex(), 0, int(taken) - 1);
         {
-            QWriteLocker l(&lock_);
+            std::unique_lock l(lock_);
             items_.remove(0, taken);
         }
         endRemoveRows();
@@ -171,7 +170,7 @@ bool SettingsList::removerows(QList<int> rows)
         --i;
         beginRemoveRows(QModelIndex(), first, last);
         {
-            QWriteLocker l(&lock_);
+            std::unique_lock l(lock_);
             items_.remove(first, last - first + 1);
         }
         endRemoveRows();
@@ -188,7 +187,7 @@ int SettingsList::rowCount(const QModelIndex& parent) const
 QVariant SettingsList::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole)) return QVariant();
-    QReadLocker l(&lock_);
+    std::shared_lock l(lock_);
     return index.row() < items_.size() ? QVariant(items_.at(index.row())) : QVariant();
 }
 

@@ -5,8 +5,9 @@
 
 #include <QAbstractListModel>
 #include <QList>
-#include <QReadWriteLock>
 #include <QStringList>
+
+#include <shared_mutex>
 
 namespace hv::project {
 
@@ -48,7 +49,9 @@ signals:
     void listchanged();
 
 private:
-    mutable QReadWriteLock lock_;
+    // A standard lock rather than Qt's: ThreadSanitizer sees through it, so the readers on
+    // other threads are checked against the owner's changes.
+    mutable std::shared_mutex lock_;
     QStringList items_;
 };
 

@@ -8,6 +8,7 @@
 #include "text/core/letter_case.h"
 #include "text/core/text_core.h"
 #include "text/files/text_files.h"
+#include "text/tools/find_next.h"
 #include "text/url/url_links.h"
 #include "widgets/code_edit.h"
 #include "widgets/page_view.h"
@@ -21,7 +22,6 @@
 #include <QCursor>
 #include <QFileInfo>
 #include <QHeaderView>
-#include <QImageReader>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
@@ -47,34 +47,8 @@ constexpr int kGridSize = 78;
 constexpr int kNumberColumnWidth = 37;
 constexpr int kWholeListLimit = 33000;
 constexpr int kCutListLength = 7000;
-constexpr int kPictureRowHeight = 100;
-constexpr int kThumbSide = 90;
 // Text shown in the view itself is handed over in one piece; the engine takes at most 2 MB so.
 constexpr qint64 kInlineTextLimit = 1500 * 1024;
-
-int roundhalfeven(double v)
-{
-    return int(std::nearbyint(v));
-}
-
-// The file name part of a path written with "/" or "\".
-QString namepart(const QString& path)
-{
-    const int slash = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
-    return path.mid(slash + 1);
-}
-
-// A stand-in for "bitmap.bmp" when the program folder lacks it: a framed grey square.
-QImage builtinplaceholder()
-{
-    QImage image(kThumbSide, kThumbSide, QImage::Format_RGB32);
-    image.fill(QColor(0xF0, 0xF0, 0xF0));
-    QPainter p(&image);
-    p.setPen(QColor(0xB0, 0xB0, 0xB0));
-    p.drawRect(0, 0, kThumbSide - 1, kThumbSide - 1);
-    p.drawLine(0, kThumbSide - 1, kThumbSide - 1, 0);
-    return image;
-}
 
 bool istextsuffix(const QString& path)
 {
@@ -148,25 +122,6 @@ int previewpageforextension(const QString& extension)
     return 1;
 }
 
-Thumbnail makethumbnail(const QImage& picture)
-{
-    Thumbnail t;
-    const int w = picture.width(), h = picture.height();
-    if (w > kThumbSide || h > kThumbSide) {
-        int tw = kThumbSide, th = kThumbSide;
-        if (w > h)
-            th = std::max(1, roundhalfeven(double(h) * kThumbSide / w));
-        else
-            tw = std::max(1, roundhalfeven(double(w) * kThumbSide / h));
-        t.image = picture.scaled(tw, th, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    } else {
-        t.image = picture;
-        t.offsetx = roundhalfeven(45.0 - w / 2.0);
-        t.offsety = roundhalfeven(45.0 - h / 2.0);
-    }
-    return t;
-}
-
 // ---- Delegates ----
 
 // The link list: the previewed entry on money green, grey text while the list is disabled, the
@@ -196,63 +151,6 @@ public:
         p->setFont(font);
         p->drawText(option.rect.adjusted(3, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
                     index.data().toString());
-    }
-
-private:
-    TForm42* form_;
-};
-
-// The picture list: the placeholder until a thumbnail is read, the file name, its extension and
-// the size line, 100-pixel rows.
-class TForm42::PictureDelegate : public QStyledItemDelegate {
-public:
-    explicit PictureDelegate(TForm42* form) : QStyledItemDelegate(form), form_(form) {}
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override
-    {
-        return QSize(option.rect.width(), kPictureRowHeight);
-    }
-    void paint(QPainter* p, const QStyleOptionViewItem& option,
-               const QModelIndex& index) const override
-    {
-        form_->toplinechanged();
-        const QRect r = option.rect;
-        const int h = r.height();
-        const int n = index.row();
-        const QString path = index.data().toString();
-        p->save();
-        const bool selected = option.state & QStyle::State_Selected;
-        p->fillRect(r, option.palette.color(selected ? QPalette::Highlight : QPalette::Base));
-        const QRect area(r.left() + 2, r.top() + 2, h - 2, h - 2);
-        const int textx = r.left() + h + 6;
-        const QString name = namepart(path);
-        const int dot = name.lastIndexOf(u'.');
-        QFont font = option.font;
-        font.setPointSize(18);
-        p->setFont(font);
-        p->setPen(QColor(0x00, 0x80, 0x00));
-        p->drawText(QRect(textx, r.top(), r.width() - textx, 30), Qt::AlignLeft | Qt::AlignTop,
-                    name);
-        font.setPointSize(12);
-        p->setFont(font);
-        p->setPen(Qt::gray);
-        p->drawText(QRect(textx, r.top() + 48, r.width() - textx, 24), Qt::AlignLeft | Qt::AlignTop,
-                    dot >= 0 ? name.mid(dot + 1) : QString());
-        p->drawImage(area.topLeft(), form_->placeholder_);
-
-        const ThumbRecord& record = form_->thumbrecord(n);
-        if (!record.thumb.isNull()) {
-            // The thumbnail's own square replaces the placeholder, as its bitmap covered it.
-            p->fillRect(area, option.palette.color(QPalette::Base));
-            p->drawImage(QPoint(area.left() + record.offsetx + 3, area.top() + record.offsety + 3),
-                         record.thumb);
-        }
-        const QRect band(r.left() + 101, r.top() + 30, r.width() - 101, h - 30 - 49);
-        p->fillRect(band, option.palette.color(selected ? QPalette::Highlight : QPalette::Base));
-        p->setPen(selected ? option.palette.color(QPalette::HighlightedText)
-                           : option.palette.color(QPalette::Text));
-        p->drawText(QRect(textx, r.top() + 30, r.width() - textx, 20), Qt::AlignLeft | Qt::AlignTop,
-                    form_->thumbtext(n));
-        p->restore();
     }
 
 private:
@@ -303,21 +201,14 @@ TForm42::TForm42(project::SettingsStore& store, platform::Messages& messages, Pr
     for (int r = 1; r < kGridSize; ++r) grid->item(r, 0)->setBackground(fixed);
 
     links_ = new QStringListModel(this);
-    pictures_ = new QStringListModel(this);
     ui->ListBox1->setModel(links_);
-    ui->ListBox2->setModel(pictures_);
     ui->ListBox1->setItemDelegate(new LinkDelegate(this));
-    ui->ListBox2->setItemDelegate(new PictureDelegate(this));
-    ui->ListBox2->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ui->ListBox2->setup(widgets::previewthumbstyle(), widgets::thumbplaceholder(programfolder));
     ui->Panel4->hide();
 
     Timer1.setInterval(100);
-    Timer2.setInterval(187);
     connect(&Timer1, &QTimer::timeout, this, &TForm42::Timer1Timer);
-    connect(&Timer2, &QTimer::timeout, this, &TForm42::Timer2Timer);
 
-    const QImage bitmap(programfolder + QStringLiteral("bitmap.bmp"));
-    placeholder_ = bitmap.isNull() ? builtinplaceholder() : bitmap;
 
     // Actions and menus.
     addAction(ui->Action1);
@@ -574,35 +465,16 @@ void TForm42::newsearch()
 
 void TForm42::searchmore42()
 {
-    QString pattern = ui->Edit1->text();
-    QString subject = ui->RichEdit1->toPlainText();
-    if (subject.isEmpty() || pattern.isEmpty()) return;
-    if (!ui->CheckBox1->isChecked()) {
-        pattern = lowercasetext(pattern);
-        subject = lowercasetext(subject);
-    }
-    for (;;) {
-        if (preview_search_pos_ > subject.size()) preview_search_pos_ = 1;
-        const int found = subject.indexOf(pattern, preview_search_pos_ - 1);
-        if (found >= 0) {
-            if (!ui->Edit1->hasFocus()) ui->RichEdit1->setFocus();
-            ui->RichEdit1->setselection(found, pattern.size());
-            preview_search_pos_ = found + 2;
-            preview_search_continued_ = true;
-            return;
-        }
-        if (preview_search_continued_) {
-            if (messages_.askyesno(QStringLiteral(
-                    "Ничего не найдено. Хотите продолжить поиск с начала документа?"))) {
-                preview_search_pos_ = 1;
-                continue;
-            }
-        } else if (!ui->Edit1->hasFocus()) {
-            messages_.showmessage(QStringLiteral("Ничего не найдено!"));
-        }
-        preview_search_continued_ = true;
-        return;
-    }
+    FindNextState state{preview_search_pos_, preview_search_continued_};
+    const FindNextHooks hooks = findnexthooks(messages_, ui->Edit1->hasFocus());
+    const QString pattern = ui->Edit1->text();
+    const int found =
+        findnext(ui->RichEdit1->toPlainText(), pattern, ui->CheckBox1->isChecked(), state, hooks);
+    preview_search_pos_ = state.search_pos;
+    preview_search_continued_ = state.search_continued;
+    if (found < 0) return;
+    if (!ui->Edit1->hasFocus()) ui->RichEdit1->setFocus();
+    ui->RichEdit1->setselection(found, int(pattern.size()));
 }
 
 // ---- Cell table ----
@@ -709,8 +581,7 @@ void TForm42::previewentry(int position)
     if (position >= 0) host_.setpreviewlinkindex(position);
     if (!host_.webpreview(position)) return;
     ui->ListBox1->setEnabled(false);
-    pictures_->setStringList({});
-    resetthumbs();
+    ui->ListBox2->setentries({});
 }
 
 void TForm42::deleteentry(int position)
@@ -775,70 +646,32 @@ void TForm42::Button3Click()
 
 void TForm42::fillpictures(const QStringList& files)
 {
-    pictures_->setStringList(files);
-    resetthumbs();
-}
-
-void TForm42::resetthumbs()
-{
-    preview_thumb_cache_.assign(size_t(pictures_->rowCount()), ThumbRecord());
-}
-
-void TForm42::toplinechanged()
-{
-    const int top = ui->ListBox2->indexAt(QPoint(0, 0)).row();
-    if (top == lasttopindex_) return;
-    preview_thumbs_waiting_ = true;
-    thumbticks_ = 0;
-    Timer2.start();
-    lasttopindex_ = top;
+    ui->ListBox2->setentries(files);
 }
 
 const ThumbRecord& TForm42::thumbrecord(int n)
 {
-    static const ThumbRecord none;
-    if (n < 0 || n >= int(preview_thumb_cache_.size())) return none;
-    ThumbRecord& record = preview_thumb_cache_[size_t(n)];
-    if (record.width != -1 || record.failed || preview_thumbs_waiting_) return record;
-    const QString path = pictures_->index(n).data().toString();
-    QImageReader reader(path);
-    const QImage picture = reader.read();
-    if (picture.isNull() || picture.width() == 0) {
-        record.failed = true;
-        return record;
-    }
-    Thumbnail thumb = makethumbnail(picture);
-    record.thumb = std::move(thumb.image);
-    record.offsetx = thumb.offsetx;
-    record.offsety = thumb.offsety;
-    record.width = picture.width();
-    record.height = picture.height();
-    const QFileInfo info(path);
-    record.size = info.exists() ? info.size() : -1;
-    return record;
+    return ui->ListBox2->thumbrecord(n);
 }
 
 QString TForm42::thumbtext(int n) const
 {
-    if (n < 0 || n >= int(preview_thumb_cache_.size())) return QString();
-    const ThumbRecord& record = preview_thumb_cache_[size_t(n)];
-    if (record.failed) return QStringLiteral("не загружена...");
-    if (record.size == -1) return QStringLiteral("ожидание...");
-    return QString::number(record.width) + u'x' + QString::number(record.height) +
-           QStringLiteral(" (") +
-           QString::number(std::nearbyint(double(record.size) / 1024.0), 'f', 0) +
-           QStringLiteral("kb)");
+    return ui->ListBox2->thumbtext(n);
 }
 
-void TForm42::Timer2Timer()
+bool TForm42::preview_thumbs_waiting() const
 {
-    if (thumbticks_ > 0) {
-        preview_thumbs_waiting_ = false;
-        Timer2.stop();
-        ui->ListBox2->viewport()->update();
-        return;
-    }
-    ++thumbticks_;
+    return ui->ListBox2->waiting();
+}
+
+const std::vector<ThumbRecord>& TForm42::preview_thumb_cache() const
+{
+    return ui->ListBox2->store().records();
+}
+
+QImage TForm42::placeholder() const
+{
+    return ui->ListBox2->placeholder();
 }
 
 void TForm42::ListBox2DblClick()

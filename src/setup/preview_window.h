@@ -4,6 +4,7 @@
 // pictures the run handled, with thumbnails.
 
 #include "project/project_services.h"
+#include "widgets/thumbnail_list.h"
 
 #include <QImage>
 #include <QString>
@@ -50,24 +51,10 @@ QString previewfailuremessage(int code);
 // any other 1.
 int previewpageforextension(const QString& extension);
 
-// A picture's thumbnail: at most 90 x 90, the larger side scaled to 90 keeping proportions; a
-// smaller picture keeps its size and is centred in the 90 x 90 square by its offsets (-1 for a
-// scaled one).
-struct Thumbnail {
-    QImage image;
-    int offsetx = -1;
-    int offsety = -1;
-};
-Thumbnail makethumbnail(const QImage& picture);
-
-// One row of the picture list as drawn: -1 in a field means not read yet.
-struct ThumbRecord {
-    int width = -1, height = -1;
-    qint64 size = -1;
-    int offsetx = -1, offsety = -1;
-    bool failed = false; // the file could not be read as a picture
-    QImage thumb;
-};
+// The picture list's pieces, shared with the workbench's picture windows.
+using widgets::makethumbnail;
+using widgets::Thumbnail;
+using widgets::ThumbRecord;
 
 class TForm42 : public QWidget, public project::PreviewServices {
     Q_OBJECT
@@ -106,7 +93,6 @@ public:
     void ListBox2DblClick();
     void N3Click();
     void Timer1Timer();
-    void Timer2Timer();
     void CheckBoxClick();
 
     // State, for the windows around it and the tests.
@@ -116,17 +102,17 @@ public:
     int preview_search_pos() const { return preview_search_pos_; }
     QString preview_csv_separator() const { return preview_csv_separator_; }
     bool preview_view_loaded() const { return preview_view_loaded_; }
-    bool preview_thumbs_waiting() const { return preview_thumbs_waiting_; }
-    const std::vector<ThumbRecord>& preview_thumb_cache() const { return preview_thumb_cache_; }
+    bool preview_thumbs_waiting() const;
+    const std::vector<ThumbRecord>& preview_thumb_cache() const;
     // The record of picture n after it was drawn (reads the file unless the list scrolls).
     const ThumbRecord& thumbrecord(int n);
     // The size line drawn beside picture n.
     QString thumbtext(int n) const;
     widgets::PageView* preview_web_view() const;
-    QImage placeholder() const { return placeholder_; }
+    QImage placeholder() const;
 
     std::unique_ptr<Ui::TForm42> ui;
-    QTimer Timer1, Timer2;
+    QTimer Timer1;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -135,18 +121,15 @@ protected:
 
 private:
     class LinkDelegate;
-    class PictureDelegate;
     void FormShow();
     void setupview(widgets::PageView* view);
     void fillpictures(const QStringList& files);
-    void resetthumbs();
     void showcell();
     void newsearch();
     void openpage0();
     void showtextfile(const QString& path);
     void viewdownload(QObject* request);
     bool openabletarget(const QString& target) const;
-    void toplinechanged();
 
     project::SettingsStore& store_;
     platform::Messages& messages_;
@@ -154,7 +137,6 @@ private:
     engine::ContentEngine& engine_;
     widgets::SettingsBinder* binder_ = nullptr;
     QStringListModel* links_ = nullptr;
-    QStringListModel* pictures_ = nullptr;
 
     int preview_result_code_ = 0;
     QString preview_result_file_;
@@ -165,11 +147,6 @@ private:
     QString preview_csv_separator_ = QStringLiteral(";");
     int preview_key_index_ = -1;
     bool preview_view_loaded_ = false;
-    std::vector<ThumbRecord> preview_thumb_cache_;
-    bool preview_thumbs_waiting_ = false;
-    int thumbticks_ = 0;
-    int lasttopindex_ = -1;
-    QImage placeholder_;
     bool showing_ = false; // f42show is switching pages: one load, not two
     int gridkeycell_[2] = {0, 0};
 };

@@ -7,6 +7,12 @@
 
 namespace hv::widgets {
 
+bool isplainfoldername(const QString& name)
+{
+    return !name.isEmpty() && !name.contains(u'/') && !name.contains(u'\\') && name != u"." &&
+           name != u"..";
+}
+
 FolderScroller::FolderScroller(QTreeView* view, QFileSystemModel* model)
     : QObject(model), view_(view)
 {
@@ -31,18 +37,40 @@ void FolderScroller::scroll()
         view_->scrollTo(view_->currentIndex(), QAbstractItemView::PositionAtCenter);
 }
 
-FolderTree::FolderTree(const QString& root, QWidget* parent)
-    : QTreeView(parent), model_(new QFileSystemModel(this))
+FolderTree::FolderTree(const QString& root, QWidget* parent) : QTreeView(parent), root_(root)
 {
-    model_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
-    setModel(model_);
-    setRootIndex(model_->setRootPath(root));
-    scroller_ = new FolderScroller(this, model_);
-    for (int c = 1; c < model_->columnCount(); ++c) hideColumn(c);
+    makemodel();
     setHeaderHidden(true);
     connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
         if (index.isValid()) emit folderclicked(model_->filePath(index));
     });
+}
+
+void FolderTree::makemodel()
+{
+    QFileSystemModel* old = model_;
+    model_ = new QFileSystemModel(this);
+    model_->setOption(QFileSystemModel::DontWatchForChanges, !autorefresh_);
+    model_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
+    setModel(model_);
+    setRootIndex(model_->setRootPath(root_));
+    // The scroller lives with its model.
+    scroller_ = new FolderScroller(this, model_);
+    for (int c = 1; c < model_->columnCount(); ++c) hideColumn(c);
+    delete old;
+}
+
+void FolderTree::refresh()
+{
+    const QString path = currentpath();
+    makemodel();
+    if (!path.isEmpty()) selectfolder(path);
+}
+
+void FolderTree::setautorefresh(bool on)
+{
+    autorefresh_ = on;
+    model_->setOption(QFileSystemModel::DontWatchForChanges, !on);
 }
 
 QString FolderTree::currentpath() const

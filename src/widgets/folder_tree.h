@@ -8,6 +8,10 @@ class QFileSystemModel;
 
 namespace hv::widgets {
 
+// A name typed for a new folder names one folder inside the chosen one: not empty, no "/" or
+// "\", not "." or "..".
+bool isplainfoldername(const QString& name);
+
 // Keeps the current folder of a folder tree in view: the model reads the folders above it in
 // the background, so the rows that push it down come after it was selected. Following ends at
 // the user's first click or scroll.
@@ -35,13 +39,20 @@ public:
     // Makes the folder current (when it lies below the root) and keeps it in view.
     bool selectfolder(const QString& path);
     QFileSystemModel* filesystem() const { return model_; }
+    // Reads the folders again (a fresh model); the current folder stays current.
+    void refresh();
+    // Off: the tree shows the folders as they were read, until refresh.
+    void setautorefresh(bool on);
 
 signals:
     void folderclicked(const QString& path);
 
 private:
-    QFileSystemModel* model_;
-    FolderScroller* scroller_;
+    void makemodel();
+    QString root_;
+    bool autorefresh_ = true;
+    QFileSystemModel* model_ = nullptr;
+    FolderScroller* scroller_ = nullptr;
 };
 
 } // namespace hv::widgets

@@ -19,6 +19,29 @@ namespace hv::workbench {
 using namespace documents;
 namespace tk = project::toolkeys;
 
+PictureTagOptions picturetagoptions(const project::SettingsStore& s)
+{
+    PictureTagOptions t;
+    t.prefixon = s.flag(tk::picture_prefix_on);
+    t.prefix = s.text(tk::picture_prefix);
+    t.floaton = s.flag(tk::picture_float);
+    t.align = s.buttonchecked(tk::picture_right)    ? 1
+              : s.buttonchecked(tk::picture_centre) ? 2
+                                                    : 0;
+    t.marginson = s.flag(tk::picture_margins);
+    t.left = s.text(tk::picture_margin_left);
+    t.right = s.text(tk::picture_margin_right);
+    t.top = s.text(tk::picture_margin_top);
+    t.bottom = s.text(tk::picture_margin_bottom);
+    t.extraon = s.flag(tk::picture_extra_on);
+    t.extra = s.text(tk::picture_extra);
+    t.codearound = s.flag(tk::picture_code_around);
+    t.before = s.text(tk::picture_code_before);
+    t.after = s.text(tk::picture_code_after);
+    t.newline = s.flag(tk::picture_new_line);
+    return t;
+}
+
 QStringList readbadkeywords(const QString& programfolder)
 {
     bool ok = false;
@@ -503,24 +526,7 @@ BulkOperation BulkOperations::insertpictures()
     };
     op.transform = [this, pictures](const QString& text, const BulkDocument&, BulkRunContext&) {
         project::SettingsStore& s = env_.store;
-        PictureTagOptions t;
-        t.prefixon = s.flag(tk::picture_prefix_on);
-        t.prefix = s.text(tk::picture_prefix);
-        t.floaton = s.flag(tk::picture_float);
-        t.align = s.buttonchecked(tk::picture_right)    ? 1
-                  : s.buttonchecked(tk::picture_centre) ? 2
-                                                        : 0;
-        t.marginson = s.flag(tk::picture_margins);
-        t.left = s.text(tk::picture_margin_left);
-        t.right = s.text(tk::picture_margin_right);
-        t.top = s.text(tk::picture_margin_top);
-        t.bottom = s.text(tk::picture_margin_bottom);
-        t.extraon = s.flag(tk::picture_extra_on);
-        t.extra = s.text(tk::picture_extra);
-        t.codearound = s.flag(tk::picture_code_around);
-        t.before = s.text(tk::picture_code_before);
-        t.after = s.text(tk::picture_code_after);
-        t.newline = s.flag(tk::picture_new_line);
+        const PictureTagOptions t = picturetagoptions(s);
         PictureInsertOptions o;
         o.start = s.text(tk::pictures_start_line);
         o.every = s.flag(tk::pictures_every_n);

@@ -38,6 +38,10 @@ struct BulkEnvironment {
 
 inline const QString badkeywordsfile = QStringLiteral("bad_keywords.hvc");
 
+struct PictureTagOptions;
+// The picture window's insertion options as the store holds them.
+PictureTagOptions picturetagoptions(const project::SettingsStore& store);
+
 // The invalid-tags list: its lines, or one line of three blanks when the file cannot be read.
 QStringList readbadkeywords(const QString& programfolder);
 

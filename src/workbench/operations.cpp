@@ -591,6 +591,11 @@ QString nextprojectimgtag(const QStringList& pictures, int& cursor, const Pictur
     const qsizetype slash = std::max(entry.lastIndexOf(u'\\'), entry.lastIndexOf(u'/'));
     const QString address = (o.prefixon ? o.prefix : QString()) + entry.mid(slash + 1);
     if (++cursor >= pictures.size()) cursor = 0;
+    return pictureimgtag(address, o);
+}
+
+QString pictureimgtag(const QString& address, const PictureTagOptions& o)
+{
     QString align, before, after;
     if (o.floaton) {
         if (o.align == 0)

@@ -121,6 +121,9 @@ struct PictureTagOptions {
 };
 // nextprojectimgtag: the tag of the picture at the cursor, which moves on (round).
 QString nextprojectimgtag(const QStringList& pictures, int& cursor, const PictureTagOptions& o);
+// The picture tag for an address: the line feed, the code before, the img tag with its align,
+// style and free attribute, the code after, each as its option asks.
+QString pictureimgtag(const QString& address, const PictureTagOptions& o);
 struct PictureInsertOptions {
     QString start = QStringLiteral("0");
     bool every = false;

@@ -5,6 +5,7 @@
 
 #include "text/tools/synonymizer.h"
 
+#include <functional>
 #include <memory>
 
 namespace hv::workbench {
@@ -18,6 +19,12 @@ public:
     virtual std::shared_ptr<const SynonymBase> synonyms() const = 0;
     // The link-filter window TForm9, application-modal; returns at once.
     virtual void showlinkfilters() = 0;
+    // The image-search parser TForm58 with "добавлять картинки в проект" checked,
+    // application-modal; returns at once.
+    virtual void showimagesearch() = 0;
+    // The folder-name prompt TForm11, application-modal; returns at once, and `done` hears on
+    // its close whether it was confirmed and the name typed.
+    virtual void askfoldername(std::function<void(bool confirmed, const QString& name)> done) = 0;
 };
 
 } // namespace hv::workbench

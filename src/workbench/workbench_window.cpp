@@ -1,11 +1,15 @@
 #include "workbench/workbench_window.h"
 
+#include "export/import_export_window.h"
+#include "export/site_window.h"
 #include "project/settings_store.h"
 #include "ui_bulk_window.h"
 #include "workbench/bulk_window.h"
+#include "workbench/picture_window.h"
 #include "workbench/mass_values.h"
 
 #include "platform/messages.h"
+#include "setup/template_insertions.h"
 #include "text/files/file_helpers.h"
 #include "text/files/text_files.h"
 #include "ui_workbench_window.h"
@@ -18,6 +22,7 @@
 
 #include <QCloseEvent>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenu>
 #include <QSplitter>
 #include <QStatusBar>
@@ -92,18 +97,9 @@ TForm12::TForm12(documents::WorkbenchProject& project, project::SettingsStore& s
                                          "все, что находится после курсора"));
     ui->ToolButton13->setToolTip(QStringLiteral("Вставка тега заголовка:\n\rh1 - shift+F1\n\rh2 - "
                                                 "shift+F2\n\rh3 - shift+F3\n\rh4 - shift+F4"));
-    ui->ComboBox1->addItems({QStringLiteral("1 (8 пт)"), QStringLiteral("2 (10 пт)"),
-                             QStringLiteral("3 (12 пт)"), QStringLiteral("4 (14 пт)"),
-                             QStringLiteral("5 (18 пт)"), QStringLiteral("6 (24 пт)"),
-                             QStringLiteral("7 (36 пт)")});
-    ui->ColorBox1->addItems(
-        {QStringLiteral("Black"), QStringLiteral("Maroon"),      QStringLiteral("Green"),
-         QStringLiteral("Olive"), QStringLiteral("Navy"),        QStringLiteral("Purple"),
-         QStringLiteral("Teal"),  QStringLiteral("Gray"),        QStringLiteral("Silver"),
-         QStringLiteral("Red"),   QStringLiteral("Lime"),        QStringLiteral("Yellow"),
-         QStringLiteral("Blue"),  QStringLiteral("Fuchsia"),     QStringLiteral("Aqua"),
-         QStringLiteral("White"), QStringLiteral("Money Green"), QStringLiteral("Sky Blue"),
-         QStringLiteral("Cream"), QStringLiteral("Medium Gray")});
+    // The same boxes as the template editor's.
+    ui->ComboBox1->addItems(setup::sizeboxitems());
+    ui->ColorBox1->addItems(setup::colourboxnames());
     ui->Label3->setAccessibleName(QStringLiteral("символов"));
     ui->Label1->setBuddy(ui->Edit2);
     ui->Label2->setBuddy(ui->Edit1);
@@ -112,6 +108,8 @@ TForm12::TForm12(documents::WorkbenchProject& project, project::SettingsStore& s
     ui->Edit3->setAccessibleName(QStringLiteral("поиск"));
 
     setupcommands();
+    setupattributes();
+    setupediting();
     connect(ui->preview_web_view_holder, &widgets::PageViewHolder::created, this,
             [this](widgets::PageView* view) {
                 view->setscriptdialogsshown(false);
@@ -146,7 +144,6 @@ void TForm12::setupcommands()
         {ui->ToolButton28, ui->more},      {ui->ToolButton29, ui->nextpage},
         {ui->ToolButton12, ui->undo},      {ui->ToolButton33, ui->insertpicture},
         {ui->ToolButton34, ui->split},     {ui->ToolButton35, ui->synonymize},
-        {ui->ToolButton36, ui->search},
     };
     for (const auto& [button, action] : buttons) {
         // The buttons show a short text of their own; the action keeps its caption as its hint.
@@ -156,8 +153,7 @@ void TForm12::setupcommands()
     const std::pair<QAction*, const char*> shorttexts[] = {{ui->undo, "отменить"},
                                                            {ui->insertpicture, "картинка"},
                                                            {ui->split, "разбить"},
-                                                           {ui->synonymize, "синонимы"},
-                                                           {ui->search, "поиск"}};
+                                                           {ui->synonymize, "синонимы"}};
     for (const auto& [action, text] : shorttexts) action->setIconText(QString::fromUtf8(text));
     ui->ToolButton13->setToolTip(
         QStringLiteral("Вставка тега заголовка:\n\rh1 - shift+F1\n\rh2 - shift+F2\n\rh3 - "
@@ -231,13 +227,12 @@ void TForm12::setupcommands()
               ui->split,       ui->N1,          ui->N2,           ui->N3,
               ui->N4,          ui->N5,          ui->N6,           ui->N7,
               ui->N9,          ui->N10,         ui->ToolButton17, ui->ToolButton21,
-              ui->ToolButton22};
+              ui->ToolButton22, ui->ToolButton20, ui->insertpicture};
+    wired_ << ui->ToolButton19 << ui->ToolButton18;
     for (QAction* a : findChildren<QAction*>()) {
         if (!wired_.contains(a)) a->setEnabled(false);
     }
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{ui->SpeedButton1, ui->ComboBox1, ui->ColorBox1, ui->Edit3,
-                                         ui->CheckBox1, ui->Button1, ui->Button2, ui->Button3})
+    for (QWidget* w : std::initializer_list<QWidget*>{ui->ComboBox1, ui->ColorBox1})
         w->setEnabled(false);
 
     connect(ui->ToolButton4, &QAction::triggered, this, &TForm12::newprojectclick);
@@ -252,7 +247,11 @@ void TForm12::setupcommands()
             [this] { bulkprocessingclick(bulkwindow().ui->TabSheet11); });
     connect(ui->ToolButton22, &QAction::triggered, this,
             [this] { bulkprocessingclick(bulkwindow().ui->TabSheet7); });
+    connect(ui->ToolButton19, &QAction::triggered, this, &TForm12::importfileclick);
+    connect(ui->ToolButton18, &QAction::triggered, this, &TForm12::siteclick);
     connect(ui->ToolButton24, &QAction::triggered, this, &TForm12::previewclick);
+    connect(ui->ToolButton20, &QAction::triggered, this, &TForm12::showpicturewindow);
+    connect(ui->insertpicture, &QAction::triggered, this, &TForm12::showpicturewindow);
     connect(ui->split, &QAction::triggered, this, &TForm12::splitclick);
     connect(ui->N1, &QAction::triggered, this, &TForm12::creategroupclick);
     connect(ui->N2, &QAction::triggered, this, &TForm12::createsubgroupclick);
@@ -347,6 +346,12 @@ void TForm12::showattributes(int selected)
 }
 
 void TForm12::checkenable()
+{
+    checkenablefields();
+    enableediting();
+}
+
+void TForm12::checkenablefields()
 {
     const int selected = selectednode();
     const bool document =
@@ -605,19 +610,22 @@ void TForm12::preparetreemenu()
 void TForm12::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    readwindowsettings();
+    layoutattributepanel();
     // The tool windows' settings, after the window's own.
     loadmassvalues(store_, programfolder_);
 }
 
 void TForm12::closeEvent(QCloseEvent* event)
 {
-    session_->delprevfile();
-    savemassvalues(store_, programfolder_);
+    // Closing goes through done (the dialog's reject), which writes the settings.
     QDialog::closeEvent(event);
 }
 
 void TForm12::done(int result)
 {
+    ListBox1->hide();
+    writewindowsettings();
     session_->delprevfile();
     savemassvalues(store_, programfolder_);
     QDialog::done(result);
@@ -642,9 +650,43 @@ TForm17& TForm12::bulkwindow()
         links.synonyms = [this] { return host_.synonyms(); };
         links.showhtmtotxtsettings = [this] { host_.showhtmtotxtsettings(); };
         links.showlinkfilters = [this] { host_.showlinkfilters(); };
+        links.showprojectpictures = [this] { showpicturewindow(); };
         bulk_ = new TForm17(store_, project_, messages_, programfolder_, std::move(links), this);
     }
     return *bulk_;
+}
+
+TForm26& TForm12::picturewindow()
+{
+    if (!pictures_) {
+        PictureWindowLinks links;
+        links.editor = editor_;
+        links.focuseditor = [this] { ui->SynEdit1->setFocus(); };
+        links.showbulkpictures = [this] {
+            if (bulk_ && bulk_->isVisible()) {
+                messages_.showmessage(QStringLiteral("Данное окно уже открыто!"));
+                return;
+            }
+            bulkprocessingclick(bulkwindow().ui->TabSheet11);
+        };
+        links.showimagesearch = [this] { host_.showimagesearch(); };
+        links.askfoldername = [this](std::function<void(bool, const QString&)> done) {
+            host_.askfoldername(std::move(done));
+        };
+        links.last_folder_addimages = &last_folder_addimages;
+        pictures_ = new TForm26(store_, project_, messages_, programfolder_, std::move(links), this);
+    }
+    return *pictures_;
+}
+
+void TForm12::showpicturewindow()
+{
+    TForm26& window = picturewindow();
+    if (window.isVisible()) {
+        messages_.showmessage(QStringLiteral("Данное окно уже открыто!"));
+        return;
+    }
+    window.openwindow();
 }
 
 void TForm12::bulkprocessingclick(QWidget* tab)
@@ -654,6 +696,38 @@ void TForm12::bulkprocessingclick(QWidget* tab)
     if (!session_->savecache(selectednode())) return;
     TForm17& window = bulkwindow();
     if (tab) window.ui->PageControl1->setCurrentWidget(tab);
+    window.openwindow();
+}
+
+exporting::TForm15& TForm12::importwindow()
+{
+    if (!import_)
+        import_ = new exporting::TForm15(project_, store_, messages_, programfolder_, this);
+    return *import_;
+}
+
+void TForm12::importfileclick()
+{
+    ensurefolder(programfolder_ + QStringLiteral("cache/"));
+    if (!session_->savecache(selectednode())) return;
+    exporting::TForm15& window = importwindow();
+    window.showcount(project_.doc_count());
+    window.openwindow();
+}
+
+exporting::TForm31& TForm12::sitewindow()
+{
+    if (!site_)
+        site_ = new exporting::TForm31(project_, messages_, programfolder_, QString(), this);
+    return *site_;
+}
+
+void TForm12::siteclick()
+{
+    ensurefolder(programfolder_ + QStringLiteral("cache/"));
+    if (!session_->savecache(selectednode())) return;
+    exporting::TForm31& window = sitewindow();
+    window.showcount(project_.doc_count());
     window.openwindow();
 }
 

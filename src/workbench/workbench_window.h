@@ -4,6 +4,8 @@
 
 #include "documents/document_session.h"
 #include "documents/workbench_project.h"
+#include "text/tools/find_next.h"
+#include "workbench/tag_commands.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -11,6 +13,7 @@
 #include <memory>
 
 class QLabel;
+class QListWidget;
 class QMenu;
 class QAction;
 
@@ -28,10 +31,19 @@ class CodeEditAdapter;
 class PageView;
 } // namespace hv::widgets
 
+namespace hv::exporting {
+class TForm15;
+class TForm31;
+} // namespace hv::exporting
+
 namespace hv::workbench {
 
 class DocumentTreeModel;
 class TForm17;
+class TForm21;
+class TForm23;
+class TForm38;
+class TForm26;
 class WorkbenchHost;
 
 class TForm12 : public QDialog, public documents::DocumentSessionView {
@@ -82,17 +94,93 @@ public:
 
     // The bulk processing window (TForm17), made on first use and kept.
     TForm17& bulkwindow();
+    // The project picture window (TForm26), made on first use and kept; showing it, or "Данное
+    // окно уже открыто!" when it is on the screen already.
+    TForm26& picturewindow();
+    void showpicturewindow();
+    // The folder the picture-adding window remembers; "none" until one was chosen.
+    QString last_folder_addimages = QStringLiteral("none");
+
     // "массовая обработка файлов": the cache folder made, the open document parked, the bulk
     // window shown modally; the other two toolbar buttons first choose its tab.
     void bulkprocessingclick(QWidget* tab = nullptr);
 
+    // "создать файл импорта": the open document parked, the count shown, the export window
+    // (made on first use and kept) shown modally.
+    exporting::TForm15& importwindow();
+    void importfileclick();
+    // "сгенерировать html сайт": the same for the site generator.
+    exporting::TForm31& sitewindow();
+    void siteclick();
+
     // What shows in status panel 0.
     QString statustext() const;
+
+    // ---- The window's own settings and layout ----
+    // The folders the file dialogs start in ("none" until the settings files are read); the
+    // new-document dialog's folder is the session's last_folder_newfile.
+    QString last_folder_openfiles = QStringLiteral("none");
+    QString last_folder_addfiles = QStringLiteral("none");
+    QString last_folder_addimages = QStringLiteral("none");
+    // "options12_1.ini" and "options12_2.ini": read at every show, written at every close.
+    void readwindowsettings();
+    void writewindowsettings();
+    // The attribute panel's fields placed for its width.
+    void layoutattributepanel();
+    // The "<" / ">" strip: the tree hidden or shown again at its width.
+    void stripclick();
+    // The tree's width as the settings keep it (also while it is hidden).
+    int treewidth() const;
+
+    // ---- Tags, title and description ----
+    // Every document's tags emptied, and the tags field without its change handler.
+    void cleartags();
+    // Ctrl+Q: the suggestion list opened, or closed when shown.
+    void addtags();
+    // Ctrl+W: the selected text of the title field or the editor added as a tag.
+    void addtagstotags();
+    // The suggestion list (ListBox1); its rows' tags, tag_occurrences and tag_uses.
+    QListWidget& suggestionlist() { return *ListBox1; }
+    QString suggestiontag(int row) const;
+    int tag_occurrences(int row) const;
+    int tag_uses(int row) const;
+    // The list's rows added to the tags field, in list order.
+    void addfromlist(const QList<int>& rows);
+    // Opens the project tags window (set by whoever owns it); the placeholder entry calls it.
+    std::function<void()> showtagswindow;
+
+    // ---- Search bar ----
+    FindNextState search;
+    // Ctrl+F, the toolbar button "поиск (ctrl+f)", "искать" and a change of the field.
+    void searchshortcut();
+    void searchbuttonclick();
+    void newsearch();
+    // TForm12.searchmore: "искать далее".
+    void searchmore();
+
+    // ---- Highlight, whole-text commands and tag actions ----
+    TForm38& highlightwindow();
+    TForm21& pictureoptions();
+    TForm23& linkoptions();
+    void synonymizeclick();
+    void removelinebreaksclick();
+    void html1click();
+    void N17click();
+    void N25click();
+    void undoclick();
+    // The text before the last command that records undo.
+    QString editor_undo_text;
+    int image_cycle_index = 0;
+    // The current item of the project picture list's window (-1: none), for the picture tag
+    // without cycling; set by whoever owns that window.
+    std::function<int()> currentpicture;
 
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void done(int result) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // DocumentSessionView
@@ -105,6 +193,17 @@ private:
     void showtextlength(int length) override;
 
     void setupcommands();
+    void checkenablefields();
+    void setupattributes();
+    void setupediting();
+    void enableediting();
+    bool editingenabled() const;
+    // A command that records undo: the editor focused, its text kept for undo, the edit made.
+    void recordundo();
+    void tagedit(const std::function<TextEdit(const QString& text, int start, int length)>& make);
+    void wholetext(const QString& text, bool keeptop);
+    void placesuggestionlist(int height);
+    void attributechanged(documents::AttributeField field, const QString& value);
     void showcount();
     void setstatus(const QString& text);
     void showpage(const QString& html, const QUrl& base);
@@ -126,6 +225,17 @@ private:
     std::function<void(widgets::PageView&)> pendingpage_;
     QList<QAction*> wired_;
     TForm17* bulk_ = nullptr;
+    TForm21* pictureoptions_ = nullptr;
+    TForm23* linkoptions_ = nullptr;
+    TForm38* highlight_ = nullptr;
+    QListWidget* ListBox1 = nullptr;
+    int treewidth_ = 201;
+    // The document the undo copy was taken in; undo is off for any other.
+    int undonode_ = documents::nonode;
+    bool settingsread_ = false;
+    TForm26* pictures_ = nullptr;
+    exporting::TForm15* import_ = nullptr;
+    exporting::TForm31* site_ = nullptr;
 };
 
 } // namespace hv::workbench

@@ -2,8 +2,10 @@
 // services, the inline scanner panel, the toolbar opener and the close of the program mid-scan.
 
 #include "app/main_window.h"
+#include "app/main_window_linklist.h"
 #include "app/scheduler_window.h"
 #include "app/session.h"
+#include "links/link_list_search_window.h"
 #include "links/scan_engine.h"
 #include "links/scanner_window.h"
 #include "project/project_writer.h"
@@ -22,6 +24,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
 
 #include <memory>
 
@@ -104,8 +108,16 @@ TEST(ScannerWiring, ToolbarOpensTheScannerAndClosingTheProgramJoinsItsWorkers)
     QAction* opener = p.form->findChild<QAction*>(QStringLiteral("ToolButton16"));
     ASSERT_TRUE(opener);
     EXPECT_TRUE(opener->isEnabled());
+    // The link search window goes first; then it closes with the scanner window.
+    hv::links::TForm86& search = p.form->linklistcommands().tform86();
+    search.show();
     opener->trigger();
+    EXPECT_FALSE(search.isVisible());
     EXPECT_TRUE(p.form->scannerwindow().isVisible());
+    search.show();
+    p.form->scannerwindow().close();
+    EXPECT_FALSE(search.isVisible());
+    p.form->scannerwindow().show();
     p.store().settext(u"TForm48.Edit1", server.url(QStringLiteral("/fan.html")));
     p.store().settext(u"TForm48.Edit2", QStringLiteral("20"));
     p.form->scannerwindow().Button1Click();
@@ -133,4 +145,37 @@ TEST(ScannerWiring, InlinePanelShows)
     EXPECT_TRUE(edit25->isVisible());
     const QString folder = qEnvironmentVariable("HV_SCREENSHOTS");
     if (!folder.isEmpty()) p.form->grab().save(folder + QStringLiteral("/tform1_panel4.png"));
+}
+
+// A scheduler job in scanner mode loads its project, shows the scanner window and presses its
+// start: the scan runs on the project's start address.
+TEST(ScannerWiring, ASchedulerScannerJobStartsAScanInTheWindow)
+{
+    Program p;
+    LoopbackServer server;
+    server.route("/start.html", Route::text("<a href=\"/next.html\">n</a>"));
+    server.route("/next.html", Route::text("<a href=\"/start.html\">s</a>"));
+    p.store().settext(u"TForm48.Edit1", server.url(QStringLiteral("/start.html")));
+    const QString path = p.dir.file(QStringLiteral("scan.hvp"));
+    ASSERT_TRUE(hv::project::saveproj(p.store(), path, *p.fake));
+    p.session->resetproject();
+
+    hv::app::TForm74& scheduler = p.form->scheduler();
+    p.fake->answerfiles({path});
+    QTest::mouseClick(scheduler.findChild<QPushButton*>(QStringLiteral("Button1")), Qt::LeftButton);
+    auto* scannerjob = scheduler.findChild<QRadioButton*>(QStringLiteral("RadioButton4"));
+    ASSERT_TRUE(scannerjob->isEnabled());
+    QTest::mouseClick(scannerjob, Qt::LeftButton);
+    QTest::mouseClick(scheduler.findChild<QPushButton*>(QStringLiteral("Button2")), Qt::LeftButton);
+    EXPECT_TRUE(p.form->scannerwindow().isVisible());
+    ASSERT_TRUE(waituntil([&] { return p.session->scanner().loadedcount() == 2; }));
+    ASSERT_TRUE(waituntil([&] {
+        return !p.session->scanner().running() &&
+               p.form->scannerwindow().startbutton()->isEnabled();
+    }));
+    EXPECT_EQ(server.requests().size(), 2);
+    EXPECT_EQ(p.session->scanner().foundsorted(),
+              (QStringList{server.url(QStringLiteral("/next.html")),
+                           server.url(QStringLiteral("/start.html"))}));
+    EXPECT_EQ(p.form->scannerwindow().statuspanel(2), QStringLiteral(" найдено ссылок: 2"));
 }

@@ -28,6 +28,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <functional>
@@ -145,6 +147,8 @@ TEST_F(WindowFit, EveryWindowOpensWithinTheScreen)
          true},
     };
     const QRect screen = QApplication::primaryScreen()->availableGeometry();
+    // For a look at the windows: with HV_SCREENSHOTS set, each is saved there as it opened.
+    const QString shots = qEnvironmentVariable("HV_SCREENSHOTS");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.window);
         c.open();
@@ -162,6 +166,13 @@ TEST_F(WindowFit, EveryWindowOpensWithinTheScreen)
         }
         EXPECT_LE(w->frameGeometry().width(), screen.width());
         EXPECT_LE(w->frameGeometry().height(), screen.height());
+        // Settings laid out in a scroll area scroll down on a small screen, never sideways.
+        for (const QScrollArea* area : w->findChildren<QScrollArea*>())
+            EXPECT_FALSE(area->horizontalScrollBar()->isVisible())
+                << area->objectName().toStdString();
+        if (!shots.isEmpty())
+            w->grab().save(shots + QLatin1Char('/') + QLatin1String(c.window) +
+                           QStringLiteral(".png"));
         if (w != form.get()) w->close();
         QApplication::processEvents();
     }

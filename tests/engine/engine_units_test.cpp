@@ -142,6 +142,38 @@ TEST(PageDecoding, PageTextIsTheDecodedTextWithItsLinesJoined)
     }
 }
 
+TEST(PageDecoding, ABufferToWriteIntoChangesNothingButWhereTheTextLives)
+{
+    // A worker hands over the text of its last page; what stood there never shows, a buffer
+    // too small or held elsewhere is not written into, and one that fits is.
+    const QByteArray bytes = "line one\r\n\xD0\x98\xD0\xBC\xD1\x8F\nline three";
+    const QString expected = pagetext(bytes, InputEncoding::Auto);
+    const auto stale = [](qsizetype capacity) {
+        QString room(capacity, u'#');
+        room.resize(0);
+        return room;
+    };
+    const QString small = stale(4);
+    QString shared(4096, u'#');
+    const QString other = shared;
+    QString fits = stale(4096);
+    const void* fitsdata = fits.constData();
+    for (const InputEncoding e : {InputEncoding::Auto, InputEncoding::Ansi}) {
+        const QString plain = pagetext(bytes, e);
+        EXPECT_EQ(pagetext(bytes, e, small), plain);
+        EXPECT_EQ(pagetext(bytes, e, shared), plain);
+        EXPECT_EQ(pagetext(bytes, e, stale(4096)), plain);
+    }
+    EXPECT_EQ(other, QString(4096, u'#'));
+    const QString text = pagetext(bytes, InputEncoding::Auto, std::move(fits));
+    EXPECT_EQ(text, expected);
+    EXPECT_EQ(text.constData(), fitsdata);
+    // Windows-1251 bytes that are no UTF-8 still decode right with a buffer handed over.
+    const QByteArray ansi = "\xCF\xF0\xE8\xE2\xE5\xF2\r\nmir";
+    EXPECT_EQ(pagetext(ansi, InputEncoding::Auto, stale(4096)),
+              pagetext(ansi, InputEncoding::Auto));
+}
+
 TEST(PageDecoding, ByteOrderMarkWinsOverTheChoice)
 {
     const QByteArray utf16 =

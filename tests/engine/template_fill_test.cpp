@@ -5,7 +5,12 @@
 #include "engine/item_record.h"
 #include "engine/run_snapshot.h"
 #include "engine/template_stages.h"
+#include "support/test_support.h"
+#include "text/macros/macro_text_blocks.h"
 #include "text/macros/user_marks.h"
+
+#include <QDir>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -216,6 +221,142 @@ TEST(TemplateFill, OnePassAgreesWithTheStepsOnRandomTemplatesAndTexts)
     }
     // The cases are not all ones where nothing is filled.
     EXPECT_GT(changed, 1000);
+}
+
+namespace {
+
+// The template filled with its dates in one pass, then the date step over the result, as a run
+// does it; and the steps one by one, then the date step.
+struct Dated {
+    QString once, stepwise;
+};
+
+Dated fillwithdates(const QString& templ, const ItemRecord& it, const QDateTime& now)
+{
+    const RunSnapshot o = snapshot();
+    Dated d{templ, templ};
+    fillitemtexts(d.once, o, it, &now);
+    d.once = expanddatemacros(d.once, now);
+    fillitemtextsstepwise(d.stepwise, o, it);
+    d.stepwise = expanddatemacros(d.stepwise, now);
+    return d;
+}
+
+const QDateTime thirteenth(QDate(2026, 12, 13), QTime(9, 5, 7));
+
+} // namespace
+
+TEST(TemplateFill, DatesFilledInTheSamePassAsTheTexts)
+{
+    struct Case {
+        const char* what;
+        const char* templ;
+        Values values;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"dates and texts side by side",
+         "[HV_DATE_DD].[HV_DATE_MM].[HV_DATE_YYYY] <HV_GRAN_1!> [HV_DATE_HH]:[HV_DATE_NN]:"
+         "[HV_DATE_SS] [HV_DATE_MMM] [HV_DATE_YY]",
+         {{{1, "x"}}},
+         "13.12.2026 x 09:05:07 december 26"},
+        {"a date tag a text brings in is the date step's",
+         "<HV_GRAN_1!>",
+         {{{1, "[HV_DATE_DD]"}}},
+         "13"},
+        {"a text's end and the template make a date tag",
+         "<HV_GRAN_1!>DD]",
+         {{{1, "[HV_DATE_"}}},
+         "13"},
+        {"a date value completing a fill tag leaves it as text",
+         "<HV_GRAN_[HV_DATE_DD]!>|<HV_GRAN_13!>",
+         {{{13, "t"}}},
+         "<HV_GRAN_13!>|t"},
+        {"a date value completing a tag written in its own case elsewhere",
+         "<HV_GRAN_[HV_DATE_DD]!>",
+         {{{13, "t"}}},
+         "<HV_GRAN_13!>"},
+        {"near misses stay",
+         "[HV_DATE_dd] [HV_DATE_] [HV_DATE_M] [hv_date_DD]",
+         {},
+         "[HV_DATE_dd] [HV_DATE_] [HV_DATE_M] [hv_date_DD]"},
+        {"a date tag right after an unclosed one", "[HV_DATE_[HV_DATE_DD]", {}, "[HV_DATE_13"},
+    };
+    for (const Case& c : cases) {
+        const Dated d = fillwithdates(QString::fromUtf8(c.templ), item(c.values), thirteenth);
+        EXPECT_EQ(d.once, QString::fromUtf8(c.expected)) << c.what;
+        EXPECT_EQ(d.stepwise, QString::fromUtf8(c.expected)) << c.what;
+    }
+}
+
+TEST(TemplateFill, DatesInTheSamePassAgreeWithTheStepsOnPagesAndRandomTemplates)
+{
+    // Texts are pieces of the test data's pages and pieces of tags; templates mix fill tags,
+    // date tags and their near misses.
+    std::vector<QString> pages;
+    const QDir dir(testdata(QStringLiteral("pages")));
+    for (const QString& name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile f(dir.filePath(name + QStringLiteral("/source.html")));
+        if (f.open(QIODevice::ReadOnly)) pages.push_back(QString::fromUtf8(f.readAll()));
+    }
+    ASSERT_FALSE(pages.empty());
+    const char* const pieces[] = {
+        "<HV_GRAN_1!>",
+        "<HV_GRAN_2!>",
+        "<hv_gran_2!>",
+        "<HV_GRAN_1",
+        "!>",
+        "<HV_GRAN_",
+        "3!>",
+        "<HV_HEADER!>",
+        "<HV_AUTO!>",
+        "[DOCSOURCE]",
+        "[PARAM]",
+        "[HV_DATE_DD]",
+        "[HV_DATE_MM]",
+        "[HV_DATE_MMM]",
+        "[HV_DATE_YYYY]",
+        "[HV_DATE_SS]",
+        "[HV_DATE_",
+        "DD]",
+        "[HV_DATE_mm]",
+        "[",
+        "]",
+        "<",
+        ">",
+        "text",
+        "",
+    };
+    std::mt19937 random(3313);
+    const auto text = [&](int most) {
+        QString s;
+        const int n = int(random() % unsigned(most + 1));
+        for (int i = 0; i < n; ++i) {
+            if (random() % 3 == 0) {
+                const QString& page = pages[random() % pages.size()];
+                s += page.mid(qsizetype(random() % unsigned(page.size())), random() % 400);
+            } else {
+                s += QString::fromUtf8(pieces[random() % std::size(pieces)]);
+            }
+        }
+        return s;
+    };
+    int dated = 0;
+    for (int round = 0; round < 3000; ++round) {
+        ItemRecord it = item({});
+        for (int n : {0, 1, 2, 12}) it.boundarytexts[size_t(n)] = text(random() % 4 == 0 ? 3 : 1);
+        it.titletext = text(1);
+        it.sourcetext = text(1);
+        it.autotext = text(1);
+        it.parametervalue = text(1);
+        const QString templ = text(8);
+        const QDateTime now = thirteenth.addSecs(qint64(random() % 100000) * 3600);
+        const Dated d = fillwithdates(templ, it, now);
+        ASSERT_EQ(d.once, d.stepwise) << "template " << templ.toStdString() << " round " << round;
+        dated += templ.contains(QStringLiteral("[HV_DATE_")) && d.once != templ;
+    }
+    // Many of the cases have dates to fill.
+    EXPECT_GT(dated, 500);
 }
 
 } // namespace hv::test

@@ -40,15 +40,12 @@ using hv::links::TForm47;
 using hv::links::TForm58;
 using hv::test::filesbelow;
 using hv::test::LoopbackServer;
+using hv::test::readfile;
 using hv::test::Route;
+using hv::test::routedelayed;
+using hv::test::urlsof;
 
 namespace {
-
-QByteArray readfile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // What the windows are made with, as the main window gives it.
 struct Tools {
@@ -306,15 +303,8 @@ TEST_F(FileDownloaderWindow, OpenFolderCreatesItOrSaysItCannot)
 
 TEST_F(FileDownloaderWindow, EscClosesTheWindowWhileDownloadsGoOn)
 {
-    QStringList lines;
-    for (int i = 0; i < 4; ++i) {
-        const QString path = QStringLiteral("/e/%1.bin").arg(i);
-        Route r = Route::text("x", "application/octet-stream");
-        r.delayms = 200;
-        server.route(path.toUtf8(), r);
-        lines << server.url(path);
-    }
-    engine.queue().append(lines);
+    engine.queue().append(urlsof(server, routedelayed(server, QStringLiteral("/e/%1.bin"), 4,
+                                                      "application/octet-stream", 200)));
     ui.Edit1->setText(save());
     QTest::mouseClick(ui.Button1, Qt::LeftButton);
     QTest::keyClick(&form, Qt::Key_Escape);
@@ -575,15 +565,7 @@ TEST_F(ImageSearchWindow, CancelAbortsTheRequestAndContinueDownloadsWhatWasColle
 
 TEST_F(ImageSearchWindow, PauseDuringDownloadsKeepsTheStartButtonOffUntilTheLastWorker)
 {
-    QStringList paths;
-    for (int i = 0; i < 25; ++i) {
-        const QString p = QStringLiteral("/s%1.jpg").arg(i);
-        Route r = Route::text("x", "image/jpeg");
-        r.delayms = 300;
-        server.route(p.toUtf8(), r);
-        paths << p;
-    }
-    page(paths);
+    page(routedelayed(server, QStringLiteral("/s%1.jpg"), 25, "image/jpeg", 300));
     ui->CheckBox3->setChecked(false);
     ui->SpinEdit1->setValue(25);
     queries(QStringLiteral("slow"));

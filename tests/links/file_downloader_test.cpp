@@ -19,15 +19,10 @@ using hv::links::MassDownloadEngine;
 using hv::links::MassDownloadOptions;
 using hv::test::filesbelow;
 using hv::test::LoopbackServer;
+using hv::test::readfile;
 using hv::test::Route;
 
 namespace {
-
-QByteArray readfile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 QByteArray body(int i)
 {

@@ -218,15 +218,8 @@ TEST_F(ImageDownloadTest, WithoutTheBoxNothingReachesTheProject)
 
 TEST_F(ImageDownloadTest, PauseKeepsTheEntriesNotHandedOut)
 {
-    QStringList entries;
-    for (int i = 0; i < 30; ++i) {
-        const QString path = QStringLiteral("/s%1.jpg").arg(i);
-        Route r = Route::text("x", "image/jpeg");
-        r.delayms = 200;
-        server.route(path.toUtf8(), r);
-        entries << server.url(path);
-    }
-    engine.queue().append(entries);
+    engine.queue().append(test::urlsof(
+        server, test::routedelayed(server, QStringLiteral("/s%1.jpg"), 30, "image/jpeg", 200)));
     ASSERT_GT(engine.start({save(), false}), 0);
     ASSERT_TRUE(test::waituntil([&] { return engine.queue().count() <= 20; }));
     engine.pause();

@@ -5,6 +5,7 @@
 #include "net/http_client.h"
 #include "net/request_settings.h"
 #include "net/rotation.h"
+#include "scan_site.h"
 #include "support/loopback_server.h"
 #include "support/temp_dir.h"
 #include "support/test_support.h"
@@ -150,30 +151,7 @@ TEST(ScanFilters, FoundLinkFilter)
 TEST_F(ScanTest, SixtyPagesWithCyclesPicturesAndStrangers)
 {
     const int n = 60;
-    QSet<QString> expected;
-    for (int i = 0; i < n; ++i) {
-        const QByteArray me = QByteArray::number(i);
-        const QByteArray next = QByteArray::number((i + 1) % n);
-        const QByteArray back = QByteArray::number((i * 7) % n);
-        QByteArray body = "<html><body>";
-        body += "<a href=\"/d/p" + next + ".html\">next</a>";
-        body += "<a href=\"../d/p" + back + ".html\">back</a>";
-        body += "<a href=&quot;/d/q" + me + ".html&quot;>quoted</a>";
-        body += "<img src=\"/i" + me + ".png\"><a href=\"/pics/i" + me + ".jpg\">pic</a>";
-        body += "<a href=\"/file" + me + ".JPG?x=1\">big</a>";
-        body += "<a href=\"mailto:me" + me + "@site.test\">mail</a>";
-        body += "<a href=\"http://other.test/o" + me + ".html\">other</a>";
-        body += "<a href=\"http://example.test/?u=" + host().toUtf8() + "\">ex</a>";
-        body += "</body></html>";
-        server.route("/d/p" + me + ".html", Route::text(body));
-        server.route("/d/q" + me + ".html", Route::text("<p>leaf</p>"));
-        expected << site(u"/d/p" + QString::number(i) + u".html")
-                 << site(u"/d/q" + QString::number(i) + u".html")
-                 << site(u"/pics/i" + QString::number(i) + u".jpg")
-                 << site(u"/file" + QString::number(i) + u".JPG?x=1")
-                 << u"http://other.test/o" + QString::number(i) + u".html";
-    }
-    expected << u"http://example.test/?u=" + host();
+    const QSet<QString> expected = test::routescansite(server, n);
 
     engine->start(site(QStringLiteral("/d/p0.html")), 10, {});
     ASSERT_TRUE(waitend());
@@ -348,6 +326,15 @@ TEST_F(ScanTest, BackupFilesAndRestore)
     EXPECT_EQ(fresh->foundcount(), 2);
     EXPECT_TRUE(fresh->stopflag());
 
+    // A link with a character Windows-1251 lacks: that file is UTF-8 with its mark, and reads
+    // back the same.
+    engine->restore({}, {},
+                    {QStringLiteral("http://s.test/\u4e2d"), QStringLiteral("http://s.test/ж")});
+    ASSERT_TRUE(engine->writebackup());
+    EXPECT_EQ(home.read(QStringLiteral("backup_urls.txt")),
+              QByteArray("\xef\xbb\xbfhttp://s.test/\xd0\xb6\r\nhttp://s.test/\xe4\xb8\xad\r\n"));
+    EXPECT_EQ(home.read(QStringLiteral("backup_all.txt")), QByteArray());
+
     // A folder that cannot be written: the failure names the file, the former files stay.
     engine->setbackupfolder(home.path() + QStringLiteral("no/such/"));
     QString failedfile;
@@ -407,4 +394,107 @@ TEST_F(ScanTest, ClosingMidScanJoinsEveryWorkerAtOnce)
     EXPECT_LT(clock.elapsed(), 5000);
     EXPECT_FALSE(engine->running());
     engine.reset();
+}
+
+TEST_F(ScanTest, ADeadAndALiveProxyTakeTurnsRequestByRequest)
+{
+    if (test::TinyproxyRunner::program().isEmpty()) GTEST_SKIP() << "tinyproxy is not installed";
+    test::TinyproxyRunner proxy;
+    QString error;
+    ASSERT_TRUE(proxy.start(&error)) << error.toStdString();
+    // The dead entry is a server that fails every request sent to it, so its turns are seen.
+    LoopbackServer dead;
+    proxies.loadproxylist({QStringLiteral("127.0.0.1:") + QString::number(proxy.port()),
+                           QStringLiteral("127.0.0.1:") + QString::number(dead.port())});
+    const int pages = 5;
+    routechain(server, pages);
+    links::ScanSettings s;
+    s.useproxies = true;
+    engine->start(site(QStringLiteral("/c0.html")), 1, s);
+    ASSERT_TRUE(waitend());
+    EXPECT_EQ(engine->loadedcount(), pages);
+    EXPECT_TRUE(engine->failed().isEmpty());
+
+    // The live proxy's turn loads a page; the dead one's turn fails (an address of digits gets
+    // no "www." retry), then the live one's turn again: in the order the two servers saw them
+    // (arrival times are whole milliseconds, so equal ones do not count as out of order).
+    const auto live = server.requests();
+    const auto deadones = dead.requests();
+    ASSERT_EQ(live.size(), qsizetype(pages));
+    ASSERT_EQ(deadones.size(), qsizetype(pages - 1));
+    for (const auto& r : live) EXPECT_TRUE(r.header("Via").contains("tinyproxy"));
+    const auto page = [](const test::ReceivedRequest& r) {
+        const QString target = QString::fromUtf8(r.target);
+        return target.mid(target.lastIndexOf(u'/'));
+    };
+    EXPECT_EQ(page(live[0]), QStringLiteral("/c0.html"));
+    for (int i = 1; i < pages; ++i) {
+        const QString expected = u"/c" + QString::number(i) + u".html";
+        const auto& attempt = deadones[i - 1];
+        EXPECT_EQ(page(attempt), expected);
+        EXPECT_EQ(page(live[i]), expected);
+        EXPECT_LE(live[i - 1].receivedms, attempt.receivedms) << i;
+        EXPECT_LE(attempt.receivedms, live[i].receivedms) << i;
+    }
+}
+
+// Fifty workers over a site of 2,000 pages while the lists are deleted from, cleared, filtered
+// and backed up under them. Built with the sanitizers this is their test of the engine's locks.
+TEST_F(ScanTest, FiftyWorkersWhileTheListsAreChangedUnderThem)
+{
+    const int n = 2000;
+    test::routetreesite(server, n);
+    engine->setbackupinterval(200);
+    engine->start(site(QStringLiteral("/p0.html")), 50, {});
+    // The changes begin once the queue has grown; the deletes never take its first lines, so
+    // the scan goes on under them.
+    ASSERT_TRUE(waituntil([&] { return engine->loadedcount() >= 20; }));
+    int round = 0;
+    QElapsedTimer clock;
+    clock.start();
+    while (engine->running() && engine->loadedcount() < n && clock.elapsed() < 60000) {
+        switch (round++ % 6) {
+        case 0:
+            engine->deletequeuerows({5, 9});
+            break;
+        case 1:
+            engine->applyqueuefilters({});
+            break;
+        case 2:
+            ASSERT_TRUE(engine->writebackup());
+            break;
+        case 3:
+            engine->clearfound();
+            break;
+        case 4:
+            engine->sortfound();
+            break;
+        case 5:
+            (void)engine->takeviewchanges();
+            break;
+        }
+        QCoreApplication::processEvents();
+        QThread::msleep(5);
+    }
+    EXPECT_GE(maxthreadsseen, 2);
+    engine->pause();
+    ASSERT_TRUE(waitend());
+    EXPECT_LE(maxthreadsseen, 50);
+    EXPECT_EQ(engine->threadcount(), 0);
+    // The found list and its set hold the same links.
+    EXPECT_EQ(engine->found().size(), engine->foundcount());
+    // A backup is one copy of the lists: every queued link is in the seen set of that copy.
+    ASSERT_TRUE(engine->writebackup());
+    const auto lines = [this](const char* name) {
+        return QString::fromLatin1(home.read(QString::fromLatin1(name)))
+            .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    };
+    const QStringList seen = lines("backup_all_full.txt");
+    const QSet<QString> seenset(seen.begin(), seen.end());
+    for (const QString& l : lines("backup_all.txt"))
+        EXPECT_TRUE(seenset.contains(l)) << l.toStdString();
+    EXPECT_EQ(seen.size(), engine->seencount());
+    engine->clearqueue();
+    EXPECT_EQ(engine->queuecount(), 0);
+    EXPECT_EQ(engine->seencount(), 0);
 }

@@ -8,6 +8,8 @@
 #include "project/settings_keys.h"
 #include "project/settings_list.h"
 #include "project/settings_store.h"
+#include "project/store_listeners.h"
+#include "scan_site.h"
 #include "support/fake_messages.h"
 #include "support/loopback_server.h"
 #include "support/recording_link_tools_host.h"
@@ -17,9 +19,15 @@
 #include "widgets/code_edit.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
+#include <QElapsedTimer>
+#include <QLineEdit>
 #include <QListView>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSet>
 #include <QSpinBox>
 #include <QTest>
 
@@ -48,6 +56,8 @@ struct Scanner {
 
     Scanner()
     {
+        // The store's own handlers, as the Session installs them (the depth fields' coupling).
+        project::installstorelisteners(store, project::RequestTargets{&requests, &useragents});
         engine.setbackupfolder(home.path());
         window = makewindow();
     }
@@ -102,6 +112,8 @@ TEST(ScannerWindow, CrawlThroughTheWindowShowsListsPanelsAndThreadLabel)
     s.store.settext(u"TForm48.Edit2", QStringLiteral("x"));
     s.window->show();
     EXPECT_EQ(s.host.localised, QList<int>{48});
+    EXPECT_EQ(s.window->findChild<QLineEdit*>(QStringLiteral("Edit2"))->toolTip(),
+              QStringLiteral("1-50"));
     QTest::mouseClick(s.window->startbutton(), Qt::LeftButton);
     EXPECT_FALSE(s.window->startbutton()->isEnabled());
     EXPECT_EQ(s.store.text(u"TForm48.Edit2"), QStringLiteral("10"));
@@ -120,10 +132,48 @@ TEST(ScannerWindow, CrawlThroughTheWindowShowsListsPanelsAndThreadLabel)
     EXPECT_EQ(s.engine.failed().size(), 10);
 }
 
+// The generated site of 60 pages crawled through the window: the found list shows exactly the
+// expected links, only the site's own pages are requested, each once.
+TEST(ScannerWindow, SixtyPageSiteThroughTheWindow)
+{
+    Scanner s;
+    LoopbackServer server;
+    const int n = 60;
+    const QSet<QString> expected = test::routescansite(server, n);
+    s.store.settext(u"TForm48.Edit1", server.url(QStringLiteral("/d/p0.html")));
+    s.store.settext(u"TForm48.Edit2", QStringLiteral("10"));
+    s.window->show();
+    QTest::mouseClick(s.window->startbutton(), Qt::LeftButton);
+    EXPECT_EQ(s.window->threadlabel(), QStringLiteral("потоки (1)"));
+    EXPECT_TRUE(s.window->pausebutton()->isEnabled());
+    ASSERT_TRUE(s.waitidle());
+
+    const QStringList shown = s.window->foundmodel().lines();
+    EXPECT_EQ(QSet<QString>(shown.begin(), shown.end()), expected);
+    EXPECT_EQ(shown.size(), expected.size());
+    QStringList asked;
+    for (const auto& r : server.requests()) asked << QString::fromUtf8(r.target);
+    EXPECT_EQ(asked.size(), 2 * n);
+    EXPECT_EQ(QSet<QString>(asked.begin(), asked.end()).size(), 2 * n) << "an address asked twice";
+    for (const QString& t : asked)
+        EXPECT_TRUE(t.startsWith(QStringLiteral("/d/")) && t.endsWith(QStringLiteral(".html")))
+            << t.toStdString();
+    EXPECT_EQ(s.window->statuspanel(0), QStringLiteral(" ссылок в очереди: 0"));
+    EXPECT_EQ(s.window->statuspanel(1),
+              QStringLiteral(" ссылок в очереди (вместе с обработанными): 120"));
+    EXPECT_EQ(s.window->statuspanel(2),
+              QStringLiteral(" найдено ссылок: ") + QString::number(expected.size()));
+    EXPECT_EQ(s.window->statuspanel(4), QString());
+    EXPECT_EQ(s.window->threadlabel(), QStringLiteral("потоки "));
+    EXPECT_TRUE(s.queueview().isEmpty());
+    EXPECT_FALSE(s.window->pausebutton()->isEnabled());
+}
+
 TEST(ScannerWindow, NoStartAddressAndNoQueueAsksForOne)
 {
     Scanner s;
-    s.window->Button1Click();
+    // Enter in the start address presses the start button.
+    QTest::keyClick(s.window->findChild<QLineEdit*>(QStringLiteral("Edit1")), Qt::Key_Return);
     EXPECT_EQ(s.messages.texts(QStringLiteral("message")),
               QStringList{QStringLiteral("Пожалуйста, введите стартовый url.")});
     EXPECT_TRUE(s.window->startbutton()->isEnabled());
@@ -156,6 +206,15 @@ TEST(ScannerWindow, BackupButtonAndRestoreInAFreshWindow)
     EXPECT_EQ(s.window->statuspanel(1),
               QStringLiteral(" ссылок в очереди (вместе с обработанными): 3"));
     EXPECT_EQ(s.window->statuspanel(2), QStringLiteral(" найдено ссылок: 1"));
+
+    // A backup that cannot be written is told, naming the file.
+    s.engine.setbackupfolder(s.home.path() + QStringLiteral("no/such/"));
+    QTest::mouseClick(s.button("Button12"), Qt::LeftButton);
+    EXPECT_EQ(s.messages.texts(QStringLiteral("error")),
+              QStringList{QStringLiteral("Не удалось записать файл ") + s.home.path() +
+                          QStringLiteral("no/such/backup_all.txt")});
+    EXPECT_EQ(s.home.read(QStringLiteral("backup_all.txt")),
+              QByteArray("http://s.test/q2\r\nhttp://s.test/q1\r\n"));
 
     // Lists not empty: asked first; a missing file is told and nothing changes.
     QFile::remove(s.home.path() + QStringLiteral("backup_urls.txt"));
@@ -267,4 +326,302 @@ TEST(ScannerWindow, WindowsLayOutTheirCaptions)
     s.window->grab().save(folder + QStringLiteral("/tform48.png"));
     form88.grab().save(folder + QStringLiteral("/tform88.png"));
     form90.grab().save(folder + QStringLiteral("/tform90.png"));
+}
+
+// Above 870,000 found links the list shows one notice line; the links themselves stay in the
+// engine: Delete and sorting in the list leave them, "сохранить в файл" writes them all, the
+// button adds nothing, and the hand-over at the end of a scan takes them in discovery order.
+TEST(ScannerWindow, TheNoticeStandsForLinksThatStayInTheEngine)
+{
+    Scanner s;
+    const qsizetype many = links::ScanFoundModel::notice_limit + 1;
+    // In ascending order but for the last three, so that sorting would show.
+    QStringList found;
+    found.reserve(many);
+    for (qsizetype i = 3; i < many; ++i)
+        found << QStringLiteral("http://f.test/a") + QString::number(i).rightJustified(7, u'0');
+    found << QStringLiteral("http://f.test/z3") << QStringLiteral("http://f.test/z2")
+          << QStringLiteral("http://f.test/z1");
+    s.engine.restore({}, {}, found);
+    s.window->syncviews();
+    s.window->show();
+    ASSERT_TRUE(s.window->foundmodel().shownotice());
+    QListView* list = s.window->foundview();
+    ASSERT_EQ(list->model()->rowCount(), 1);
+    list->setCurrentIndex(list->model()->index(0, 0));
+    QTest::keyClick(list, Qt::Key_Delete);
+    EXPECT_EQ(s.engine.foundcount(), many);
+    s.window->N13Click();
+    EXPECT_EQ(s.engine.foundcount(), many);
+    EXPECT_EQ(s.engine.found(), found) << "the discovery order is kept";
+    QTest::mouseClick(s.button("Button4"), Qt::LeftButton);
+    EXPECT_EQ(s.store.list(project::keys::link_list)->count(), 0);
+    s.messages.answerfile(s.home.path() + QStringLiteral("all"));
+    s.window->N12Click();
+    EXPECT_EQ(s.home.read(QStringLiteral("all.txt")).count("\r\n"), many);
+
+    LoopbackServer server;
+    server.route("/only.html", Route::text("<a href=\"/new.html\">n</a>"));
+    s.store.setflag(u"TForm48.CheckBox3", true);
+    s.store.settext(u"TForm48.Edit1", server.url(QStringLiteral("/only.html")));
+    s.window->Button1Click();
+    ASSERT_TRUE(waituntil([&] { return s.host.startclicks == 1; }));
+    const QStringList main = s.store.list(project::keys::link_list)->items();
+    ASSERT_EQ(main.size(), many + 1);
+    EXPECT_TRUE(main.mid(0, many) == found) << "the found links in discovery order";
+    EXPECT_EQ(main.last(), server.url(QStringLiteral("/new.html")));
+}
+
+// The settings the window changes while a scan runs reach it at once; the rest of what the
+// start took stays.
+TEST(ScannerWindow, LiveSettingsReachTheRunningScan)
+{
+    Scanner s;
+    LoopbackServer server;
+    for (int i = 0; i < 6; ++i) {
+        QByteArray body;
+        if (i + 1 < 6) body = "<a href=\"/c" + QByteArray::number(i + 1) + ".html\">next</a>";
+        Route r = Route::text(body);
+        r.delayms = 150;
+        server.route("/c" + QByteArray::number(i) + ".html", r);
+    }
+    s.store.settext(u"TForm48.Edit1", server.url(QStringLiteral("/c0.html")));
+    s.store.settext(u"TForm48.Edit5", QStringLiteral("20"));
+    s.store.settext(u"TForm88.Memo1", QStringLiteral("nothing|"));
+    s.window->show();
+    s.window->Button1Click();
+    ASSERT_TRUE(waituntil([&] { return s.engine.loadedcount() >= 1; }));
+
+    // Typed into the window: the exclusion of /c3 reaches the workers before they meet it.
+    auto* memo1 = s.window->findChild<QPlainTextEdit*>(QStringLiteral("Memo1"));
+    memo1->setPlainText(QStringLiteral("/c3.html"));
+    QTest::mouseClick(s.window->findChild<QCheckBox*>(QStringLiteral("CheckBox6")), Qt::LeftButton);
+    links::ScanSettings running = s.engine.settings();
+    EXPECT_TRUE(running.exclude);
+    EXPECT_EQ(running.exclusions, QStringList{QStringLiteral("/c3.html")});
+    EXPECT_EQ(running.pausems, 20);
+    EXPECT_EQ(running.queuerules, QStringLiteral("nothing|"));
+
+    // The depth edits: a text that is no number puts both to "0"; "to" is raised to "from".
+    auto* edit3 = s.window->findChild<QLineEdit*>(QStringLiteral("Edit3"));
+    auto* edit4 = s.window->findChild<QLineEdit*>(QStringLiteral("Edit4"));
+    const struct {
+        const char *from, *to;
+        int depthfrom, depthto;
+        const char *shownfrom, *shownto;
+    } depths[] = {
+        {"2", "5", 2, 5, "2", "5"}, {"4", "1", 4, 4, "4", "1"}, {"x", "5", 0, 0, "0", "0"},
+        {"3", "0", 3, 3, "3", "0"}, {"0", "6", 0, 0, "0", "0"},
+    };
+    for (const auto& d : depths) {
+        edit4->setText(QString::fromLatin1(d.to));
+        edit3->setText(QString::fromLatin1(d.from));
+        running = s.engine.settings();
+        EXPECT_EQ(running.depthfrom, d.depthfrom) << d.from << "-" << d.to;
+        EXPECT_EQ(running.depthto, d.depthto) << d.from << "-" << d.to;
+        EXPECT_EQ(edit3->text(), QString::fromLatin1(d.shownfrom)) << d.from << "-" << d.to;
+        EXPECT_EQ(edit4->text(), QString::fromLatin1(d.shownto)) << d.from << "-" << d.to;
+    }
+    s.window->backupinterval()->setValue(7);
+    EXPECT_EQ(s.engine.backupinterval(), 7);
+
+    ASSERT_TRUE(s.waitidle());
+    QStringList asked;
+    for (const auto& r : server.requests()) asked << QString::fromUtf8(r.target);
+    EXPECT_EQ(asked, (QStringList{QStringLiteral("/c0.html"), QStringLiteral("/c1.html"),
+                                  QStringLiteral("/c2.html")}));
+
+    // "не пополнять очередь" on: a restarted scan loads its queue and adds nothing to it.
+    s.store.setflag(u"TForm48.CheckBox6", false);
+    s.window->findChild<QCheckBox*>(QStringLiteral("CheckBox1"))->setChecked(true);
+    s.engine.setqueue({server.url(QStringLiteral("/c3.html"))});
+    s.window->Button1Click();
+    ASSERT_TRUE(s.waitidle());
+    EXPECT_EQ(s.engine.loadedcount(), 1);
+    EXPECT_EQ(server.requests().size(), 4);
+}
+
+TEST(ScannerWindow, GoingAwayClosesTheSearchWindowAndLeavesTheScan)
+{
+    Scanner s;
+    int closes = 0;
+    TForm48::Windows w;
+    w.closesearch = [&closes] { ++closes; };
+    w.opensearch = [&s](int mode) { s.searches << mode; };
+    s.window = std::make_unique<TForm48>(
+        links::LinkToolsContext{
+            s.store, s.messages, {&s.requests, &s.useragents, &s.proxies}, s.home.path(), s.host},
+        s.engine, w);
+    s.window->show();
+    s.window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(s.window.get()));
+    s.window->foundview()->setFocus();
+    QTest::keyClick(s.window->foundview(), Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(s.searches, QList<int>{2});
+    QTest::keyClick(s.window.get(), Qt::Key_Escape);
+    EXPECT_FALSE(s.window->isVisible());
+    EXPECT_EQ(closes, 1);
+    s.window->show();
+    QTest::mouseClick(s.button("Button5"), Qt::LeftButton);
+    EXPECT_FALSE(s.window->isVisible());
+    EXPECT_EQ(closes, 2);
+}
+
+// Fifty workers over a site of 2,000 pages while the window deletes queue lines, applies the
+// queue filters, backs up and clears; built with the sanitizers this is their test of the
+// scanner's locks between the window and the workers.
+TEST(ScannerWindow, FiftyWorkersWhileTheWindowChangesTheLists)
+{
+    Scanner s;
+    LoopbackServer server;
+    const int n = 2000;
+    test::routetreesite(server, n);
+    s.store.settext(u"TForm48.Edit1", server.url(QStringLiteral("/p0.html")));
+    s.store.settext(u"TForm48.Edit2", QStringLiteral("50"));
+    s.window->backupinterval()->setValue(150);
+    s.window->show();
+    QTest::mouseClick(s.window->startbutton(), Qt::LeftButton);
+    QListView* queue = s.window->queueview();
+    // The changes begin once the queue has grown; the deletes never take its first lines, so
+    // the scan goes on under them.
+    ASSERT_TRUE(waituntil([&] { return s.engine.loadedcount() >= 20; }));
+    int round = 0;
+    QElapsedTimer clock;
+    clock.start();
+    while (s.engine.running() && s.engine.loadedcount() < n && clock.elapsed() < 60000) {
+        switch (round++ % 5) {
+        case 0: {
+            queue->clearSelection();
+            for (int r = 5; r < std::min(queue->model()->rowCount(), 12); r += 3)
+                queue->selectionModel()->select(queue->model()->index(r, 0),
+                                                QItemSelectionModel::Select);
+            QTest::keyClick(queue, Qt::Key_Delete);
+            break;
+        }
+        case 1:
+            s.window->N20Click();
+            break;
+        case 2:
+            QTest::mouseClick(s.button("Button12"), Qt::LeftButton);
+            break;
+        case 3:
+            QTest::mouseClick(s.button("Button7"), Qt::LeftButton);
+            break;
+        case 4:
+            s.window->N13Click();
+            break;
+        }
+        QTest::qWait(5);
+    }
+    EXPECT_TRUE(s.messages.texts(QStringLiteral("error")).isEmpty());
+    QTest::mouseClick(s.button("Button6"), Qt::LeftButton);
+    ASSERT_TRUE(s.waitidle());
+    // The views and the store's queue follow the engine to the end.
+    s.window->syncviews();
+    EXPECT_EQ(s.queueview(), s.engine.queue());
+    EXPECT_EQ(s.window->foundmodel().lines(), s.engine.found());
+    EXPECT_EQ(s.window->statuspanel(2),
+              QStringLiteral(" найдено ссылок: ") + QString::number(s.engine.foundcount()));
+    EXPECT_EQ(s.window->threadlabel(), QStringLiteral("потоки "));
+    EXPECT_EQ(s.engine.threadcount(), 0);
+}
+
+// The buttons beside the two lists, after a crawl that found links and failed one page.
+TEST(ScannerWindow, ListButtonsActOnTheListsAndTheMainList)
+{
+    Scanner s;
+    LoopbackServer server;
+    server.route("/c0.html",
+                 Route::text("<a href=\"/b.html\">b</a><a href=\"/missing.html\">m</a>"));
+    server.route("/b.html", Route::text("<a href=\"/A.html\">a</a>"));
+    server.route("/A.html", Route::text("<p>a</p>"));
+    s.store.settext(u"TForm48.Edit1", server.url(QStringLiteral("/c0.html")));
+    s.window->show();
+    s.window->Button1Click();
+    ASSERT_TRUE(s.waitidle());
+    const QString missing = server.url(QStringLiteral("/missing.html"));
+
+    QTest::mouseClick(s.button("Button18"), Qt::LeftButton);
+    EXPECT_EQ(QApplication::clipboard()->text(), missing + QStringLiteral("\r\n"));
+    EXPECT_EQ(s.messages.texts(QStringLiteral("message")),
+              QStringList{QStringLiteral("Скопировано ссылок: 1")});
+    // The found set as text, sorted without regard to letter case.
+    QTest::mouseClick(s.button("Button10"), Qt::LeftButton);
+    EXPECT_EQ(QApplication::clipboard()->text(),
+              server.url(QStringLiteral("/A.html")) + QStringLiteral("\r\n") +
+                  server.url(QStringLiteral("/b.html")) + QStringLiteral("\r\n") + missing +
+                  QStringLiteral("\r\n"));
+
+    project::SettingsList* main = s.store.list(project::keys::link_list);
+    main->setitems({QStringLiteral("http://m.test/1"), QStringLiteral("http://m.test/2")});
+    QTest::mouseClick(s.button("Button11"), Qt::LeftButton);
+    EXPECT_EQ(s.queueview(),
+              (QStringList{QStringLiteral("http://m.test/1"), QStringLiteral("http://m.test/2")}));
+    EXPECT_EQ(s.engine.seencount(), 4) << "the seen set is left as it is";
+    EXPECT_EQ(s.window->statuspanel(0), QStringLiteral(" ссылок в очереди: 2"));
+
+    QTest::mouseClick(s.button("Button4"), Qt::LeftButton);
+    EXPECT_EQ(main->count(), 5);
+    EXPECT_EQ(s.host.panels[0], QStringLiteral(" элементов к обработке: 5"));
+    QTest::mouseClick(s.button("Button15"), Qt::LeftButton);
+    EXPECT_EQ(main->count(), 0);
+    EXPECT_EQ(s.host.panels[0], QStringLiteral(" элементов к обработке 0"));
+
+    EXPECT_EQ(s.window->statuspanel(4), QStringLiteral(" не удалось загрузить: 1"));
+    QTest::mouseClick(s.button("Button6"), Qt::LeftButton);
+    EXPECT_EQ(s.engine.queuecount(), 0);
+    EXPECT_EQ(s.engine.seencount(), 0);
+    EXPECT_EQ(s.window->statuspanel(4), QString());
+    EXPECT_EQ(s.window->statuspanel(1),
+              QStringLiteral(" ссылок в очереди (вместе с обработанными): 0"));
+    QTest::mouseClick(s.button("Button7"), Qt::LeftButton);
+    EXPECT_EQ(s.window->foundmodel().rowCount(), 0);
+    EXPECT_EQ(s.window->statuspanel(2), QStringLiteral(" найдено ссылок: 0"));
+
+    QTest::mouseClick(s.button("Button3"), Qt::LeftButton);
+    EXPECT_EQ(s.filtershows, 1);
+    QTest::mouseClick(s.button("Button17"), Qt::LeftButton);
+    auto* form88 = s.window->findChild<links::TForm88*>();
+    ASSERT_TRUE(form88 && form88->isVisible());
+    EXPECT_TRUE(form88->isModal());
+    QTest::keyClick(form88, Qt::Key_Escape);
+    EXPECT_FALSE(form88->isVisible());
+    QTest::mouseClick(s.button("Label6"), Qt::LeftButton);
+    auto* form90 = s.window->findChild<links::TForm90*>();
+    ASSERT_TRUE(form90 && form90->isVisible());
+    QTest::mouseClick(form90->findChild<QPushButton*>(QStringLiteral("Button1")), Qt::LeftButton);
+    EXPECT_FALSE(form90->isVisible());
+}
+
+// While a scan runs, panel 3 shows the speed; "приостановить" counts the start button down while
+// a worker still loads its page, and the end of the last worker gives the button back at once.
+TEST(ScannerWindow, SpeedPanelAndResumeCountdown)
+{
+    Scanner s;
+    LoopbackServer server;
+    server.route("/a.html", Route::text("<a href=\"/slow.html\">s</a>"));
+    Route slow = Route::text("<p>slow</p>");
+    slow.delayms = 2500;
+    server.route("/slow.html", slow);
+    s.store.settext(u"TForm48.Edit1", server.url(QStringLiteral("/a.html")));
+    s.window->show();
+    s.window->Button1Click();
+    const QRegularExpression speed(QStringLiteral("^ \\d+,\\d\\d документов в секунду$"));
+    ASSERT_TRUE(waituntil([&] { return !s.window->statuspanel(3).isEmpty(); }, 3000));
+    EXPECT_TRUE(speed.match(s.window->statuspanel(3)).hasMatch())
+        << s.window->statuspanel(3).toStdString();
+
+    QTest::mouseClick(s.window->pausebutton(), Qt::LeftButton);
+    EXPECT_FALSE(s.window->pausebutton()->isEnabled());
+    ASSERT_TRUE(waituntil(
+        [&] {
+            return s.window->startbutton()->text() ==
+                   QStringLiteral("начать/продолжить сканирование (49)");
+        },
+        3000));
+    EXPECT_FALSE(s.window->startbutton()->isEnabled());
+    ASSERT_TRUE(s.waitidle(10000));
+    EXPECT_EQ(s.window->startbutton()->text(), QStringLiteral("начать/продолжить сканирование"));
+    EXPECT_EQ(s.window->statuspanel(3), QString());
+    EXPECT_EQ(s.window->threadlabel(), QStringLiteral("потоки "));
 }

@@ -578,11 +578,14 @@ TEST(HttpsClient, VerifiedModeTakesOnlyTrustedHttps)
 TEST(ProxiedClient, RequestGoesThroughTinyproxy)
 {
     if (test::TinyproxyRunner::program().isEmpty()) GTEST_SKIP() << "tinyproxy is not installed";
+    // The server and its routes first: in the ThreadSanitizer build the locks this thread takes
+    // after QProcess has started a program go unrecorded (its child runs in this process's
+    // memory until the exec), so a route set then would look unlocked.
+    LoopbackServer server;
+    server.route("/page", Route::echoing());
     test::TinyproxyRunner proxy;
     QString error;
     ASSERT_TRUE(proxy.start(&error)) << error.toStdString();
-    LoopbackServer server;
-    server.route("/page", Route::echoing());
 
     HttpRequest r;
     r.url = server.url(QStringLiteral("/page"));

@@ -445,4 +445,25 @@ QByteArray LoopbackServer::certificatepem()
     return serveridentity().pem;
 }
 
+QStringList routedelayed(LoopbackServer& server, const QString& pattern, int count,
+                         const QByteArray& type, int delayms)
+{
+    QStringList paths;
+    for (int i = 0; i < count; ++i) {
+        const QString path = pattern.arg(i);
+        Route r = Route::text("x", type);
+        r.delayms = delayms;
+        server.route(path.toUtf8(), r);
+        paths << path;
+    }
+    return paths;
+}
+
+QStringList urlsof(const LoopbackServer& server, const QStringList& paths)
+{
+    QStringList urls;
+    for (const QString& path : paths) urls << server.url(path);
+    return urls;
+}
+
 } // namespace hv::test

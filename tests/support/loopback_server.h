@@ -7,6 +7,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -68,5 +69,12 @@ private:
     struct Impl;
     std::unique_ptr<Impl> d_;
 };
+
+// `count` routes at `pattern` ("%1" standing for 0 to count-1), each answering "x" of `type`
+// after `delayms`: their paths, in order.
+QStringList routedelayed(LoopbackServer& server, const QString& pattern, int count,
+                         const QByteArray& type, int delayms);
+// The server's addresses of `paths`.
+QStringList urlsof(const LoopbackServer& server, const QStringList& paths);
 
 } // namespace hv::test

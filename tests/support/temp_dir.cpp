@@ -25,13 +25,18 @@ QString TempDir::write(const QString& name, const QByteArray& bytes) const
 
 QByteArray TempDir::read(const QString& name) const
 {
-    QFile f(file(name));
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    return readfile(file(name));
 }
 
 bool TempDir::exists(const QString& name) const
 {
     return QFileInfo::exists(file(name));
+}
+
+QByteArray readfile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 QStringList filesbelow(const QString& folder)

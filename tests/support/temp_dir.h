@@ -23,6 +23,9 @@ private:
     QTemporaryDir dir_;
 };
 
+// The whole content of a file; empty when it cannot be read.
+QByteArray readfile(const QString& path);
+
 // Every file below the folder, hidden and special ones too, as sorted paths relative to it.
 QStringList filesbelow(const QString& folder);
 

@@ -78,7 +78,7 @@ TEST(TextFiles, ByteOrderMarkSelectsTheDecoding)
 }
 
 // Every UTF-16 unit encodes as its own byte or "?", at every place of a text: alone, inside
-// runs of plain ASCII (which go eight at a time) and at their edges.
+// runs of plain ASCII and of Russian letters (which go eight at a time) and at their edges.
 TEST(Codec1251, EveryUnitAtEveryPlace)
 {
     QByteArray all;
@@ -98,6 +98,19 @@ TEST(Codec1251, EveryUnitAtEveryPlace)
         bytes += QByteArray(run, 'a');
     }
     EXPECT_EQ(encode1251(text), bytes);
+    // The same inside runs of Russian letters, which also go eight at a time, mixed with ASCII.
+    QString russian;
+    QByteArray russianbytes;
+    for (char32_t u = 0; u < 0x10000; ++u) {
+        russian += QChar(char16_t(u));
+        russianbytes += expected(char16_t(u));
+        for (int k = 0; k < int(u % 13); ++k) {
+            const char16_t filler = k % 5 == 4 ? u' ' : char16_t(0x0410 + (u + k) % 64);
+            russian += QChar(filler);
+            russianbytes += expected(filler);
+        }
+    }
+    EXPECT_EQ(encode1251(russian), russianbytes);
     QByteArray appended("head");
     append1251(appended, QStringView(text).mid(3, 100));
     EXPECT_EQ(appended, "head" + bytes.mid(3, 100));

@@ -1,7 +1,11 @@
 #include "support/test_support.h"
 #include "text/core/line_routines.h"
 
+#include <QDir>
+#include <QFile>
+
 #include <atomic>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -45,6 +49,68 @@ TEST(TrimText, EqualsItsFiveStepsInOrder)
             trimlinesright(trimlinesleft(deletetrailingblanklines(deleteleadingblanklines(s)))));
         EXPECT_EQ(trimtext(s), steps);
     }
+}
+
+namespace {
+
+QString trimsteps(const QString& s)
+{
+    return dropfinalcrlf(
+        trimlinesright(trimlinesleft(deletetrailingblanklines(deleteleadingblanklines(s)))));
+}
+
+} // namespace
+
+TEST(TrimText, OnlySpaceTabAndLineBreaksAreBlank)
+{
+    // Other white space, ASCII or not, is text: it stays at the ends and inside, and a line of
+    // it is not blank.
+    struct Case {
+        const char* what;
+        QString in, out;
+    } cases[] = {
+        {"no-break space", u(u"\x00a0 a \x00a0"), u(u"\x00a0 a \x00a0")},
+        {"em space and ideographic space", u(u" \u2003a\u3000 "), u(u"\u2003a\u3000")},
+        {"byte order mark", u(u"a\r\n\xfeff "), u(u"a\r\n\xfeff")},
+        {"next line and line separator are not breaks", u(u"a\x0085 b\x2028"),
+         u(u"a\x0085 b\x2028")},
+        {"vertical tab and form feed", u(u"\x000b\r\n a \r\n\x000c"), u(u"\x000b\r\na\r\n\x000c")},
+        {"a line with a no-break space is not blank", u(u"a\r\n \x00a0 \r\nb"),
+         u(u"a\r\n\x00a0\r\nb")},
+        {"Cyrillic with blanks around", u(u"\t Текст \r\n  строка\t"), u(u"Текст\r\nстрока")},
+        {"already trimmed", u(u"a b\r\nc"), u(u"a b\r\nc")},
+        {"only breaks need changing", u(u"a\nb\rc"), u(u"a\r\nb\r\nc")},
+        {"one character", u(u"x"), u(u"x")},
+        {"blanks after a NUL do not count", u(u" a ") + QChar(0) + u(u" b "), u(u"a")},
+        {"a NUL first", QString(QChar(0)) + u(u"a"), u(u"")},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(trimtext(c.in), c.out) << c.what;
+        EXPECT_EQ(trimsteps(c.in), c.out) << c.what;
+    }
+}
+
+TEST(TrimText, AgreesWithItsStepsOnPagesAndGeneratedTexts)
+{
+    std::vector<QString> texts;
+    const QDir dir(hv::test::testdata(QStringLiteral("pages")));
+    for (const QString& name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile f(dir.filePath(name + QStringLiteral("/source.html")));
+        if (f.open(QIODevice::ReadOnly)) texts.push_back(QString::fromUtf8(f.readAll()));
+    }
+    ASSERT_FALSE(texts.empty());
+    static const char16_t* const pieces[] = {
+        u" ",     u"\t",     u"\r\n",   u"\r",     u"\n",     u"\n\r",        u"a",     u"Ж",
+        u"word ", u"\x00a0", u"\x3000", u"\x000b", u"\x2028", u"\r\n \t\r\n", u"  x  ", u"\t\t",
+    };
+    std::mt19937 rng(33);
+    for (int round = 0; round < 4000; ++round) {
+        QString text;
+        for (int n = int(rng() % 24); n > 0; --n) text += u(pieces[rng() % std::size(pieces)]);
+        texts.push_back(text);
+    }
+    for (const QString& text : texts)
+        ASSERT_EQ(trimtext(text), trimsteps(text)) << ::testing::PrintToString(text);
 }
 
 TEST(LineRoutines, BlankLinesAndFinalBreak)

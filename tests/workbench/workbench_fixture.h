@@ -17,6 +17,7 @@
 #include <QTest>
 
 #include <memory>
+#include <optional>
 
 namespace hv::test {
 
@@ -27,6 +28,14 @@ public:
     void showhtmtotxtsettings() override { shown << QStringLiteral("TForm39"); }
     void showlinkfilters() override { shown << QStringLiteral("TForm9"); }
     std::shared_ptr<const SynonymBase> synonyms() const override { return base; }
+    void showimagesearch() override { shown << QStringLiteral("TForm58"); }
+    // The prompt's answer: confirmed with this name, or cancelled when unset.
+    std::optional<QString> foldername;
+    void askfoldername(std::function<void(bool, const QString&)> done) override
+    {
+        shown << QStringLiteral("TForm11");
+        done(foldername.has_value(), foldername.value_or(QString()));
+    }
 };
 
 class WorkbenchFixture : public ::testing::Test {

@@ -231,9 +231,9 @@ TEST_F(WorkbenchWindow, TreeMenuEnablesByTheSelection)
         bool ongroup;
         bool onchanged;
     } rows[] = {
-        {ui().N1, true, true},  {ui().N2, true, false},  {ui().N3, true, false},
-        {ui().N4, true, false}, {ui().N5, false, true},  {ui().N6, true, true},
-        {ui().N7, true, true},  {ui().N8, false, false}, {ui().N9, false, false},
+        {ui().N1, true, true},  {ui().N2, true, false}, {ui().N3, true, false},
+        {ui().N4, true, false}, {ui().N5, false, true}, {ui().N6, true, true},
+        {ui().N7, true, true},  {ui().N8, true, true},  {ui().N9, false, false},
         {ui().N10, true, true},
     };
     for (const auto& r : rows)
@@ -347,9 +347,9 @@ TEST_F(WorkbenchWindow, CommandsCarryTheirCaptionsKeysAndEnabling)
          true},
         {ui().ToolButton10, u"вернуть все документы к изначальным/несохраненным версиям", "", true},
         {ui().ToolButton17, u"массовая обработка файлов", "", true},
-        {ui().ToolButton18, u"сгенерировать html сайт", "", false},
-        {ui().ToolButton19, u"создать файл импорта", "", false},
-        {ui().ToolButton20, u"управление изображениями проекта", "", false},
+        {ui().ToolButton18, u"сгенерировать html сайт", "", true},
+        {ui().ToolButton19, u"создать файл импорта", "", true},
+        {ui().ToolButton20, u"управление изображениями проекта", "", true},
         {ui().ToolButton21,
          u"подготовка изображений к импорту (копирование в одну папку)/добавление изображений "
          u"из текста документов",
@@ -360,16 +360,16 @@ TEST_F(WorkbenchWindow, CommandsCarryTheirCaptionsKeysAndEnabling)
         {ui().more, u"more (ctrl+F1)", "Ctrl+F1", false},
         {ui().nextpage, u"nextpage (ctrl+F2)", "Ctrl+F2", false},
         {ui().undo, u"отменить последнее действие", "", false},
-        {ui().insertpicture, u"вставить картинку", "", false},
+        {ui().insertpicture, u"вставить картинку", "", true},
         {ui().synonymize, u"синонимизировать текст", "", false},
         {ui().search, u"поиск (ctrl+f)", "Ctrl+F", false},
         {ui().table, u"вставить тег таблицы", "", false},
         {ui().N17, u"проставить автоматически", "", false},
         {ui().N18, u"настройка", "", false},
-        {ui().N8, u"подсветка элементов", "", false},
+        {ui().N8, u"подсветка элементов", "", true},
         {ui().N25, u"очистить поле", "", false},
         {ui().html1, u"преобразовать html в текст", "", false},
-        {ui().N32, u"настройка функции", "", false},
+        {ui().N32, u"настройка функции", "", true},
         {ui().N26, u"удалить переходы на новую строку", "", false},
     };
     for (const auto& r : rows) {
@@ -398,11 +398,13 @@ TEST_F(WorkbenchWindow, CommandsCarryTheirCaptionsKeysAndEnabling)
     EXPECT_EQ(window->minimumSize(), QSize(822, 394));
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Обработка и импорт контента"));
     EXPECT_EQ(window->statustext(), QStringLiteral(" всего документов: 0"));
-    // Split is on for an open document only.
+    // Split and the tag toolbar are on for an open document only; undo waits for a command.
     EXPECT_FALSE(ui().split->isEnabled());
+    EXPECT_FALSE(ui().boring->isEnabled());
     click(add(QStringLiteral("a.htm"), "a"));
     EXPECT_TRUE(ui().split->isEnabled());
-    EXPECT_FALSE(ui().boring->isEnabled());
+    EXPECT_TRUE(ui().boring->isEnabled());
+    EXPECT_FALSE(ui().undo->isEnabled());
 }
 
 } // namespace

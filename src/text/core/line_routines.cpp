@@ -68,31 +68,57 @@ bool isblanktext(QStringView text)
 
 QString trimtext(const QString& text)
 {
-    // The five steps in one pass over the lines as views into the text; the result is the same
-    // as running them one after another, without splitting the text five times.
-    std::vector<QStringView> lines;
-    forlines(text, [&](QStringView line) { lines.push_back(line); });
-    const auto blank = [](QStringView line) {
-        return std::all_of(line.begin(), line.end(), [](QChar c) { return isblankchar(c); });
+    // The five steps in one pass: the blank lines at both ends go with the blanks around the
+    // first and last characters that are not blank; between them only the ends of each line
+    // and its break are looked at, and runs that stay as they are copied whole. A text that
+    // needs nothing is given back as it is, without a copy.
+    qsizetype n = text.indexOf(QChar(0));
+    if (n < 0) n = text.size();
+    const char16_t* t = reinterpret_cast<const char16_t*>(text.constData());
+    const auto blank = [](char16_t c) {
+        return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
     };
-    size_t first = 0;
-    while (first < lines.size() && blank(lines[first])) ++first;
-    size_t end = lines.size();
-    while (end > first && blank(lines[end - 1])) --end;
+    qsizetype first = 0;
+    while (first < n && blank(t[first])) ++first;
+    if (first == n) return QString();
+    qsizetype end = n;
+    while (blank(t[end - 1])) --end;
+    // From here on every line break is followed by a character that is not blank, before `end`.
+    const QStringView body = QStringView(text).left(end);
     QString out;
-    out.reserve(text.size());
-    for (size_t k = first; k < end; ++k) {
-        const QStringView l = lines[k];
-        qsizetype a = 0, b = l.size();
-        while (a < b && isblankchar(l[a])) ++a;
-        if (a == b) {
-            out += l; // a blank line between two others keeps its blanks
-        } else {
-            while (b > a && isblankchar(l[b - 1])) --b;
-            out += l.mid(a, b - a);
+    bool changed = false;
+    qsizetype pending = first; // start of the input not yet copied, which stays as it is
+    const auto keep = [&](qsizetype upto) {
+        if (!changed) out.reserve(end - first + 16);
+        changed = true;
+        out.append(body.mid(pending, upto - pending));
+    };
+    for (qsizetype start = first;;) {
+        const qsizetype stop = findanyof(body, start, u"\r\n");
+        qsizetype a = start, b = stop;
+        while (a < b && (t[a] == u' ' || t[a] == u'\t')) ++a;
+        // A line of blanks between two others keeps them.
+        if (a < b)
+            while (t[b - 1] == u' ' || t[b - 1] == u'\t') --b;
+        else
+            a = start, b = stop;
+        if (a != start || b != stop) {
+            keep(start);
+            out.append(body.mid(a, b - a));
+            pending = stop;
         }
-        if (k + 1 < end) out += CRLF;
+        if (stop >= end) break;
+        const bool crlf = t[stop] == u'\r' && t[stop + 1] == u'\n';
+        const qsizetype next = stop + (crlf ? 2 : 1);
+        if (!crlf) {
+            keep(stop);
+            out.append(CRLF);
+            pending = next;
+        }
+        start = next;
     }
+    if (!changed) return first == 0 && end == text.size() ? text : text.mid(first, end - first);
+    keep(end);
     return out;
 }
 

@@ -54,7 +54,9 @@ bool ReplacingFile::open()
                            : -1;
     if (fd >= 0) {
         file_ = std::make_unique<QFile>();
-        if (file_->open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        // Writers hand over whole buffers: Qt's own write buffer would only copy them.
+        if (file_->open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered,
+                        QFileDevice::AutoCloseHandle)) {
             unnamed_ = true;
             return true;
         }
@@ -144,12 +146,15 @@ bool writelinesfile(const QString& path, QStringView text, bool utf8)
 {
     ReplacingFile f(path);
     if (!f.open()) return false;
-    if (utf8 && !f.write(utf8mark)) return false;
     // The lines are encoded into a buffer that is written whenever it is full; a line longer
     // than the buffer is encoded in parts, and a pair of surrogates is never cut in two.
     constexpr qsizetype chunk = 64 * 1024;
-    QByteArray buffer;
+    // Each thread keeps its buffer from file to file: a run's workers write thousands of
+    // documents, and a fresh buffer each time costs an allocation and its first touches.
+    thread_local QByteArray buffer;
+    buffer.resize(0);
     buffer.reserve(3 * chunk + 16);
+    if (utf8) buffer.append(utf8mark);
     bool ok = true;
     const auto flush = [&] {
         ok = ok && f.write(buffer);

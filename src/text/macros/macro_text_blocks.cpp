@@ -199,48 +199,66 @@ QString expandifnilmacro(const QString& text)
                        });
 }
 
-QString expanddatemacros(const QString& text, const QDateTime& now)
+namespace {
+
+// The tags after their shared "[HV_DATE_", in the order a tag is tried: "MMM]" is never mistaken
+// for "MM]", which ends with the bracket.
+constexpr const char* datesuffixes[] = {"MM]", "MMM]", "YY]", "YYYY]", "DD]", "HH]", "NN]", "SS]"};
+
+} // namespace
+
+DateMacroValues::DateMacroValues(const QDateTime& now)
 {
     static const char* const months[] = {"january",   "february", "march",    "april",
                                          "may",       "june",     "july",     "august",
                                          "september", "october",  "november", "december"};
     const QDate d = now.date();
     const QTime t = now.time();
-    const QString year = QString::number(d.year()).rightJustified(4, QLatin1Char('0'));
-    const std::pair<const char*, QString> macros[] = {
-        {"[HV_DATE_MM]", twodigits(d.month())},
-        {"[HV_DATE_MMM]", QString::fromLatin1(months[(d.month() + 11) % 12])},
-        {"[HV_DATE_YY]", twodigits(d.year() % 100)},
-        {"[HV_DATE_YYYY]", year},
-        {"[HV_DATE_DD]", twodigits(d.day())},
-        {"[HV_DATE_HH]", twodigits(t.hour())},
-        {"[HV_DATE_NN]", twodigits(t.minute())},
-        {"[HV_DATE_SS]", twodigits(t.second())},
-    };
+    values_[0] = twodigits(d.month());
+    values_[1] = QString::fromLatin1(months[(d.month() + 11) % 12]);
+    values_[2] = twodigits(d.year() % 100);
+    values_[3] = QString::number(d.year()).rightJustified(4, QLatin1Char('0'));
+    values_[4] = twodigits(d.day());
+    values_[5] = twodigits(t.hour());
+    values_[6] = twodigits(t.minute());
+    values_[7] = twodigits(t.second());
+}
+
+QStringView DateMacroValues::lead()
+{
+    static constexpr char16_t prefix[] = u"[HV_DATE_";
+    return QStringView(prefix, 9);
+}
+
+qsizetype DateMacroValues::tagat(QStringView text, qsizetype at, const QString** value) const
+{
+    const QStringView rest = text.mid(at + lead().size());
+    for (size_t k = 0; k < std::size(datesuffixes); ++k) {
+        const QLatin1StringView suffix(datesuffixes[k]);
+        if (rest.startsWith(suffix)) {
+            *value = &values_[k];
+            return lead().size() + suffix.size();
+        }
+    }
+    return 0;
+}
+
+QString expanddatemacros(const QString& text, const QDateTime& now)
+{
     // One pass: the tags begin with "[" and end with "]" and no value holds either, so no tag
     // overlaps another or comes about from a replacement, and replacing all at once gives what
     // replacing one tag after another gives.
-    static constexpr char16_t prefix[] = u"[HV_DATE_";
-    const QStringView lead(prefix, 9);
+    const QStringView lead = DateMacroValues::lead();
     qsizetype at = findtext(text, lead, 0);
     if (at < 0) return text;
+    const DateMacroValues dates(now);
     QString out;
     out.reserve(text.size() + 16);
     qsizetype copied = 0;
     const QStringView whole(text);
     while (at >= 0) {
-        const QStringView rest = whole.mid(at + lead.size());
         const QString* value = nullptr;
-        qsizetype length = 0;
-        for (const auto& [tag, v] : macros) {
-            const QLatin1StringView suffix(tag + 9);
-            if (rest.startsWith(suffix)) {
-                value = &v;
-                length = lead.size() + suffix.size();
-                break;
-            }
-        }
-        if (value) {
+        if (const qsizetype length = dates.tagat(whole, at, &value)) {
             out += whole.mid(copied, at - copied);
             out += *value;
             copied = at + length;

@@ -45,6 +45,20 @@ QString expandifnilmacro(const QString& text);
 // The date macros from one reading of the local clock.
 QString expanddatemacros(const QString& text, const QDateTime& now = QDateTime::currentDateTime());
 
+// The date macros' values at one reading of the clock, for a caller that reads a text itself.
+class DateMacroValues {
+public:
+    explicit DateMacroValues(const QDateTime& now);
+    // The length of the date tag that begins at `at` (its "[HV_DATE_" is there), 0 for none;
+    // `value` is then its value.
+    qsizetype tagat(QStringView text, qsizetype at, const QString** value) const;
+    // The beginning every date tag shares.
+    static QStringView lead();
+
+private:
+    QString values_[8];
+};
+
 // Every "[COUNT]" in reading order becomes start, start + step, start + 2 × step, ...
 QString expandcountmacro(const QString& text, std::int64_t start, std::int64_t step);
 

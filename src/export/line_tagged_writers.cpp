@@ -1,0 +1,166 @@
+#include "export/line_tagged_writers.h"
+
+#include "text/core/letter_case.h"
+#include "text/core/text_core.h"
+#include "text/files/file_helpers.h"
+#include "text/files/output_writers.h"
+#include "text/html/html_tag_extraction.h"
+
+namespace hv::exporting {
+
+namespace {
+
+void addline(QString& to, const QString& line)
+{
+    to += line;
+    to += CRLF;
+}
+
+// The title of the per-document files: the slot's, else the file name without its extension
+// (underscores kept), with its line breaks as "<br>".
+QString filetitle(const ExportNode& node)
+{
+    const QString title =
+        node.attributes.title.isEmpty() ? filestem(node.text) : node.attributes.title;
+    return linebreakstobr(title);
+}
+
+QString documentfile(const QString& folder, const ExportNode& node)
+{
+    return folder + QStringLiteral("/ru7v_") + QString::number(node.index) + QStringLiteral(".txt");
+}
+
+template <class Build>
+ExportOutcome writedocumentfiles(const ExportDocuments& docs, const QString& folderfield,
+                                 const ExportProgress& progress, Build&& build)
+{
+    ExportOutcome outcome;
+    const QString folder = documentfolder(folderfield);
+    ensurefolder(folder);
+    const int count = int(docs.nodes.size());
+    int failures = 0;
+    for (int i = 0; i < count; ++i) {
+        if (progress) progress(i, count);
+        const ExportNode& node = docs.nodes[size_t(i)];
+        if (node.group) continue;
+        QString lines;
+        if (!build(node, lines)) continue;
+        if (!replacefile(documentfile(folder, node), encode1251withreferences(lines))) ++failures;
+    }
+    outcome.failed = failures > 0;
+    if (!outcome.failed) outcome.writtenfile = folder;
+    return outcome;
+}
+
+} // namespace
+
+QString documentfolder(const QString& folder)
+{
+    if (folder.endsWith(u'/') || folder.endsWith(u'\\')) return folder.left(folder.size() - 1);
+    return folder;
+}
+
+ExportOutcome writezebrumlite(const ExportDocuments& docs, const ZebrumOptions& options,
+                              const ExportProgress& progress)
+{
+    ExportOutcome outcome;
+    const DocumentRange range =
+        documentrange(docs, options.common.all, options.common.selectedgroup);
+    int baselevel = 0;
+    if (!options.common.all) {
+        const int g = docs.indexofid(options.common.selectedgroup);
+        if (g >= 0) baselevel = docs.nodes[size_t(g)].level + 1;
+    }
+    QString file;
+    int entryindex = 0;
+    for (int i = range.start; i < range.end; ++i) {
+        if (progress) progress(i, range.end);
+        const ExportNode& node = docs.nodes[size_t(i)];
+        const QString marker =
+            QStringLiteral("##") + QString(std::max(0, node.level - baselevel), u'#');
+        if (node.group) {
+            addline(file, marker + node.text);
+            addline(file, QStringLiteral("@@title=") + node.text);
+            addline(file, QStringLiteral("@@module=zmodule_listpages"));
+            addline(file, QStringLiteral("@@type=page"));
+            addline(file, QString());
+            continue;
+        }
+        QString text = exporttext(docs, node, options.common);
+        if (text.size() < options.minlength) continue;
+        const QString title =
+            taketitle(text, node.attributes.title, node.text, options.common.titlefromfirstline);
+        addline(file, marker + title);
+        addline(file, QStringLiteral("@@title=") + title);
+        if (options.scheduled && entryindex < options.schedule.size()) {
+            const QString entry = options.schedule[entryindex++];
+            if (!entry.isEmpty()) addline(file, QStringLiteral("@@publish=") + entry);
+        }
+        QStringList tags = splittags(node.attributes.tags);
+        tags.removeAll(QString());
+        if (!tags.isEmpty()) {
+            addline(file, QStringLiteral("@@keywords=") + tags.join(QStringLiteral(", ")));
+            addline(file, QStringLiteral("@@tags=") + tags.join(QStringLiteral(", ")));
+        }
+        if (!node.attributes.description.isEmpty())
+            addline(file,
+                    QStringLiteral("@@description=") + linebreakstobr(node.attributes.description));
+        addline(file, QStringLiteral("@@charset=utf-8"));
+        addline(file, QStringLiteral("@@filter=text2html"));
+        if (!options.split) addline(file, QStringLiteral("@@nosplit=1"));
+        text = joinlines(splitlines(text));
+        if (text.size() > 100000) outcome.longrecords = true;
+        file += text;
+        addline(file, QString());
+    }
+    ensurefolder(folderpart(options.output));
+    if (!replacefile(options.output, utf8withmark(file))) {
+        outcome.failed = true;
+        return outcome;
+    }
+    outcome.writtenfile = options.output;
+    return outcome;
+}
+
+ExportOutcome writesatellitex(const ExportDocuments& docs, const SatelliteOptions& options,
+                              const ExportProgress& progress)
+{
+    const int start = wholenumber(options.announcestart, 300);
+    return writedocumentfiles(docs, options.folder, progress,
+                              [&](const ExportNode& node, QString& lines) {
+                                  bool ingroup = false;
+                                  const QString group = docs.parentgrouptext(node, &ingroup);
+                                  if (!ingroup) return false;
+                                  const QString text = exporttext(docs, node, options.common);
+                                  addline(lines, filetitle(node));
+                                  addline(lines, group);
+                                  addline(lines, linebreakstobr(cuttosentenceend(text, start)));
+                                  addline(lines, linebreakstobr(text));
+                                  return true;
+                              });
+}
+
+ExportOutcome writezerber(const ExportDocuments& docs, const ZerberOptions& options,
+                          const ExportProgress& progress)
+{
+    return writedocumentfiles(
+        docs, options.folder, progress, [&](const ExportNode& node, QString& lines) {
+            bool ingroup = false;
+            const QString group = docs.parentgrouptext(node, &ingroup);
+            if (options.rubrics && !ingroup) return false;
+            const QString text = exporttext(docs, node, options.common);
+            addline(lines, QStringLiteral("#title#") + filetitle(node) + QStringLiteral("#title#"));
+            addline(lines, QStringLiteral("#content#"));
+            lines += joinlines(splitlines(text));
+            addline(lines, QStringLiteral("#content#"));
+            if (options.rubrics)
+                addline(lines,
+                        QStringLiteral("#categories#") + group + QStringLiteral("#categories#"));
+            if (options.tags && !node.attributes.tags.isEmpty())
+                addline(lines,
+                        QStringLiteral("#tags#") + node.attributes.tags + QStringLiteral("#tags#"));
+            return true;
+        });
+}
+
+} // namespace hv::exporting

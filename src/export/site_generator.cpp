@@ -1,0 +1,384 @@
+#include "export/site_generator.h"
+
+#include "export/line_tagged_writers.h"
+#include "text/core/letter_case.h"
+#include "text/core/text_core.h"
+#include "text/files/file_helpers.h"
+#include "text/files/output_writers.h"
+#include "text/macros/macro_file_lines.h"
+#include "text/macros/user_marks.h"
+
+#include <QDir>
+
+namespace hv::exporting {
+
+namespace {
+
+const QString lfcr = QStringLiteral("\n\r");
+
+QString escapeattribute(const QString& text)
+{
+    QString out = text;
+    out.replace(u'"', QStringLiteral("&quot;"));
+    out.replace(u'<', QStringLiteral("&lt;"));
+    out.replace(u'>', QStringLiteral("&gt;"));
+    return out;
+}
+
+QString escapetitle(const QString& text)
+{
+    QString out = text;
+    return out.replace(u'<', QStringLiteral("&lt;"));
+}
+
+QString documentpagename(const ExportNode& node, const QString& ext)
+{
+    QString name = filenamepart(node.text);
+    const qsizetype dot = name.indexOf(u'.');
+    if (dot >= 0) name.truncate(dot);
+    return translitpagename(name) + ext;
+}
+
+QString listingname(int page, const QString& ext)
+{
+    if (page == 0) return QStringLiteral("index") + ext;
+    return QStringLiteral("cat_") + QString::number(page) + ext;
+}
+
+struct ListingPage {
+    QString title;
+    QStringList lines;
+};
+
+} // namespace
+
+SiteLanguage sitelanguage(const QString& language)
+{
+    const QString lang = lowercasetext(language);
+    if (lang == u"rus")
+        return {QStringLiteral(", cтраница: "), QStringLiteral("\">читать далее >></a>"),
+                QStringLiteral("страницы: "), QStringLiteral("\">Карта сайта</a>"),
+                QStringLiteral("Карта сайта")};
+    if (lang == u"eng")
+        return {QStringLiteral(", page: "), QStringLiteral("\">read more >></a>"),
+                QStringLiteral("pages: "), QStringLiteral("\">Site map</a>"),
+                QStringLiteral("Site map")};
+    return {};
+}
+
+QString translitpagename(const QString& name)
+{
+    static const char* const table[] = {"a", "b",  "v",  "g",  "d", "e", "j", "z", "i", "y", "k",
+                                        "l", "m",  "n",  "o",  "p", "r", "s", "t", "u", "f", "x",
+                                        "c", "ch", "sh", "sh", "_", "i", "_", "e", "u", "a"};
+    QString out;
+    out.reserve(name.size());
+    for (QChar c : name) {
+        const char16_t u = c.unicode();
+        if (u >= 0x0410 && u <= 0x042F)
+            out += QLatin1String(table[u - 0x0410]);
+        else if (u >= 0x0430 && u <= 0x044F)
+            out += QLatin1String(table[u - 0x0430]);
+        else if (u == 0x0401 || u == 0x0451)
+            out += u'e';
+        else if (u == u' ')
+            out += u'_';
+        else
+            out += c;
+    }
+    return out;
+}
+
+QString gettitleorname(const ExportNode& node)
+{
+    if (!node.attributes.title.isEmpty()) return node.attributes.title;
+    const QString name = filenamepart(node.text);
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot >= 0 ? name.left(dot) : name;
+}
+
+QString makeannounce(const QString& text, const QString& limittext, bool* whole)
+{
+    const qsizetype length = text.size();
+    qsizetype limit = wholenumber(limittext, 587);
+    bool intag = false;
+    for (qsizetype i = 0; i < length;) {
+        // Position 0 reads the first character, as position 1 does.
+        const QChar c = text[std::max<qsizetype>(i - 1, 0)];
+        // Every character from a "<" up to and with the next ">" lengthens the limit.
+        if (c == u'<') intag = true;
+        if (intag) ++limit;
+        if (c == u'>') intag = false;
+        if (i >= limit) break;
+        ++i;
+    }
+    qsizetype cut = std::max<qsizetype>(limit, 0);
+    if (!intag) {
+        while (cut < length && cut >= 1 && text[cut - 1] != u' ') ++cut;
+    } else {
+        const qsizetype close = text.indexOf(u'>', std::max<qsizetype>(limit - 1, 0));
+        cut = close < 0 ? length : close + 2;
+    }
+    if (whole) *whole = length <= cut;
+    const qsizetype more = text.indexOf(QStringLiteral("<!--more-->"));
+    QString announce = more >= 0 ? text.left(more) : text.left(cut);
+    while (!announce.isEmpty() && (announce.back() == u' ' || announce.back() == u','))
+        announce.chop(1);
+    return announce;
+}
+
+QString sitecharset(bool utf8)
+{
+    return QStringLiteral("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=%1\" />")
+        .arg(utf8 ? QStringLiteral("utf-8") : QStringLiteral("windows-1251"));
+}
+
+QString makedochead(const ExportNode& node, const QString& sitename, bool utf8)
+{
+    const QString t =
+        node.attributes.title.isEmpty() ? filenamepart(node.text) : node.attributes.title;
+    QString head = sitecharset(utf8) + lfcr + QStringLiteral("<title>") + escapetitle(t) +
+                   QStringLiteral(" | ") + escapetitle(sitename) + QStringLiteral("</title>");
+    if (!node.attributes.tags.isEmpty())
+        head += lfcr + QStringLiteral("<meta name=\"keywords\" content=\"") +
+                escapeattribute(node.attributes.tags) + QStringLiteral("\" />");
+    if (!node.attributes.description.isEmpty())
+        head += lfcr + QStringLiteral("<meta name=\"description\" content=\"") +
+                escapeattribute(node.attributes.description) + QStringLiteral("\" />");
+    return head;
+}
+
+QString makelistinghead(const QString& pagetitle, const QString& sitename, bool utf8)
+{
+    return sitecharset(utf8) + lfcr + QStringLiteral("<title>Статьи раздела: ") +
+           escapetitle(pagetitle) + QStringLiteral(" | ") + escapetitle(sitename) +
+           QStringLiteral("</title>");
+}
+
+QString makesitemaphead(const QString& sitemaptitle, const QString& sitename, bool utf8)
+{
+    return sitecharset(utf8) + lfcr + QStringLiteral("<title>") + escapetitle(sitemaptitle) +
+           QStringLiteral(" | ") + escapetitle(sitename) + QStringLiteral("</title>");
+}
+
+QString linktarget(const QString& name)
+{
+    QString out;
+    out.reserve(name.size());
+    for (QChar c : name) {
+        if (c == u'%')
+            out += QStringLiteral("%25");
+        else if (c == u'#')
+            out += QStringLiteral("%23");
+        else if (c == u'?')
+            out += QStringLiteral("%3F");
+        else if (c == u' ')
+            out += QStringLiteral("%20");
+        else
+            out += c;
+    }
+    return out;
+}
+
+QString putvalue(const QString& page, const QString& macro, const QString& value)
+{
+    const qsizetype at = page.indexOf(macro);
+    if (at < 0) return page;
+    QString filled = page;
+    filled.replace(at, macro.size(), value);
+    return joinlines(splitlines(filled));
+}
+
+std::vector<SitePage> buildsite(const ExportDocuments& docs, const SiteOptions& o,
+                                const std::atomic<bool>& stop, const ExportProgress& progress,
+                                bool* stopped)
+{
+    *stopped = false;
+    const SiteLanguage lang = sitelanguage(o.language);
+    const QString ext = o.php ? QStringLiteral(".php") : QStringLiteral(".htm");
+    const QString folder = documentfolder(o.folder) + u'/';
+    // Only the user's texts (the template and the custom blocks) may hold macros that read
+    // files; what the documents bring in is text.
+    const QString usertemplate = joinlines(splitlines(markuseropeners(o.templatetext)));
+    QString custom[3];
+    for (int k = 0; k < 3; ++k) custom[k] = joinlines(splitlines(markuseropeners(o.custom[k])));
+    const int count = int(docs.nodes.size());
+
+    // First pass: the documents' contents and page names.
+    std::vector<QString> contents(static_cast<size_t>(count));
+    std::vector<QString> pagenames(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        if (progress) progress(i, count);
+        if (stop.load()) {
+            *stopped = true;
+            return {};
+        }
+        const ExportNode& node = docs.nodes[size_t(i)];
+        if (node.group) continue;
+        QString content = inerttext(docs.documenttext(node));
+        if (o.titleatstart)
+            content =
+                joinlines({o.titleopen + inerttext(gettitleorname(node)) + o.titleclose}) + content;
+        contents[size_t(i)] = content;
+        pagenames[size_t(i)] = documentpagename(node, ext);
+    }
+
+    // Second pass: the menu and the listing pages.
+    std::vector<std::vector<int>> children(static_cast<size_t>(count));
+    for (const ExportNode& node : docs.nodes) {
+        if (node.parentindex >= 0) children[size_t(node.parentindex)].push_back(node.index);
+    }
+    QStringList menu;
+    std::vector<ListingPage> listings;
+    int pageno = 0;
+    for (const ExportNode& group : docs.nodes) {
+        if (!group.group || children[size_t(group.index)].empty()) continue;
+        const QString name = inerttext(group.text);
+        QString indent;
+        for (int l = 0; l < group.level; ++l) indent += QStringLiteral("&nbsp;&nbsp&nbsp;");
+        if (group.level > 0) indent += QStringLiteral("- ");
+        const QString first = listingname(pageno, ext);
+        menu << o.menuopen + indent + QStringLiteral("<a href=\"") + linktarget(first) +
+                    QStringLiteral("\" title=\"") + escapeattribute(name) + QStringLiteral("\">") +
+                    name + QStringLiteral("</a>") + o.menuclose;
+        if (int(listings.size()) <= pageno) listings.resize(size_t(pageno) + 1);
+        listings[size_t(pageno)].title = name;
+        const int firstpage = pageno;
+        int sub = 1;
+        QString pager;
+        int entries = 0;
+        bool firstdocument = true;
+        for (int child : children[size_t(group.index)]) {
+            const ExportNode& doc = docs.nodes[size_t(child)];
+            if (doc.group) continue;
+            if (firstdocument) {
+                pager +=
+                    QStringLiteral("<a href=\"") + linktarget(first) + QStringLiteral("\">1</a> ");
+                firstdocument = false;
+            }
+            if (entries == 10) {
+                ++pageno;
+                ++sub;
+                if (int(listings.size()) <= pageno) listings.resize(size_t(pageno) + 1);
+                pager += QStringLiteral("<a href=\"") + linktarget(listingname(pageno, ext)) +
+                         QStringLiteral("\">") + QString::number(sub) + QStringLiteral("</a> ");
+                entries = 0;
+            }
+            listings[size_t(pageno)].title = name + lang.pagesuffix + QString::number(sub);
+            const QString docpage = linktarget(pagenames[size_t(child)]);
+            bool whole = false;
+            const QString announce =
+                inerttext(makeannounce(docs.documenttext(doc), o.announcelength, &whole));
+            const QString more =
+                whole ? QString() : QStringLiteral(" <a href=\"") + docpage + lang.readmore;
+            listings[size_t(pageno)].lines
+                << o.listopen + o.titleopen + QStringLiteral("<a href=\"") + docpage +
+                       QStringLiteral("\">") + inerttext(gettitleorname(doc)) +
+                       QStringLiteral("</a>") + o.titleclose + lfcr + announce + more + lfcr +
+                       QStringLiteral("<br>") + lfcr + o.listclose;
+            ++entries;
+        }
+        if (pageno > firstpage) {
+            for (int p = firstpage; p <= pageno; ++p)
+                listings[size_t(p)].lines << lang.pagesprefix + pager;
+        }
+        ++pageno;
+    }
+    menu << o.menuopen + QStringLiteral("<a href=\"sitemap") + ext + lang.sitemaplink + o.menuclose;
+    const QString menutext = joinlines(menu);
+
+    std::vector<SitePage> pages;
+    const auto encode = [&o](QString text) {
+        removemarks(text);
+        return o.utf8 ? utf8withmark(text) : encode1251withreferences(text);
+    };
+    const auto withcustom = [&custom](QString page) {
+        page = putvalue(page, QStringLiteral("<HV_CUSTOM!>"), custom[0]);
+        page = putvalue(page, QStringLiteral("<HV_CUSTOM2!>"), custom[1]);
+        return putvalue(page, QStringLiteral("<HV_CUSTOM3!>"), custom[2]);
+    };
+
+    // Third pass: the document pages.
+    QStringList sitemap;
+    int documentpages = 0;
+    {
+        const MarkedOpeners marked(true);
+        for (int i = 0; i < count; ++i) {
+            const ExportNode& node = docs.nodes[size_t(i)];
+            if (node.group) continue;
+            QString page = putvalue(usertemplate, QStringLiteral("<HV_MENU!>"), menutext);
+            page = putvalue(page, QStringLiteral("<HV_CONTENT!>"), contents[size_t(i)]);
+            page = withcustom(page);
+            page = putvalue(page, QStringLiteral("<HV_META!>"),
+                            inerttext(makedochead(node, o.sitename, o.utf8)));
+            page = putvalue(page, QStringLiteral("<HV_TITLE!>"), inerttext(node.attributes.title));
+            page = putvalue(page, QStringLiteral("<HV_DESCRIPTION!>"),
+                            inerttext(node.attributes.description));
+            page = putvalue(page, QStringLiteral("<HV_TAGS!>"), inerttext(node.attributes.tags));
+            if (page.contains(QStringLiteral("<FILE=")))
+                page = expandfilemacrosimple(page, documentpages);
+            pages.push_back({folder + pagenames[size_t(i)], encode(page)});
+            ++documentpages;
+            const QString docpage = linktarget(pagenames[size_t(i)]);
+            sitemap << o.listopen + QStringLiteral("<a href=\"") + docpage + QStringLiteral("\">") +
+                           inerttext(gettitleorname(node)) + QStringLiteral("</a>") + o.listclose;
+        }
+    }
+
+    // Fourth pass: the listing pages.
+    for (size_t p = 0; p < listings.size(); ++p) {
+        QString page = putvalue(usertemplate, QStringLiteral("<HV_MENU!>"), menutext);
+        page = putvalue(page, QStringLiteral("<HV_CONTENT!>"), joinlines(listings[p].lines));
+        page = withcustom(page);
+        page = putvalue(page, QStringLiteral("<HV_META!>"),
+                        makelistinghead(listings[p].title, o.sitename, o.utf8));
+        page = putvalue(page, QStringLiteral("<HV_TITLE!>"), QStringLiteral("category"));
+        page = putvalue(page, QStringLiteral("<HV_DESCRIPTION!>"), QString());
+        page = putvalue(page, QStringLiteral("<HV_TAGS!>"), QString());
+        pages.push_back({folder + listingname(int(p), ext), encode(page)});
+    }
+
+    // The sitemap page.
+    QString page = putvalue(usertemplate, QStringLiteral("<HV_MENU!>"), menutext);
+    page = putvalue(page, QStringLiteral("<HV_META!>"),
+                    makesitemaphead(lang.sitemaptitle, o.sitename, o.utf8));
+    page = withcustom(page);
+    page = putvalue(page, QStringLiteral("<HV_TITLE!>"), QStringLiteral("sitemap"));
+    page = putvalue(page, QStringLiteral("<HV_DESCRIPTION!>"), QString());
+    page = putvalue(page, QStringLiteral("<HV_TAGS!>"), QString());
+    const QString sitemaptext = joinlines(sitemap);
+    page = page.contains(QStringLiteral("<HV_CONTENT!>"))
+               ? putvalue(page, QStringLiteral("<HV_CONTENT!>"), sitemaptext)
+               : sitemaptext;
+    pages.push_back({folder + QStringLiteral("sitemap") + ext, encode(page)});
+    return pages;
+}
+
+SiteResult generatesite(const ExportDocuments& docs, const SiteOptions& options,
+                        const std::atomic<bool>& stop, const ExportProgress& progress)
+{
+    SiteResult result;
+    if (documentfolder(options.folder).isEmpty()) {
+        result.refused = true;
+        return result;
+    }
+    bool stopped = false;
+    const std::vector<SitePage> pages = buildsite(docs, options, stop, progress, &stopped);
+    if (stopped) {
+        result.stopped = true;
+        return result;
+    }
+    ensurefolder(documentfolder(options.folder));
+    for (const SitePage& page : pages) {
+        if (!replacefile(page.path, page.bytes)) {
+            result.failedfile = page.path;
+            return result;
+        }
+        ++result.written;
+    }
+    result.indexfile = documentfolder(options.folder) + QStringLiteral("/index") +
+                       (options.php ? QStringLiteral(".php") : QStringLiteral(".htm"));
+    return result;
+}
+
+} // namespace hv::exporting

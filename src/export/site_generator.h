@@ -1,0 +1,90 @@
+#pragma once
+// The static site: one page per document, listing pages of ten documents for every group with
+// children, one menu shared by all pages and a sitemap page, each made from the user's page
+// template. Everything is built in memory first; files are written only when it is complete.
+
+#include "export/export_documents.h"
+#include "export/wordpress_writers.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <vector>
+
+namespace hv::exporting {
+
+inline const QString sitetemplatefile = QStringLiteral("gen_template.hvc");
+inline const QString customfiles[3] = {QStringLiteral("custom.hvc"), QStringLiteral("custom2.hvc"),
+                                       QStringLiteral("custom3.hvc")};
+
+struct SiteOptions {
+    QString templatetext;
+    QString menuopen = QStringLiteral("<p>");
+    QString menuclose = QStringLiteral("</p>");
+    QString listopen = QStringLiteral("<p>");
+    QString listclose = QStringLiteral("</p>");
+    QString announcelength = QStringLiteral("587");
+    QString titleopen = QStringLiteral("<h1>");
+    QString titleclose = QStringLiteral("</h1>");
+    bool titleatstart = true;
+    QString sitename = QStringLiteral("DU Zev ovid");
+    bool php = false;
+    bool utf8 = false;
+    QString language = QStringLiteral("rus");
+    // The output folder; a run without one is refused.
+    QString folder;
+    QString custom[3];
+};
+
+// The fixed texts of a language ("rus" or "eng", letter case ignored; empty for any other).
+struct SiteLanguage {
+    QString pagesuffix;
+    QString readmore;
+    QString pagesprefix;
+    QString sitemaplink;
+    QString sitemaptitle;
+};
+SiteLanguage sitelanguage(const QString& language);
+
+QString translitpagename(const QString& name);
+QString gettitleorname(const ExportNode& node);
+// The announce of a text (lines with CR LF) and whether it holds the whole text.
+QString makeannounce(const QString& text, const QString& limit, bool* whole);
+QString sitecharset(bool utf8);
+QString makedochead(const ExportNode& node, const QString& sitename, bool utf8);
+QString makelistinghead(const QString& pagetitle, const QString& sitename, bool utf8);
+QString makesitemaphead(const QString& sitemaptitle, const QString& sitename, bool utf8);
+// A page name made fit for an href: "%", "#", "?" and blanks percent-encoded.
+QString linktarget(const QString& name);
+// The first occurrence of the macro replaced by the value, then the text split into lines and
+// joined again with CR LF after every line.
+QString putvalue(const QString& page, const QString& macro, const QString& value);
+
+struct SitePage {
+    QString path;
+    QByteArray bytes;
+};
+struct SiteResult {
+    bool refused = false;
+    bool stopped = false;
+    // The page that could not be written (the run ended there).
+    QString failedfile;
+    QString indexfile;
+    int written = 0;
+};
+inline const QString sitefoldermissing = QStringLiteral("Выберите папку для сохранения сайта");
+inline const QString sitestopped = QStringLiteral("Прервано пользователем!");
+inline const QString sitedone = QStringLiteral("Готово! Генерация сайта завершена.");
+
+// Every page of the site, built in memory; empty when stop was set during the first pass
+// (stopped true).
+std::vector<SitePage> buildsite(const ExportDocuments& docs, const SiteOptions& options,
+                                const std::atomic<bool>& stop, const ExportProgress& progress,
+                                bool* stopped);
+// A whole run: built, then written page by page through temporary files.
+SiteResult generatesite(const ExportDocuments& docs, const SiteOptions& options,
+                        const std::atomic<bool>& stop, const ExportProgress& progress = {});
+
+} // namespace hv::exporting

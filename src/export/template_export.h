@@ -1,0 +1,91 @@
+#pragma once
+// The export through the user's template: a head written once, the body filled for every
+// document, a tail written once, into one file or one file per document; and the template file
+// "shablon_export.hve" that keeps the template with the settings of its panel and of the
+// publication schedule window.
+
+#include "export/wordpress_writers.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace hv::exporting {
+
+inline const QString shablonfile = QStringLiteral("shablon_export.hve");
+
+// Everything the template file keeps. Texts as the controls hold them; flags as checked.
+struct Shablon {
+    QString head;
+    QString body;
+    QString tail;
+    QString edit17;
+    bool onefile = true;
+    bool replacechars = false;
+    bool scheduled = false;
+    bool onelinecontent = false;
+    QString find;
+    QString with;
+    QString f45atonce;
+    QString f45interval;
+    QString f45lowest;
+    QString f45highest;
+    QString f45format;
+    QString f45future;
+    QString f45publish;
+    bool f45dateforpublished = true;
+    bool f45backwards = true;
+    QString number;
+    QString step;
+};
+
+// The file's text: head, body and tail each followed by its label and a line break, every line
+// break made CR LF, then one tagged line per setting.
+QString shablontext(const Shablon& shablon);
+// Applies a file's text: head, body and tail from between the labels (each label followed by
+// exactly one line break of any kind; empty when a label is missing); each setting only when
+// its value is not empty.
+void applyshablontext(const QString& text, Shablon& shablon);
+
+// saveshablon / loadshablon: the file written as the program's text files are (Windows-1251, or
+// UTF-8 with its mark when a character needs it) through a temporary file; read by its mark,
+// else as Windows-1251. False on failure; a failed read still empties the three texts.
+bool saveshablon(const QString& path, const Shablon& shablon);
+bool loadshablon(const QString& path, Shablon& shablon);
+QString shablonsavefailed(const QString& path);
+QString shablonloadfailed(const QString& path);
+
+// The template export.
+struct TemplateOptions {
+    CommonOptions common;
+    QString head;
+    QString body;
+    QString tail;
+    QString output;
+    bool onefile = true;
+    bool onelinecontent = false;
+    bool replacechars = false;
+    QString find;
+    QString with;
+    // Texts of the number fields; 1 when not whole numbers.
+    QString number = QStringLiteral("1");
+    QString step = QStringLiteral("1");
+    // The schedule's entries when "<HV_DATA!>" is filled from it.
+    std::optional<QStringList> schedule;
+};
+// One file: writtenfile is the file. One file per document: writtenfile is the folder of the
+// output path; failed when any document's file could not be written.
+ExportOutcome writetemplateexport(const ExportDocuments& docs, const TemplateOptions& options,
+                                  const ExportProgress& progress = {});
+
+// The body filled for one document (the macros in their order); counters advance as the export
+// advances them.
+struct TemplateCounters {
+    qint64 number = 1;
+    qint64 step = 1;
+    qint64 fileline = 0;
+    int scheduleindex = 0;
+};
+
+} // namespace hv::exporting

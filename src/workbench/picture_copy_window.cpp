@@ -1,0 +1,193 @@
+#include "workbench/picture_copy_window.h"
+
+#include "platform/messages.h"
+#include "widgets/folder_tree.h"
+#include "widgets/modal_windows.h"
+#include "workbench/picture_files.h"
+
+#include "ui_picture_copy_window.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QLabel>
+#include <QMenu>
+#include <QStringListModel>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace hv::workbench {
+
+TForm30::TForm30(platform::Messages& messages, FolderPrompt askfoldername, QWidget* parent)
+    : QDialog(parent), ui(std::make_unique<Ui::TForm30>()), messages_(messages),
+      askfoldername_(std::move(askfoldername))
+{
+    ui->setupUi(this);
+    setObjectName(QStringLiteral("TForm30"));
+    tree_ = new widgets::FolderTree(QDir::rootPath(), ui->treeholder);
+    tree_->setObjectName(QStringLiteral("ShellTreeView1"));
+    tree_->setAccessibleName(QStringLiteral("папки"));
+    tree_->setautorefresh(false);
+    auto* holder = new QVBoxLayout(ui->treeholder);
+    holder->setContentsMargins(0, 0, 0, 0);
+    holder->addWidget(tree_);
+    ui->mainlayout->setStretch(0, 1);
+    ui->Button3->setMaximumWidth(40);
+    ui->Splitter1->setSizes({300, 600});
+    // A right click selects the folder it is on.
+    tree_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(tree_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        const QModelIndex i = tree_->indexAt(at);
+        if (i.isValid()) tree_->setCurrentIndex(i);
+    });
+
+    model_ = new QStringListModel(this);
+    ui->ListBox1->setModel(model_);
+    panel_ = new QLabel(this);
+    panel_->setObjectName(QStringLiteral("Panel0"));
+    ui->StatusBar1->addWidget(panel_, 1);
+
+    addAction(ui->FClose);
+    connect(ui->FClose, &QAction::triggered, this, &QDialog::close);
+    connect(ui->Button1, &QPushButton::clicked, this, &TForm30::Button1Click);
+    connect(ui->Button2, &QPushButton::clicked, this, &QDialog::close);
+    connect(ui->Button3, &QPushButton::clicked, this, &TForm30::Button3Click);
+    connect(ui->Button4, &QPushButton::clicked, this, &TForm30::Button4Click);
+    ui->Button3->setEnabled(bool(askfoldername_));
+}
+
+TForm30::~TForm30()
+{
+    quit_ = true;
+    if (copier_.joinable()) copier_.join();
+}
+
+void TForm30::setentries(const QStringList& entries)
+{
+    model_->setStringList(entries);
+}
+
+QStringList TForm30::entries() const
+{
+    return model_->stringList();
+}
+
+void TForm30::openwindow()
+{
+    ui->ListBox1->clearSelection();
+    widgets::openmodal(*this);
+    if (tree_->currentpath().isEmpty()) tree_->selectfolder(QDir::homePath());
+}
+
+QString TForm30::statustext() const
+{
+    return panel_->text();
+}
+
+void TForm30::Button4Click()
+{
+    ui->ListBox1->selectAll();
+}
+
+void TForm30::Button1Click()
+{
+    if (copying_) return;
+    QList<int> rows;
+    for (const QModelIndex& i : ui->ListBox1->selectionModel()->selectedRows()) rows << i.row();
+    std::sort(rows.begin(), rows.end());
+    copying_ = true;
+    ui->ListBox1->setEnabled(false);
+    ui->Button2->setEnabled(false);
+    ui->Button1->setEnabled(false);
+    if (copier_.joinable()) copier_.join();
+    const QStringList all = model_->stringList();
+    const QString folder = tree_->currentpath();
+    copier_ = std::thread([this, rows, all, folder] {
+        QList<QPair<int, QString>> moved;
+        const int count = int(all.size());
+        for (int row : rows) {
+            if (quit_.load()) return;
+            const int percent = int(std::nearbyint(double(row) / count * 100.0));
+            QMetaObject::invokeMethod(
+                this, [this, percent] { progress(percent); }, Qt::QueuedConnection);
+            if (folder.isEmpty()) continue;
+            const QString copy = copypictureinto(all[row], folder);
+            if (!copy.isEmpty()) moved.append({row, copy});
+        }
+        const int copied = int(moved.size());
+        const int selected = int(rows.size());
+        QMetaObject::invokeMethod(
+            this, [this, copied, selected, moved] { finished(copied, selected, moved); },
+            Qt::QueuedConnection);
+    });
+}
+
+void TForm30::progress(int percent)
+{
+    if (!copying_) return;
+    panel_->setText(QStringLiteral("копирование файлов изображений: ") + QString::number(percent) +
+                    QStringLiteral("%"));
+}
+
+void TForm30::finished(int copied, int selected, const QList<QPair<int, QString>>& moved)
+{
+    if (copier_.joinable()) copier_.join();
+    for (const auto& [row, path] : moved) model_->setData(model_->index(row), path);
+    panel_->clear();
+    ui->ListBox1->setEnabled(true);
+    ui->Button2->setEnabled(true);
+    ui->Button1->setEnabled(true);
+    copying_ = false;
+    messages_.showmessage(QStringLiteral("Копирование завершено!\n\rУдалось скопировать ") +
+                          QString::number(copied) + QStringLiteral(" файлов из ") +
+                          QString::number(selected) + QStringLiteral("."));
+    emit copyended();
+    if (std::exchange(closepending_, false)) close();
+}
+
+void TForm30::Button3Click()
+{
+    if (!askfoldername_) return;
+    askfoldername_([this](bool confirmed, const QString& name) { makefolder(confirmed, name); });
+}
+
+void TForm30::makefolder(bool confirmed, const QString& name)
+{
+    // A cancelled prompt makes nothing and says nothing.
+    if (!confirmed) return;
+    const QString parent = tree_->currentpath();
+    if (parent.isEmpty() || !widgets::isplainfoldername(name)) {
+        messages_.showmessage(QStringLiteral("Не удалось создать директорию!"));
+        return;
+    }
+    const QString path = QDir(parent).filePath(name);
+    // A folder of that name already there is simply chosen.
+    if (!QFileInfo(path).isDir() && !QDir(parent).mkdir(name)) {
+        messages_.showmessage(QStringLiteral("Не удалось создать директорию!"));
+        return;
+    }
+    tree_->refresh();
+    if (!tree_->selectfolder(path))
+        messages_.showmessage(QStringLiteral("Не удалось создать директорию!"));
+}
+
+void TForm30::closeEvent(QCloseEvent* event)
+{
+    if (copying_) {
+        closepending_ = true;
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void TForm30::reject()
+{
+    if (copying_) {
+        closepending_ = true;
+        return;
+    }
+    QDialog::reject();
+}
+
+} // namespace hv::workbench

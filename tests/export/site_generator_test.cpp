@@ -1,0 +1,293 @@
+// The static site over a plain tree: pagination, menu, page names, heads, encodings, the user's
+// file macros only, refusals and failures; the written pages checked by tidy and linkchecker.
+
+#include "export/site_generator.h"
+#include "export_test_support.h"
+#include "support/temp_dir.h"
+#include "text/core/codec1251.h"
+#include "text/core/text_core.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+using namespace hv;
+using namespace hv::exporting;
+using hv::test::u;
+
+namespace {
+
+const QString simpletemplate =
+    QStringLiteral("<META><HV_META!></META>\r\n<MENU><HV_MENU!></MENU>\r\n"
+                   "<CONTENT><HV_CONTENT!></CONTENT>\r\n");
+
+SiteOptions options(const QString& folder, const QString& templatetext = simpletemplate)
+{
+    SiteOptions o;
+    o.folder = folder;
+    o.templatetext = templatetext;
+    return o;
+}
+
+QString readpage(const test::TempDir& dir, const QString& name)
+{
+    const QByteArray bytes = dir.read(QStringLiteral("site/") + name);
+    if (bytes.startsWith("\xEF\xBB\xBF")) return QString::fromUtf8(bytes.mid(3));
+    return decode1251(bytes);
+}
+
+QStringList sitefiles(const test::TempDir& dir)
+{
+    return QDir(dir.file(QStringLiteral("site"))).entryList(QDir::Files, QDir::Name);
+}
+
+SiteResult run(const test::FakeDocuments& f, const SiteOptions& o)
+{
+    std::atomic<bool> stop{false};
+    return generatesite(f.docs, o, stop);
+}
+
+} // namespace
+
+TEST(SiteGenerator, PaginationTable)
+{
+    struct Case {
+        int documents;
+        QStringList pages;
+        std::vector<int> entries;
+        bool pager;
+    };
+    const std::vector<Case> cases = {
+        {25, {"cat_3.htm", "cat_4.htm", "cat_5.htm"}, {10, 10, 5}, true},
+        {10, {"cat_3.htm"}, {10}, false},
+        {11, {"cat_3.htm", "cat_4.htm"}, {10, 1}, true},
+    };
+    for (const Case& c : cases) {
+        test::FakeDocuments f;
+        for (int g = 0; g < 3; ++g)
+            f.document(QStringLiteral("/d/g%1.htm").arg(g), f.group(QStringLiteral("G%1").arg(g)),
+                       QStringLiteral("x"));
+        const int big = f.group(QStringLiteral("Big"));
+        for (int d = 0; d < c.documents; ++d)
+            f.document(QStringLiteral("/d/doc %1.htm").arg(d), big,
+                       QStringLiteral("text %1").arg(d));
+        test::TempDir dir;
+        ASSERT_EQ(run(f, options(dir.file(QStringLiteral("site")))).failedfile, QString());
+        QString pager = u(u"страницы: ");
+        for (int p = 0; p < c.pages.size(); ++p)
+            pager += QStringLiteral("<a href=\"%1\">%2</a> ").arg(c.pages[p]).arg(p + 1);
+        for (int p = 0; p < c.pages.size(); ++p) {
+            const QString page = readpage(dir, c.pages[p]);
+            EXPECT_EQ(page.count(QStringLiteral("<p><h1><a href=\"doc_")), c.entries[size_t(p)])
+                << c.documents << " " << c.pages[p].toStdString();
+            EXPECT_TRUE(page.contains(u(u"<title>Статьи раздела: Big, cтраница: ") +
+                                      QString::number(p + 1) +
+                                      QStringLiteral(" | DU Zev ovid</title>")))
+                << page.toStdString();
+            EXPECT_EQ(page.contains(pager + QStringLiteral("\r\n</CONTENT>")), c.pager)
+                << page.toStdString();
+        }
+        EXPECT_FALSE(
+            QFileInfo::exists(dir.file(QStringLiteral("site/cat_%1.htm").arg(3 + c.pages.size()))));
+    }
+}
+
+TEST(SiteGenerator, MenuIndexSitemapAndPageNames)
+{
+    test::FakeDocuments f;
+    f.document(QStringLiteral("/d/Outside Doc.htm"), -1, QStringLiteral("outside"));
+    const int news = f.group(u(u"Новости"));
+    f.document(u(u"C:\\docs\\Статья Ёлка.v2.htm"), news, QStringLiteral("first"),
+               {QStringLiteral("a, \"b\""), u(u"Заголовок <1>"), QStringLiteral("say \"hi\""), {}});
+    const int sub = f.group(QStringLiteral("Sub"), news);
+    f.document(QStringLiteral("/d/noext"), sub, QStringLiteral("second"));
+    f.document(QStringLiteral("/other/noext.txt"), sub, QStringLiteral("later wins"));
+    const int only = f.group(QStringLiteral("Only groups"));
+    const int inner = f.group(QStringLiteral("Inner"), only);
+    f.document(QStringLiteral("/d/inner.htm"), inner, QStringLiteral("inner"));
+    test::TempDir dir;
+    SiteOptions o = options(dir.file(QStringLiteral("site")),
+                            simpletemplate + QStringLiteral("<HV_TITLE!>|<HV_TITLE!>\r\n"));
+    const SiteResult result = run(f, o);
+    ASSERT_EQ(result.failedfile, QString());
+    EXPECT_EQ(result.indexfile, dir.file(QStringLiteral("site/index.htm")));
+    EXPECT_EQ(sitefiles(dir),
+              (QStringList{"Outside_Doc.htm", "cat_1.htm", "cat_2.htm", "cat_3.htm", "index.htm",
+                           "inner.htm", "noext.htm", "sitemap.htm", "stat_a_elka.htm"}));
+    const QString index = readpage(dir, QStringLiteral("index.htm"));
+    EXPECT_TRUE(index.contains(
+        u(u"<MENU><p><a href=\"index.htm\" title=\"Новости\">Новости</a></p>\r\n"
+          u"<p>&nbsp;&nbsp&nbsp;- <a href=\"cat_1.htm\" title=\"Sub\">Sub</a></p>\r\n"
+          u"<p><a href=\"cat_2.htm\" title=\"Only groups\">Only groups</a></p>\r\n"
+          u"<p>&nbsp;&nbsp&nbsp;- <a href=\"cat_3.htm\" title=\"Inner\">Inner</a></p>\r\n"
+          u"<p><a href=\"sitemap.htm\">Карта сайта</a></p>\r\n</MENU>")))
+        << index.toStdString();
+    EXPECT_TRUE(
+        index.contains(u(u"<p><h1><a href=\"stat_a_elka.htm\">Заголовок <1></a></h1>\r\n\r\n"
+                         u"first\r\n\r\n<br>\r\n\r\n</p>")))
+        << index.toStdString();
+    EXPECT_FALSE(index.contains(QStringLiteral("Outside")));
+    const QString onlypage = readpage(dir, QStringLiteral("cat_2.htm"));
+    EXPECT_TRUE(onlypage.contains(u(u"<title>Статьи раздела: Only groups | DU Zev ovid</title>")));
+    EXPECT_TRUE(onlypage.contains(QStringLiteral("<CONTENT></CONTENT>")));
+    EXPECT_TRUE(readpage(dir, QStringLiteral("noext.htm")).contains(QStringLiteral("later wins")));
+
+    const QString doc = readpage(dir, QStringLiteral("stat_a_elka.htm"));
+    EXPECT_TRUE(
+        doc.contains(u(u"<META><meta http-equiv=\"Content-Type\" content=\"text/html; "
+                       u"charset=windows-1251\" />\r\n\r\n"
+                       u"<title>Заголовок &lt;1> | DU Zev ovid</title>\r\n\r\n"
+                       u"<meta name=\"keywords\" content=\"a, &quot;b&quot;\" />\r\n\r\n"
+                       u"<meta name=\"description\" content=\"say &quot;hi&quot;\" /></META>")))
+        << doc.toStdString();
+    EXPECT_TRUE(doc.contains(u(u"Заголовок <1>|<HV_TITLE!>"))) << "a macro twice is filled once";
+    const QString sitemap = readpage(dir, QStringLiteral("sitemap.htm"));
+    EXPECT_TRUE(
+        sitemap.contains(QStringLiteral("<p><a href=\"Outside_Doc.htm\">Outside Doc</a></p>")));
+    EXPECT_TRUE(sitemap.contains(u(u"<title>Карта сайта | DU Zev ovid</title>")));
+
+    // No group with children: no index, the menu holds the sitemap line alone.
+    test::FakeDocuments flat;
+    flat.document(QStringLiteral("/d/a.htm"), -1, QStringLiteral("a"));
+    flat.group(QStringLiteral("empty"));
+    test::TempDir dir2;
+    SiteOptions o2 = options(dir2.file(QStringLiteral("site")));
+    o2.language = QStringLiteral("deu");
+    o2.php = true;
+    const SiteResult r2 = run(flat, o2);
+    EXPECT_EQ(sitefiles(dir2), (QStringList{"a.php", "sitemap.php"}));
+    EXPECT_TRUE(readpage(dir2, QStringLiteral("a.php"))
+                    .contains(QStringLiteral("<MENU><p><a href=\"sitemap.php</p>\r\n</MENU>")));
+}
+
+TEST(SiteGenerator, AnnouncesHeadsAndHelpers)
+{
+    bool whole = false;
+    const QString shorttext = QString(40, u'a') + QStringLiteral("<!--more-->") + QString(49, u'b');
+    EXPECT_EQ(makeannounce(shorttext, QStringLiteral("587"), &whole), QString(40, u'a'));
+    EXPECT_TRUE(whole);
+    QString longtext;
+    while (longtext.size() < 5000) longtext += QStringLiteral("<b>word</b> other, ");
+    const QString announce = makeannounce(longtext, QStringLiteral("x"), &whole);
+    EXPECT_FALSE(whole);
+    QString outside = announce;
+    outside.remove(QStringLiteral("<b>")).remove(QStringLiteral("</b>"));
+    EXPECT_GE(outside.size(), 580);
+    EXPECT_LE(outside.size(), 600);
+    EXPECT_FALSE(announce.endsWith(u' ') || announce.endsWith(u','));
+    EXPECT_EQ(translitpagename(u(u"Щука Ёж ЪЬ, x-Y")), QStringLiteral("shuka_ej___,_x-Y"));
+    EXPECT_EQ(linktarget(QStringLiteral("a b#c%d?e.htm")), QStringLiteral("a%20b%23c%25d%3Fe.htm"));
+    EXPECT_EQ(putvalue(QStringLiteral("x<M>y<M>"), QStringLiteral("<M>"), QStringLiteral("1\n\r2")),
+              QStringLiteral("x1\r\n\r\n2y<M>\r\n"));
+    EXPECT_EQ(sitelanguage(QStringLiteral("ENG")).pagesuffix, QStringLiteral(", page: "));
+}
+
+TEST(SiteGenerator, EncodingsAndTheUsersOwnFileMacros)
+{
+    test::TempDir dir;
+    const QString lines = dir.write(QStringLiteral("lines.txt"), "L0\r\nL1\r\n");
+    test::FakeDocuments f;
+    const int g = f.group(QStringLiteral("g"));
+    f.document(QStringLiteral("/d/a.htm"), g, u(u"звезда ★ <FILE=") + lines + u'>',
+               {{}, QStringLiteral("A"), {}, {}});
+    f.document(QStringLiteral("/d/b.htm"), g, QStringLiteral("b"),
+               {{}, QStringLiteral("B"), {}, {}});
+    SiteOptions o =
+        options(dir.file(QStringLiteral("site")),
+                simpletemplate + QStringLiteral("<FILE=") + lines + QStringLiteral(">\r\n"));
+    o.custom[0] = QStringLiteral("custom <FILE=") + lines + u'>';
+    o.templatetext += QStringLiteral("<HV_CUSTOM!>\r\n");
+    ASSERT_EQ(run(f, o).failedfile, QString());
+    const QByteArray ansi = dir.read(QStringLiteral("site/a.htm"));
+    EXPECT_FALSE(ansi.startsWith("\xEF\xBB\xBF"));
+    EXPECT_FALSE(ansi.contains('\x98'));
+    EXPECT_TRUE(ansi.contains(encode1251(u(u"звезда &#9733; <FILE=") + lines + u'>')))
+        << "a document's own macro stays text";
+    const QString a = decode1251(ansi);
+    EXPECT_TRUE(a.contains(QStringLiteral("\r\nL0\r\n")));
+    EXPECT_TRUE(a.contains(QStringLiteral("custom L0")));
+    EXPECT_TRUE(readpage(dir, QStringLiteral("b.htm")).contains(QStringLiteral("\r\nL1\r\n")));
+    EXPECT_TRUE(a.contains(QStringLiteral("charset=windows-1251")));
+
+    o.utf8 = true;
+    ASSERT_EQ(run(f, o).failedfile, QString());
+    const QByteArray utf8 = dir.read(QStringLiteral("site/a.htm"));
+    EXPECT_TRUE(utf8.startsWith("\xEF\xBB\xBF"));
+    EXPECT_TRUE(utf8.contains(u(u"звезда ★").toUtf8()));
+    EXPECT_TRUE(utf8.contains("charset=utf-8"));
+    EXPECT_FALSE(utf8.contains("windows-1251"));
+}
+
+TEST(SiteGenerator, NoFolderStopAndWriteFailures)
+{
+    test::FakeDocuments f;
+    f.document(QStringLiteral("/d/a.htm"), f.group(QStringLiteral("g")), QStringLiteral("a"));
+    EXPECT_TRUE(run(f, options(QString())).refused);
+    test::TempDir dir;
+    std::atomic<bool> stop{true};
+    const SiteResult stopped =
+        generatesite(f.docs, options(dir.file(QStringLiteral("site"))), stop);
+    EXPECT_TRUE(stopped.stopped);
+    EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("site"))));
+    dir.write(QStringLiteral("blocker"), "file");
+    const SiteResult failed = run(f, options(dir.file(QStringLiteral("blocker"))));
+    EXPECT_EQ(failed.failedfile, dir.file(QStringLiteral("blocker/a.htm")));
+    EXPECT_EQ(failed.written, 0);
+}
+
+TEST(SiteGenerator, PagesPassTidyAndLinkchecker)
+{
+    const QString tidy = QStandardPaths::findExecutable(QStringLiteral("tidy"));
+    const QString linkchecker = QStandardPaths::findExecutable(QStringLiteral("linkchecker"));
+    if (tidy.isEmpty() || linkchecker.isEmpty()) GTEST_SKIP() << "tidy or linkchecker missing";
+    test::FakeDocuments f;
+    const int g = f.group(QStringLiteral("Group \"quoted\" <b>"));
+    for (int d = 0; d < 12; ++d)
+        f.document(
+            QStringLiteral("/d/doc #%1 with blank.htm").arg(d), g,
+            QStringLiteral("<p>Paragraph %1 with enough words to make an announce.</p>\r\n").arg(d),
+            {QStringLiteral("tag \"one\", <two>"),
+             QString(),
+             QStringLiteral("desc \"q\" <x>"),
+             {}});
+    const int sub = f.group(QStringLiteral("Sub"), g);
+    f.document(QStringLiteral("/d/sub doc.htm"), sub, QStringLiteral("<p>sub</p>"));
+    const QString reference = QStringLiteral(
+        "<!DOCTYPE html>\r\n<html lang=\"ru\">\r\n<head>\r\n<HV_META!>\r\n</head>\r\n<body>\r\n"
+        "<div><HV_MENU!></div>\r\n<div><HV_CONTENT!></div>\r\n</body>\r\n</html>\r\n");
+    for (const bool utf8 : {false, true}) {
+        test::TempDir dir;
+        // linkchecker run by root reads as an unprivileged user.
+        QFile::setPermissions(dir.path().chopped(1),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                  QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                                  QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                  QFileDevice::ExeOther);
+        SiteOptions o = options(dir.file(QStringLiteral("site")), reference);
+        o.utf8 = utf8;
+        o.titleopen = QStringLiteral("<b>");
+        o.titleclose = QStringLiteral("</b>");
+        o.listopen = QStringLiteral("<div>");
+        o.listclose = QStringLiteral("</div>");
+        o.menuopen = QStringLiteral("<div>");
+        o.menuclose = QStringLiteral("</div>");
+        const SiteResult result = run(f, o);
+        ASSERT_EQ(result.failedfile, QString());
+        for (const QString& name : sitefiles(dir)) {
+            QProcess check;
+            check.start(tidy, {QStringLiteral("-q"), QStringLiteral("-e"),
+                               dir.file(QStringLiteral("site/") + name)});
+            ASSERT_TRUE(check.waitForFinished(30000));
+            // Exit 2 means errors; warnings (1) are allowed.
+            EXPECT_LT(check.exitCode(), 2) << name.toStdString() << "\n"
+                                           << check.readAllStandardError().toStdString();
+        }
+        // The links are the same in both encodings; linkchecker is slow to start.
+        if (utf8) continue;
+        QProcess links;
+        links.start(linkchecker, {QStringLiteral("--no-status"), QStringLiteral("--no-warnings"),
+                                  result.indexfile});
+        ASSERT_TRUE(links.waitForFinished(120000));
+        EXPECT_EQ(links.exitCode(), 0) << links.readAllStandardOutput().toStdString();
+    }
+}

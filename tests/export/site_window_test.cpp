@@ -1,0 +1,209 @@
+// The site generator's windows offscreen over a real project: the workbench's command, a run
+// without a folder, a stop during the first pass, a whole run, the macro buttons and the files
+// the two windows keep.
+
+#include "../workbench/workbench_fixture.h"
+#include "export/site_generator.h"
+#include "export/site_window.h"
+#include "support/wait_until.h"
+#include "ui_custom_code_window.h"
+#include "ui_site_window.h"
+#include "widgets/folder_tree.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace hv;
+using hv::test::u;
+
+namespace {
+
+class SiteWindow : public hv::test::WorkbenchFixture {
+protected:
+    test::TempDir out;
+    std::unique_ptr<exporting::TForm31> site;
+
+    void SetUp() override
+    {
+        WorkbenchFixture::SetUp();
+        program.write(
+            QStringLiteral("gen_template.hvc"),
+            "<html><head><HV_META!></head><body><HV_MENU!><HV_CONTENT!></body></html>\r\n");
+        project.settext(group(), QStringLiteral("News"));
+        add(QStringLiteral("a.htm"), "<p>alpha</p>");
+        add(QStringLiteral("b.htm"), "<p>beta</p>");
+    }
+    void TearDown() override
+    {
+        site.reset();
+        WorkbenchFixture::TearDown();
+    }
+    exporting::TForm31& opensite()
+    {
+        site = std::make_unique<exporting::TForm31>(project, messages, program.path(), out.path());
+        site->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(site.get()));
+        return *site;
+    }
+    bool runwith(const std::function<void()>& action)
+    {
+        bool finished = false;
+        const auto c = QObject::connect(site.get(), &exporting::TForm31::runfinished,
+                                        [&] { finished = true; });
+        action();
+        const bool ended = hv::test::waituntil([&] { return finished; });
+        QObject::disconnect(c);
+        return ended;
+    }
+};
+
+} // namespace
+
+TEST_F(SiteWindow, WorkbenchCommandOpensItWithTheCountAndTheTemplate)
+{
+    ui().ToolButton18->trigger();
+    exporting::TForm31& form = window->sitewindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    EXPECT_EQ(form.windowTitle(), u(u" Генерация html сайта"));
+    EXPECT_TRUE(form.isModal());
+    EXPECT_EQ(form.ui->Label1->text(), u(u"документов к генерации сайта: 2"));
+    EXPECT_TRUE(
+        form.ui->SynEdit1->toPlainText().startsWith(QStringLiteral("<html><head><HV_META!>")));
+    EXPECT_TRUE(form.ui->Button1->isEnabled());
+    EXPECT_FALSE(form.ui->Button9->isEnabled());
+
+    // No folder chosen: refused, nothing written.
+    QTest::mouseClick(form.ui->Button1, Qt::LeftButton);
+    EXPECT_EQ(messages.texts(QStringLiteral("message")),
+              QStringList{u(u"Выберите папку для сохранения сайта")});
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/index.htm")));
+    EXPECT_TRUE(form.ui->Button1->isEnabled());
+
+    // Closing writes the template back.
+    form.ui->SynEdit1->setPlainText(QStringLiteral("<p><HV_CONTENT!></p>\nline"));
+    QTest::keyClick(&form, Qt::Key_Escape);
+    EXPECT_TRUE(hv::test::waituntil([&] { return !form.isVisible(); }));
+    EXPECT_EQ(program.read(QStringLiteral("gen_template.hvc")),
+              QByteArray("<p><HV_CONTENT!></p>\r\nline"));
+}
+
+TEST_F(SiteWindow, RunWritesTheSiteAndShowsTheIndex)
+{
+    exporting::TForm31& form = opensite();
+    QDir().mkpath(out.file(QStringLiteral("site")));
+    form.choosefolder(out.file(QStringLiteral("site")));
+    ASSERT_EQ(form.outputfolder(), out.file(QStringLiteral("site")));
+    EXPECT_EQ(form.ui->Label7->text(), u(u"путь сохранения: ") + out.file(QStringLiteral("site")));
+    form.ui->RadioButton3->setChecked(true);
+    ASSERT_TRUE(runwith([&] { QTest::mouseClick(form.ui->Button1, Qt::LeftButton); }));
+    EXPECT_EQ(messages.texts(QStringLiteral("message")),
+              QStringList{u(u"Готово! Генерация сайта завершена.")});
+    EXPECT_EQ(messages.texts(QStringLiteral("showinfolder")),
+              QStringList{out.file(QStringLiteral("site/index.htm"))});
+    EXPECT_EQ(QDir(out.file(QStringLiteral("site"))).entryList(QDir::Files, QDir::Name),
+              (QStringList{"a.htm", "b.htm", "index.htm", "sitemap.htm"}));
+    const QByteArray index = out.read(QStringLiteral("site/index.htm"));
+    EXPECT_TRUE(index.startsWith("\xEF\xBB\xBF<html><head><meta http-equiv=\"Content-Type\" "
+                                 "content=\"text/html; charset=utf-8\" />"));
+    EXPECT_TRUE(form.ui->Button1->isEnabled());
+    EXPECT_FALSE(form.ui->Button9->isEnabled());
+}
+
+TEST_F(SiteWindow, StopAndClosingDuringTheFirstPassWriteNothing)
+{
+    // A document whose file is a pipe holds the first pass until the test lets it go.
+    const QString fifo = docs.file(QStringLiteral("slow.htm"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    project.adddocument(group(), fifo);
+    add(QStringLiteral("c.htm"), "<p>gamma</p>");
+    const auto release = [&] {
+        // Opening the writing end succeeds once the run reads the pipe; closing it ends the read.
+        for (int i = 0; i < 1000; ++i) {
+            const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                ::close(fd);
+                return;
+            }
+            QCoreApplication::processEvents();
+            QThread::msleep(5);
+        }
+    };
+    for (const bool closing : {false, true}) {
+        messages.clear();
+        exporting::TForm31& form = opensite();
+        QDir().mkpath(out.file(QStringLiteral("site")));
+        form.choosefolder(out.file(QStringLiteral("site")));
+        ASSERT_TRUE(runwith([&] {
+            QTest::mouseClick(form.ui->Button1, Qt::LeftButton);
+            EXPECT_TRUE(form.running());
+            EXPECT_TRUE(form.ui->Button9->isEnabled());
+            if (closing)
+                form.close();
+            else
+                QTest::mouseClick(form.ui->Button9, Qt::LeftButton);
+            EXPECT_TRUE(form.isVisible()) << "the window waits for the run";
+            release();
+        }));
+        EXPECT_EQ(messages.texts(QStringLiteral("message")),
+                  QStringList{u(u"Прервано пользователем!")});
+        EXPECT_TRUE(QDir(out.file(QStringLiteral("site"))).entryList(QDir::Files).isEmpty());
+        EXPECT_TRUE(form.ui->Button1->isEnabled());
+        EXPECT_FALSE(form.ui->Button9->isEnabled());
+        EXPECT_EQ(form.isVisible(), !closing);
+    }
+}
+
+TEST_F(SiteWindow, MacroButtonsAndTheCustomBlocks)
+{
+    exporting::TForm31& form = opensite();
+    form.ui->SynEdit1->setPlainText(QStringLiteral("<body></body>"));
+    form.ui->SynEdit1->setcaret(6);
+    messages.answeryes();
+    QTest::mouseClick(form.ui->Button4, Qt::LeftButton);
+    EXPECT_EQ(messages.texts(QStringLiteral("question")),
+              QStringList{u(u"Тег <HV_MENU!> не найден в шаблоне. Вставить его на место "
+                            u"курсора/выделенного кода?")});
+    EXPECT_EQ(form.ui->SynEdit1->toPlainText(), QStringLiteral("<body><HV_MENU!></body>"));
+    QTest::mouseClick(form.ui->Button4, Qt::LeftButton);
+    EXPECT_EQ(form.ui->SynEdit1->selectedtext(), QStringLiteral("<HV_MENU!>"));
+    EXPECT_EQ(messages.texts(QStringLiteral("question")).size(), 1);
+
+    // The custom blocks: written at closing, read again at the next showing.
+    exporting::TForm32& custom = form.customwindow();
+    QTest::mouseClick(form.ui->Button2, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&custom));
+    EXPECT_EQ(custom.windowTitle(), u(u" Вставка дополнительного кода"));
+    EXPECT_EQ(messages.texts(QStringLiteral("error")).size(), 1) << "no custom.hvc yet";
+    custom.ui->Memo1->setPlainText(QStringLiteral("one\ntwo"));
+    custom.ui->Memo2->setPlainText(u(u"второй"));
+    custom.ui->Memo3->setPlainText(QStringLiteral("<script>3</script>"));
+    QTest::mouseClick(custom.ui->Button1, Qt::LeftButton);
+    EXPECT_TRUE(hv::test::waituntil([&] { return !custom.isVisible(); }));
+    EXPECT_EQ(program.read(QStringLiteral("custom.hvc")), QByteArray("one\r\ntwo"));
+    EXPECT_EQ(program.read(QStringLiteral("custom3.hvc")), QByteArray("<script>3</script>"));
+    custom.ui->Memo2->clear();
+    QTest::mouseClick(form.ui->Button2, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&custom));
+    EXPECT_EQ(custom.ui->Memo1->toPlainText(), QStringLiteral("one\ntwo"));
+    EXPECT_EQ(custom.ui->Memo2->toPlainText(), u(u"второй"));
+    QTest::keyClick(&custom, Qt::Key_Escape);
+}
+
+TEST_F(SiteWindow, ScreenshotsWhenAsked)
+{
+    const QString dir = qEnvironmentVariable("HV_SCREENSHOT_DIR");
+    if (dir.isEmpty()) GTEST_SKIP() << "HV_SCREENSHOT_DIR not set";
+    exporting::TForm31& form = opensite();
+    form.showcount(2);
+    QTest::qWait(200);
+    EXPECT_TRUE(form.grab().save(dir + QStringLiteral("/site.png")));
+    exporting::TForm32& custom = form.customwindow();
+    custom.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&custom));
+    QTest::qWait(100);
+    EXPECT_TRUE(custom.grab().save(dir + QStringLiteral("/custom.png")));
+}

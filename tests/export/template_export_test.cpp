@@ -1,0 +1,247 @@
+// The template export over a plain tree and its template file.
+
+#include "export/publication_dates.h"
+#include "export/template_export.h"
+#include "export_test_support.h"
+#include "support/temp_dir.h"
+#include "text/core/codec1251.h"
+#include "text/core/text_core.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+using namespace hv;
+using namespace hv::exporting;
+using hv::test::u;
+
+namespace {
+
+Shablon sample()
+{
+    Shablon s;
+    s.head = u(u"<rss>\r\n<!-- голова -->");
+    s.body = QStringLiteral("<item><HV_TITLE!></item>\r\n");
+    s.tail = QStringLiteral("</rss>");
+    s.edit17 = QStringLiteral("/tmp/out/import.xml");
+    s.onefile = false;
+    s.replacechars = true;
+    s.scheduled = true;
+    s.onelinecontent = true;
+    s.find = QStringLiteral("'");
+    s.with = QStringLiteral("\"");
+    s.f45atonce = QStringLiteral("3");
+    s.f45interval = QStringLiteral("2");
+    s.f45lowest = QStringLiteral("4");
+    s.f45highest = QStringLiteral("6");
+    s.f45format = u(u"день.месяц.год");
+    s.f45future = QStringLiteral("@f");
+    s.f45publish = QStringLiteral("@p");
+    s.f45dateforpublished = false;
+    s.f45backwards = true;
+    s.number = QStringLiteral("7");
+    s.step = QStringLiteral("-1");
+    return s;
+}
+
+} // namespace
+
+TEST(TemplateFile, SaveLoadSaveGivesTheSameBytes)
+{
+    test::TempDir dir;
+    const QString path = dir.file(shablonfile);
+    ASSERT_TRUE(saveshablon(path, sample()));
+    const QByteArray first = dir.read(shablonfile);
+    EXPECT_TRUE(
+        first.startsWith(encode1251(u(u"<rss>\r\n<!-- голова --><HV_EXPORT_LABEL_1>\r\n"))));
+    EXPECT_TRUE(first.contains("<HV_EXPORT_RB_6>0</HV_EXPORT_RB_6>\r\n"));
+    Shablon loaded;
+    ASSERT_TRUE(loadshablon(path, loaded));
+    EXPECT_EQ(loaded.head, sample().head);
+    EXPECT_EQ(loaded.body, sample().body);
+    EXPECT_EQ(loaded.tail, sample().tail);
+    EXPECT_EQ(loaded.f45format, sample().f45format);
+    EXPECT_FALSE(loaded.onefile);
+    EXPECT_FALSE(loaded.f45dateforpublished);
+    ASSERT_TRUE(saveshablon(path, loaded));
+    EXPECT_EQ(dir.read(shablonfile), first);
+
+    // A character Windows-1251 lacks keeps the file whole (UTF-8 with its mark).
+    Shablon star = sample();
+    star.body = u(u"★ <HV_TITLE!>");
+    ASSERT_TRUE(saveshablon(path, star));
+    ASSERT_TRUE(loadshablon(path, loaded));
+    EXPECT_EQ(loaded.body, star.body);
+}
+
+TEST(TemplateFile, HandWrittenFilesLoadWithTheirBodiesAndSettings)
+{
+    struct Case {
+        QByteArray bytes;
+        QString head;
+        QString body;
+        QString tail;
+    };
+    const std::vector<Case> cases = {
+        {"H<HV_EXPORT_LABEL_1>\nBody\nline<HV_EXPORT_LABEL_2>\nTail<HV_EXPORT_LABEL_3>\n", "H",
+         "Body\nline", "Tail"},
+        {"H<HV_EXPORT_LABEL_1>\rB<HV_EXPORT_LABEL_2>\r\nT<HV_EXPORT_LABEL_3>", "H", "B", "T"},
+        {"no labels at all\r\n<HV_EXPORT_EDIT20>5</HV_EXPORT_EDIT20>\r\n", "", "", ""},
+    };
+    test::TempDir dir;
+    for (const Case& c : cases) {
+        dir.write(shablonfile, c.bytes);
+        Shablon s = sample();
+        ASSERT_TRUE(loadshablon(dir.file(shablonfile), s));
+        EXPECT_EQ(s.head, c.head) << c.bytes.toStdString();
+        EXPECT_EQ(s.body, c.body) << c.bytes.toStdString();
+        EXPECT_EQ(s.tail, c.tail) << c.bytes.toStdString();
+    }
+    // The setting lines of the file without labels still apply; the rest stay.
+    Shablon s = sample();
+    applyshablontext(
+        QStringLiteral(
+            "<HV_EXPORT_EDIT20>5</HV_EXPORT_EDIT20>"
+            "<HV_EXPORT_EDIT17></HV_EXPORT_EDIT17>"
+            "<HV_EXPORT_RB_6>1</HV_EXPORT_RB_6><HV_EXPORT_F45_CB10>x</HV_EXPORT_F45_CB10>"),
+        s);
+    EXPECT_EQ(s.number, QStringLiteral("5"));
+    EXPECT_EQ(s.edit17, sample().edit17) << "an empty value leaves the field";
+    EXPECT_TRUE(s.onefile);
+    EXPECT_FALSE(s.f45backwards);
+    EXPECT_EQ(s.find, sample().find);
+
+    Shablon missing = sample();
+    EXPECT_FALSE(loadshablon(dir.file(QStringLiteral("none.hve")), missing));
+    EXPECT_EQ(missing.body, QString());
+    EXPECT_EQ(missing.number, sample().number);
+}
+
+namespace {
+
+test::FakeDocuments templatetree(const QString& filemacro)
+{
+    test::FakeDocuments f;
+    const int g = f.group(u(u"Новости дня"));
+    f.document(QStringLiteral("/d/first_doc.htm"), g,
+               QStringLiteral("  it's first\r\nsecond line  \r\n"),
+               {QStringLiteral("a, b"), QString(), QStringLiteral("desc 'one'\r\nmore"), {}});
+    f.document(QStringLiteral("/d/second.htm"), g,
+               QStringLiteral("read ") + filemacro + QStringLiteral(" now\r\n"),
+               {QString(), u(u"Второй"), QString(), {}});
+    f.document(QStringLiteral("/d/top.htm"), -1, QStringLiteral("outside"),
+               {QString(), QStringLiteral("Top"), QString(), {}});
+    return f;
+}
+
+} // namespace
+
+TEST(TemplateExport, OneFileWithEveryMacro)
+{
+    test::TempDir dir;
+    const QString lines = dir.write(QStringLiteral("lines.txt"), "L0\r\nL1\r\n");
+    const test::FakeDocuments f = templatetree(QStringLiteral("<FILE=") + lines + u'>');
+    TemplateOptions o;
+    o.head = QStringLiteral("HEAD\nline");
+    o.body = QStringLiteral("[<HV_NUMBER!>|<HV_TITLE!>|<hv_title!>|<HV_TITLE_TRANSLIT!>|"
+                            "<HV_CATNAME!>|<HV_CATNAME_TRANSLIT!>|<HV_TAGS!>|"
+                            "<HV_DESCRIPTION!>|<FILE=") +
+             lines + QStringLiteral(">|<HV_DATA!>]\r\n<HV_CONTENT!>");
+    o.tail = QStringLiteral("TAIL");
+    o.output = dir.file(QStringLiteral("out/import.xml"));
+    o.number = QStringLiteral("10");
+    o.step = QStringLiteral("-2");
+    o.onelinecontent = true;
+    o.replacechars = true;
+    o.find = QStringLiteral("'");
+    o.with = QStringLiteral("\"");
+    o.schedule = QStringList{QStringLiteral("d1@future"), QStringLiteral("d2@publish")};
+    const ExportOutcome outcome = writetemplateexport(f.docs, o);
+    ASSERT_FALSE(outcome.failed);
+    EXPECT_EQ(outcome.writtenfile, o.output);
+    const QByteArray expected =
+        QByteArray("\xEF\xBB\xBF") +
+        u(u"HEAD\r\nline\r\n"
+          u"[10|first doc|first doc|first doc|Новости дня|novosti dnja|a, b|desc "
+          u"\"one\"<br>more|L0|d1@future]\r\n"
+          u"it\"s first<br>second line\r\n"
+          u"[8|Второй|Второй|vtoroj|Новости дня|novosti dnja|||L1|d2@publish]\r\n"
+          u"read <FILE=")
+            .toUtf8() +
+        lines.toUtf8() +
+        u(u"> now\r\n"
+          u"[6|Top|Top|top|||||L0|]\r\n"
+          u"outside\r\n"
+          u"TAIL")
+            .toUtf8();
+    EXPECT_EQ(dir.read(QStringLiteral("out/import.xml")), expected)
+        << "a document's own <FILE= stays text";
+}
+
+TEST(TemplateExport, OneFilePerDocumentSkipsTakenNamesAndWritesNoHeadOrTail)
+{
+    test::TempDir dir;
+    const test::FakeDocuments f = templatetree(QStringLiteral("<FILE=/etc/hostname>"));
+    dir.write(QStringLiteral("out/import-1.xml"), "taken");
+    TemplateOptions o;
+    o.head = QStringLiteral("HEAD");
+    o.tail = QStringLiteral("TAIL");
+    o.body = u(u"<HV_TITLE!> ★\r\n<HV_CONTENT!>\r\n<HV_DATA!>");
+    o.output = dir.file(QStringLiteral("out/import.xml"));
+    o.onefile = false;
+    const ExportOutcome outcome = writetemplateexport(f.docs, o);
+    ASSERT_FALSE(outcome.failed);
+    EXPECT_EQ(outcome.writtenfile, dir.file(QStringLiteral("out/")));
+    EXPECT_EQ(QDir(dir.file(QStringLiteral("out"))).entryList(QDir::Files),
+              (QStringList{"import-1.xml", "import-2.xml", "import-3.xml", "import-4.xml"}));
+    EXPECT_EQ(dir.read(QStringLiteral("out/import-1.xml")), QByteArray("taken"));
+    EXPECT_EQ(dir.read(QStringLiteral("out/import-2.xml")),
+              QByteArray("first doc &#9733;\r\nit's first\r\nsecond line\r\n"));
+    EXPECT_EQ(dir.read(QStringLiteral("out/import-3.xml")),
+              encode1251(u(u"Второй &#9733;\r\nread <FILE=/etc/hostname> now\r\n")));
+    EXPECT_FALSE(QFileInfo::exists(o.output));
+
+    dir.write(QStringLiteral("blocker"), "file");
+    o.output = dir.file(QStringLiteral("blocker/import.xml"));
+    EXPECT_TRUE(writetemplateexport(f.docs, o).failed);
+    o.onefile = true;
+    EXPECT_TRUE(writetemplateexport(f.docs, o).failed);
+}
+
+TEST(TemplateExport, FileLinesAdvanceAndWrapAndDatesComeFromASeededSchedule)
+{
+    test::TempDir dir;
+    const QString lines = dir.write(QStringLiteral("l.txt"), "a\r\nb\r\n");
+    test::FakeDocuments f;
+    const int g = f.group(QStringLiteral("g"));
+    for (int i = 0; i < 5; ++i)
+        f.document(QStringLiteral("/d/%1.htm").arg(i), g, QStringLiteral("x"));
+    ScheduleParameters p;
+    p.atonce = QStringLiteral("1");
+    p.interval = QStringLiteral("1");
+    p.lowest = QStringLiteral("5");
+    p.highest = QStringLiteral("5");
+    p.format = u(u"год-месяц-день");
+    p.futuresuffix = QStringLiteral("@future");
+    p.publishsuffix = QStringLiteral("@publish");
+    p.start = QDateTime(QDate(2030, 3, 10), QTime(8, 0));
+    RandomSource random(3);
+    TemplateOptions o;
+    o.body = QStringLiteral("<FILE=") + lines + QStringLiteral("> <HV_DATA!> <HV_NUMBER!>");
+    o.output = dir.file(QStringLiteral("t.txt"));
+    o.schedule = makepublicationdates(p, 4, random);
+    ASSERT_FALSE(writetemplateexport(f.docs, o).failed);
+    const QStringList got = splitlines(QString::fromUtf8(dir.read(QStringLiteral("t.txt")).mid(3)));
+    ASSERT_EQ(got.size(), 5);
+    QStringList filelines;
+    QStringList dates;
+    for (const QString& line : got) {
+        filelines << line.section(u' ', 0, 0);
+        dates << line.section(u' ', 1, 1);
+    }
+    EXPECT_EQ(filelines, (QStringList{"a", "b", "a", "b", "a"}));
+    EXPECT_EQ(dates.mid(0, 4), o.schedule->mid(0, 4));
+    EXPECT_EQ(dates[4], QString()) << "no entry left";
+    EXPECT_TRUE(o.schedule->contains(QStringLiteral("@publish")));
+    EXPECT_TRUE(o.schedule->contains(QStringLiteral("2030-03-11@future")));
+    EXPECT_EQ(got[4].section(u' ', 2), QStringLiteral("5"));
+}
