@@ -45,7 +45,8 @@ void TForm1::showimagesearch()
 {
     links::TForm58& window = imagesearchparser();
     // "добавлять картинки в проект"
-    if (auto* add = window.findChild<QCheckBox*>(QStringLiteral("CheckBox1"))) add->setChecked(true);
+    if (auto* add = window.findChild<QCheckBox*>(QStringLiteral("CheckBox1")))
+        add->setChecked(true);
     widgets::openmodal(window);
 }
 

@@ -209,7 +209,6 @@ TForm42::TForm42(project::SettingsStore& store, platform::Messages& messages, Pr
     Timer1.setInterval(100);
     connect(&Timer1, &QTimer::timeout, this, &TForm42::Timer1Timer);
 
-
     // Actions and menus.
     addAction(ui->Action1);
     addAction(ui->FClose);

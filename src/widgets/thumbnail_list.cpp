@@ -514,7 +514,8 @@ QString ThumbnailList::thumbtext(int n) const
         return style_.pendingtext;
     }
     return QString::number(record.width) + u'x' + QString::number(record.height) +
-           QStringLiteral(" (") + QString::number(std::nearbyint(double(record.size) / 1024.0), 'f', 0) +
+           QStringLiteral(" (") +
+           QString::number(std::nearbyint(double(record.size) / 1024.0), 'f', 0) +
            QStringLiteral("kb)");
 }
 

@@ -159,8 +159,11 @@ void TForm18::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (event->spontaneous()) return;
     addfiles_added = 0;
+    // The group chosen before stays chosen while it exists.
+    const int chosen = selectedgroup();
     rebuildrubriklist();
     ui->tw3->expandAll();
+    if (chosen != nonode) selectgroup(chosen);
     showstatuses();
     ui->Label1->setText(QStringLiteral("документов к добавлению: 0"));
     const QString last = links_.lastfolder ? links_.lastfolder() : QString();

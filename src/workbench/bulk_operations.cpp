@@ -25,9 +25,7 @@ PictureTagOptions picturetagoptions(const project::SettingsStore& s)
     t.prefixon = s.flag(tk::picture_prefix_on);
     t.prefix = s.text(tk::picture_prefix);
     t.floaton = s.flag(tk::picture_float);
-    t.align = s.buttonchecked(tk::picture_right)    ? 1
-              : s.buttonchecked(tk::picture_centre) ? 2
-                                                    : 0;
+    t.align = s.buttonchecked(tk::picture_right) ? 1 : s.buttonchecked(tk::picture_centre) ? 2 : 0;
     t.marginson = s.flag(tk::picture_margins);
     t.left = s.text(tk::picture_margin_left);
     t.right = s.text(tk::picture_margin_right);

@@ -41,8 +41,8 @@ QString withslash(const QString& folder)
     return folder.endsWith(u'/') ? folder : folder + u'/';
 }
 
-void listdepthfirst(const QString& folder, const PictureTypes& types,
-                    const std::atomic<bool>& stop, Batcher& out)
+void listdepthfirst(const QString& folder, const PictureTypes& types, const std::atomic<bool>& stop,
+                    Batcher& out)
 {
     QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     while (it.hasNext()) {
@@ -104,7 +104,8 @@ bool samefilecontent(const QString& a, const QString& b)
         const QByteArray x = fa.read(chunk);
         const QByteArray y = fb.read(chunk);
         if (x != y) return false;
-        if (x.isEmpty()) return fa.error() == QFileDevice::NoError && fb.error() == QFileDevice::NoError;
+        if (x.isEmpty())
+            return fa.error() == QFileDevice::NoError && fb.error() == QFileDevice::NoError;
     }
 }
 

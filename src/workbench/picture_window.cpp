@@ -5,10 +5,10 @@
 #include "documents/workbench_project.h"
 #include "platform/messages.h"
 #include "project/settings_store.h"
+#include "text/files/file_helpers.h"
 #include "widgets/modal_windows.h"
 #include "widgets/settings_binder.h"
 #include "widgets/thumbnail_list.h"
-#include "text/files/file_helpers.h"
 #include "workbench/bulk_operations.h"
 #include "workbench/operations.h"
 #include "workbench/picture_copy_window.h"
@@ -31,8 +31,7 @@ void openpicture(platform::Messages& messages, const QString& path, const QStrin
     messages.shellopen(path);
 }
 
-void showpictureinfolder(platform::Messages& messages, const QString& path,
-                         const QString& failure)
+void showpictureinfolder(platform::Messages& messages, const QString& path, const QString& failure)
 {
     if (path.isEmpty()) {
         messages.showmessage(failure);
@@ -73,18 +72,17 @@ TForm26::TForm26(project::SettingsStore& store, documents::WorkbenchProject& pro
 
     menu_ = new QMenu(ui->ListBox1);
     menu_->setObjectName(QStringLiteral("PopupMenu1"));
-    for (QAction* a : {ui->N1, static_cast<QAction*>(nullptr), ui->N3, ui->N4,
-                       static_cast<QAction*>(nullptr), ui->N6, static_cast<QAction*>(nullptr),
-                       ui->N8, ui->N9}) {
+    for (QAction* a :
+         {ui->N1, static_cast<QAction*>(nullptr), ui->N3, ui->N4, static_cast<QAction*>(nullptr),
+          ui->N6, static_cast<QAction*>(nullptr), ui->N8, ui->N9}) {
         if (a)
             menu_->addAction(a);
         else
             menu_->addSeparator();
     }
     connect(menu_, &QMenu::aboutToShow, this, &TForm26::preparemenu);
-    connect(ui->ListBox1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        menu_->popup(ui->ListBox1->viewport()->mapToGlobal(at));
-    });
+    connect(ui->ListBox1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { menu_->popup(ui->ListBox1->viewport()->mapToGlobal(at)); });
 
     // Openers.
     connect(ui->Button4, &QPushButton::clicked, this, &TForm26::Button4Click);
@@ -164,8 +162,8 @@ void TForm26::addimages()
     const PictureTagOptions o = picturetagoptions(store_);
     for (int row : rows) {
         const QString& path = pictures[row];
-        const QString address = o.prefixon ? o.prefix + filenamepart(path)
-                                           : documents::filelink(path);
+        const QString address =
+            o.prefixon ? o.prefix + filenamepart(path) : documents::filelink(path);
         links_.editor->replaceselection(pictureimgtag(address, o));
         if (links_.focuseditor) links_.focuseditor();
     }
@@ -200,8 +198,7 @@ void TForm26::N8Click()
 
 void TForm26::preparemenu()
 {
-    ui->N9->setText(QString::number(list().entries()->rowCount()) +
-                    QStringLiteral(" изображений"));
+    ui->N9->setText(QString::number(list().entries()->rowCount()) + QStringLiteral(" изображений"));
 }
 
 bool TForm26::eventFilter(QObject* watched, QEvent* event)

@@ -36,8 +36,7 @@ class TForm30;
 // Open picture and show in folder, shared by the picture windows: an empty path (no focused
 // entry) reports the failure; what the desktop makes of the request is not examined.
 void openpicture(platform::Messages& messages, const QString& path, const QString& failure);
-void showpictureinfolder(platform::Messages& messages, const QString& path,
-                         const QString& failure);
+void showpictureinfolder(platform::Messages& messages, const QString& path, const QString& failure);
 
 // What the picture window needs of the workbench window and the program around it. Empty
 // openers leave their buttons unavailable.

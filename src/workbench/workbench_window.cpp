@@ -5,8 +5,10 @@
 #include "project/settings_store.h"
 #include "ui_bulk_window.h"
 #include "workbench/bulk_window.h"
-#include "workbench/picture_window.h"
+#include "workbench/list_file_windows.h"
 #include "workbench/mass_values.h"
+#include "workbench/picture_window.h"
+#include "workbench/project_tags_window.h"
 
 #include "platform/messages.h"
 #include "setup/template_insertions.h"
@@ -110,6 +112,7 @@ TForm12::TForm12(documents::WorkbenchProject& project, project::SettingsStore& s
     setupcommands();
     setupattributes();
     setupediting();
+    setupfilling();
     connect(ui->preview_web_view_holder, &widgets::PageViewHolder::created, this,
             [this](widgets::PageView* view) {
                 view->setscriptdialogsshown(false);
@@ -222,11 +225,11 @@ void TForm12::setupcommands()
     });
 
     // The commands built so far; every other control waits for the part that gives it its work.
-    wired_ = {ui->ToolButton4, ui->ToolButton5, ui->ToolButton6,  ui->ToolButton7,
-              ui->ToolButton8, ui->ToolButton9, ui->ToolButton10, ui->ToolButton24,
-              ui->split,       ui->N1,          ui->N2,           ui->N3,
-              ui->N4,          ui->N5,          ui->N6,           ui->N7,
-              ui->N9,          ui->N10,         ui->ToolButton17, ui->ToolButton21,
+    wired_ = {ui->ToolButton4,  ui->ToolButton5,  ui->ToolButton6,  ui->ToolButton7,
+              ui->ToolButton8,  ui->ToolButton9,  ui->ToolButton10, ui->ToolButton24,
+              ui->split,        ui->N1,           ui->N2,           ui->N3,
+              ui->N4,           ui->N5,           ui->N6,           ui->N7,
+              ui->N9,           ui->N10,          ui->ToolButton17, ui->ToolButton21,
               ui->ToolButton22, ui->ToolButton20, ui->insertpicture};
     wired_ << ui->ToolButton19 << ui->ToolButton18;
     for (QAction* a : findChildren<QAction*>()) {
@@ -651,6 +654,7 @@ TForm17& TForm12::bulkwindow()
         links.showhtmtotxtsettings = [this] { host_.showhtmtotxtsettings(); };
         links.showlinkfilters = [this] { host_.showlinkfilters(); };
         links.showprojectpictures = [this] { showpicturewindow(); };
+        links.showinvalidtags = [this] { tagswindow().tform33().openwindow(); };
         bulk_ = new TForm17(store_, project_, messages_, programfolder_, std::move(links), this);
     }
     return *bulk_;
@@ -674,7 +678,8 @@ TForm26& TForm12::picturewindow()
             host_.askfoldername(std::move(done));
         };
         links.last_folder_addimages = &last_folder_addimages;
-        pictures_ = new TForm26(store_, project_, messages_, programfolder_, std::move(links), this);
+        pictures_ =
+            new TForm26(store_, project_, messages_, programfolder_, std::move(links), this);
     }
     return *pictures_;
 }

@@ -138,10 +138,10 @@ TEST_F(ThumbnailListTest, TheFirstPaintWaitsAndReadsNothingThenTheVisibleRowsOff
     EXPECT_EQ(list->store().readcount(), 0);
     // After the wait the visible rows are read, by the reader thread.
     ASSERT_TRUE(waituntil([&] { return showsall(*list, 0, 3); }));
-    EXPECT_EQ(list->thumbtext(0), QStringLiteral("200x100 (") +
-                                      QString::number(std::nearbyint(
-                                          double(QFileInfo(one).size()) / 1024.0)) +
-                                      QStringLiteral("kb)"));
+    EXPECT_EQ(list->thumbtext(0),
+              QStringLiteral("200x100 (") +
+                  QString::number(std::nearbyint(double(QFileInfo(one).size()) / 1024.0)) +
+                  QStringLiteral("kb)"));
     EXPECT_EQ(list->store().guithreadreads(), 0);
     const int visible = list->store().readcount();
     EXPECT_LE(visible, 6);

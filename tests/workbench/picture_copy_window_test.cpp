@@ -2,11 +2,11 @@
 // workbench window offscreen: the copy run, files already in the folder, new folders through the
 // prompt, and the entries going back to the project.
 
+#include "support/wait_until.h"
 #include "ui_picture_copy_window.h"
 #include "widgets/folder_tree.h"
 #include "workbench/picture_copy_window.h"
 #include "workbench/picture_window.h"
-#include "support/wait_until.h"
 #include "workbench_fixture.h"
 
 #include <QDir>
@@ -62,7 +62,8 @@ TEST_F(PictureCopyWindow, CopiesSelectedPicturesAndNeverSwapsOneForAnother)
     for (int r : {0, 1, 2})
         selection->select(cui().ListBox1->model()->index(r, 0), QItemSelectionModel::Select);
     copy();
-    EXPECT_EQ(done(), QStringList{u(u"Копирование завершено!\n\rУдалось скопировать 2 файлов из 3.")});
+    EXPECT_EQ(done(),
+              QStringList{u(u"Копирование завершено!\n\rУдалось скопировать 2 файлов из 3.")});
     EXPECT_EQ(target.read(QStringLiteral("a.jpg")), QByteArray("picture a"));
     EXPECT_EQ(target.read(QStringLiteral("c.jpg")), QByteArray("something else"));
     EXPECT_FALSE(target.exists(QStringLiteral("d.jpg")));
@@ -86,12 +87,14 @@ TEST_F(PictureCopyWindow, IntoThePicturesOwnFolderAndWithNothingSelected)
     project.setpicturelist({a});
     open();
     copy();
-    EXPECT_EQ(done(), QStringList{u(u"Копирование завершено!\n\rУдалось скопировать 0 файлов из 0.")});
+    EXPECT_EQ(done(),
+              QStringList{u(u"Копирование завершено!\n\rУдалось скопировать 0 файлов из 0.")});
     messages.clear();
     ASSERT_TRUE(form().tree().selectfolder(QDir(docs.path()).path()));
     QTest::mouseClick(cui().Button4, Qt::LeftButton);
     copy();
-    EXPECT_EQ(done(), QStringList{u(u"Копирование завершено!\n\rУдалось скопировать 1 файлов из 1.")});
+    EXPECT_EQ(done(),
+              QStringList{u(u"Копирование завершено!\n\rУдалось скопировать 1 файлов из 1.")});
     EXPECT_EQ(docs.read(QStringLiteral("a.jpg")), QByteArray("picture a"));
     // Closed by Esc, the same entries go back.
     QTest::keyClick(&form(), Qt::Key_Escape);

@@ -53,10 +53,10 @@ TEST(PictureFiles, ListingsOfAFolderAndOfItsSubfolders)
     QStringList sorted = found;
     sorted.sort();
     const QString root = QDir(dir.path()).path() + u'/';
-    EXPECT_EQ(sorted, QStringList({root + QStringLiteral("a.jpg"), root + QStringLiteral("b.PNG"),
-                                   root + QStringLiteral("other/f.png"),
-                                   root + QStringLiteral("sub/c.gif"),
-                                   root + QStringLiteral("sub/deeper/d.jpeg")}));
+    EXPECT_EQ(sorted,
+              QStringList({root + QStringLiteral("a.jpg"), root + QStringLiteral("b.PNG"),
+                           root + QStringLiteral("other/f.png"), root + QStringLiteral("sub/c.gif"),
+                           root + QStringLiteral("sub/deeper/d.jpeg")}));
     // Depth first: a subfolder's pictures follow one another.
     const qsizetype c = found.indexOf(root + QStringLiteral("sub/c.gif"));
     const qsizetype d = found.indexOf(root + QStringLiteral("sub/deeper/d.jpeg"));
@@ -92,8 +92,9 @@ TEST(PictureFiles, ACopyNeverTakesAnotherFileForThePicture)
     EXPECT_EQ(dir.read(QStringLiteral("other/a.jpg")), QByteArray("another picture"));
     EXPECT_EQ(copypictureinto(picture, dir.file(QStringLiteral("longer"))), QString());
     // A picture that is gone, and a folder that is not there.
-    EXPECT_EQ(copypictureinto(dir.file(QStringLiteral("src/gone.jpg")), dir.file(QStringLiteral("same"))),
-              QString());
+    EXPECT_EQ(
+        copypictureinto(dir.file(QStringLiteral("src/gone.jpg")), dir.file(QStringLiteral("same"))),
+        QString());
     EXPECT_EQ(copypictureinto(picture, dir.file(QStringLiteral("nowhere"))), QString());
     EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("nowhere"))));
 }

@@ -2,12 +2,12 @@
 // window offscreen: the search, the type boxes, the adding run with its progress and stop, and
 // the working list going back to the project on close.
 
+#include "support/wait_until.h"
 #include "ui_picture_folder_window.h"
 #include "widgets/folder_tree.h"
 #include "widgets/thumbnail_list.h"
 #include "workbench/picture_folder_window.h"
 #include "workbench/picture_window.h"
-#include "support/wait_until.h"
 #include "workbench_fixture.h"
 
 #include <QDir>
@@ -57,7 +57,10 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form()));
         ASSERT_TRUE(waituntil([&] { return !form().Timer2.isActive() && !form().working(); }));
     }
-    void waitidle() { ASSERT_TRUE(waituntil([&] { return !form().working(); })); }
+    void waitidle()
+    {
+        ASSERT_TRUE(waituntil([&] { return !form().working(); }));
+    }
     QStringList foundnames()
     {
         QStringList names = found().entrylist();
@@ -85,10 +88,10 @@ TEST_F(PictureFolderWindow, TheRememberedFolderIsSearchedAndEverythingSelected)
     // Subfolders: full paths, the subfolder's picture too.
     QTest::mouseClick(fui().CheckBox1, Qt::LeftButton);
     waitidle();
-    EXPECT_EQ(foundnames(), QStringList({folder + QStringLiteral("/a.jpg"),
-                                         folder + QStringLiteral("/b.png"),
-                                         folder + QStringLiteral("/c.gif"),
-                                         folder + QStringLiteral("/sub/d.png")}));
+    EXPECT_EQ(
+        foundnames(),
+        QStringList({folder + QStringLiteral("/a.jpg"), folder + QStringLiteral("/b.png"),
+                     folder + QStringLiteral("/c.gif"), folder + QStringLiteral("/sub/d.png")}));
     EXPECT_EQ(found().path(0), found().entrylist()[0]);
     QTest::mouseClick(fui().CheckBox1, Qt::LeftButton);
     waitidle();
@@ -126,11 +129,11 @@ TEST_F(PictureFolderWindow, AddingTwiceGivesTwoEntriesWithProgressAndCloseWrites
     open();
     QStringList progress;
     QObject::connect(&form(), &workbench::TForm22::progressshown, &form(),
-            [&](const QString& text) { progress << text; });
+                     [&](const QString& text) { progress << text; });
     QTest::mouseClick(fui().Button2, Qt::LeftButton);
     waitidle();
-    EXPECT_EQ(progress, QStringList({u(u"выполнено: 33%"), u(u"выполнено: 67%"),
-                                     u(u"выполнено: 100%")}));
+    EXPECT_EQ(progress,
+              QStringList({u(u"выполнено: 33%"), u(u"выполнено: 67%"), u(u"выполнено: 100%")}));
     // Again with one picture selected, by Enter in the list.
     found().clearSelection();
     found().selectionModel()->select(found().model()->index(0, 0), QItemSelectionModel::Select);

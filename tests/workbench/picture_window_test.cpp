@@ -1,6 +1,7 @@
 // The project picture window over the workbench window offscreen: picture tags into the real
 // editor, the checks, the menu, the openers, and the records following the project list.
 
+#include "support/wait_until.h"
 #include "ui_bulk_window.h"
 #include "ui_picture_copy_window.h"
 #include "ui_picture_window.h"
@@ -10,7 +11,6 @@
 #include "workbench/picture_copy_window.h"
 #include "workbench/picture_folder_window.h"
 #include "workbench/picture_window.h"
-#include "support/wait_until.h"
 #include "workbench_fixture.h"
 
 #include <QDir>
@@ -88,7 +88,10 @@ TEST_F(PictureWindow, TagsForTheSelectedPicturesGoIntoTheEditor)
     const QString a = QStringLiteral("/pics/a.jpg");
     const std::vector<Case> cases = {
         {"all options off", on({}), {a}, {0}, QStringLiteral("<img src=\"file:///pics/a.jpg\" >")},
-        {"prefix", on({u"TForm26.CheckBox3"}), {a}, {0},
+        {"prefix",
+         on({u"TForm26.CheckBox3"}),
+         {a},
+         {0},
          QStringLiteral("<img src=\"images/a.jpg\" >")},
         {"margins with empty fields",
          [](project::SettingsStore& s) {
@@ -250,7 +253,8 @@ TEST_F(PictureWindow, OpenersAndTheBulkWindowOpenEachOtherOnce)
     EXPECT_TRUE(pictures().isVisible());
     EXPECT_EQ(pictures().windowModality(), Qt::ApplicationModal);
     ui().insertpicture->trigger();
-    EXPECT_EQ(messages.texts(QStringLiteral("message")), QStringList{u(u"Данное окно уже открыто!")});
+    EXPECT_EQ(messages.texts(QStringLiteral("message")),
+              QStringList{u(u"Данное окно уже открыто!")});
     messages.clear();
     // The image search through the host; the editor and mass resize are not there yet.
     QTest::mouseClick(pui().Button7, Qt::LeftButton);
@@ -303,11 +307,12 @@ TEST_F(PictureWindow, OptionsAreBoundToTheStore)
 QStringList realpictures(int count)
 {
     QStringList found;
-    for (const char* folder : {"/usr/share/doc/nodejs/contributing/doc_img",
-                               "/usr/share/doc/linkchecker/src/images", "/usr/share/doc/valgrind/html/images",
-                               "/usr/share/icons/Adwaita/512x512/devices"}) {
+    for (const char* folder :
+         {"/usr/share/doc/nodejs/contributing/doc_img", "/usr/share/doc/linkchecker/src/images",
+          "/usr/share/doc/valgrind/html/images", "/usr/share/icons/Adwaita/512x512/devices"}) {
         const QDir dir(QString::fromUtf8(folder));
-        for (const QString& name : dir.entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name))
+        for (const QString& name :
+             dir.entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name))
             if (found.size() < count) found << dir.filePath(name);
     }
     return found;
