@@ -613,6 +613,9 @@ void TForm12::preparetreemenu()
 void TForm12::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    // The window system's own show event (the window restored from an icon) reads nothing
+    // again: the settings changed since the window was opened stay.
+    if (event->spontaneous()) return;
     readwindowsettings();
     layoutattributepanel();
     // The tool windows' settings, after the window's own.

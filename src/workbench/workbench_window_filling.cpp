@@ -25,7 +25,8 @@ void TForm12::setupfilling()
     connect(ui->N18, &QAction::triggered, this, [this] { rubricwindow().openwindow(); });
     connect(ui->ToolButton23, &QAction::triggered, this, &TForm12::tagswindowclick);
     showtagswindow = [this] { tagswindow().openwindow(); };
-    for (QAction* a : {ui->ToolButton1, ui->ToolButton2, ui->ToolButton3, ui->N18, ui->ToolButton23}) {
+    for (QAction* a :
+         {ui->ToolButton1, ui->ToolButton2, ui->ToolButton3, ui->N18, ui->ToolButton23}) {
         wired_ << a;
         a->setEnabled(true);
     }
@@ -36,12 +37,13 @@ void TForm12::addfilesdialogclick()
     if (selectednode() == documents::nonode) selectnode(project_.nodeat(0));
     const int group = selectednode();
     if (!project_.isgroup(group)) {
-        messages_.showmessage(QStringLiteral(
-            "Добавить файлы можно только в рубрику!\n\rВыделите нужную рубрику."));
+        messages_.showmessage(
+            QStringLiteral("Добавить файлы можно только в рубрику!\n\rВыделите нужную рубрику."));
         return;
     }
     const QStringList files = messages_.getopenfilenames(
-        QString(), last_folder_openfiles == QLatin1String("none") ? QString() : last_folder_openfiles,
+        QString(),
+        last_folder_openfiles == QLatin1String("none") ? QString() : last_folder_openfiles,
         QStringLiteral("htm и html файлы (*.htm *.html);;txt файлы (*.txt);;php файлы (*.php);;"
                        "все файлы (*)"));
     if (files.isEmpty()) return;

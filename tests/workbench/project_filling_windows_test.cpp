@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTest>
+#include <QtTest/qtestspontaneevent.h>
 
 #include <gtest/gtest.h>
 
@@ -199,6 +200,12 @@ TEST_F(AddFilesWindowTest, TheListAndTheFolderSurviveReopeningAndEscCloses)
     EXPECT_EQ(form->foldertree().currentpath(), QDir::cleanPath(folder.path()));
     EXPECT_EQ(form->ui->Label1->text(), u("документов к добавлению: 25"));
     EXPECT_EQ(form->selectedgroup(), sport);
+    // The folder tree's menu: a fresh tree on the same folder, and the folder opened.
+    form->N1->trigger();
+    EXPECT_EQ(form->foldertree().currentpath(), QDir::cleanPath(folder.path()));
+    form->N2->trigger();
+    EXPECT_EQ(messages.texts(QStringLiteral("shellopen")),
+              QStringList{QDir::cleanPath(folder.path())});
     // Nothing listed: the message, nothing added.
     form->files().clear();
     addclick();
@@ -418,6 +425,18 @@ TEST_F(WorkbenchFixture, SystemDialogAddsAtMostOneHundredFiftyFilesIntoAGroup)
     EXPECT_EQ(messages.texts(QStringLiteral("message")),
               QStringList{w("Добавить файлы можно только в рубрику!\n\rВыделите нужную рубрику.")});
     EXPECT_EQ(project.doc_count(), 149);
+}
+
+TEST_F(WorkbenchFixture, TheWindowSystemsShowEventKeepsTheSettingsChangedSinceOpening)
+{
+    window->close();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    store.settext(u"TForm17.Edit6", QStringLiteral("123"));
+    QShowEvent restored;
+    QSpontaneKeyEvent::setSpontaneous(&restored);
+    static_cast<QObject*>(window.get())->event(&restored);
+    EXPECT_EQ(store.text(u"TForm17.Edit6"), QStringLiteral("123"));
 }
 
 TEST_F(WorkbenchFixture, RubricsTagsAndFilesWindowsOpenFromTheToolbar)
