@@ -4,10 +4,12 @@
 #include "text/core/rounding.h"
 #include "ui_add_files_window.h"
 #include "widgets/folder_tree.h"
+#include "widgets/modal_windows.h"
 
 #include <QAbstractListModel>
 #include <QDir>
 #include <QLabel>
+#include <QMenu>
 #include <QShowEvent>
 #include <QThread>
 #include <QTimer>
@@ -68,10 +70,16 @@ TForm18::TForm18(WorkbenchProject& project, platform::Messages& messages, AddFil
       links_(std::move(links)), run_(project, files_)
 {
     ui->setupUi(this);
-    tree_ = new widgets::FolderTree(QDir::homePath(), this);
-    tree_->setObjectName(QStringLiteral("ShellTreeView1"));
-    tree_->setMinimumWidth(240);
-    ui->FolderColumn->addWidget(tree_);
+    N1 = new QAction(QStringLiteral("обновить папку"), this);
+    N1->setObjectName(QStringLiteral("N1"));
+    connect(N1, &QAction::triggered, this, &TForm18::N1Click);
+    N2 = new QAction(QStringLiteral("открыть проводник"), this);
+    N2->setObjectName(QStringLiteral("N2"));
+    connect(N2, &QAction::triggered, this, [this] {
+        const QString path = tree_->currentpath();
+        if (!path.isEmpty()) messages_.shellopen(path);
+    });
+    maketree();
     ui->TopRow->setStretch(0, 3);
     ui->TopRow->setStretch(1, 3);
     ui->TopRow->setStretch(2, 2);
@@ -90,7 +98,6 @@ TForm18::TForm18(WorkbenchProject& project, platform::Messages& messages, AddFil
     ui->StatusBar1->setSizeGripEnabled(false);
     ui->Button6->setEnabled(false);
 
-    connect(tree_, &widgets::FolderTree::folderclicked, this, &TForm18::choosefolder);
     for (QCheckBox* box : {ui->CheckBox1, ui->CheckBox2, ui->CheckBox3}) {
         connect(box, &QCheckBox::clicked, this, [this] {
             files_.clearmarks();
@@ -142,6 +149,41 @@ TForm18::TForm18(WorkbenchProject& project, platform::Messages& messages, AddFil
     connect(&run_, &AddFilesRun::finished, this, &TForm18::addended);
 }
 
+void TForm18::maketree()
+{
+    auto* tree = new widgets::FolderTree(QDir::homePath(), this);
+    tree->setObjectName(QStringLiteral("ShellTreeView1"));
+    tree->setAccessibleName(QStringLiteral("папки"));
+    tree->setMinimumWidth(240);
+    tree->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(tree, &widgets::FolderTree::folderclicked, this, &TForm18::choosefolder);
+    connect(tree, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        // A right click selects the folder under the mouse first.
+        const QModelIndex i = tree_->indexAt(at);
+        if (i.isValid()) tree_->setCurrentIndex(i);
+        QMenu menu;
+        menu.addAction(N1);
+        menu.addAction(N2);
+        menu.exec(tree_->viewport()->mapToGlobal(at));
+    });
+    if (tree_) {
+        tree->setEnabled(tree_->isEnabled());
+        ui->FolderColumn->replaceWidget(tree_, tree);
+        delete tree_;
+    } else {
+        ui->FolderColumn->addWidget(tree);
+    }
+    tree_ = tree;
+}
+
+void TForm18::N1Click()
+{
+    // A fresh tree reads the folders again; the chosen folder stays chosen.
+    const QString path = tree_->currentpath();
+    maketree();
+    if (!path.isEmpty()) tree_->selectfolder(path);
+}
+
 TForm18::~TForm18()
 {
     if (liststop_) *liststop_ = true;
@@ -150,10 +192,7 @@ TForm18::~TForm18()
 
 void TForm18::openwindow()
 {
-    setWindowModality(Qt::ApplicationModal);
-    show();
-    raise();
-    activateWindow();
+    widgets::openmodal(*this);
 }
 
 void TForm18::showEvent(QShowEvent* event)
@@ -161,8 +200,11 @@ void TForm18::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (event->spontaneous()) return;
     addfiles_added = 0;
+    // The group chosen before stays chosen while it exists.
+    const int chosen = selectedgroup();
     rebuildrubriklist();
     ui->tw3->expandAll();
+    if (chosen != nonode) selectgroup(chosen);
     showstatuses();
     ui->Label1->setText(QStringLiteral("документов к добавлению: 0"));
     const QString last = links_.lastfolder ? links_.lastfolder() : QString();

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+class QAction;
 class QLabel;
 class QThread;
 class QTreeWidgetItem;
@@ -76,11 +77,18 @@ signals:
     void listingfinished();
     void addingfinished();
 
+public:
+    // The folder tree's menu: "обновить папку", "открыть проводник".
+    QAction* N1 = nullptr;
+    QAction* N2 = nullptr;
+    void N1Click();
+
 protected:
     void showEvent(QShowEvent* event) override;
     void done(int result) override;
 
 private:
+    void maketree();
     void listfolder();
     void deactivate();
     void activate();

@@ -4,6 +4,7 @@
 #include "text/core/text_core.h"
 #include "text/files/text_files.h"
 #include "ui_list_file_windows.h"
+#include "widgets/modal_windows.h"
 #include "workbench/bulk_operations.h"
 #include "workbench/rubric_list.h"
 
@@ -27,10 +28,7 @@ ListFileWindow::~ListFileWindow() = default;
 
 void ListFileWindow::openwindow()
 {
-    setWindowModality(Qt::ApplicationModal);
-    show();
-    raise();
-    activateWindow();
+    widgets::openmodal(*this);
 }
 
 void ListFileWindow::showEvent(QShowEvent* event)

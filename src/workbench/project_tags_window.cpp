@@ -2,6 +2,7 @@
 
 #include "platform/messages.h"
 #include "ui_project_tags_window.h"
+#include "widgets/modal_windows.h"
 #include "workbench/bulk_operations.h"
 #include "workbench/list_file_windows.h"
 
@@ -53,10 +54,7 @@ TForm33& TForm53::tform33()
 
 void TForm53::openwindow()
 {
-    setWindowModality(Qt::ApplicationModal);
-    show();
-    raise();
-    activateWindow();
+    widgets::openmodal(*this);
 }
 
 void TForm53::showEvent(QShowEvent* event)

@@ -5,8 +5,10 @@
 #include "project/settings_store.h"
 #include "ui_bulk_window.h"
 #include "workbench/bulk_window.h"
+#include "workbench/list_file_windows.h"
 #include "workbench/mass_values.h"
 #include "workbench/picture_window.h"
+#include "workbench/project_tags_window.h"
 
 #include "platform/messages.h"
 #include "setup/template_insertions.h"
@@ -110,6 +112,7 @@ TForm12::TForm12(documents::WorkbenchProject& project, project::SettingsStore& s
     setupcommands();
     setupattributes();
     setupediting();
+    setupfilling();
     connect(ui->preview_web_view_holder, &widgets::PageViewHolder::created, this,
             [this](widgets::PageView* view) {
                 view->setscriptdialogsshown(false);
@@ -610,6 +613,9 @@ void TForm12::preparetreemenu()
 void TForm12::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    // The window system's own show event (the window restored from an icon) reads nothing
+    // again: the settings changed since the window was opened stay.
+    if (event->spontaneous()) return;
     readwindowsettings();
     layoutattributepanel();
     // The tool windows' settings, after the window's own.
@@ -651,6 +657,7 @@ TForm17& TForm12::bulkwindow()
         links.showhtmtotxtsettings = [this] { host_.showhtmtotxtsettings(); };
         links.showlinkfilters = [this] { host_.showlinkfilters(); };
         links.showprojectpictures = [this] { showpicturewindow(); };
+        links.showinvalidtags = [this] { tagswindow().tform33().openwindow(); };
         bulk_ = new TForm17(store_, project_, messages_, programfolder_, std::move(links), this);
     }
     return *bulk_;

@@ -44,6 +44,9 @@ class TForm21;
 class TForm23;
 class TForm38;
 class TForm26;
+class TForm18;
+class TForm35;
+class TForm53;
 class WorkbenchHost;
 
 class TForm12 : public QDialog, public documents::DocumentSessionView {
@@ -114,13 +117,25 @@ public:
     // What shows in status panel 0.
     QString statustext() const;
 
+    // ---- Filling the project ----
+    // "добавить файлы используя диалог системы".
+    void addfilesdialogclick();
+    // The add-files window (TForm18), made on first use and kept; Ctrl+O shows it.
+    TForm18& addfileswindow();
+    void addfilesclick();
+    // The project tags window (TForm53), made on first use and kept; "управление метками
+    // проекта" parks the open document and shows it.
+    TForm53& tagswindow();
+    void tagswindowclick();
+    // The rubric list window (TForm35), made on first use and kept; "авторубрики" adds groups.
+    TForm35& rubricwindow();
+    void autorubricsclick();
+
     // ---- The window's own settings and layout ----
     // The folders the file dialogs start in ("none" until the settings files are read); the
     // new-document dialog's folder is the session's last_folder_newfile.
     QString last_folder_openfiles = QStringLiteral("none");
     QString last_folder_addfiles = QStringLiteral("none");
-    // The folder the picture-adding window remembers.
-    QString last_folder_addimages = QStringLiteral("none");
     // "options12_1.ini" and "options12_2.ini": read at every show, written at every close.
     void readwindowsettings();
     void writewindowsettings();
@@ -192,6 +207,7 @@ private:
     void checkenablefields();
     void setupattributes();
     void setupediting();
+    void setupfilling();
     void enableediting();
     bool editingenabled() const;
     // A command that records undo: the editor focused, its text kept for undo, the edit made.
@@ -230,6 +246,9 @@ private:
     int undonode_ = documents::nonode;
     bool settingsread_ = false;
     TForm26* pictures_ = nullptr;
+    TForm18* addfiles_ = nullptr;
+    TForm35* rubrics_ = nullptr;
+    TForm53* tags_ = nullptr;
     exporting::TForm15* import_ = nullptr;
     exporting::TForm31* site_ = nullptr;
 };

@@ -7,16 +7,22 @@
 #include "support/wait_until.h"
 #include "text/core/codec1251.h"
 #include "ui_add_files_window.h"
+#include "ui_bulk_window.h"
 #include "ui_list_file_windows.h"
 #include "ui_project_tags_window.h"
+#include "ui_workbench_window.h"
 #include "widgets/folder_tree.h"
 #include "workbench/add_files_window.h"
+#include "workbench/bulk_window.h"
 #include "workbench/list_file_windows.h"
 #include "workbench/project_tags_window.h"
+#include "workbench/workbench_window.h"
+#include "workbench_fixture.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QTest>
+#include <QtTest/qtestspontaneevent.h>
 
 #include <gtest/gtest.h>
 
@@ -183,14 +189,23 @@ TEST_F(AddFilesWindowTest, RangeRandomAndShuffleKeepTheMarksWithTheFiles)
 
 TEST_F(AddFilesWindowTest, TheListAndTheFolderSurviveReopeningAndEscCloses)
 {
+    const int sport = project.addgroup(u("Спорт"));
     show();
     listfolder();
+    form->selectgroup(sport);
     QTest::keyClick(form.get(), Qt::Key_Escape);
     EXPECT_FALSE(form->isVisible());
     show();
     EXPECT_EQ(form->files().size(), 25);
     EXPECT_EQ(form->foldertree().currentpath(), QDir::cleanPath(folder.path()));
     EXPECT_EQ(form->ui->Label1->text(), u("документов к добавлению: 25"));
+    EXPECT_EQ(form->selectedgroup(), sport);
+    // The folder tree's menu: a fresh tree on the same folder, and the folder opened.
+    form->N1->trigger();
+    EXPECT_EQ(form->foldertree().currentpath(), QDir::cleanPath(folder.path()));
+    form->N2->trigger();
+    EXPECT_EQ(messages.texts(QStringLiteral("shellopen")),
+              QStringList{QDir::cleanPath(folder.path())});
     // Nothing listed: the message, nothing added.
     form->files().clear();
     addclick();
@@ -370,6 +385,101 @@ TEST(ListFileWindows, LoadedAtShowWrittenAtClose)
     if (::geteuid() != 0) {
         EXPECT_EQ(messages.texts(QStringLiteral("error")).size(), 1);
     }
+}
+
+} // namespace
+
+namespace {
+
+using hv::test::WorkbenchFixture;
+
+QString w(const char* s)
+{
+    return QString::fromUtf8(s);
+}
+
+TEST_F(WorkbenchFixture, SystemDialogAddsAtMostOneHundredFiftyFilesIntoAGroup)
+{
+    QStringList picked;
+    for (int i = 0; i < 200; ++i)
+        picked << (i == 1 ? docs.path() + QStringLiteral("gone.htm")
+                          : docs.write(QStringLiteral("p%1.htm").arg(i), "x"));
+    project.sethighlight_on(true);
+    window->selectnode(group());
+    messages.answerfiles(picked);
+    ui().ToolButton1->trigger();
+    EXPECT_EQ(project.childcount(group()), 149);
+    EXPECT_EQ(project.doc_count(), 149);
+    EXPECT_EQ(messages.texts(QStringLiteral("message")),
+              QStringList{w("Добавилось только 150 файлов!\n\rДля добавления большего количества "
+                            "документов используйте расширенную функцию.")});
+    EXPECT_EQ(window->last_folder_openfiles, docs.path());
+    EXPECT_FALSE(project.highlight_on());
+    EXPECT_EQ(window->statustext(), w(" всего документов: 149"));
+
+    // A document selected: only the message.
+    messages.clear();
+    window->selectnode(project.child(group(), 0));
+    messages.answerfiles(picked.mid(0, 3));
+    ui().ToolButton1->trigger();
+    EXPECT_EQ(messages.texts(QStringLiteral("message")),
+              QStringList{w("Добавить файлы можно только в рубрику!\n\rВыделите нужную рубрику.")});
+    EXPECT_EQ(project.doc_count(), 149);
+}
+
+TEST_F(WorkbenchFixture, TheWindowSystemsShowEventKeepsTheSettingsChangedSinceOpening)
+{
+    window->close();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    store.settext(u"TForm17.Edit6", QStringLiteral("123"));
+    QShowEvent restored;
+    QSpontaneKeyEvent::setSpontaneous(&restored);
+    static_cast<QObject*>(window.get())->event(&restored);
+    EXPECT_EQ(store.text(u"TForm17.Edit6"), QStringLiteral("123"));
+}
+
+TEST_F(WorkbenchFixture, RubricsTagsAndFilesWindowsOpenFromTheToolbar)
+{
+    program.write(QStringLiteral("cats.hvc"),
+                  encode1251(w("Новости\r\n\r\n\r\nСпорт\r\nАвто\r\n")));
+    window->rubricwindow().ui->RadioButton1->setChecked(true);
+    const int before = project.nodecount();
+    ui().ToolButton3->trigger();
+    ASSERT_EQ(project.nodecount(), before + 3);
+    EXPECT_EQ(project.text(project.nodeat(before)), w("Новости"));
+    EXPECT_EQ(project.text(project.nodeat(before + 2)), w("Авто"));
+    ui().N18->trigger();
+    EXPECT_TRUE(window->rubricwindow().isVisible());
+    window->rubricwindow().close();
+
+    // The tags window: the open document parked first; its tags field follows the assignment.
+    const int a = add(QStringLiteral("a.htm"), encode1251(w("<p>кошки</p>\r\n")));
+    click(a);
+    ASSERT_TRUE(waituntil([&] { return editortext().contains(w("кошки")); }));
+    ui().SynEdit1->setFocus();
+    QTest::keyClicks(ui().SynEdit1, QStringLiteral("z"));
+    ASSERT_EQ(project.state(a), ChangedState);
+    ui().ToolButton23->trigger();
+    TForm53& tags = window->tagswindow();
+    EXPECT_TRUE(tags.isVisible());
+    EXPECT_TRUE(QFile::exists(project.cachefilename(a)));
+    tags.ui->RichEdit1->setPlainText(w("кошки, собаки"));
+    QTest::mouseClick(tags.ui->Button2, Qt::LeftButton);
+    ASSERT_TRUE(waituntil([&] { return tags.ui->Button2->isEnabled(); }));
+    EXPECT_EQ(ui().Edit1->text(), w("кошки"));
+    tags.close();
+    EXPECT_EQ(project.tagstext(), w("кошки,собаки"));
+
+    // Ctrl+O's window, and the bulk window's invalid-tag button.
+    ui().ToolButton2->trigger();
+    EXPECT_TRUE(window->addfileswindow().isVisible());
+    window->addfileswindow().close();
+    TForm17& bulk = window->bulkwindow();
+    EXPECT_TRUE(bulk.ui->Button10->isEnabled());
+    QTest::mouseClick(bulk.ui->Button10, Qt::LeftButton);
+    EXPECT_TRUE(window->tagswindow().tform33().isVisible());
+    window->tagswindow().tform33().close();
 }
 
 } // namespace

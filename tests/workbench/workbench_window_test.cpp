@@ -335,9 +335,9 @@ TEST_F(WorkbenchWindow, CommandsCarryTheirCaptionsKeysAndEnabling)
         const char* key;
         bool enabled;
     } rows[] = {
-        {ui().ToolButton1, u"добавить файлы используя диалог системы", "", false},
-        {ui().ToolButton2, u"расширенная функция добавления файлов (ctrl+o)", "Ctrl+O", false},
-        {ui().ToolButton3, u"авторубрики", "", false},
+        {ui().ToolButton1, u"добавить файлы используя диалог системы", "", true},
+        {ui().ToolButton2, u"расширенная функция добавления файлов (ctrl+o)", "Ctrl+O", true},
+        {ui().ToolButton3, u"авторубрики", "", true},
         {ui().ToolButton4, u"создать новый проект", "", true},
         {ui().ToolButton5, u"загрузить проект", "", true},
         {ui().ToolButton6, u"сохранить проект (ctrl+s)", "Ctrl+S", true},
@@ -355,7 +355,7 @@ TEST_F(WorkbenchWindow, CommandsCarryTheirCaptionsKeysAndEnabling)
          u"из текста документов",
          "", true},
         {ui().ToolButton22, u"автокартинки", "", true},
-        {ui().ToolButton23, u"управление метками проекта", "", false},
+        {ui().ToolButton23, u"управление метками проекта", "", true},
         {ui().ToolButton24, u"предпросмотр элемента в браузере (F11)", "F11", true},
         {ui().more, u"more (ctrl+F1)", "Ctrl+F1", false},
         {ui().nextpage, u"nextpage (ctrl+F2)", "Ctrl+F2", false},
@@ -365,7 +365,7 @@ TEST_F(WorkbenchWindow, CommandsCarryTheirCaptionsKeysAndEnabling)
         {ui().search, u"поиск (ctrl+f)", "Ctrl+F", false},
         {ui().table, u"вставить тег таблицы", "", false},
         {ui().N17, u"проставить автоматически", "", false},
-        {ui().N18, u"настройка", "", false},
+        {ui().N18, u"настройка", "", true},
         {ui().N8, u"подсветка элементов", "", true},
         {ui().N25, u"очистить поле", "", false},
         {ui().html1, u"преобразовать html в текст", "", false},
