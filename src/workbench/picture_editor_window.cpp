@@ -61,6 +61,8 @@ TForm28::TForm28(platform::Messages& messages, const QString& programfolder, QWi
     ui->Splitter1->setStretchFactor(0, 0);
     ui->Splitter1->setStretchFactor(1, 1);
     ui->Splitter1->setSizes({260, 800});
+    // The rulers count from the view's own edge.
+    ui->Panel3->setFrameShape(QFrame::NoFrame);
     ui->Panel3->setBackgroundRole(QPalette::Dark);
     QPalette grey = ui->Panel3->palette();
     grey.setColor(QPalette::Dark, QColor(128, 128, 128));
