@@ -73,7 +73,8 @@ TForm28::TForm28(platform::Messages& messages, const QString& programfolder, QWi
     view->setMouseTracking(true);
     view->installEventFilter(this);
     ui->Image3->setAttribute(Qt::WA_TransparentForMouseEvents);
-    for (QWidget* ruler : {ui->Image1, ui->Image2, ui->rulercorner}) ruler->installEventFilter(this);
+    for (QWidget* ruler : {ui->Image1, ui->Image2, ui->rulercorner})
+        ruler->installEventFilter(this);
     for (QScrollBar* s : {ui->Panel3->horizontalScrollBar(), ui->Panel3->verticalScrollBar()})
         connect(s, &QScrollBar::valueChanged, this, [this] {
             ui->Image1->update();
