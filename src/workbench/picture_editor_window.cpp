@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QStringListModel>
 
@@ -41,6 +42,7 @@ QFrame* bar(QWidget* parent, const QColor& colour)
 {
     auto* f = new QFrame(parent);
     setcolour(f, colour);
+    f->setAttribute(Qt::WA_TransparentForMouseEvents);
     f->hide();
     return f;
 }
@@ -59,20 +61,34 @@ TForm28::TForm28(platform::Messages& messages, const QString& programfolder, QWi
     ui->Splitter1->setStretchFactor(0, 0);
     ui->Splitter1->setStretchFactor(1, 1);
     ui->Splitter1->setSizes({260, 800});
+    // The rulers count from the view's own edge.
+    ui->Panel3->setFrameShape(QFrame::NoFrame);
     ui->Panel3->setBackgroundRole(QPalette::Dark);
     QPalette grey = ui->Panel3->palette();
     grey.setColor(QPalette::Dark, QColor(128, 128, 128));
     ui->Panel3->setPalette(grey);
-    ui->Image3->setMouseTracking(true);
-    ui->Image3->installEventFilter(this);
+    // The whole view, not only the picture, follows the mouse: the picture and the bars on it
+    // let the mouse through to the view.
+    QWidget* view = ui->Panel3->viewport();
+    view->setMouseTracking(true);
+    view->installEventFilter(this);
+    ui->Image3->setAttribute(Qt::WA_TransparentForMouseEvents);
+    for (QWidget* ruler : {ui->Image1, ui->Image2, ui->rulercorner})
+        ruler->installEventFilter(this);
+    for (QScrollBar* s : {ui->Panel3->horizontalScrollBar(), ui->Panel3->verticalScrollBar()})
+        connect(s, &QScrollBar::valueChanged, this, [this] {
+            ui->Image1->update();
+            ui->Image2->update();
+            placeoverlays();
+        });
 
     const QColor green(0x90, 0xEE, 0x90);
-    Panel5 = bar(ui->Image3, green);
-    Panel6 = bar(ui->Image3, green);
-    cutleft = bar(ui->Image3, Qt::red);
-    cutright = bar(ui->Image3, Qt::red);
-    cuttop = bar(ui->Image3, Qt::red);
-    cutbottom = bar(ui->Image3, Qt::red);
+    Panel5 = bar(view, green);
+    Panel6 = bar(view, green);
+    cutleft = bar(view, Qt::red);
+    cutright = bar(view, Qt::red);
+    cuttop = bar(view, Qt::red);
+    cutbottom = bar(view, Qt::red);
     Panel5->setObjectName(QStringLiteral("Panel5"));
     Panel6->setObjectName(QStringLiteral("Panel6"));
 
@@ -129,6 +145,9 @@ TForm28::TForm28(platform::Messages& messages, const QString& programfolder, QWi
     Timer2.setInterval(1000);
     connect(&Timer2, &QTimer::timeout, this, &TForm28::blink);
     Timer2.start();
+    Timer3.setInterval(100);
+    connect(&Timer3, &QTimer::timeout, this, &TForm28::returnhandles);
+    Timer3.start();
 }
 
 TForm28::~TForm28() = default;
@@ -330,21 +349,33 @@ void TForm28::sizeedited(bool width)
     if (!editor_crop_mode) movehandles(editor_target_width, editor_target_height);
 }
 
+QPoint TForm28::pictureorigin() const
+{
+    return ui->Image3->pos();
+}
+
 void TForm28::movehandles(int w, int h)
 {
-    ui->Edit1->setText(QString::number(w));
-    ui->Edit2->setText(QString::number(h));
-    const int height = std::max(current_.height(), h);
-    const int widthall = std::max(current_.width(), w);
-    Panel5->setGeometry(w, 0, 3, std::max(1, height));
-    Panel6->setGeometry(0, h, std::max(1, widthall), 3);
-    if (ui->Image3->width() < w + 3 || ui->Image3->height() < h + 3)
-        ui->Image3->resize(std::max(ui->Image3->width(), w + 3),
-                           std::max(ui->Image3->height(), h + 3));
+    const QString wt = QString::number(w), ht = QString::number(h);
+    if (ui->Edit1->text() != wt) ui->Edit1->setText(wt);
+    if (ui->Edit2->text() != ht) ui->Edit2->setText(ht);
+    handlew_ = w;
+    handleh_ = h;
+    placeoverlays();
     Panel5->show();
     Panel6->show();
     Panel5->raise();
     Panel6->raise();
+}
+
+void TForm28::placeoverlays()
+{
+    const QPoint o = pictureorigin();
+    const int height = std::max(current_.height(), handleh_);
+    const int widthall = std::max(current_.width(), handlew_);
+    Panel5->setGeometry(o.x() + handlew_, o.y(), 3, std::max(1, height));
+    Panel6->setGeometry(o.x(), o.y() + handleh_, std::max(1, widthall), 3);
+    placecutlines();
 }
 
 void TForm28::placecutlines()
@@ -356,10 +387,66 @@ void TForm28::placecutlines()
     if (!wholenumber(ui->Edit4->text(), &r)) r = 0;
     if (!wholenumber(ui->Edit5->text(), &t)) t = 0;
     if (!wholenumber(ui->Edit6->text(), &b)) b = 0;
-    cutleft->setGeometry(l, 0, 1, std::max(1, h));
-    cutright->setGeometry(w - r, 0, 1, std::max(1, h));
-    cuttop->setGeometry(0, t, std::max(1, w), 1);
-    cutbottom->setGeometry(0, h - b, std::max(1, w), 1);
+    const QPoint o = pictureorigin();
+    const QSize view = ui->Panel3->viewport()->size();
+    cutleft->setGeometry(o.x() + l, 0, 1, view.height());
+    cutright->setGeometry(o.x() + w - r, 0, 1, view.height());
+    cuttop->setGeometry(0, o.y() + t, view.width(), 1);
+    cutbottom->setGeometry(0, o.y() + h - b, view.width(), 1);
+}
+
+bool TForm28::cursorinarea() const
+{
+    const QWidget* view = ui->Panel3->viewport();
+    return view->isVisible() && view->rect().contains(view->mapFromGlobal(QCursor::pos()));
+}
+
+void TForm28::returnhandles()
+{
+    if (!isVisible() || current_.isNull() || editor_crop_mode) return;
+    if (ui->Edit1->hasFocus() || ui->Edit2->hasFocus() || cursorinarea()) return;
+    if (handlew_ == editor_target_width && handleh_ == editor_target_height &&
+        ui->Edit1->text() == QString::number(handlew_) &&
+        ui->Edit2->text() == QString::number(handleh_))
+        return;
+    movehandles(editor_target_width, editor_target_height);
+}
+
+void TForm28::paintruler(QWidget* ruler, bool horizontal)
+{
+    QPainter p(ruler);
+    p.fillRect(ruler->rect(), QColor(236, 236, 236));
+    p.setPen(QColor(160, 160, 160));
+    if (horizontal)
+        p.drawLine(0, ruler->height() - 1, ruler->width(), ruler->height() - 1);
+    else
+        p.drawLine(ruler->width() - 1, 0, ruler->width() - 1, ruler->height());
+    if (ruler == ui->rulercorner) return;
+    // The rulers count picture pixels and move with the picture.
+    const int origin = horizontal ? pictureorigin().x() : pictureorigin().y();
+    const int length = horizontal ? ruler->width() : ruler->height();
+    QFont font = p.font();
+    font.setPixelSize(8);
+    p.setFont(font);
+    p.setPen(QColor(64, 64, 64));
+    const int first = std::max(0, (-origin / 10) * 10);
+    for (int v = first; origin + v < length; v += 10) {
+        const int at = origin + v;
+        const int tick = v % 100 == 0 ? 16 : (v % 50 == 0 ? 8 : 4);
+        if (horizontal) {
+            p.drawLine(at, 16 - tick, at, 15);
+            if (v % 100 == 0 && v > 0) p.drawText(at + 2, 9, QString::number(v));
+        } else {
+            p.drawLine(16 - tick, at, 15, at);
+            if (v % 100 == 0 && v > 0) {
+                p.save();
+                p.translate(9, at + 2);
+                p.rotate(90);
+                p.drawText(0, 0, QString::number(v));
+                p.restore();
+            }
+        }
+    }
 }
 
 void TForm28::cutenable()
@@ -419,19 +506,36 @@ bool TForm28::eventFilter(QObject* watched, QEvent* event)
         const QString text = ui->ComboBox1->currentText();
         if (text != u"jpg" && text != u"png") ui->ComboBox1->setCurrentText(QStringLiteral("jpg"));
     }
-    if (watched == ui->Image3 && !current_.isNull()) {
+    if (type == QEvent::Paint &&
+        (watched == ui->Image1 || watched == ui->Image2 || watched == ui->rulercorner)) {
+        paintruler(static_cast<QWidget*>(watched), watched != ui->Image2);
+        return true;
+    }
+    QWidget* view = ui->Panel3->viewport();
+    if (watched == view && type == QEvent::Resize) placeoverlays();
+    if (watched == view && !current_.isNull()) {
         if (type == QEvent::Enter) cutdisable();
         if (type == QEvent::MouseMove && !editor_crop_mode) {
-            const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+            const QPoint o = pictureorigin();
+            const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint() - o;
             if (ui->Edit1->hasFocus() || ui->Edit2->hasFocus()) ui->Panel3->setFocus();
             const int x = std::max(1, at.x());
-            const int y = ui->ToolButton2->isChecked()
-                              ? std::max(1, int(std::nearbyint(x / editor_aspect_ratio)))
-                              : std::max(1, at.y());
+            // Split as the picture's offset and the rest, so a scrolled view rounds alike.
+            const double ratio = editor_aspect_ratio > 0 ? editor_aspect_ratio : 1.0;
+            const int l = o.x();
+            const int y =
+                ui->ToolButton2->isChecked()
+                    ? std::max(1, int(std::nearbyint((x - l) / ratio) + std::nearbyint(l / ratio)))
+                    : std::max(1, at.y());
             movehandles(x, y);
         }
-        if (type == QEvent::MouseButtonPress && !editor_crop_mode) resizeproc();
-        if (type == QEvent::Leave && !editor_crop_mode)
+        if (type == QEvent::MouseButtonPress && !editor_crop_mode) {
+            const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+            if (ui->Image3->geometry().contains(at) || Panel5->geometry().contains(at) ||
+                Panel6->geometry().contains(at))
+                resizeproc();
+        }
+        if (type == QEvent::Leave && !editor_crop_mode && !cursorinarea())
             movehandles(editor_target_width, editor_target_height);
     }
     return QDialog::eventFilter(watched, event);

@@ -64,6 +64,7 @@ public:
     QFrame* cuttop = nullptr;
     QFrame* cutbottom = nullptr;
     QTimer Timer2; // the blink of the focused margin's line
+    QTimer Timer3; // the handles' return to the target size while the mouse is away
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -77,12 +78,20 @@ private:
     QString focusedpath() const;
     int focusedrow() const;
     void blink();
+    void returnhandles();
+    bool cursorinarea() const;
+    QPoint pictureorigin() const;
+    void placeoverlays();
+    void paintruler(QWidget* ruler, bool horizontal);
 
     platform::Messages& messages_;
     QImage source_;
     QImage current_;
     QMenu* menu_ = nullptr;
     bool blinkwhite_ = false;
+    // The box the handles mark, in picture coordinates.
+    int handlew_ = 0;
+    int handleh_ = 0;
 };
 
 } // namespace hv::workbench

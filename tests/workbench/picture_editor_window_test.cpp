@@ -14,6 +14,7 @@
 #include <QFrame>
 #include <QImageReader>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTest>
 
 namespace {
@@ -198,6 +199,92 @@ TEST_F(PictureEditor, AnEmptyListHasNothingToEdit)
     EXPECT_EQ(messages.texts(QStringLiteral("message")),
               QStringList{u(u"Нет ни одного изображения для изменения размеров!\n\rДобавьте "
                             u"изображения в проект.")});
+}
+
+TEST_F(PictureEditor, RulersBesideTheViewMoveWithThePicture)
+{
+    open({picture(QStringLiteral("big.png"), 3000, 2000)});
+    QWidget* view = eui().Panel3->viewport();
+    QWidget* top = eui().Image1;
+    QWidget* left = eui().Image2;
+    EXPECT_EQ(top->height(), 16);
+    EXPECT_EQ(left->width(), 16);
+    // The rulers sit against the view's own edges.
+    EXPECT_EQ(top->mapTo(&form(), QPoint(0, 16)), view->mapTo(&form(), QPoint(0, 0)));
+    EXPECT_EQ(left->mapTo(&form(), QPoint(16, 0)), view->mapTo(&form(), QPoint(0, 0)));
+    const auto dark = [](QWidget* ruler, int x, int y) {
+        return ruler->grab().toImage().pixelColor(x, y).lightness() < 128;
+    };
+    // The long mark of 100 px reaches across the ruler; it moves by minus the scroll position,
+    // and so do the handles.
+    EXPECT_TRUE(dark(top, 100, 1));
+    EXPECT_TRUE(dark(left, 1, 100));
+    form().movehandles(200, 150);
+    eui().Panel3->horizontalScrollBar()->setValue(30);
+    eui().Panel3->verticalScrollBar()->setValue(40);
+    EXPECT_EQ(eui().Image3->pos(), QPoint(-30, -40));
+    EXPECT_TRUE(dark(top, 70, 1));
+    EXPECT_FALSE(dark(top, 100, 1));
+    EXPECT_TRUE(dark(left, 1, 60));
+    EXPECT_FALSE(dark(left, 1, 100));
+    EXPECT_EQ(form().Panel5->x(), 170);
+    EXPECT_EQ(form().Panel6->y(), 110);
+    // The scroll bars reach the far corner of the picture.
+    EXPECT_EQ(eui().Panel3->horizontalScrollBar()->maximum(), 3000 - view->width());
+    EXPECT_EQ(eui().Panel3->verticalScrollBar()->maximum(), 2000 - view->height());
+    form().close();
+}
+
+TEST_F(PictureEditor, HandlesFollowTheMouseOverTheWholeViewAndReturn)
+{
+    open({picture(QStringLiteral("small.png"), 100, 50)});
+    QWidget* view = eui().Panel3->viewport();
+    ASSERT_GT(view->width(), 360);
+    ASSERT_GT(view->height(), 260);
+    type(eui().Edit1, QStringLiteral("60"));
+    EXPECT_EQ(form().editor_target_height, 30);
+    const auto pointat = [&](QPoint at) { QCursor::setPos(view->mapToGlobal(at)); };
+    // The offscreen pointer goes to the first window under it: the workbench steps aside.
+    window->move(5000, 5000);
+    ASSERT_TRUE(hv::test::waituntil([&] { return window->windowHandle()->x() >= 5000; }, 5000));
+    const auto shows = [&](int w, int h) {
+        return eui().Edit1->text() == QString::number(w) &&
+               eui().Edit2->text() == QString::number(h) && form().Panel5->x() == w &&
+               form().Panel6->y() == h && form().Panel5->isVisible();
+    };
+    // Beyond the picture's right edge the handles still follow, with or without proportions.
+    struct Case {
+        bool proportions;
+        QPoint at;
+        int w, h;
+    };
+    for (const Case& c : {Case{true, {250, 20}, 250, 125}, Case{false, {300, 200}, 300, 200}}) {
+        eui().ToolButton2->setChecked(c.proportions);
+        pointat(c.at);
+        EXPECT_TRUE(hv::test::waituntil([&] { return shows(c.w, c.h); }, 5000))
+            << c.at.x() << "," << c.at.y() << ": " << eui().Edit1->text().toStdString() << "x"
+            << eui().Edit2->text().toStdString();
+        EXPECT_FALSE(eui().Edit1->hasFocus());
+    }
+    // A click on the right handle, outside the picture, resizes to the box.
+    QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(301, 150));
+    EXPECT_EQ(form().editor_current_picture().size(), QSize(300, 200));
+    EXPECT_EQ(form().editor_target_width, 300);
+    EXPECT_EQ(form().editor_target_height, 200);
+    // While the mouse stays over the view the handles stay where it put them.
+    pointat({350, 250});
+    EXPECT_TRUE(hv::test::waituntil([&] { return shows(350, 250); }, 5000));
+    QTest::qWait(300);
+    EXPECT_TRUE(shows(350, 250));
+    // Away from the view (over the ruler corner) they return to the target size...
+    pointat({-5, -5});
+    EXPECT_TRUE(hv::test::waituntil([&] { return shows(300, 200); }, 5000));
+    // ...and with the mouse away they keep returning, however they were moved.
+    form().movehandles(400, 20);
+    EXPECT_TRUE(hv::test::waituntil([&] { return shows(300, 200); }, 5000));
+    EXPECT_TRUE(form().Timer3.isActive());
+    EXPECT_EQ(form().Timer3.interval(), 100);
+    form().close();
 }
 
 TEST_F(PictureEditor, ScreenshotsWhenAsked)
