@@ -136,6 +136,8 @@ public:
     // new-document dialog's folder is the session's last_folder_newfile.
     QString last_folder_openfiles = QStringLiteral("none");
     QString last_folder_addfiles = QStringLiteral("none");
+    // The folder the picture-adding window remembers.
+    QString last_folder_addimages = QStringLiteral("none");
     // "options12_1.ini" and "options12_2.ini": read at every show, written at every close.
     void readwindowsettings();
     void writewindowsettings();
