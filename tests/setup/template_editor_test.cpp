@@ -15,6 +15,7 @@
 #include "setup/template_insertions.h"
 #include "support/fake_messages.h"
 #include "support/temp_dir.h"
+#include "support/test_support.h"
 #include "ui_template_editor.h"
 #include "widgets/code_edit.h"
 
@@ -33,10 +34,7 @@ using setup::TForm46;
 
 namespace {
 
-QString u(const char16_t* s)
-{
-    return QString::fromUtf16(s);
-}
+using hv::test::u;
 
 struct ScriptedHost : setup::TemplateEditorHost {
     bool running = false, links = true, selected = true;

@@ -2,6 +2,7 @@
 // the scroll wait, reading off the GUI thread and the memory bound of the thumbnails.
 
 #include "support/temp_dir.h"
+#include "support/test_support.h"
 #include "support/wait_until.h"
 #include "widgets/thumbnail_list.h"
 
@@ -18,10 +19,7 @@ using namespace hv;
 using hv::test::waituntil;
 using widgets::ThumbnailList;
 
-QString u(const char16_t* text)
-{
-    return QString::fromUtf16(text);
-}
+using hv::test::u;
 
 class ThumbnailListTest : public ::testing::Test {
 protected:

@@ -1,6 +1,7 @@
 // The mass resize window opened from the project picture window offscreen: a run off the GUI
 // thread with its changed entries, the stop, a close during a run, the field rules.
 
+#include "support/test_support.h"
 #include "support/wait_until.h"
 #include "ui_mass_resize_window.h"
 #include "widgets/thumbnail_list.h"
@@ -20,10 +21,7 @@ using namespace hv;
 using hv::test::waituntil;
 using hv::test::WorkbenchFixture;
 
-QString u(const char16_t* text)
-{
-    return QString::fromUtf16(text);
-}
+using hv::test::u;
 
 class MassResizeWindow : public WorkbenchFixture {
 protected:

@@ -2,6 +2,7 @@
 // workbench window offscreen: the copy run, files already in the folder, new folders through the
 // prompt, and the entries going back to the project.
 
+#include "support/test_support.h"
 #include "support/wait_until.h"
 #include "ui_picture_copy_window.h"
 #include "widgets/folder_tree.h"
@@ -19,10 +20,7 @@ using namespace hv;
 using hv::test::waituntil;
 using hv::test::WorkbenchFixture;
 
-QString u(const char16_t* text)
-{
-    return QString::fromUtf16(text);
-}
+using hv::test::u;
 
 class PictureCopyWindow : public WorkbenchFixture {
 protected:

@@ -2,6 +2,7 @@
 // proportions kept, resizing from the source, cropping, saving under the right name, and the
 // names going back to the project.
 
+#include "support/test_support.h"
 #include "support/wait_until.h"
 #include "ui_picture_editor_window.h"
 #include "widgets/thumbnail_list.h"
@@ -22,10 +23,7 @@ namespace {
 using namespace hv;
 using hv::test::WorkbenchFixture;
 
-QString u(const char16_t* text)
-{
-    return QString::fromUtf16(text);
-}
+using hv::test::u;
 
 class PictureEditor : public WorkbenchFixture {
 protected:

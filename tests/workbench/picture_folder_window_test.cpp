@@ -2,6 +2,7 @@
 // window offscreen: the search, the type boxes, the adding run with its progress and stop, and
 // the working list going back to the project on close.
 
+#include "support/test_support.h"
 #include "support/wait_until.h"
 #include "ui_picture_folder_window.h"
 #include "widgets/folder_tree.h"
@@ -21,10 +22,7 @@ using namespace hv;
 using hv::test::waituntil;
 using hv::test::WorkbenchFixture;
 
-QString u(const char16_t* text)
-{
-    return QString::fromUtf16(text);
-}
+using hv::test::u;
 
 class PictureFolderWindow : public WorkbenchFixture {
 protected:

@@ -1,6 +1,7 @@
 // The project picture window over the workbench window offscreen: picture tags into the real
 // editor, the checks, the menu, the openers, and the records following the project list.
 
+#include "support/test_support.h"
 #include "support/wait_until.h"
 #include "ui_bulk_window.h"
 #include "ui_picture_copy_window.h"
@@ -24,10 +25,7 @@ using documents::ChangedState;
 using hv::test::waituntil;
 using hv::test::WorkbenchFixture;
 
-QString u(const char16_t* text)
-{
-    return QString::fromUtf16(text);
-}
+using hv::test::u;
 
 class PictureWindow : public WorkbenchFixture {
 protected:
