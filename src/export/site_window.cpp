@@ -80,7 +80,8 @@ TForm31::TForm31(const documents::DocumentSource& project, platform::Messages& m
     custom_ = new TForm32(messages_, programfolder_, this);
 
     // A right click selects, so it changes the output folder too.
-    for (auto signal : {&widgets::FolderTree::folderclicked, &widgets::FolderTree::folderrightclicked})
+    for (auto signal :
+         {&widgets::FolderTree::folderclicked, &widgets::FolderTree::folderrightclicked})
         connect(tree_, signal, this, [this](const QString& path) {
             ui->Label7->setText(QStringLiteral("путь сохранения: ") + path);
         });

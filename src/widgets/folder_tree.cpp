@@ -54,15 +54,17 @@ void FolderScroller::scroll()
         view_->scrollTo(view_->currentIndex(), QAbstractItemView::PositionAtCenter);
 }
 
-FolderTree::FolderTree(QWidget* parent) : FolderTree(QDir::rootPath(), parent) {}
+FolderTree::FolderTree(QWidget* parent) : FolderTree(QString(), parent) {}
 
-FolderTree::FolderTree(const QString& root, QWidget* parent)
-    : QTreeView(parent), root_(QDir::cleanPath(root))
+FolderTree::FolderTree(const QString& root, QWidget* parent) : QTreeView(parent)
 {
     model_ = new QFileSystemModel(this);
     model_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
     setModel(model_);
-    setRootIndex(model_->setRootPath(root_));
+    if (root.isEmpty())
+        model_->setRootPath(QDir::rootPath());
+    else
+        setRootIndex(model_->setRootPath(QDir::cleanPath(root)));
     scroller_ = new FolderScroller(this, model_);
     for (int c = 1; c < model_->columnCount(); ++c) hideColumn(c);
     setHeaderHidden(true);

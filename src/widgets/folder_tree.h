@@ -79,7 +79,6 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    QString root_;
     QFileSystemModel* model_ = nullptr;
     FolderScroller* scroller_ = nullptr;
     QMenu* menu_ = nullptr;

@@ -69,9 +69,9 @@ TEST_F(FolderTreeTest, ShowsFoldersOnlyAndARightClickSelectsWithoutAMenuOfItsOwn
     makefolders({QStringLiteral("a"), QStringLiteral("b")});
     dir.write(QStringLiteral("note.txt"), "x");
     auto tree = showtree(2);
-    QStringList top = shown(*tree, folder({}));
-    top.sort();
-    EXPECT_EQ(top, (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+    // Sorted by name once read.
+    const QStringList folders{QStringLiteral("a"), QStringLiteral("b")};
+    EXPECT_TRUE(waituntil([&] { return shown(*tree, folder({})) == folders; }));
     // A file is no folder to choose.
     EXPECT_FALSE(tree->selectfolder(dir.file(QStringLiteral("note.txt"))));
     EXPECT_FALSE(tree->selectfolder(dir.file(QStringLiteral("gone"))));
@@ -84,6 +84,18 @@ TEST_F(FolderTreeTest, ShowsFoldersOnlyAndARightClickSelectsWithoutAMenuOfItsOwn
     EXPECT_EQ(rightclicked[0][0].toString(), folder(QStringLiteral("b")));
     EXPECT_TRUE(clicked.isEmpty());
     EXPECT_FALSE(tree->foldermenu());
+}
+
+TEST_F(FolderTreeTest, TheWholeFileSystemHasItsRootAsTheOneTopFolderToChoose)
+{
+    FolderTree tree;
+    QFileSystemModel* model = tree.filesystem();
+    ASSERT_TRUE(waituntil([&] { return model->rowCount(tree.rootIndex()) == 1; }));
+    EXPECT_EQ(model->filePath(model->index(0, 0, tree.rootIndex())), QDir::rootPath());
+    EXPECT_TRUE(tree.selectfolder(QDir::rootPath()));
+    EXPECT_EQ(tree.currentpath(), QDir::rootPath());
+    EXPECT_TRUE(tree.selectfolder(dir.path()));
+    EXPECT_EQ(tree.currentpath(), folder({}));
 }
 
 TEST_F(FolderTreeTest, MenuReadsTheClickedFolderAgainAndOpensIt)
@@ -147,7 +159,8 @@ TEST_F(FolderTreeTest, MenuReadsTheClickedFolderAgainAndOpensIt)
 TEST_F(FolderTreeTest, KeepsTheCurrentFolderInViewWhileTheFoldersAboveAreRead)
 {
     QStringList names;
-    for (int i = 0; i < 60; ++i) names << QStringLiteral("f%1/inner").arg(i, 2, 10, QLatin1Char('0'));
+    for (int i = 0; i < 60; ++i)
+        names << QStringLiteral("f%1/inner").arg(i, 2, 10, QLatin1Char('0'));
     makefolders(names);
     FolderTree tree(QDir::cleanPath(dir.path()), nullptr);
     tree.resize(240, 160);
