@@ -2,13 +2,13 @@
 // that selects, its menu ("обновить папку" reading one folder again, "открыть проводник"), and
 // the current folder kept in view while the model reads.
 
+#include "support/right_click.h"
 #include "support/temp_dir.h"
 #include "support/test_support.h"
 #include "support/wait_until.h"
 #include "widgets/folder_tree.h"
 
 #include <QAction>
-#include <QContextMenuEvent>
 #include <QDir>
 #include <QFileSystemModel>
 #include <QMenu>
@@ -55,12 +55,9 @@ protected:
         return tree;
     }
 
-    // What the system sends for a right click at the row of `path`.
     static void rightclick(FolderTree& tree, const QString& path)
     {
-        const QPoint at = tree.visualRect(tree.filesystem()->index(path)).center();
-        QContextMenuEvent event(QContextMenuEvent::Mouse, at, tree.viewport()->mapToGlobal(at));
-        QCoreApplication::sendEvent(tree.viewport(), &event);
+        hv::test::rightclick(tree, tree.filesystem()->index(path));
     }
 };
 
