@@ -9,6 +9,7 @@
 #include "widgets/folder_tree.h"
 
 #include <QAction>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFileSystemModel>
 #include <QMenu>
@@ -143,6 +144,12 @@ TEST_F(FolderTreeTest, MenuReadsTheClickedFolderAgainAndOpensIt)
     ASSERT_TRUE(waituntil([&] { return menu->isVisible(); }));
     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(tree->openaction()).center());
     EXPECT_EQ(opened, QStringList{b});
+    // The menu key opens the menu for the current folder and selects nothing else.
+    QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(1, 1));
+    QCoreApplication::sendEvent(tree.get(), &key);
+    EXPECT_TRUE(waituntil([&] { return menu->isVisible(); }));
+    EXPECT_EQ(tree->currentpath(), b);
+    menu->close();
 
     // The root folder itself, and a folder gone from the disk, which leaves its parent.
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("c")));
