@@ -9,10 +9,6 @@
 #include <QAction>
 #include <QDir>
 #include <QFileSystemModel>
-#include <QMenu>
-#include <QScrollBar>
-#include <QTimer>
-#include <QTreeView>
 
 #include <utility>
 
@@ -79,17 +75,9 @@ TForm10::TForm10(project::SettingsStore& store, platform::Messages& messages, QW
     : QDialog(parent), ui(std::make_unique<Ui::TForm10>()), store_(store), messages_(messages)
 {
     ui->setupUi(this);
-    makemodel();
-    ui->ShellTreeView1->setHeaderHidden(true);
-    ui->ShellTreeView1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(ui->ShellTreeView1, &QWidget::customContextMenuRequested, this, &TForm10::treemenu);
-
-    N1 = new QAction(QStringLiteral("обновить папку"), this);
-    N1->setObjectName(QStringLiteral("N1"));
-    connect(N1, &QAction::triggered, this, &TForm10::N1Click);
-    N2 = new QAction(QStringLiteral("открыть проводник"), this);
-    N2->setObjectName(QStringLiteral("N2"));
-    connect(N2, &QAction::triggered, this, &TForm10::N2Click);
+    ui->ShellTreeView1->addfoldermenu(messages_);
+    N1 = ui->ShellTreeView1->refreshaction();
+    N2 = ui->ShellTreeView1->openaction();
 
     connect(ui->Button1, &QPushButton::clicked, this, &TForm10::Button1Click);
     connect(ui->Button2, &QPushButton::clicked, this, &TForm10::reject);
@@ -102,32 +90,14 @@ TForm10::TForm10(project::SettingsStore& store, platform::Messages& messages, QW
 
 TForm10::~TForm10() = default;
 
-void TForm10::makemodel()
-{
-    QFileSystemModel* old = model_;
-    model_ = new QFileSystemModel(this);
-    model_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
-    model_->setRootPath(QDir::rootPath());
-    ui->ShellTreeView1->setModel(model_);
-    scroller_ = new FolderScroller(ui->ShellTreeView1, model_);
-    for (int c = 1; c < model_->columnCount(); ++c) ui->ShellTreeView1->hideColumn(c);
-    delete old;
-}
-
 QString TForm10::selectedpath() const
 {
-    const QModelIndex i = ui->ShellTreeView1->currentIndex();
-    return i.isValid() ? model_->filePath(i) : QString();
+    return ui->ShellTreeView1->currentpath();
 }
 
 bool TForm10::selectfolder(const QString& path)
 {
-    if (path.isEmpty() || !QFileInfo(path).isDir()) return false;
-    const QModelIndex i = model_->index(QDir::cleanPath(path));
-    if (!i.isValid()) return false;
-    ui->ShellTreeView1->setCurrentIndex(i);
-    scroller_->follow();
-    return true;
+    return ui->ShellTreeView1->selectfolder(path);
 }
 
 void TForm10::showEvent(QShowEvent* event)
@@ -135,7 +105,6 @@ void TForm10::showEvent(QShowEvent* event)
     // The folder chosen last, else the home folder; a folder gone since is no error.
     if (!selectfolder(lastfolder_)) selectfolder(QDir::homePath());
     QDialog::showEvent(event);
-    scroller_->follow();
 }
 
 void TForm10::Button1Click()
@@ -158,43 +127,17 @@ void TForm10::Button3Click()
 void TForm10::promptclosed()
 {
     if (!std::exchange(promptforme_, false) || !prompt_->folder_prompt_confirmed) return;
+    widgets::FolderTree& tree = *ui->ShellTreeView1;
     const QString parent = selectedpath();
     const QString name = prompt_->foldername();
-    const bool plainname = widgets::isplainfoldername(name);
     QModelIndex created;
-    if (!parent.isEmpty() && plainname)
-        created = model_->mkdir(ui->ShellTreeView1->currentIndex(), name);
+    if (!parent.isEmpty() && widgets::isplainfoldername(name))
+        created = tree.filesystem()->mkdir(tree.currentIndex(), name);
     if (!created.isValid()) {
         messages_.showmessage(QStringLiteral("Не удалось создать директорию!"));
         return;
     }
-    ui->ShellTreeView1->setCurrentIndex(created);
-    scroller_->follow();
-}
-
-void TForm10::N1Click()
-{
-    // A fresh model reads the folders again; the selection is kept.
-    const QString path = selectedpath();
-    makemodel();
-    selectfolder(path);
-}
-
-void TForm10::N2Click()
-{
-    const QString path = selectedpath();
-    if (!path.isEmpty()) messages_.shellopen(path);
-}
-
-void TForm10::treemenu(const QPoint& pos)
-{
-    // A right click selects the folder under the mouse first.
-    const QModelIndex i = ui->ShellTreeView1->indexAt(pos);
-    if (i.isValid()) ui->ShellTreeView1->setCurrentIndex(i);
-    QMenu menu;
-    menu.addAction(N1);
-    menu.addAction(N2);
-    menu.exec(ui->ShellTreeView1->viewport()->mapToGlobal(pos));
+    tree.selectfolder(tree.filesystem()->filePath(created));
 }
 
 } // namespace hv::app

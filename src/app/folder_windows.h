@@ -8,8 +8,6 @@
 #include <memory>
 
 class QAction;
-class QFileSystemModel;
-class QTreeView;
 
 namespace Ui {
 class TForm10;
@@ -70,11 +68,10 @@ public:
 
     void Button1Click(); // ok
     void Button3Click(); // create a folder inside the selected one
-    void N1Click();      // refresh the selected folder
-    void N2Click();      // open the selected folder in the file manager
 
     TForm11& prompt() { return *prompt_; }
     std::unique_ptr<Ui::TForm10> ui;
+    // The folder tree's menu: "обновить папку", "открыть проводник".
     QAction* N1 = nullptr;
     QAction* N2 = nullptr;
 
@@ -82,14 +79,10 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void makemodel();
     void promptclosed();
-    void treemenu(const QPoint& pos);
 
     project::SettingsStore& store_;
     platform::Messages& messages_;
-    QFileSystemModel* model_ = nullptr;
-    FolderScroller* scroller_ = nullptr;
     TForm11* prompt_ = nullptr;
     bool promptforme_ = false;
     QString lastfolder_;

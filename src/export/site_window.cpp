@@ -12,8 +12,6 @@
 
 #include <QCloseEvent>
 #include <QDir>
-#include <QFileSystemModel>
-#include <QMenu>
 #include <QThread>
 #include <QVBoxLayout>
 
@@ -81,24 +79,13 @@ TForm31::TForm31(const documents::DocumentSource& project, platform::Messages& m
     holder->addWidget(tree_);
     custom_ = new TForm32(messages_, programfolder_, this);
 
-    connect(tree_, &widgets::FolderTree::folderclicked, this, [this](const QString& path) {
-        ui->Label7->setText(QStringLiteral("путь сохранения: ") + path);
-    });
-    auto* menu = new QMenu(this);
-    QAction* refresh = menu->addAction(QStringLiteral("обновить папку"));
-    refresh->setObjectName(QStringLiteral("N1"));
-    QAction* explorer = menu->addAction(QStringLiteral("открыть проводник"));
-    explorer->setObjectName(QStringLiteral("N2"));
-    connect(refresh, &QAction::triggered, this, [this] {
-        QFileSystemModel* model = tree_->filesystem();
-        model->setRootPath(model->rootPath());
-    });
-    connect(explorer, &QAction::triggered, this, [this] {
-        if (!outputfolder().isEmpty()) messages_.shellopen(outputfolder());
-    });
-    tree_->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(tree_, &QWidget::customContextMenuRequested, this,
-            [this, menu](const QPoint& at) { menu->popup(tree_->viewport()->mapToGlobal(at)); });
+    // A right click selects, so it changes the output folder too.
+    for (auto signal :
+         {&widgets::FolderTree::folderclicked, &widgets::FolderTree::folderrightclicked})
+        connect(tree_, signal, this, [this](const QString& path) {
+            ui->Label7->setText(QStringLiteral("путь сохранения: ") + path);
+        });
+    tree_->addfoldermenu(messages_);
 
     const std::pair<QPushButton*, const char*> macros[] = {
         {ui->Button3, "<HV_META!>"},    {ui->Button4, "<HV_MENU!>"},

@@ -1,10 +1,19 @@
 #pragma once
 // Folder trees of the file system: folders only, from a root folder, the current folder kept
-// in view while the model reads the folders above it.
+// in view while the model reads the folders above it, a right click selecting, and the menu
+// "обновить папку" / "открыть проводник".
 
 #include <QTreeView>
 
+#include <functional>
+
+class QAction;
 class QFileSystemModel;
+class QMenu;
+
+namespace hv::platform {
+class Messages;
+}
 
 namespace hv::widgets {
 
@@ -14,7 +23,7 @@ bool isplainfoldername(const QString& name);
 
 // Keeps the current folder of a folder tree in view: the model reads the folders above it in
 // the background, so the rows that push it down come after it was selected. Following ends at
-// the user's first click or scroll.
+// the user's first click or scroll. Showing or resizing the view scrolls again while following.
 class FolderScroller : public QObject {
     Q_OBJECT
 public:
@@ -22,37 +31,59 @@ public:
     // Scrolls to the current folder now and as rows come in.
     void follow();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void scroll();
+    void scrolllater();
     QTreeView* view_;
     bool following_ = false;
 };
 
-// A tree of the folders below `root`, names only; a click on a folder tells its path.
+// A tree of the folders below `root`, names only. A click on a folder tells its path; a right
+// click makes the folder under the mouse current and, once the folder menu is added, opens it.
 class FolderTree : public QTreeView {
     Q_OBJECT
 public:
-    explicit FolderTree(const QString& root, QWidget* parent = nullptr);
+    // Rooted at the file system's root.
+    explicit FolderTree(QWidget* parent = nullptr);
+    FolderTree(const QString& root, QWidget* parent);
 
     // The current folder's path, without a trailing separator ("" when none).
     QString currentpath() const;
     // Makes the folder current (when it lies below the root) and keeps it in view.
     bool selectfolder(const QString& path);
     QFileSystemModel* filesystem() const { return model_; }
-    // Reads the folders again (a fresh model); the current folder stays current.
-    void refresh();
-    // Off: the tree shows the folders as they were read, until refresh.
+    // Reads the subfolders of `path` again, in the background as the model reads; a folder
+    // gone from the disk is dropped from its parent instead. The rest of the tree stays as read.
+    void refreshfolder(const QString& path);
+    // Off: the tree shows the folders as they were read, until refreshfolder.
     void setautorefresh(bool on);
+
+    // The right-click menu: "обновить папку" reads the current folder again, "открыть
+    // проводник" hands it to `openfolder`; the actions are named "N1" and "N2".
+    void addfoldermenu(std::function<void(const QString&)> openfolder);
+    // The same, opening the folder with the system's file manager; a failure is ignored.
+    void addfoldermenu(platform::Messages& messages);
+    QAction* refreshaction() const { return refresh_; }
+    QAction* openaction() const { return open_; }
+    QMenu* foldermenu() const { return menu_; }
 
 signals:
     void folderclicked(const QString& path);
+    // A right click made this folder current.
+    void folderrightclicked(const QString& path);
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    void makemodel();
-    QString root_;
-    bool autorefresh_ = true;
     QFileSystemModel* model_ = nullptr;
     FolderScroller* scroller_ = nullptr;
+    QMenu* menu_ = nullptr;
+    QAction* refresh_ = nullptr;
+    QAction* open_ = nullptr;
 };
 
 } // namespace hv::widgets

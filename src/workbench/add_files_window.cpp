@@ -9,7 +9,6 @@
 #include <QAbstractListModel>
 #include <QDir>
 #include <QLabel>
-#include <QMenu>
 #include <QShowEvent>
 #include <QThread>
 #include <QTimer>
@@ -70,15 +69,6 @@ TForm18::TForm18(WorkbenchProject& project, platform::Messages& messages, AddFil
       links_(std::move(links)), run_(project, files_)
 {
     ui->setupUi(this);
-    N1 = new QAction(QStringLiteral("обновить папку"), this);
-    N1->setObjectName(QStringLiteral("N1"));
-    connect(N1, &QAction::triggered, this, &TForm18::N1Click);
-    N2 = new QAction(QStringLiteral("открыть проводник"), this);
-    N2->setObjectName(QStringLiteral("N2"));
-    connect(N2, &QAction::triggered, this, [this] {
-        const QString path = tree_->currentpath();
-        if (!path.isEmpty()) messages_.shellopen(path);
-    });
     maketree();
     ui->TopRow->setStretch(0, 3);
     ui->TopRow->setStretch(1, 3);
@@ -151,37 +141,15 @@ TForm18::TForm18(WorkbenchProject& project, platform::Messages& messages, AddFil
 
 void TForm18::maketree()
 {
-    auto* tree = new widgets::FolderTree(QDir::homePath(), this);
-    tree->setObjectName(QStringLiteral("ShellTreeView1"));
-    tree->setAccessibleName(QStringLiteral("папки"));
-    tree->setMinimumWidth(240);
-    tree->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(tree, &widgets::FolderTree::folderclicked, this, &TForm18::choosefolder);
-    connect(tree, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        // A right click selects the folder under the mouse first.
-        const QModelIndex i = tree_->indexAt(at);
-        if (i.isValid()) tree_->setCurrentIndex(i);
-        QMenu menu;
-        menu.addAction(N1);
-        menu.addAction(N2);
-        menu.exec(tree_->viewport()->mapToGlobal(at));
-    });
-    if (tree_) {
-        tree->setEnabled(tree_->isEnabled());
-        ui->FolderColumn->replaceWidget(tree_, tree);
-        delete tree_;
-    } else {
-        ui->FolderColumn->addWidget(tree);
-    }
-    tree_ = tree;
-}
-
-void TForm18::N1Click()
-{
-    // A fresh tree reads the folders again; the chosen folder stays chosen.
-    const QString path = tree_->currentpath();
-    maketree();
-    if (!path.isEmpty()) tree_->selectfolder(path);
+    tree_ = new widgets::FolderTree(QDir::homePath(), this);
+    tree_->setObjectName(QStringLiteral("ShellTreeView1"));
+    tree_->setAccessibleName(QStringLiteral("папки"));
+    tree_->setMinimumWidth(240);
+    tree_->addfoldermenu(messages_);
+    N1 = tree_->refreshaction();
+    N2 = tree_->openaction();
+    connect(tree_, &widgets::FolderTree::folderclicked, this, &TForm18::choosefolder);
+    ui->FolderColumn->addWidget(tree_);
 }
 
 TForm18::~TForm18()

@@ -81,7 +81,6 @@ public:
     // The folder tree's menu: "обновить папку", "открыть проводник".
     QAction* N1 = nullptr;
     QAction* N2 = nullptr;
-    void N1Click();
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -10,7 +10,6 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QLabel>
-#include <QMenu>
 #include <QStringListModel>
 #include <QVBoxLayout>
 
@@ -35,12 +34,6 @@ TForm30::TForm30(platform::Messages& messages, FolderPrompt askfoldername, QWidg
     ui->mainlayout->setStretch(0, 1);
     ui->Button3->setMaximumWidth(40);
     ui->Splitter1->setSizes({300, 600});
-    // A right click selects the folder it is on.
-    tree_->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(tree_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        const QModelIndex i = tree_->indexAt(at);
-        if (i.isValid()) tree_->setCurrentIndex(i);
-    });
 
     model_ = new QStringListModel(this);
     ui->ListBox1->setModel(model_);
@@ -170,7 +163,7 @@ void TForm30::makefolder(bool confirmed, const QString& name)
         messages_.showmessage(QStringLiteral("Не удалось создать директорию!"));
         return;
     }
-    tree_->refresh();
+    tree_->refreshfolder(parent);
     if (!tree_->selectfolder(path))
         messages_.showmessage(QStringLiteral("Не удалось создать директорию!"));
 }

@@ -9,10 +9,8 @@
 #include "ui_picture_folder_window.h"
 
 #include <QDir>
-#include <QFileSystemModel>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMenu>
 #include <QStringListModel>
 #include <QVBoxLayout>
 
@@ -89,21 +87,7 @@ TForm22::TForm22(platform::Messages& messages, const QString& programfolder,
     ui->ListBox1->installEventFilter(this);
     ui->ListBox2->installEventFilter(this);
 
-    // The tree's menu; a right click selects first.
-    tree_->setContextMenuPolicy(Qt::CustomContextMenu);
-    auto* menu = new QMenu(tree_);
-    menu->addAction(ui->N1);
-    menu->addAction(ui->N2);
-    connect(tree_, &QWidget::customContextMenuRequested, this, [this, menu](const QPoint& at) {
-        const QModelIndex i = tree_->indexAt(at);
-        if (i.isValid()) tree_->setCurrentIndex(i);
-        menu->popup(tree_->viewport()->mapToGlobal(at));
-    });
-    connect(ui->N1, &QAction::triggered, tree_, &widgets::FolderTree::refresh);
-    connect(ui->N2, &QAction::triggered, this, [this] {
-        const QString folder = tree_->currentpath();
-        if (!folder.isEmpty()) messages_.shellopen(folder);
-    });
+    tree_->addfoldermenu(messages_);
     activate();
     ui->Button3->setEnabled(false);
 }

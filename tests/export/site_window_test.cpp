@@ -5,13 +5,17 @@
 #include "../workbench/workbench_fixture.h"
 #include "export/site_generator.h"
 #include "export/site_window.h"
+#include "support/right_click.h"
 #include "support/wait_until.h"
 #include "ui_custom_code_window.h"
 #include "ui_site_window.h"
 #include "widgets/folder_tree.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QMenu>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -98,6 +102,23 @@ TEST_F(SiteWindow, RunWritesTheSiteAndShowsTheIndex)
     form.choosefolder(out.file(QStringLiteral("site")));
     ASSERT_EQ(form.outputfolder(), out.file(QStringLiteral("site")));
     EXPECT_EQ(form.ui->Label7->text(), u(u"путь сохранения: ") + out.file(QStringLiteral("site")));
+    // A right click chooses the folder under it; the tree's menu opens the chosen folder.
+    const QString other = QDir::cleanPath(out.file(QStringLiteral("other")));
+    QDir().mkpath(other);
+    widgets::FolderTree& tree = form.foldertree();
+    QModelIndex row;
+    ASSERT_TRUE(hv::test::waituntil([&] {
+        row = tree.filesystem()->index(other);
+        return !tree.visualRect(row).isEmpty();
+    }));
+    hv::test::rightclick(tree, row);
+    EXPECT_EQ(form.outputfolder(), other);
+    EXPECT_EQ(form.ui->Label7->text(), u(u"путь сохранения: ") + other);
+    tree.foldermenu()->close();
+    form.findChild<QAction*>(QStringLiteral("N2"))->trigger();
+    EXPECT_EQ(messages.texts(QStringLiteral("shellopen")), QStringList{other});
+    messages.clear();
+    form.choosefolder(out.file(QStringLiteral("site")));
     form.ui->RadioButton3->setChecked(true);
     ASSERT_TRUE(runwith([&] { QTest::mouseClick(form.ui->Button1, Qt::LeftButton); }));
     EXPECT_EQ(messages.texts(QStringLiteral("message")),

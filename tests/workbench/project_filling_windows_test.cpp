@@ -200,7 +200,7 @@ TEST_F(AddFilesWindowTest, TheListAndTheFolderSurviveReopeningAndEscCloses)
     EXPECT_EQ(form->foldertree().currentpath(), QDir::cleanPath(folder.path()));
     EXPECT_EQ(form->ui->Label1->text(), u("документов к добавлению: 25"));
     EXPECT_EQ(form->selectedgroup(), sport);
-    // The folder tree's menu: a fresh tree on the same folder, and the folder opened.
+    // The folder tree's menu: the folder read again stays chosen, and the folder opened.
     form->N1->trigger();
     EXPECT_EQ(form->foldertree().currentpath(), QDir::cleanPath(folder.path()));
     form->N2->trigger();

@@ -1,0 +1,183 @@
+// The shared folder tree over real folders in a temporary folder: folders only, the right click
+// that selects, its menu ("обновить папку" reading one folder again, "открыть проводник"), and
+// the current folder kept in view while the model reads.
+
+#include "support/right_click.h"
+#include "support/temp_dir.h"
+#include "support/test_support.h"
+#include "support/wait_until.h"
+#include "widgets/folder_tree.h"
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QFileSystemModel>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using hv::test::waituntil;
+using hv::widgets::FolderTree;
+
+class FolderTreeTest : public ::testing::Test {
+protected:
+    hv::test::TempDir dir;
+
+    QString folder(const QString& name) const { return QDir::cleanPath(dir.file(name)); }
+
+    void makefolders(const QStringList& names) const
+    {
+        for (const QString& name : names) ASSERT_TRUE(QDir().mkpath(dir.file(name)));
+    }
+
+    // The names the tree shows below a folder it has read, in its order.
+    static QStringList shown(const FolderTree& tree, const QString& path)
+    {
+        QFileSystemModel* model = tree.filesystem();
+        const QModelIndex parent = model->index(path);
+        QStringList names;
+        for (int row = 0; row < model->rowCount(parent); ++row)
+            names << model->index(row, 0, parent).data().toString();
+        return names;
+    }
+
+    // The tree rooted at the temporary folder, shown, its top level read.
+    std::unique_ptr<FolderTree> showtree(int toplevel)
+    {
+        auto tree = std::make_unique<FolderTree>(QDir::cleanPath(dir.path()), nullptr);
+        tree->resize(240, 160);
+        tree->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(tree.get()));
+        EXPECT_TRUE(waituntil([&] { return shown(*tree, folder({})).size() == toplevel; }));
+        return tree;
+    }
+
+    static void rightclick(FolderTree& tree, const QString& path)
+    {
+        hv::test::rightclick(tree, tree.filesystem()->index(path));
+    }
+};
+
+TEST_F(FolderTreeTest, ShowsFoldersOnlyAndARightClickSelectsWithoutAMenuOfItsOwn)
+{
+    makefolders({QStringLiteral("a"), QStringLiteral("b")});
+    dir.write(QStringLiteral("note.txt"), "x");
+    auto tree = showtree(2);
+    // Sorted by name once read.
+    const QStringList folders{QStringLiteral("a"), QStringLiteral("b")};
+    EXPECT_TRUE(waituntil([&] { return shown(*tree, folder({})) == folders; }));
+    // A file is no folder to choose.
+    EXPECT_FALSE(tree->selectfolder(dir.file(QStringLiteral("note.txt"))));
+    EXPECT_FALSE(tree->selectfolder(dir.file(QStringLiteral("gone"))));
+
+    QSignalSpy clicked(tree.get(), &FolderTree::folderclicked);
+    QSignalSpy rightclicked(tree.get(), &FolderTree::folderrightclicked);
+    rightclick(*tree, folder(QStringLiteral("b")));
+    EXPECT_EQ(tree->currentpath(), folder(QStringLiteral("b")));
+    ASSERT_EQ(rightclicked.size(), 1);
+    EXPECT_EQ(rightclicked[0][0].toString(), folder(QStringLiteral("b")));
+    EXPECT_TRUE(clicked.isEmpty());
+    EXPECT_FALSE(tree->foldermenu());
+}
+
+TEST_F(FolderTreeTest, TheWholeFileSystemHasItsRootAsTheOneTopFolderToChoose)
+{
+    FolderTree tree;
+    QFileSystemModel* model = tree.filesystem();
+    ASSERT_TRUE(waituntil([&] { return model->rowCount(tree.rootIndex()) == 1; }));
+    EXPECT_EQ(model->filePath(model->index(0, 0, tree.rootIndex())), QDir::rootPath());
+    EXPECT_TRUE(tree.selectfolder(QDir::rootPath()));
+    EXPECT_EQ(tree.currentpath(), QDir::rootPath());
+    EXPECT_TRUE(tree.selectfolder(dir.path()));
+    EXPECT_EQ(tree.currentpath(), folder({}));
+}
+
+TEST_F(FolderTreeTest, MenuReadsTheClickedFolderAgainAndOpensIt)
+{
+    makefolders({QStringLiteral("a/old"), QStringLiteral("b/kept")});
+    auto tree = showtree(2);
+    // Unwatched, so only the menu brings the disk's changes in.
+    tree->setautorefresh(false);
+    QStringList opened;
+    tree->addfoldermenu([&](const QString& path) { opened << path; });
+    QMenu* menu = tree->foldermenu();
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(tree->refreshaction()->text(), QStringLiteral("обновить папку"));
+    EXPECT_EQ(tree->refreshaction()->objectName(), QStringLiteral("N1"));
+    EXPECT_EQ(tree->openaction()->text(), QStringLiteral("открыть проводник"));
+    EXPECT_EQ(tree->openaction()->objectName(), QStringLiteral("N2"));
+
+    const QString a = folder(QStringLiteral("a"));
+    const QString b = folder(QStringLiteral("b"));
+    tree->expand(tree->filesystem()->index(a));
+    tree->expand(tree->filesystem()->index(b));
+    ASSERT_TRUE(waituntil([&] {
+        return shown(*tree, a) == QStringList{QStringLiteral("old")} &&
+               shown(*tree, b) == QStringList{QStringLiteral("kept")};
+    }));
+    ASSERT_TRUE(tree->selectfolder(b));
+
+    // The disk changes under "a": one folder made, one removed, a file added.
+    ASSERT_TRUE(QDir(a).mkdir(QStringLiteral("new")));
+    ASSERT_TRUE(QDir(a).rmdir(QStringLiteral("old")));
+    dir.write(QStringLiteral("a/file.txt"), "x");
+    ASSERT_TRUE(QDir(b).mkdir(QStringLiteral("later")));
+
+    // The right click on "a" selects it and opens the menu there; "обновить папку" reads "a".
+    rightclick(*tree, a);
+    EXPECT_EQ(tree->currentpath(), a);
+    ASSERT_TRUE(waituntil([&] { return menu->isVisible(); }));
+    QTest::mouseClick(menu, Qt::LeftButton, {},
+                      menu->actionGeometry(tree->refreshaction()).center());
+    EXPECT_TRUE(waituntil([&] { return shown(*tree, a) == QStringList{QStringLiteral("new")}; }))
+        << shown(*tree, a).join(u',').toStdString();
+    EXPECT_EQ(tree->currentpath(), a);
+    // The rest of the tree stays as it was read: "b" was not asked for.
+    EXPECT_EQ(shown(*tree, b), QStringList{QStringLiteral("kept")});
+
+    // "открыть проводник" hands over the current folder.
+    rightclick(*tree, b);
+    ASSERT_TRUE(waituntil([&] { return menu->isVisible(); }));
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(tree->openaction()).center());
+    EXPECT_EQ(opened, QStringList{b});
+    // The menu key opens the menu for the current folder and selects nothing else.
+    QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(1, 1));
+    QCoreApplication::sendEvent(tree.get(), &key);
+    EXPECT_TRUE(waituntil([&] { return menu->isVisible(); }));
+    EXPECT_EQ(tree->currentpath(), b);
+    menu->close();
+
+    // The root folder itself, and a folder gone from the disk, which leaves its parent.
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("c")));
+    tree->refreshfolder(folder({}));
+    EXPECT_TRUE(waituntil([&] { return shown(*tree, folder({})).size() == 3; }));
+    ASSERT_TRUE(QDir(a).rmdir(QStringLiteral("new")));
+    tree->refreshfolder(folder(QStringLiteral("a/new")));
+    EXPECT_TRUE(waituntil([&] { return shown(*tree, a).isEmpty(); }));
+}
+
+TEST_F(FolderTreeTest, KeepsTheCurrentFolderInViewWhileTheFoldersAboveAreRead)
+{
+    QStringList names;
+    for (int i = 0; i < 60; ++i)
+        names << QStringLiteral("f%1/inner").arg(i, 2, 10, QLatin1Char('0'));
+    makefolders(names);
+    FolderTree tree(QDir::cleanPath(dir.path()), nullptr);
+    tree.resize(240, 160);
+    const QString deep = folder(QStringLiteral("f55/inner"));
+    // Chosen before the tree has read anything: the other folders come in after it.
+    tree.show();
+    ASSERT_TRUE(tree.selectfolder(deep));
+    ASSERT_LT(shown(tree, folder({})).size(), 60);
+    EXPECT_TRUE(waituntil([&] {
+        return shown(tree, folder({})).size() == 60 &&
+               tree.viewport()->rect().contains(tree.visualRect(tree.currentIndex()));
+    }));
+    EXPECT_EQ(tree.currentpath(), deep);
+}
+
+} // namespace
