@@ -274,21 +274,25 @@ void typeinto(QLineEdit* field, const QString& text)
     }
 }
 
-// The picture editor with a 6000 x 4000 JPEG loaded: the width typed with the proportions kept,
-// "ресайз" pressed, and the time until the view has painted the resized picture. The GUI thread
-// does the resize, so the longest stall is the time the window does not answer.
+// The picture editor with a 6000 x 4000 JPEG (or transparent PNG) loaded: the width typed with the
+// proportions kept, "ресайз" pressed, and the time until the view has painted the resized picture.
+// The GUI thread does the resize, so the longest stall is the time the window does not answer.
 void BM_PictureEditorResize(benchmark::State& state)
 {
     const int width = int(state.range(0));
-    const QString path = benchfolder() + QStringLiteral("editor6000.jpg");
+    // A JPEG, or a PNG whose top quarter is transparent.
+    const bool transparent = state.range(1) != 0;
+    const QString path = benchfolder() + (transparent ? QStringLiteral("editor6000.png")
+                                                      : QStringLiteral("editor6000.jpg"));
     if (!QFile::exists(path)) {
-        QImage image(6000, 4000, QImage::Format_RGB32);
+        QImage image(6000, 4000, transparent ? QImage::Format_ARGB32 : QImage::Format_RGB32);
         for (int y = 0; y < image.height(); ++y) {
             auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
             for (int x = 0; x < image.width(); ++x)
-                line[x] = qRgb(x % 256, y % 256, ((x / 7) ^ (y / 5)) % 256);
+                line[x] = qRgba(x % 256, y % 256, ((x / 7) ^ (y / 5)) % 256,
+                                transparent && y < 1000 ? x % 256 : 255);
         }
-        image.save(path, "JPG", 87);
+        image.save(path, transparent ? "PNG" : "JPG", 87);
     }
     for (auto _ : state) {
         hv::platform::FakeMessages messages;
@@ -336,8 +340,9 @@ BENCHMARK(BM_PictureMassResize)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 BENCHMARK(BM_PictureEditorResize)
-    ->Arg(3000)
-    ->Arg(1500)
+    ->Args({3000, 0})
+    ->Args({1500, 0})
+    ->Args({3000, 1})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);

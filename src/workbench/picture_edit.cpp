@@ -80,15 +80,21 @@ bool areasampled(QSize from, int w, int h)
 // scaled by Qt, gives. For area sampling Qt first makes a premultiplied copy of the whole
 // source; the premultiplied form of an opaque picture is its own bytes, so such a source is
 // scaled as it stands, read as premultiplied, which gives the same pixels without the copy (for
-// a large picture the copy takes longer than the scaling).
-QImage smoothscaled(const QImage& source, int w, int h)
+// a large picture the copy takes longer than the scaling). A transparent source's copy is used
+// when the caller made it beforehand.
+QImage smoothscaled(const QImage& source, int w, int h, const QImage& premultipliedsource)
 {
     const bool wide =
         source.format() == QImage::Format_ARGB32 || source.format() == QImage::Format_RGB32;
+    const bool given = source.format() == QImage::Format_ARGB32 &&
+                       premultipliedsource.format() == QImage::Format_ARGB32_Premultiplied &&
+                       premultipliedsource.size() == source.size();
     if (wide && source.size() != QSize(w, h) && areasampled(source.size(), w, h) &&
-        opaque(source)) {
-        const QImage premultiplied(source.constBits(), source.width(), source.height(),
-                                   source.bytesPerLine(), QImage::Format_ARGB32_Premultiplied);
+        (given || opaque(source))) {
+        const QImage premultiplied =
+            given ? premultipliedsource
+                  : QImage(source.constBits(), source.width(), source.height(),
+                           source.bytesPerLine(), QImage::Format_ARGB32_Premultiplied);
         QImage out = premultiplied.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         if (out.isNull()) return out;
         out = std::move(out).convertToFormat(QImage::Format_ARGB32);
@@ -115,14 +121,22 @@ QImage loadpicture(const QString& path)
     return std::move(picture).convertToFormat(QImage::Format_ARGB32);
 }
 
-std::optional<QImage> resizepicture(const QImage& source, int w, int h)
+std::optional<QImage> resizepicture(const QImage& source, int w, int h, const QImage& premultiplied)
 {
     if (w < 1 || h < 1 || source.isNull()) return std::nullopt;
     // A size whose pixels cannot be held is refused before Qt tries.
     if (qint64(w) * qint64(h) > qint64(1) << 28) return std::nullopt;
-    QImage out = smoothscaled(source, w, h);
+    QImage out = smoothscaled(source, w, h, premultiplied);
     if (out.isNull()) return std::nullopt;
     return out;
+}
+
+QImage premultipliedcopy(const QImage& source)
+{
+    if (source.format() != QImage::Format_ARGB32 ||
+        qint64(source.width()) * source.height() < (qint64(1) << 20) || opaque(source))
+        return QImage();
+    return source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 std::optional<QImage> croppicture(const QImage& picture, int left, int right, int top, int bottom)

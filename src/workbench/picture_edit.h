@@ -18,7 +18,13 @@ QImage loadpicture(const QString& path);
 // resizeproc: the source stretched to w x h with smooth scaling, as a 32-bit ARGB picture (the
 // same whatever 32-bit form the source is held in); none when a side is below 1 or the picture
 // cannot be made.
-std::optional<QImage> resizepicture(const QImage& source, int w, int h);
+std::optional<QImage> resizepicture(const QImage& source, int w, int h,
+                                    const QImage& premultiplied = QImage());
+
+// The premultiplied copy of a large picture with transparent pixels that the smooth scaling
+// reads it through; made once and passed to each resizepicture of that source, it spares each
+// resize making it again. Null when the picture needs none (opaque, small, or not 32-bit ARGB).
+QImage premultipliedcopy(const QImage& source);
 
 // cutproc: the picture cut by four margins (a negative margin widens it with a transparent
 // band); none when what is left is narrower or lower than 1 pixel.

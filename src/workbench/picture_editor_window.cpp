@@ -212,6 +212,7 @@ void TForm28::loadimages()
     const QString path = focusedpath();
     // A file that cannot be read is an empty picture.
     source_ = path.isEmpty() ? QImage() : loadpicture(path);
+    sourcescaling_ = premultipliedcopy(source_);
     current_ = source_;
     const QString ext = lowercasetext(path.mid(path.lastIndexOf(u'.') + 1));
     const bool jpeg = path.contains(u'.') && (ext == u"jpeg" || ext == u"jpg");
@@ -254,7 +255,7 @@ void TForm28::resizeproc()
         return;
     }
     // A size below one pixel or too large to hold changes nothing.
-    const std::optional<QImage> resized = resizepicture(source_, w, h);
+    const std::optional<QImage> resized = resizepicture(source_, w, h, sourcescaling_);
     if (!resized) {
         messages_.showmessage(kSizeFailure);
         return;
@@ -288,6 +289,7 @@ void TForm28::cutproc()
         return;
     }
     source_ = *cut;
+    sourcescaling_ = premultipliedcopy(source_);
     current_ = *cut;
     showpicture();
     ui->Panel3->horizontalScrollBar()->setValue(0);

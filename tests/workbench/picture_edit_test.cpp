@@ -84,8 +84,8 @@ TEST(PictureEdit, EachResizeStartsFromTheSource)
 
 // Resizing gives exactly what Qt's smooth scaling of the picture's ARGB form gives, pixels and
 // what goes into a file alike, whether the picture is opaque or not, read as ARGB or as RGB,
-// on either side of the sizes where Qt changes its way of scaling (a side below half, a source
-// of 2^20 pixels).
+// with or without its premultiplied copy made beforehand, on either side of the sizes where Qt
+// changes its way of scaling (a side below half, a source of 2^20 pixels).
 TEST(PictureEdit, ResizeIsQtSmoothScalingOfTheArgbPicture)
 {
     struct Case {
@@ -104,12 +104,16 @@ TEST(PictureEdit, ResizeIsQtSmoothScalingOfTheArgbPicture)
             const QImage expected =
                 argb.scaled(c.w, c.h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                     .convertToFormat(QImage::Format_ARGB32);
+            // Made once for the source, as the editor does.
+            const QImage premultiplied = premultipliedcopy(argb);
+            EXPECT_EQ(premultiplied.isNull(),
+                      !transparent || qint64(c.sw) * c.sh < (qint64(1) << 20));
             for (const QImage& source : {argb, argb.convertToFormat(QImage::Format_RGB32)}) {
                 if (transparent && source.format() == QImage::Format_RGB32) continue;
                 SCOPED_TRACE(testing::Message()
                              << c.sw << "x" << c.sh << " to " << c.w << "x" << c.h << " format "
                              << source.format() << (transparent ? " transparent" : ""));
-                const auto resized = resizepicture(source, c.w, c.h);
+                const auto resized = resizepicture(source, c.w, c.h, premultiplied);
                 ASSERT_TRUE(resized);
                 EXPECT_EQ(resized->format(), QImage::Format_ARGB32);
                 ASSERT_EQ(resized->size(), expected.size());
@@ -117,6 +121,9 @@ TEST(PictureEdit, ResizeIsQtSmoothScalingOfTheArgbPicture)
                 EXPECT_EQ(resized->dotsPerMeterX(), 2000);
                 EXPECT_EQ(resized->dotsPerMeterY(), 3000);
                 EXPECT_EQ(resized->text(QStringLiteral("Comment")), QStringLiteral("noise"));
+                const auto alone = resizepicture(source, c.w, c.h);
+                ASSERT_TRUE(alone);
+                EXPECT_TRUE(*alone == expected);
             }
         }
     }
