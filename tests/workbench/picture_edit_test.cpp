@@ -291,6 +291,31 @@ TEST(PictureEdit, MassResizeWithOneBufferForTheRun)
     }
 }
 
+// A picture whose new file cannot be written is skipped: its file and its entry stay as they
+// were, and the run goes on with the next one.
+TEST(PictureEdit, MassResizeSkipsAPictureItCannotWrite)
+{
+    hv::test::TempDir dir;
+    const QString png = dir.file(QStringLiteral("a.png"));
+    ASSERT_TRUE(makepicture(900, 600, true).save(png));
+    const QByteArray before = dir.read(QStringLiteral("a.png"));
+    // A folder stands where the converted picture would go.
+    ASSERT_TRUE(QDir().mkpath(dir.file(QStringLiteral("a.jpg"))));
+    const QString next = dir.file(QStringLiteral("b.png"));
+    ASSERT_TRUE(makepicture(900, 600).save(next));
+    MassResizeOptions o;
+    o.mode = MassResizeOptions::shrink;
+    o.convert = true;
+    o.format = QStringLiteral("jpg");
+    QImage buffer;
+    EXPECT_EQ(massresizepicture(png, o, &buffer), png);
+    EXPECT_EQ(dir.read(QStringLiteral("a.png")), before);
+    EXPECT_TRUE(QFileInfo(dir.file(QStringLiteral("a.jpg"))).isDir());
+    EXPECT_EQ(massresizepicture(next, o, &buffer), dir.file(QStringLiteral("b.jpg")));
+    EXPECT_EQ(filesize(dir.file(QStringLiteral("b.jpg"))), QSize(350, 233));
+    EXPECT_FALSE(QFile::exists(next));
+}
+
 TEST(PictureEdit, MassResizeOfOnePicture)
 {
     hv::test::TempDir dir;
