@@ -1,17 +1,20 @@
 // The workbench's picture windows on large lists: the project picture window scrolled over
 // 10,000 pictures (what is read, where, how much memory the thumbnails take, how long a screen of
-// rows takes to paint), adding a folder of 10,000 pictures, and copying 1,000 and 10,000 pictures
-// of 100 KB with the window responsive.
+// rows takes to paint), adding a folder of 10,000 pictures, copying 1,000 and 10,000 pictures
+// of 100 KB with the window responsive, the mass resize, and the picture editor resizing a
+// 6000 x 4000 picture.
 
 #include "busy_meter.h"
 #include "documents/workbench_project.h"
 #include "project/settings_store.h"
 #include "support/fake_messages.h"
 #include "ui_mass_resize_window.h"
+#include "ui_picture_editor_window.h"
 #include "widgets/folder_tree.h"
 #include "widgets/thumbnail_list.h"
 #include "workbench/mass_resize_window.h"
 #include "workbench/picture_copy_window.h"
+#include "workbench/picture_editor_window.h"
 #include "workbench/picture_folder_window.h"
 #include "workbench/picture_window.h"
 
@@ -22,10 +25,14 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QToolButton>
 
 #include <functional>
 
@@ -242,11 +249,100 @@ void BM_PictureMassResize(benchmark::State& state)
     }
 }
 
+// Counts the paints a widget has received.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) ++paints;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// Types the text into the field key by key, as a user does.
+void typeinto(QLineEdit* field, const QString& text)
+{
+    field->setFocus();
+    field->selectAll();
+    for (const QChar c : text) {
+        const int key = Qt::Key_0 + (c.unicode() - u'0');
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(field, &press);
+        QCoreApplication::sendEvent(field, &release);
+    }
+}
+
+// The picture editor with a 6000 x 4000 JPEG (or transparent PNG) loaded: the width typed with the
+// proportions kept, "ресайз" pressed, and the time until the view has painted the resized picture.
+// The GUI thread does the resize, so the longest stall is the time the window does not answer.
+void BM_PictureEditorResize(benchmark::State& state)
+{
+    const int width = int(state.range(0));
+    // A JPEG, or a PNG whose top quarter is transparent.
+    const bool transparent = state.range(1) != 0;
+    const QString path = benchfolder() + (transparent ? QStringLiteral("editor6000.png")
+                                                      : QStringLiteral("editor6000.jpg"));
+    if (!QFile::exists(path)) {
+        QImage image(6000, 4000, transparent ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+        for (int y = 0; y < image.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < image.width(); ++x)
+                line[x] = qRgba(x % 256, y % 256, ((x / 7) ^ (y / 5)) % 256,
+                                transparent && y < 1000 ? x % 256 : 255);
+        }
+        image.save(path, transparent ? "PNG" : "JPG", 87);
+    }
+    for (auto _ : state) {
+        hv::platform::FakeMessages messages;
+        hv::workbench::TForm28 window(messages, benchfolder());
+        window.setentries({path}, 0);
+        QElapsedTimer load;
+        load.start();
+        window.openwindow();
+        waitfor(
+            [&] { return window.isVisible() && window.editor_source_picture().width() == 6000; });
+        const double loadms = double(load.nsecsElapsed()) / 1e6;
+        // The list's own reading of the picture is over before the resize starts.
+        waitfor([&] { return window.list().store().record(0).width != -1; });
+        waitfor([&] { return window.isActiveWindow(); }, 2000);
+        typeinto(window.ui->Edit1, QString::number(width));
+        const int height = window.ui->Edit2->text().toInt();
+        QCoreApplication::processEvents();
+        PaintCounter painted;
+        window.ui->Image3->installEventFilter(&painted);
+        hv::bench::BusyMeter busy;
+        QElapsedTimer t;
+        t.start();
+        window.ui->ToolButton6->click();
+        waitfor([&] {
+            return painted.paints > 0 && window.ui->Image3->width() == width &&
+                   window.ui->Image3->height() == height;
+        });
+        const double s = double(t.nsecsElapsed()) / 1e9;
+        window.ui->Image3->removeEventFilter(&painted);
+        state.SetIterationTime(s);
+        state.counters["load_ms"] = loadms;
+        state.counters["shown_w"] = window.editor_current_picture().width();
+        state.counters["shown_h"] = window.editor_current_picture().height();
+        state.counters["longest_gui_ms"] = busy.longestms();
+        window.close();
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_PictureMassResize)
     ->Arg(100)
     ->Arg(1000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK(BM_PictureEditorResize)
+    ->Args({3000, 0})
+    ->Args({1500, 0})
+    ->Args({3000, 1})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);

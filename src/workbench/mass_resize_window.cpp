@@ -133,13 +133,15 @@ void TForm25::Button1Click()
     if (worker_.joinable()) worker_.join();
     worker_ = std::thread([this, all, o] {
         bool stopped = false;
+        // The pictures of a run are decoded into the same memory.
+        QImage buffer;
         for (int i = 0; i < all.size(); ++i) {
             if (quit_.load()) return;
             if (massresize_stop_flag.load()) {
                 stopped = true;
                 break;
             }
-            const QString path = massresizepicture(all[i], o);
+            const QString path = massresizepicture(all[i], o, &buffer);
             QMetaObject::invokeMethod(
                 this, [this, i, path] { picturedone(i, path); }, Qt::QueuedConnection);
         }

@@ -2,6 +2,7 @@
 
 #include "text/core/letter_case.h"
 
+#include <QColorSpace>
 #include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
@@ -40,25 +41,102 @@ bool isjpeg(const QString& format)
     return format == u"jpg" || format == u"jpeg";
 }
 
+// The file as its reader gives it. A JPEG is decoded into `reuse` when one is given, so a run
+// over many pictures of one size does not take fresh memory for each (the decoder writes every
+// pixel; other decoders may draw over what the memory held).
+QImage readpicture(const QString& path, QImage* reuse)
+{
+    QImageReader reader(path);
+    reader.setAutoTransform(false);
+    if (reuse && reader.format() == "jpeg") {
+        if (!reader.read(reuse)) return QImage();
+        return *reuse;
+    }
+    return reader.read();
+}
+
+// Whether the alpha byte of every pixel of a 32-bit picture is 0xff.
+bool opaque(const QImage& picture)
+{
+    for (int y = 0; y < picture.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+        QRgb all = 0xffffffffu;
+        for (int x = 0; x < picture.width(); ++x) all &= line[x];
+        if ((all & 0xff000000u) != 0xff000000u) return false;
+    }
+    return true;
+}
+
+// Whether Qt scales an ARGB picture of `from` pixels to w x h by area sampling: when a side
+// shrinks below half, or when the picture is large enough to be scaled on several threads.
+// Otherwise it paints it with bilinear filtering.
+bool areasampled(QSize from, int w, int h)
+{
+    return qint64(from.width()) * from.height() >= (qint64(1) << 20) ||
+           double(w) / from.width() < 0.5 || double(h) / from.height() < 0.5;
+}
+
+// The source smoothly scaled to w x h as a 32-bit ARGB picture: what the source's ARGB copy,
+// scaled by Qt, gives. For area sampling Qt first makes a premultiplied copy of the whole
+// source; the premultiplied form of an opaque picture is its own bytes, so such a source is
+// scaled as it stands, read as premultiplied, which gives the same pixels without the copy (for
+// a large picture the copy takes longer than the scaling). A transparent source's copy is used
+// when the caller made it beforehand.
+QImage smoothscaled(const QImage& source, int w, int h, const QImage& premultipliedsource)
+{
+    const bool wide =
+        source.format() == QImage::Format_ARGB32 || source.format() == QImage::Format_RGB32;
+    const bool given = source.format() == QImage::Format_ARGB32 &&
+                       premultipliedsource.format() == QImage::Format_ARGB32_Premultiplied &&
+                       premultipliedsource.size() == source.size();
+    if (wide && source.size() != QSize(w, h) && areasampled(source.size(), w, h) &&
+        (given || opaque(source))) {
+        const QImage premultiplied =
+            given ? premultipliedsource
+                  : QImage(source.constBits(), source.width(), source.height(),
+                           source.bytesPerLine(), QImage::Format_ARGB32_Premultiplied);
+        QImage out = premultiplied.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        if (out.isNull()) return out;
+        out = std::move(out).convertToFormat(QImage::Format_ARGB32);
+        // What Qt carries over from a source to its scaled copy, and the writers put in the file.
+        out.setDotsPerMeterX(source.dotsPerMeterX());
+        out.setDotsPerMeterY(source.dotsPerMeterY());
+        out.setDevicePixelRatio(source.devicePixelRatio());
+        out.setColorSpace(source.colorSpace());
+        for (const QString& key : source.textKeys()) out.setText(key, source.text(key));
+        return out;
+    }
+    const QImage argb = source.convertToFormat(QImage::Format_ARGB32);
+    return argb.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+        .convertToFormat(QImage::Format_ARGB32);
+}
+
 } // namespace
 
 QImage loadpicture(const QString& path)
 {
-    QImageReader reader(path);
-    reader.setAutoTransform(false);
-    const QImage picture = reader.read();
+    QImage picture = readpicture(path, nullptr);
     if (picture.isNull()) return QImage();
-    return picture.convertToFormat(QImage::Format_ARGB32);
+    // Converted in its own memory: an opaque picture only has its alpha bytes set.
+    return std::move(picture).convertToFormat(QImage::Format_ARGB32);
 }
 
-std::optional<QImage> resizepicture(const QImage& source, int w, int h)
+std::optional<QImage> resizepicture(const QImage& source, int w, int h, const QImage& premultiplied)
 {
     if (w < 1 || h < 1 || source.isNull()) return std::nullopt;
     // A size whose pixels cannot be held is refused before Qt tries.
     if (qint64(w) * qint64(h) > qint64(1) << 28) return std::nullopt;
-    QImage out = source.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QImage out = smoothscaled(source, w, h, premultiplied);
     if (out.isNull()) return std::nullopt;
-    return out.convertToFormat(QImage::Format_ARGB32);
+    return out;
+}
+
+QImage premultipliedcopy(const QImage& source)
+{
+    if (source.format() != QImage::Format_ARGB32 ||
+        qint64(source.width()) * source.height() < (qint64(1) << 20) || opaque(source))
+        return QImage();
+    return source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 std::optional<QImage> croppicture(const QImage& picture, int left, int right, int top, int bottom)
@@ -154,7 +232,7 @@ QSize massresizesize(int w, int h, const MassResizeOptions& o)
     return QSize(std::max(1, nw), std::max(1, nh));
 }
 
-QString massresizepicture(const QString& path, const MassResizeOptions& o)
+QString massresizepicture(const QString& path, const MassResizeOptions& o, QImage* buffer)
 {
     const QString x = lowercasetext(extensionpart(path));
     if (x != u"jpg" && x != u"jpeg" && x != u"png" && x != u"gif") return path;
@@ -163,12 +241,14 @@ QString massresizepicture(const QString& path, const MassResizeOptions& o)
     if (o.convert) t = o.format;
     // A GIF that stays a GIF is not written.
     if (!isjpeg(t) && t != u"png") return path;
-    const QImage picture = loadpicture(path);
+    // Scaled as the reader gives it: the scaling gives what the picture's ARGB copy would.
+    const QImage picture = readpicture(path, buffer);
     if (picture.isNull()) return path;
     const QSize size = massresizesize(picture.width(), picture.height(), o);
-    std::optional<QImage> out = size == picture.size()
-                                    ? std::optional<QImage>(picture)
-                                    : resizepicture(picture, size.width(), size.height());
+    std::optional<QImage> out =
+        size == picture.size()
+            ? std::optional<QImage>(picture.convertToFormat(QImage::Format_ARGB32))
+            : resizepicture(picture, size.width(), size.height());
     if (!out) return path;
     if (o.mirror) *out = mirrorpicture(*out);
     QString target = basepart(path) + u'.' + t;

@@ -15,9 +15,16 @@ namespace hv::workbench {
 // cannot be read as one.
 QImage loadpicture(const QString& path);
 
-// resizeproc: the source stretched to w x h with smooth scaling; none when a side is below 1 or
-// the picture cannot be made.
-std::optional<QImage> resizepicture(const QImage& source, int w, int h);
+// resizeproc: the source stretched to w x h with smooth scaling, as a 32-bit ARGB picture (the
+// same whatever 32-bit form the source is held in); none when a side is below 1 or the picture
+// cannot be made.
+std::optional<QImage> resizepicture(const QImage& source, int w, int h,
+                                    const QImage& premultiplied = QImage());
+
+// The premultiplied copy of a large picture with transparent pixels that the smooth scaling
+// reads it through; made once and passed to each resizepicture of that source, it spares each
+// resize making it again. Null when the picture needs none (opaque, small, or not 32-bit ARGB).
+QImage premultipliedcopy(const QImage& source);
 
 // cutproc: the picture cut by four margins (a negative margin widens it with a transparent
 // band); none when what is left is narrower or lower than 1 pixel.
@@ -62,7 +69,9 @@ QSize massresizesize(int w, int h, const MassResizeOptions& o);
 
 // massresizepicture: processes the picture at `path` and gives the path its entry holds
 // afterwards (the same path when the file was rewritten in place, left alone or could not be
-// written).
-QString massresizepicture(const QString& path, const MassResizeOptions& o);
+// written). A run over many pictures passes the same `buffer` each time: a JPEG is decoded into
+// it, so pictures of one size do not each take fresh memory.
+QString massresizepicture(const QString& path, const MassResizeOptions& o,
+                          QImage* buffer = nullptr);
 
 } // namespace hv::workbench

@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStringListModel>
@@ -73,6 +74,7 @@ TForm28::TForm28(platform::Messages& messages, const QString& programfolder, QWi
     view->setMouseTracking(true);
     view->installEventFilter(this);
     ui->Image3->setAttribute(Qt::WA_TransparentForMouseEvents);
+    ui->Image3->installEventFilter(this);
     for (QWidget* ruler : {ui->Image1, ui->Image2, ui->rulercorner})
         ruler->installEventFilter(this);
     for (QScrollBar* s : {ui->Panel3->horizontalScrollBar(), ui->Panel3->verticalScrollBar()})
@@ -210,6 +212,7 @@ void TForm28::loadimages()
     const QString path = focusedpath();
     // A file that cannot be read is an empty picture.
     source_ = path.isEmpty() ? QImage() : loadpicture(path);
+    sourcescaling_ = premultipliedcopy(source_);
     current_ = source_;
     const QString ext = lowercasetext(path.mid(path.lastIndexOf(u'.') + 1));
     const bool jpeg = path.contains(u'.') && (ext == u"jpeg" || ext == u"jpg");
@@ -225,8 +228,11 @@ void TForm28::loadimages()
 
 void TForm28::showpicture()
 {
-    ui->Image3->setPixmap(QPixmap::fromImage(current_));
+    // The view draws the part of the picture it shows straight from the picture (see
+    // eventFilter): a pixmap of the whole picture would be a converted copy of all of it each
+    // time, which for a large picture takes longer than the resize.
     ui->Image3->resize(std::max(1, current_.width()), std::max(1, current_.height()));
+    ui->Image3->update();
 }
 
 void TForm28::showstatus(int w, int h)
@@ -249,7 +255,7 @@ void TForm28::resizeproc()
         return;
     }
     // A size below one pixel or too large to hold changes nothing.
-    const std::optional<QImage> resized = resizepicture(source_, w, h);
+    const std::optional<QImage> resized = resizepicture(source_, w, h, sourcescaling_);
     if (!resized) {
         messages_.showmessage(kSizeFailure);
         return;
@@ -283,6 +289,7 @@ void TForm28::cutproc()
         return;
     }
     source_ = *cut;
+    sourcescaling_ = premultipliedcopy(source_);
     current_ = *cut;
     showpicture();
     ui->Panel3->horizontalScrollBar()->setValue(0);
@@ -505,6 +512,12 @@ bool TForm28::eventFilter(QObject* watched, QEvent* event)
     if (type == QEvent::FocusOut && watched == ui->ComboBox1) {
         const QString text = ui->ComboBox1->currentText();
         if (text != u"jpg" && text != u"png") ui->ComboBox1->setCurrentText(QStringLiteral("jpg"));
+    }
+    if (type == QEvent::Paint && watched == ui->Image3) {
+        const QRect area = static_cast<QPaintEvent*>(event)->rect();
+        QPainter p(ui->Image3);
+        if (!current_.isNull()) p.drawImage(area, current_, area);
+        return true;
     }
     if (type == QEvent::Paint &&
         (watched == ui->Image1 || watched == ui->Image2 || watched == ui->rulercorner)) {

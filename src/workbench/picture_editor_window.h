@@ -86,6 +86,9 @@ private:
 
     platform::Messages& messages_;
     QImage source_;
+    // What resizing the source reads when the source has transparent pixels (see
+    // premultipliedcopy); made when the source changes.
+    QImage sourcescaling_;
     QImage current_;
     QMenu* menu_ = nullptr;
     bool blinkwhite_ = false;

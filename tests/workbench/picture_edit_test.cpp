@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
+#include <QRandomGenerator>
 
 #include <gtest/gtest.h>
 
@@ -50,6 +51,22 @@ int maxdifference(const QImage& a, const QImage& b)
     return most;
 }
 
+// A picture of random pixels (opaque unless asked), so that any change of the scaling shows.
+QImage noisepicture(int w, int h, bool transparent)
+{
+    QImage image(w, h, QImage::Format_ARGB32);
+    QRandomGenerator random(7);
+    for (int y = 0; y < h; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < w; ++x)
+            line[x] = transparent ? random.generate() : random.generate() | 0xff000000u;
+    }
+    image.setText(QStringLiteral("Comment"), QStringLiteral("noise"));
+    image.setDotsPerMeterX(2000);
+    image.setDotsPerMeterY(3000);
+    return image;
+}
+
 TEST(PictureEdit, EachResizeStartsFromTheSource)
 {
     const QImage source = makepicture(1000, 500);
@@ -63,6 +80,58 @@ TEST(PictureEdit, EachResizeStartsFromTheSource)
     EXPECT_FALSE(resizepicture(source, 0, 10));
     EXPECT_FALSE(resizepicture(source, 10, -1));
     EXPECT_FALSE(resizepicture(source, 100000, 100000));
+}
+
+// Resizing gives exactly what Qt's smooth scaling of the picture's ARGB form gives, pixels and
+// what goes into a file alike, whether the picture is opaque or not, read as ARGB or as RGB,
+// with or without its premultiplied copy made beforehand, on either side of the sizes where Qt
+// changes its way of scaling (a side below half, a source of 2^20 pixels).
+TEST(PictureEdit, ResizeIsQtSmoothScalingOfTheArgbPicture)
+{
+    struct Case {
+        int sw, sh, w, h;
+    };
+    const Case cases[] = {
+        {1200, 800, 3000, 2000},  {1200, 800, 17, 9},       {1200, 800, 1, 1},
+        {1200, 800, 7001, 300},   {1200, 800, 450, 4500},   {1024, 1024, 1000, 1000},
+        {1023, 1024, 1000, 1000}, {600, 400, 299, 200},     {600, 400, 300, 200},
+        {600, 400, 300, 199},     {1024, 1024, 2000, 1500}, {1500, 1000, 1499, 1000},
+        {2000, 1500, 800, 600},
+    };
+    for (const bool transparent : {false, true}) {
+        for (const Case& c : cases) {
+            const QImage argb = noisepicture(c.sw, c.sh, transparent);
+            const QImage expected =
+                argb.scaled(c.w, c.h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                    .convertToFormat(QImage::Format_ARGB32);
+            // Made once for the source, as the editor does.
+            const QImage premultiplied = premultipliedcopy(argb);
+            EXPECT_EQ(premultiplied.isNull(),
+                      !transparent || qint64(c.sw) * c.sh < (qint64(1) << 20));
+            for (const QImage& source : {argb, argb.convertToFormat(QImage::Format_RGB32)}) {
+                if (transparent && source.format() == QImage::Format_RGB32) continue;
+                SCOPED_TRACE(testing::Message()
+                             << c.sw << "x" << c.sh << " to " << c.w << "x" << c.h << " format "
+                             << source.format() << (transparent ? " transparent" : ""));
+                const auto resized = resizepicture(source, c.w, c.h, premultiplied);
+                ASSERT_TRUE(resized);
+                EXPECT_EQ(resized->format(), QImage::Format_ARGB32);
+                ASSERT_EQ(resized->size(), expected.size());
+                EXPECT_TRUE(*resized == expected);
+                EXPECT_EQ(resized->dotsPerMeterX(), 2000);
+                EXPECT_EQ(resized->dotsPerMeterY(), 3000);
+                EXPECT_EQ(resized->text(QStringLiteral("Comment")), QStringLiteral("noise"));
+                const auto alone = resizepicture(source, c.w, c.h);
+                ASSERT_TRUE(alone);
+                EXPECT_TRUE(*alone == expected);
+            }
+        }
+    }
+    // The source is left as it was.
+    const QImage source = noisepicture(1100, 1000, false);
+    const QImage copy = source.copy();
+    ASSERT_TRUE(resizepicture(source, 300, 200));
+    EXPECT_TRUE(source == copy);
 }
 
 TEST(PictureEdit, CropByFourMargins)
@@ -186,6 +255,65 @@ TEST(PictureEdit, MassResizeSizes)
         o.mode = c.mode;
         EXPECT_EQ(massresizesize(c.w, c.h, o), QSize(c.nw, c.nh));
     }
+}
+
+// A run passes one decoding buffer from picture to picture: each file comes out as it does
+// when processed alone, whatever size and kind the picture before it had.
+TEST(PictureEdit, MassResizeWithOneBufferForTheRun)
+{
+    hv::test::TempDir alone, run;
+    struct Picture {
+        const char* name;
+        QImage image;
+        const char* format;
+    };
+    const Picture pictures[] = {
+        {"a.jpg", noisepicture(1300, 900, false), "JPG"},
+        {"b.jpg", noisepicture(1300, 900, false).mirrored(), "JPG"},
+        {"c.png", noisepicture(500, 300, true), "PNG"},
+        {"d.jpg", noisepicture(640, 480, false).convertToFormat(QImage::Format_Grayscale8), "JPG"},
+        {"e.jpg", noisepicture(1300, 900, false).convertToFormat(QImage::Format_RGB888), "JPG"},
+        {"f.jpg", noisepicture(300, 200, false), "JPG"},
+    };
+    MassResizeOptions o;
+    o.mode = MassResizeOptions::shrink;
+    o.boxwidth = 800;
+    o.boxheight = 600;
+    o.mirror = true;
+    QImage buffer;
+    for (const Picture& p : pictures) {
+        const QString name = QString::fromLatin1(p.name);
+        ASSERT_TRUE(p.image.save(alone.file(name), p.format, 90));
+        ASSERT_TRUE(QFile::copy(alone.file(name), run.file(name)));
+        EXPECT_EQ(massresizepicture(alone.file(name), o), alone.file(name));
+        EXPECT_EQ(massresizepicture(run.file(name), o, &buffer), run.file(name));
+        EXPECT_EQ(run.read(name), alone.read(name)) << p.name;
+    }
+}
+
+// A picture whose new file cannot be written is skipped: its file and its entry stay as they
+// were, and the run goes on with the next one.
+TEST(PictureEdit, MassResizeSkipsAPictureItCannotWrite)
+{
+    hv::test::TempDir dir;
+    const QString png = dir.file(QStringLiteral("a.png"));
+    ASSERT_TRUE(makepicture(900, 600, true).save(png));
+    const QByteArray before = dir.read(QStringLiteral("a.png"));
+    // A folder stands where the converted picture would go.
+    ASSERT_TRUE(QDir().mkpath(dir.file(QStringLiteral("a.jpg"))));
+    const QString next = dir.file(QStringLiteral("b.png"));
+    ASSERT_TRUE(makepicture(900, 600).save(next));
+    MassResizeOptions o;
+    o.mode = MassResizeOptions::shrink;
+    o.convert = true;
+    o.format = QStringLiteral("jpg");
+    QImage buffer;
+    EXPECT_EQ(massresizepicture(png, o, &buffer), png);
+    EXPECT_EQ(dir.read(QStringLiteral("a.png")), before);
+    EXPECT_TRUE(QFileInfo(dir.file(QStringLiteral("a.jpg"))).isDir());
+    EXPECT_EQ(massresizepicture(next, o, &buffer), dir.file(QStringLiteral("b.jpg")));
+    EXPECT_EQ(filesize(dir.file(QStringLiteral("b.jpg"))), QSize(350, 233));
+    EXPECT_FALSE(QFile::exists(next));
 }
 
 TEST(PictureEdit, MassResizeOfOnePicture)
