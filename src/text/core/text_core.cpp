@@ -94,6 +94,21 @@ qsizetype findtext(QStringView hay, QStringView needle, qsizetype from)
     const qsizetype lastplace = n - m; // the last place the needle can start
 #if defined(__SSE2__)
     const __m128i f = _mm_set1_epi16(short(first)), l = _mm_set1_epi16(short(last));
+    // Sixteen places at a time, one bit a place, while sixteen places are left; then eight.
+    for (; i + 15 <= lastplace; i += 16) {
+        const auto* a = reinterpret_cast<const __m128i*>(t + i);
+        const auto* b = reinterpret_cast<const __m128i*>(t + i + m - 1);
+        const __m128i lo = _mm_and_si128(_mm_cmpeq_epi16(_mm_loadu_si128(a), f),
+                                         _mm_cmpeq_epi16(_mm_loadu_si128(b), l));
+        const __m128i hi = _mm_and_si128(_mm_cmpeq_epi16(_mm_loadu_si128(a + 1), f),
+                                         _mm_cmpeq_epi16(_mm_loadu_si128(b + 1), l));
+        unsigned mask = unsigned(_mm_movemask_epi8(_mm_packs_epi16(lo, hi)));
+        while (mask) {
+            const int k = __builtin_ctz(mask);
+            if (std::memcmp(t + i + k + 1, w + 1, middle) == 0) return i + k;
+            mask &= mask - 1;
+        }
+    }
     for (; i + 7 <= lastplace; i += 8) {
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i));
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i + m - 1));
@@ -127,12 +142,20 @@ qsizetype findanyof(QStringView hay, qsizetype from, QStringView chars)
 #if defined(__SSE2__)
     const __m128i s0 = _mm_set1_epi16(short(set[0])), s1 = _mm_set1_epi16(short(set[1]));
     const __m128i s2 = _mm_set1_epi16(short(set[2])), s3 = _mm_set1_epi16(short(set[3]));
+    const auto any = [&](__m128i a) {
+        return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(a, s0), _mm_cmpeq_epi16(a, s1)),
+                            _mm_or_si128(_mm_cmpeq_epi16(a, s2), _mm_cmpeq_epi16(a, s3)));
+    };
+    // Sixteen places at a time, one bit a place; then eight.
+    for (; i + 16 <= n; i += 16) {
+        const auto* a = reinterpret_cast<const __m128i*>(t + i);
+        const unsigned mask = unsigned(_mm_movemask_epi8(
+            _mm_packs_epi16(any(_mm_loadu_si128(a)), any(_mm_loadu_si128(a + 1)))));
+        if (mask) return i + __builtin_ctz(mask);
+    }
     for (; i + 8 <= n; i += 8) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i));
-        const __m128i eq =
-            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(a, s0), _mm_cmpeq_epi16(a, s1)),
-                         _mm_or_si128(_mm_cmpeq_epi16(a, s2), _mm_cmpeq_epi16(a, s3)));
-        const unsigned mask = unsigned(_mm_movemask_epi8(eq));
+        const unsigned mask = unsigned(
+            _mm_movemask_epi8(any(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i)))));
         if (mask) return i + __builtin_ctz(mask) / 2;
     }
 #endif
