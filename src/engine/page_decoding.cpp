@@ -12,6 +12,7 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <immintrin.h>
 #include <tmmintrin.h>
 #endif
 
@@ -216,6 +217,64 @@ compacthalf(char16_t* o, __m128i units, __m128i following, __m128i ascii, unsign
     return i;
 }
 
+// The same thirty-two bytes a step while thirty-three are left (the byte after a step is read
+// for its last place), with AVX2.
+[[gnu::target("avx2")]] qsizetype mixedrunwide(const unsigned char* b, qsizetype n, char16_t*& o,
+                                               bool breaks)
+{
+    qsizetype i = 0;
+    while (i + 33 <= n) {
+        const __m256i chunk = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i));
+        const __m256i asciibytes = _mm256_cmpgt_epi8(chunk, _mm256_set1_epi8(-1));
+        const __m256i cont = _mm256_cmpgt_epi8(_mm256_set1_epi8(char(0xC0)), chunk);
+        const __m256i lead =
+            _mm256_and_si256(_mm256_cmpgt_epi8(chunk, _mm256_set1_epi8(char(0xC1))),
+                             _mm256_cmpgt_epi8(_mm256_set1_epi8(char(0xE0)), chunk));
+        const quint32 ma = quint32(_mm256_movemask_epi8(asciibytes));
+        const quint32 mc = quint32(_mm256_movemask_epi8(cont));
+        const quint32 ml = quint32(_mm256_movemask_epi8(lead));
+        if ((ma | mc | ml) != 0xFFFFFFFFu || mc != quint32(ml << 1)) break;
+        if (breaks) {
+            const __m256i special =
+                _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(chunk, _mm256_set1_epi8('\r')),
+                                                _mm256_cmpeq_epi8(chunk, _mm256_set1_epi8('\n'))),
+                                _mm256_cmpeq_epi8(chunk, _mm256_setzero_si256()));
+            if (_mm256_movemask_epi8(special) != 0) break;
+        }
+        const __m128i c0 = _mm256_castsi256_si128(chunk), c1 = _mm256_extracti128_si256(chunk, 1);
+        if (ml == 0) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(o), _mm256_cvtepu8_epi16(c0));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(o + 16), _mm256_cvtepu8_epi16(c1));
+            o += 32;
+            i += 32;
+            continue;
+        }
+        const __m128i n0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i + 1));
+        const __m128i n1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i + 17));
+        const __m128i a0 = _mm256_castsi256_si128(asciibytes);
+        const __m128i a1 = _mm256_extracti128_si256(asciibytes, 1);
+        const __m128i zero = _mm_setzero_si128();
+        const quint32 keep = ~mc;
+        // A lead byte in the last place waits for its continuation.
+        const bool lastlead = (ml >> 31) != 0;
+        o = compacthalf(o, _mm_unpacklo_epi8(c0, zero), _mm_unpacklo_epi8(n0, zero),
+                        _mm_unpacklo_epi8(a0, a0), keep & 0xFF);
+        o = compacthalf(o, _mm_unpackhi_epi8(c0, zero), _mm_unpackhi_epi8(n0, zero),
+                        _mm_unpackhi_epi8(a0, a0), (keep >> 8) & 0xFF);
+        o = compacthalf(o, _mm_unpacklo_epi8(c1, zero), _mm_unpacklo_epi8(n1, zero),
+                        _mm_unpacklo_epi8(a1, a1), (keep >> 16) & 0xFF);
+        o = compacthalf(o, _mm_unpackhi_epi8(c1, zero), _mm_unpackhi_epi8(n1, zero),
+                        _mm_unpackhi_epi8(a1, a1), (keep >> 24) & (lastlead ? 0x7F : 0xFF));
+        i += lastlead ? 31 : 32;
+    }
+    return i;
+}
+
+const bool hasavx2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+
 const bool hasssse3 = [] {
     __builtin_cpu_init();
     return __builtin_cpu_supports("ssse3") != 0;
@@ -254,7 +313,9 @@ template <class Sink> Utf8Result decodeutf8(const QByteArray& bytes, Sink& sink)
 #if defined(HV_MIXED_UTF8)
         if (hasssse3 && i + 16 <= n) {
             char16_t* o = sink.cursor();
-            if (const qsizetype took = mixedrun(b + i, n - i, o, Sink::breaks)) {
+            qsizetype took = hasavx2 ? mixedrunwide(b + i, n - i, o, Sink::breaks) : 0;
+            took += mixedrun(b + i + took, n - i - took, o, Sink::breaks);
+            if (took > 0) {
                 sink.wrote(o);
                 i += took;
                 continue;
