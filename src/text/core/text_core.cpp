@@ -1,4 +1,5 @@
 #include "text/core/text_core.h"
+#include "text/core/wide_scan.h"
 
 #include <algorithm>
 #include <cstring>
@@ -7,20 +8,41 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__))
+#if defined(HV_WIDE_SCAN)
 #include <immintrin.h>
-#define HV_AVX2_SEARCH 1
 #endif
 
 namespace hv {
 
-#if defined(HV_AVX2_SEARCH)
+#if defined(HV_WIDE_SCAN)
 namespace {
 
-const bool hasavx2 = [] {
+const bool avx2 = [] {
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2") != 0;
 }();
+
+} // namespace
+
+bool haswidescan()
+{
+    return avx2;
+}
+
+[[gnu::target("avx2")]] quint32 placesofany(const char16_t* t, const char16_t* set)
+{
+    __m256i wide[4];
+    widenset(set, wide);
+    const auto* p = reinterpret_cast<const __m256i*>(t);
+    const __m256i ea = equalsany(_mm256_loadu_si256(p), wide);
+    const __m256i eb = equalsany(_mm256_loadu_si256(p + 1), wide);
+    // Packing works within each half: places 0-7, 16-23, 8-15, 24-31; the permute puts the
+    // quarters in order.
+    const __m256i packed = _mm256_permute4x64_epi64(_mm256_packs_epi16(ea, eb), 0xD8);
+    return quint32(_mm256_movemask_epi8(packed));
+}
+
+namespace {
 
 // The places from `i` on, thirty-two a step while the last place a step looks at is at most
 // `lastplace`, where `t[i]` is `first` and `t[i + m - 1]` is `last` and the middle agrees;
@@ -54,18 +76,14 @@ const bool hasavx2 = [] {
 [[gnu::target("avx2")]] qsizetype findanyofwide(const char16_t* t, qsizetype& i, qsizetype n,
                                                 const char16_t* set)
 {
-    const __m256i s0 = _mm256_set1_epi16(short(set[0])), s1 = _mm256_set1_epi16(short(set[1]));
-    const __m256i s2 = _mm256_set1_epi16(short(set[2])), s3 = _mm256_set1_epi16(short(set[3]));
+    __m256i wide[4];
+    widenset(set, wide);
     for (; i + 32 <= n; i += 32) {
         const auto* p = reinterpret_cast<const __m256i*>(t + i);
-        const __m256i a = _mm256_loadu_si256(p), c = _mm256_loadu_si256(p + 1);
-        const __m256i lo =
-            _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi16(a, s0), _mm256_cmpeq_epi16(a, s1)),
-                            _mm256_or_si256(_mm256_cmpeq_epi16(a, s2), _mm256_cmpeq_epi16(a, s3)));
-        const __m256i hi =
-            _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi16(c, s0), _mm256_cmpeq_epi16(c, s1)),
-                            _mm256_or_si256(_mm256_cmpeq_epi16(c, s2), _mm256_cmpeq_epi16(c, s3)));
-        if (_mm256_testz_si256(_mm256_or_si256(lo, hi), _mm256_or_si256(lo, hi))) continue;
+        const __m256i lo = equalsany(_mm256_loadu_si256(p), wide);
+        const __m256i hi = equalsany(_mm256_loadu_si256(p + 1), wide);
+        const __m256i both = _mm256_or_si256(lo, hi);
+        if (_mm256_testz_si256(both, both)) continue;
         const quint64 mask = quint64(unsigned(_mm256_movemask_epi8(lo))) |
                              (quint64(unsigned(_mm256_movemask_epi8(hi))) << 32);
         return i + __builtin_ctzll(mask) / 2;
@@ -159,8 +177,8 @@ qsizetype findtext(QStringView hay, QStringView needle, qsizetype from)
     qsizetype i = from;
     const qsizetype lastplace = n - m; // the last place the needle can start
 #if defined(__SSE2__)
-#if defined(HV_AVX2_SEARCH)
-    if (hasavx2) {
+#if defined(HV_WIDE_SCAN)
+    if (haswidescan()) {
         if (const qsizetype at = findtextwide(t, i, lastplace, w, m); at >= 0) return at;
     }
 #endif
@@ -217,8 +235,8 @@ qsizetype findanyof(QStringView hay, qsizetype from, QStringView chars)
         return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(a, s0), _mm_cmpeq_epi16(a, s1)),
                             _mm_or_si128(_mm_cmpeq_epi16(a, s2), _mm_cmpeq_epi16(a, s3)));
     };
-#if defined(HV_AVX2_SEARCH)
-    if (hasavx2) {
+#if defined(HV_WIDE_SCAN)
+    if (haswidescan()) {
         if (const qsizetype at = findanyofwide(t, i, n, set); at >= 0) return at;
     }
 #endif

@@ -1,4 +1,5 @@
 #include "text/macros/macro_expansion.h"
+#include "text/core/wide_scan.h"
 
 #include "text/core/text_core.h"
 #include "text/macros/macro_file_lines.h"
@@ -15,10 +16,6 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
-#endif
-#if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__))
-#include <immintrin.h>
-#define HV_AVX2_TRIGGERS 1
 #endif
 
 namespace hv {
@@ -203,32 +200,6 @@ TemplateExpansion::TemplateExpansion(RunContext& run, TemplateHooks hooks)
 
 namespace {
 
-#if defined(HV_AVX2_TRIGGERS)
-const bool hasavx2 = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-}();
-
-// One bit a place for the thirty-two places at `t` that hold one of the four characters.
-[[gnu::target("avx2")]] quint32 placesofany(const char16_t* t, const char16_t* set)
-{
-    const auto* p = reinterpret_cast<const __m256i*>(t);
-    const __m256i a = _mm256_loadu_si256(p), b = _mm256_loadu_si256(p + 1);
-    const __m256i s0 = _mm256_set1_epi16(short(set[0])), s1 = _mm256_set1_epi16(short(set[1]));
-    const __m256i s2 = _mm256_set1_epi16(short(set[2])), s3 = _mm256_set1_epi16(short(set[3]));
-    const __m256i ea =
-        _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi16(a, s0), _mm256_cmpeq_epi16(a, s1)),
-                        _mm256_or_si256(_mm256_cmpeq_epi16(a, s2), _mm256_cmpeq_epi16(a, s3)));
-    const __m256i eb =
-        _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi16(b, s0), _mm256_cmpeq_epi16(b, s1)),
-                        _mm256_or_si256(_mm256_cmpeq_epi16(b, s2), _mm256_cmpeq_epi16(b, s3)));
-    // Packing works within each half: places 0-7, 16-23, 8-15, 24-31; the permute puts the
-    // quarters in order.
-    const __m256i packed = _mm256_permute4x64_epi64(_mm256_packs_epi16(ea, eb), 0xD8);
-    return quint32(_mm256_movemask_epi8(packed));
-}
-#endif
-
 // The triggers of all steps, found in a text in one pass instead of one search per step. The
 // pass jumps from one character that begins a trigger to the next; a place is looked at only
 // when the next character also follows that first one in some trigger.
@@ -305,8 +276,8 @@ public:
             return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(a, s0), _mm_cmpeq_epi16(a, s1)),
                                 _mm_or_si128(_mm_cmpeq_epi16(a, s2), _mm_cmpeq_epi16(a, s3)));
         };
-#if defined(HV_AVX2_TRIGGERS)
-        if (hasavx2) {
+#if defined(HV_WIDE_SCAN)
+        if (haswidescan()) {
             for (; i + 32 <= n && left > 0; i += 32) {
                 quint32 mask = placesofany(t + i, set.data());
                 while (mask && left > 0) {
