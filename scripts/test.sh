@@ -45,11 +45,8 @@ if [ "$tsan" = ON ]; then
 fi
 cd "$build"
 exclude=()
-# ThreadSanitizer's shadow memory makes the resident size say nothing about the engine's. The
-# document session's save thread hands its texts to the main thread by queued signals, and Qt
-# frees them there in functions it exports no name for, so no suppression can name them; those
-# three tests stay out until the session's hand-over is seen through.
+# ThreadSanitizer's shadow memory makes the resident size say nothing about the engine's.
 if [ "$tsan" = ON ]; then
-  exclude=(-E 'MemoryBudgetTest|DocumentSessionTest.SaveAllWritesAnsiWithCrLfOrUtf8WhenNeeded|ProjectCommands.UnsavableDocumentKeepsTheProjectFileUnwritten|ProjectCommands.ChangedDocumentIsSavedFirstAndComesBackSaved')
+  exclude=(-E 'MemoryBudgetTest')
 fi
 ctest --output-on-failure -j "$jobs" --timeout 300 "${exclude[@]}"
