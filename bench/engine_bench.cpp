@@ -40,6 +40,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sched.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -494,8 +495,12 @@ private:
         const QByteArray program = nginx.toLocal8Bit(), prefix = d.toLocal8Bit() + '/',
                          config = confpath.toLocal8Bit(),
                          errors = dir_.filePath(QStringLiteral("error.log")).toLocal8Bit();
+        const pid_t parent = getpid();
         nginx_ = fork();
         if (nginx_ == 0) {
+            // A benchmark that is stopped or crashes takes its server with it, as the own
+            // server goes when its stop pipe closes; nginx would otherwise serve on unseen.
+            if (prctl(PR_SET_PDEATHSIG, SIGQUIT) != 0 || getppid() != parent) _exit(127);
             if (cores.split) sched_setaffinity(0, sizeof cores.server, &cores.server);
             execl(program.constData(), "nginx", "-p", prefix.constData(), "-c", config.constData(),
                   "-e", errors.constData(), static_cast<char*>(nullptr));

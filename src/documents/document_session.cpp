@@ -10,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QThread>
 
 #include <vector>
 
@@ -74,7 +73,7 @@ DocumentSession::DocumentSession(WorkbenchProject& project, DocumentEditor& edit
 
 DocumentSession::~DocumentSession()
 {
-    if (saveworker_) saveworker_->wait();
+    if (saveworker_.joinable()) saveworker_.join();
 }
 
 bool DocumentSession::hasunsaved() const
@@ -239,7 +238,7 @@ bool DocumentSession::savefile(int selected)
 bool DocumentSession::saveall(int selected, bool report,
                               std::function<void(const SaveAllResult&)> done)
 {
-    if (saveworker_) return false;
+    if (saveworker_.joinable()) return false;
     auto items = std::make_shared<std::vector<SaveItem>>();
     if (selected != nonode && !project_.isgroup(selected) &&
         project_.state(selected) == ChangedState) {
@@ -257,40 +256,38 @@ bool DocumentSession::saveall(int selected, bool report,
         items->push_back({id, false, QString(), project_.cachefilename(id), project_.text(id)});
     }
     auto saved = std::make_shared<size_t>(0);
-    saveworker_.reset(QThread::create([items, saved] {
+    const auto finished = [this, items, saved, report, done] {
+        saveworker_.join();
+        for (size_t i = 0; i < *saved; ++i) {
+            const int id = (*items)[i].id;
+            if (project_.contains(id) && project_.state(id) == ChangedState)
+                project_.setstate(id, SavedState);
+        }
+        SaveAllResult result;
+        if (*saved < items->size()) {
+            result.ok = false;
+            result.failedpath = (*items)[*saved].target;
+            if (report)
+                messages_.showmessage(QStringLiteral("Не удалось сохранить документ:\n") +
+                                      result.failedpath);
+        }
+        if (done) done(result);
+        emit saveallfinished();
+    };
+    saveworker_ = std::thread([this, items, saved, finished] {
         for (const SaveItem& item : *items) {
             QString text = item.editortext;
             if (!item.fromeditor) {
                 bool ok = false;
                 text = readtextfile(item.cachepath, &ok);
-                if (!ok) return;
+                if (!ok) break;
             }
-            if (!writesidefile(item.target, filetext(text))) return;
+            if (!writesidefile(item.target, filetext(text))) break;
             ++*saved;
         }
-    }));
-    connect(
-        saveworker_.get(), &QThread::finished, this,
-        [this, items, saved, report, done] {
-            saveworker_.reset();
-            for (size_t i = 0; i < *saved; ++i) {
-                const int id = (*items)[i].id;
-                if (project_.contains(id) && project_.state(id) == ChangedState)
-                    project_.setstate(id, SavedState);
-            }
-            SaveAllResult result;
-            if (*saved < items->size()) {
-                result.ok = false;
-                result.failedpath = (*items)[*saved].target;
-                if (report)
-                    messages_.showmessage(QStringLiteral("Не удалось сохранить документ:\n") +
-                                          result.failedpath);
-            }
-            if (done) done(result);
-            emit saveallfinished();
-        },
-        Qt::QueuedConnection);
-    saveworker_->start();
+        // The states follow on the session's thread, once it has joined this one.
+        QMetaObject::invokeMethod(this, finished, Qt::QueuedConnection);
+    });
     return true;
 }
 

@@ -16,8 +16,7 @@
 
 #include <functional>
 #include <memory>
-
-class QThread;
+#include <thread>
 
 namespace hv::documents {
 
@@ -82,7 +81,7 @@ public:
     // states follow on this thread and `done` runs last. When `report` is set, a failure is
     // shown with the document's path. Refused (false) while a run is going.
     bool saveall(int selected, bool report, std::function<void(const SaveAllResult&)> done = {});
-    bool saveallrunning() const { return saveworker_ != nullptr; }
+    bool saveallrunning() const { return saveworker_.joinable(); }
 
     // Revert of the selected document and of all changed ones (each asks first).
     void revert(int selected);
@@ -137,7 +136,9 @@ private:
     bool previewshown_ = false;
     QStringList preview_files_;
     QString last_folder_newfile_ = QStringLiteral("none");
-    std::unique_ptr<QThread> saveworker_;
+    // A plain thread, joined before its results are read: the join orders everything it did
+    // before what this thread does next (a QThread ends without a join any checker can see).
+    std::thread saveworker_;
 };
 
 // The "file://" link of a local path: "\" turned into "/", a "/" before a drive path, no

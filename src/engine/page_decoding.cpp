@@ -12,6 +12,8 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <immintrin.h>
+#include <tmmintrin.h>
 #endif
 
 namespace hv::engine {
@@ -114,6 +116,171 @@ inline void widen(__m128i chunk, char16_t* o)
 }
 #endif
 
+#if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__))
+#define HV_MIXED_UTF8 1
+// Where the pieces of eight places go when a mask of eight keeps some of them: for each mask,
+// the byte pairs of the kept places in order, the rest zero.
+struct CompactTable {
+    alignas(16) unsigned char shuffle[256][16];
+    unsigned char count[256];
+};
+
+constexpr CompactTable makecompacttable()
+{
+    CompactTable t{};
+    for (int m = 0; m < 256; ++m) {
+        int k = 0;
+        for (int lane = 0; lane < 8; ++lane)
+            if (m & (1 << lane)) {
+                t.shuffle[m][2 * k] = static_cast<unsigned char>(2 * lane);
+                t.shuffle[m][2 * k + 1] = static_cast<unsigned char>(2 * lane + 1);
+                ++k;
+            }
+        for (int r = 2 * k; r < 16; ++r) t.shuffle[m][r] = 0x80;
+        t.count[m] = static_cast<unsigned char>(k);
+    }
+    return t;
+}
+
+constexpr CompactTable compacttable = makecompacttable();
+
+// Eight places of bytes widened, each ASCII byte as it is, each lead byte decoded with the
+// byte after it; the places `keep` marks are written at `o`, in order. Returns where they end.
+[[gnu::target("ssse3"), gnu::always_inline]] inline char16_t*
+compacthalf(char16_t* o, __m128i units, __m128i following, __m128i ascii, unsigned keep)
+{
+    const __m128i two = _mm_or_si128(_mm_slli_epi16(_mm_and_si128(units, _mm_set1_epi16(0x1F)), 6),
+                                     _mm_and_si128(following, _mm_set1_epi16(0x3F)));
+    const __m128i value = _mm_or_si128(_mm_and_si128(ascii, units), _mm_andnot_si128(ascii, two));
+    const __m128i shuffle =
+        _mm_load_si128(reinterpret_cast<const __m128i*>(compacttable.shuffle[keep]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_shuffle_epi8(value, shuffle));
+    return o + compacttable.count[keep];
+}
+
+// Sixteen bytes that are all plain ASCII or two-byte sequences (Russian text mixed with Latin
+// and markup, as most pages are), validated and decoded at once: each place is the byte or
+// the pair decoded, and the places of continuation bytes are squeezed out. A lead byte in the
+// last place is left for the next step. With `breaks`, a CR, LF or NUL leaves the chunk to the
+// step by step decoder. Returns how many bytes were taken (0 for none) and moves `o` past the
+// places written; it writes sixteen places at most.
+[[gnu::target("ssse3"), gnu::always_inline]] inline qsizetype mixedchunk(const unsigned char* b,
+                                                                         char16_t*& o, bool breaks)
+{
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
+    const __m128i asciibytes = _mm_cmpgt_epi8(chunk, _mm_set1_epi8(-1));
+    const __m128i cont = _mm_cmplt_epi8(chunk, _mm_set1_epi8(char(0xC0)));
+    const __m128i lead = _mm_and_si128(_mm_cmpgt_epi8(chunk, _mm_set1_epi8(char(0xC1))),
+                                       _mm_cmplt_epi8(chunk, _mm_set1_epi8(char(0xE0))));
+    const unsigned ma = unsigned(_mm_movemask_epi8(asciibytes));
+    const unsigned mc = unsigned(_mm_movemask_epi8(cont));
+    const unsigned ml = unsigned(_mm_movemask_epi8(lead));
+    // Every byte one of the three kinds, and a continuation byte exactly after each lead.
+    if ((ma | mc | ml) != 0xFFFF || mc != ((ml << 1) & 0xFFFF)) return 0;
+    if (breaks) {
+        const __m128i special =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('\r')),
+                                      _mm_cmpeq_epi8(chunk, _mm_set1_epi8('\n'))),
+                         _mm_cmpeq_epi8(chunk, _mm_setzero_si128()));
+        if (_mm_movemask_epi8(special) != 0) return 0;
+    }
+    const __m128i zero = _mm_setzero_si128();
+    if (ml == 0) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_unpacklo_epi8(chunk, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 8), _mm_unpackhi_epi8(chunk, zero));
+        o += 16;
+        return 16;
+    }
+    const __m128i next = _mm_srli_si128(chunk, 1);
+    const unsigned keep = ~mc & 0xFFFF;
+    o = compacthalf(o, _mm_unpacklo_epi8(chunk, zero), _mm_unpacklo_epi8(next, zero),
+                    _mm_unpacklo_epi8(asciibytes, asciibytes), keep & 0xFF);
+    // A lead byte in the last place waits for its continuation.
+    const bool lastlead = (ml & 0x8000) != 0;
+    o = compacthalf(o, _mm_unpackhi_epi8(chunk, zero), _mm_unpackhi_epi8(next, zero),
+                    _mm_unpackhi_epi8(asciibytes, asciibytes),
+                    (keep >> 8) & (lastlead ? 0x7F : 0xFF));
+    return lastlead ? 15 : 16;
+}
+
+// Chunk after chunk while sixteen of the `n` bytes are left and each is such a chunk; how many
+// bytes were taken.
+[[gnu::target("ssse3")]] qsizetype mixedrun(const unsigned char* b, qsizetype n, char16_t*& o,
+                                            bool breaks)
+{
+    qsizetype i = 0;
+    while (i + 16 <= n) {
+        const qsizetype took = mixedchunk(b + i, o, breaks);
+        if (took == 0) break;
+        i += took;
+    }
+    return i;
+}
+
+// The same thirty-two bytes a step while thirty-three are left (the byte after a step is read
+// for its last place), with AVX2.
+[[gnu::target("avx2")]] qsizetype mixedrunwide(const unsigned char* b, qsizetype n, char16_t*& o,
+                                               bool breaks)
+{
+    qsizetype i = 0;
+    while (i + 33 <= n) {
+        const __m256i chunk = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i));
+        const __m256i asciibytes = _mm256_cmpgt_epi8(chunk, _mm256_set1_epi8(-1));
+        const __m256i cont = _mm256_cmpgt_epi8(_mm256_set1_epi8(char(0xC0)), chunk);
+        const __m256i lead =
+            _mm256_and_si256(_mm256_cmpgt_epi8(chunk, _mm256_set1_epi8(char(0xC1))),
+                             _mm256_cmpgt_epi8(_mm256_set1_epi8(char(0xE0)), chunk));
+        const quint32 ma = quint32(_mm256_movemask_epi8(asciibytes));
+        const quint32 mc = quint32(_mm256_movemask_epi8(cont));
+        const quint32 ml = quint32(_mm256_movemask_epi8(lead));
+        if ((ma | mc | ml) != 0xFFFFFFFFu || mc != quint32(ml << 1)) break;
+        if (breaks) {
+            const __m256i special =
+                _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(chunk, _mm256_set1_epi8('\r')),
+                                                _mm256_cmpeq_epi8(chunk, _mm256_set1_epi8('\n'))),
+                                _mm256_cmpeq_epi8(chunk, _mm256_setzero_si256()));
+            if (_mm256_movemask_epi8(special) != 0) break;
+        }
+        const __m128i c0 = _mm256_castsi256_si128(chunk), c1 = _mm256_extracti128_si256(chunk, 1);
+        if (ml == 0) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(o), _mm256_cvtepu8_epi16(c0));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(o + 16), _mm256_cvtepu8_epi16(c1));
+            o += 32;
+            i += 32;
+            continue;
+        }
+        const __m128i n0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i + 1));
+        const __m128i n1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i + 17));
+        const __m128i a0 = _mm256_castsi256_si128(asciibytes);
+        const __m128i a1 = _mm256_extracti128_si256(asciibytes, 1);
+        const __m128i zero = _mm_setzero_si128();
+        const quint32 keep = ~mc;
+        // A lead byte in the last place waits for its continuation.
+        const bool lastlead = (ml >> 31) != 0;
+        o = compacthalf(o, _mm_unpacklo_epi8(c0, zero), _mm_unpacklo_epi8(n0, zero),
+                        _mm_unpacklo_epi8(a0, a0), keep & 0xFF);
+        o = compacthalf(o, _mm_unpackhi_epi8(c0, zero), _mm_unpackhi_epi8(n0, zero),
+                        _mm_unpackhi_epi8(a0, a0), (keep >> 8) & 0xFF);
+        o = compacthalf(o, _mm_unpacklo_epi8(c1, zero), _mm_unpacklo_epi8(n1, zero),
+                        _mm_unpacklo_epi8(a1, a1), (keep >> 16) & 0xFF);
+        o = compacthalf(o, _mm_unpackhi_epi8(c1, zero), _mm_unpackhi_epi8(n1, zero),
+                        _mm_unpackhi_epi8(a1, a1), (keep >> 24) & (lastlead ? 0x7F : 0xFF));
+        i += lastlead ? 31 : 32;
+    }
+    return i;
+}
+
+const bool hasavx2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+
+const bool hasssse3 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("ssse3") != 0;
+}();
+#endif
+
 // Hands the sink the ASCII byte at `i`, or the run of plain ASCII starting there sixteen bytes
 // at a time where the sink takes it so; how many bytes were taken.
 template <class Sink>
@@ -143,6 +310,18 @@ template <class Sink> Utf8Result decodeutf8(const QByteArray& bytes, Sink& sink)
     const qsizetype n = bytes.size();
     const auto* b = reinterpret_cast<const unsigned char*>(bytes.constData());
     for (qsizetype i = 0; i < n;) {
+#if defined(HV_MIXED_UTF8)
+        if (hasssse3 && i + 16 <= n) {
+            char16_t* o = sink.cursor();
+            qsizetype took = hasavx2 ? mixedrunwide(b + i, n - i, o, Sink::breaks) : 0;
+            took += mixedrun(b + i + took, n - i - took, o, Sink::breaks);
+            if (took > 0) {
+                sink.wrote(o);
+                i += took;
+                continue;
+            }
+        }
+#endif
         const unsigned char c = b[i];
         if (c < 0x80) {
             i += takeascii(b, i, n, sink);
@@ -216,6 +395,7 @@ template <class Sink> Utf8Result decodeutf8(const QByteArray& bytes, Sink& sink)
 // The decoded characters as they are. A byte gives at most one place.
 class TextSink {
 public:
+    static constexpr bool breaks = false;
     explicit TextSink(qsizetype inputsize)
         : out_(inputsize, Qt::Uninitialized), o_(reinterpret_cast<char16_t*>(out_.data()))
     {
@@ -257,6 +437,8 @@ private:
 // there, and always has room for what the bytes left can give plus the last line end.
 class LineJoiner {
 public:
+    // Line ends and NULs take the step by step way.
+    static constexpr bool breaks = true;
     explicit LineJoiner(qsizetype inputsize, QString& room)
     {
         const qsizetype size = inputsize + inputsize / 16 + 2;

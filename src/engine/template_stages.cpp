@@ -17,6 +17,7 @@
 #include "text/rules/regex_dialect.h"
 #include "text/tools/synonymizer.h"
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -144,7 +145,16 @@ QString fillvalue(const FillTag& f, const RunSnapshot& o, const ItemRecord& it)
 // set of them, whichever way it is read.
 class FillTagScanner {
 public:
-    FillTagScanner() : up_(platformuppertable()), tags_(filltags()) {}
+    FillTagScanner() : up_(platformuppertable()), tags_(filltags())
+    {
+        for (const FillTag& f : tags_) {
+            const char16_t second = f.tag[1].unicode();
+            if (second < 64 || second >= 128)
+                anysecond_ = true;
+            else
+                seconds_[f.tag[0] == u'<' ? 0 : 1] |= quint64(1) << (second - 64);
+        }
+    }
 
     // The tag whose occurrence starts at `i`, or -1.
     int tagat(QStringView text, qsizetype i) const
@@ -153,6 +163,11 @@ public:
         const char16_t first = t[i];
         if ((first != u'<' && first != u'[') || i + 1 >= text.size()) return -1;
         const char16_t second = up_[t[i + 1]];
+        // Markup has a bracket every few characters; most are followed by no tag's second
+        // character, and are passed over without a look at every tag.
+        if (!anysecond_ && (second < 64 || second >= 128 ||
+                            !(seconds_[first == u'<' ? 0 : 1] & (quint64(1) << (second - 64)))))
+            return -1;
         const qsizetype left = text.size() - i;
         for (size_t n = 0; n < tags_.size(); ++n) {
             // The table is shared by every worker and its tags are literals: read through
@@ -177,6 +192,9 @@ public:
 private:
     const char16_t* up_;
     const std::vector<FillTag>& tags_;
+    // The second characters of the tags (U+0040..U+007F) after "<" and after "[".
+    std::array<quint64, 2> seconds_{};
+    bool anysecond_ = false;
 };
 
 } // namespace

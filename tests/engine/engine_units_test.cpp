@@ -142,6 +142,46 @@ TEST(PageDecoding, PageTextIsTheDecodedTextWithItsLinesJoined)
     }
 }
 
+// Russian words among Latin ones and markup, decoded sixteen bytes at a time where they are
+// nothing else: every byte at every place of such a step, the edges of the two-byte range
+// (U+0080, U+07FF), bytes that only look like it (overlong C0/C1 leads, a three-byte lead, a
+// lead without its continuation, a continuation alone) and line ends among them.
+TEST(PageDecoding, MixedRussianAndLatinTextDecodesAsStepByStep)
+{
+    const auto expected = [](const QByteArray& bytes, InputEncoding e) {
+        return joinlines(splitlines(decodepage(bytes, e)));
+    };
+    const QByteArray words[] = {"\xD0\xBD\xD0\xBE\xD0\xB2\xD0\xBE\xD1\x81\xD1\x82\xD0\xB8",
+                                " ",
+                                "online ",
+                                "<p class=\"text\">",
+                                "\xC2\x80",
+                                "\xDF\xBF",
+                                "\xD1\x91",
+                                "\r\n",
+                                "\n"};
+    const QByteArray odd[] = {"\xC0\xAF", "\xC1\xBF", "\xE2\x82\xAC",
+                              "\xD0",     "\xBF",     QByteArray(1, '\0')};
+    const InputEncoding encodings[] = {InputEncoding::Auto, InputEncoding::Utf8};
+    std::mt19937 rng(5);
+    for (int round = 0; round < 1500; ++round) {
+        QByteArray bytes;
+        const int count = std::uniform_int_distribution<int>(1, 40)(rng);
+        for (int k = 0; k < count; ++k)
+            bytes += words[std::uniform_int_distribution<size_t>(0, std::size(words) - 1)(rng)];
+        // Every other text has one odd piece at some place.
+        if (round % 2 == 1)
+            bytes.insert(std::uniform_int_distribution<qsizetype>(0, bytes.size())(rng),
+                         odd[std::uniform_int_distribution<size_t>(0, std::size(odd) - 1)(rng)]);
+        const QString decoded =
+            inerttext(isutf8(bytes) ? QString::fromUtf8(bytes) : decode1251(bytes));
+        ASSERT_EQ(decodepage(bytes, InputEncoding::Auto), decoded) << bytes.toHex().toStdString();
+        for (InputEncoding e : encodings)
+            ASSERT_EQ(pagetext(bytes, e), expected(bytes, e))
+                << int(e) << " " << bytes.toHex().toStdString();
+    }
+}
+
 TEST(PageDecoding, ABufferToWriteIntoChangesNothingButWhereTheTextLives)
 {
     // A worker hands over the text of its last page; what stood there never shows, a buffer

@@ -198,6 +198,24 @@ TEST(TemplateExpansion, MacrosBroughtInByAStepRun)
     EXPECT_EQ(doc.text, q("B<DOWNLOADFILE>5"));
 }
 
+// The triggers are looked for many places at a step: a macro is found at every place of such a
+// step and of the tail after the last one, behind markup whose brackets begin no trigger.
+TEST(TemplateExpansion, AMacroAtEveryPlaceIsFound)
+{
+    Fixture f;
+    const QString filler = q("<p>a</p>[b]");
+    for (qsizetype before = 0; before < 80; ++before) {
+        for (qsizetype after : {0, 1, 5, 31, 33}) {
+            QString head = filler.repeated(int(before / filler.size() + 1)).left(before);
+            QString tail = filler.repeated(int(after / filler.size() + 1)).left(after);
+            TemplateDocument doc;
+            doc.text = head + q("[REGUPALL]b[/REGUPALL]") + tail;
+            f.expansion.expand(doc);
+            ASSERT_EQ(doc.text, head + q("B") + tail) << before << " " << after;
+        }
+    }
+}
+
 TEST(TemplateExpansion, OnlyTheLateStepsWithoutATemplate)
 {
     Fixture f;

@@ -1,5 +1,6 @@
 #include "text/core/codec1251.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
 
@@ -68,21 +69,15 @@ const unsigned char* encodetable()
     static const std::unique_ptr<unsigned char[]> table = [] {
         const ReverseTable& rev = reverse();
         auto t = std::make_unique<unsigned char[]>(0x10000);
-        for (char32_t u = 0; u < 0x10000; ++u) {
-            unsigned char b = '?';
-            if (u < 0x80) {
-                b = static_cast<unsigned char>(u);
-            } else if (u < rev.low.size()) {
-                if (rev.low[u] != 0) b = rev.low[u];
-            } else {
-                for (int k = 0; k < 64; ++k)
-                    if (kHigh[k] == u) {
-                        b = static_cast<unsigned char>(0x80 + k);
-                        break;
-                    }
-            }
-            t[u] = b;
-        }
+        // Every unit "?" first, then the code page's own characters over it: looking each
+        // unit up among the 64 marks instead cost the first document of a run millions of steps.
+        std::fill_n(t.get(), 0x10000, static_cast<unsigned char>('?'));
+        for (char32_t u = 0; u < rev.low.size(); ++u)
+            if (u < 0x80 || rev.low[u] != 0)
+                t[u] = u < 0x80 ? static_cast<unsigned char>(u) : rev.low[u];
+        // The first of equal marks wins, as the search from the start found it.
+        for (int k = 63; k >= 0; --k)
+            if (kHigh[k] >= rev.low.size()) t[kHigh[k]] = static_cast<unsigned char>(0x80 + k);
         return t;
     }();
     return table.get();

@@ -1,4 +1,5 @@
 #include "text/core/text_core.h"
+#include "text/core/wide_scan.h"
 
 #include <algorithm>
 #include <cstring>
@@ -7,8 +8,91 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(HV_WIDE_SCAN)
+#include <immintrin.h>
+#endif
 
 namespace hv {
+
+#if defined(HV_WIDE_SCAN)
+namespace {
+
+const bool avx2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+
+} // namespace
+
+bool haswidescan()
+{
+    return avx2;
+}
+
+[[gnu::target("avx2")]] quint32 placesofany(const char16_t* t, const char16_t* set)
+{
+    __m256i wide[4];
+    widenset(set, wide);
+    const auto* p = reinterpret_cast<const __m256i*>(t);
+    const __m256i ea = equalsany(_mm256_loadu_si256(p), wide);
+    const __m256i eb = equalsany(_mm256_loadu_si256(p + 1), wide);
+    // Packing works within each half: places 0-7, 16-23, 8-15, 24-31; the permute puts the
+    // quarters in order.
+    const __m256i packed = _mm256_permute4x64_epi64(_mm256_packs_epi16(ea, eb), 0xD8);
+    return quint32(_mm256_movemask_epi8(packed));
+}
+
+namespace {
+
+// The places from `i` on, thirty-two a step while the last place a step looks at is at most
+// `lastplace`, where `t[i]` is `first` and `t[i + m - 1]` is `last` and the middle agrees;
+// `i` is left at the first place not looked at. -1 when none.
+[[gnu::target("avx2")]] qsizetype findtextwide(const char16_t* t, qsizetype& i, qsizetype lastplace,
+                                               const char16_t* w, qsizetype m)
+{
+    const __m256i f = _mm256_set1_epi16(short(w[0])), l = _mm256_set1_epi16(short(w[m - 1]));
+    const size_t middle = size_t(m - 2) * sizeof(char16_t);
+    // Two bits a place.
+    for (; i + 31 <= lastplace; i += 32) {
+        const auto* a = reinterpret_cast<const __m256i*>(t + i);
+        const auto* b = reinterpret_cast<const __m256i*>(t + i + m - 1);
+        const __m256i lo = _mm256_and_si256(_mm256_cmpeq_epi16(_mm256_loadu_si256(a), f),
+                                            _mm256_cmpeq_epi16(_mm256_loadu_si256(b), l));
+        const __m256i hi = _mm256_and_si256(_mm256_cmpeq_epi16(_mm256_loadu_si256(a + 1), f),
+                                            _mm256_cmpeq_epi16(_mm256_loadu_si256(b + 1), l));
+        quint64 mask = quint64(unsigned(_mm256_movemask_epi8(lo))) |
+                       (quint64(unsigned(_mm256_movemask_epi8(hi))) << 32);
+        while (mask) {
+            const int k = __builtin_ctzll(mask) / 2;
+            if (std::memcmp(t + i + k + 1, w + 1, middle) == 0) return i + k;
+            mask &= ~(quint64(3) << (2 * k));
+        }
+    }
+    return -1;
+}
+
+// The first place from `i` on, thirty-two a step while thirty-two are left, holding one of the
+// four characters; `i` is left at the first place not looked at. -1 when none.
+[[gnu::target("avx2")]] qsizetype findanyofwide(const char16_t* t, qsizetype& i, qsizetype n,
+                                                const char16_t* set)
+{
+    __m256i wide[4];
+    widenset(set, wide);
+    for (; i + 32 <= n; i += 32) {
+        const auto* p = reinterpret_cast<const __m256i*>(t + i);
+        const __m256i lo = equalsany(_mm256_loadu_si256(p), wide);
+        const __m256i hi = equalsany(_mm256_loadu_si256(p + 1), wide);
+        const __m256i both = _mm256_or_si256(lo, hi);
+        if (_mm256_testz_si256(both, both)) continue;
+        const quint64 mask = quint64(unsigned(_mm256_movemask_epi8(lo))) |
+                             (quint64(unsigned(_mm256_movemask_epi8(hi))) << 32);
+        return i + __builtin_ctzll(mask) / 2;
+    }
+    return -1;
+}
+
+} // namespace
+#endif
 
 QString uptonul(const QString& text)
 {
@@ -93,7 +177,27 @@ qsizetype findtext(QStringView hay, QStringView needle, qsizetype from)
     qsizetype i = from;
     const qsizetype lastplace = n - m; // the last place the needle can start
 #if defined(__SSE2__)
+#if defined(HV_WIDE_SCAN)
+    if (haswidescan()) {
+        if (const qsizetype at = findtextwide(t, i, lastplace, w, m); at >= 0) return at;
+    }
+#endif
     const __m128i f = _mm_set1_epi16(short(first)), l = _mm_set1_epi16(short(last));
+    // Sixteen places at a time, one bit a place, while sixteen places are left; then eight.
+    for (; i + 15 <= lastplace; i += 16) {
+        const auto* a = reinterpret_cast<const __m128i*>(t + i);
+        const auto* b = reinterpret_cast<const __m128i*>(t + i + m - 1);
+        const __m128i lo = _mm_and_si128(_mm_cmpeq_epi16(_mm_loadu_si128(a), f),
+                                         _mm_cmpeq_epi16(_mm_loadu_si128(b), l));
+        const __m128i hi = _mm_and_si128(_mm_cmpeq_epi16(_mm_loadu_si128(a + 1), f),
+                                         _mm_cmpeq_epi16(_mm_loadu_si128(b + 1), l));
+        unsigned mask = unsigned(_mm_movemask_epi8(_mm_packs_epi16(lo, hi)));
+        while (mask) {
+            const int k = __builtin_ctz(mask);
+            if (std::memcmp(t + i + k + 1, w + 1, middle) == 0) return i + k;
+            mask &= mask - 1;
+        }
+    }
     for (; i + 7 <= lastplace; i += 8) {
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i));
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i + m - 1));
@@ -127,12 +231,25 @@ qsizetype findanyof(QStringView hay, qsizetype from, QStringView chars)
 #if defined(__SSE2__)
     const __m128i s0 = _mm_set1_epi16(short(set[0])), s1 = _mm_set1_epi16(short(set[1]));
     const __m128i s2 = _mm_set1_epi16(short(set[2])), s3 = _mm_set1_epi16(short(set[3]));
+    const auto any = [&](__m128i a) {
+        return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(a, s0), _mm_cmpeq_epi16(a, s1)),
+                            _mm_or_si128(_mm_cmpeq_epi16(a, s2), _mm_cmpeq_epi16(a, s3)));
+    };
+#if defined(HV_WIDE_SCAN)
+    if (haswidescan()) {
+        if (const qsizetype at = findanyofwide(t, i, n, set); at >= 0) return at;
+    }
+#endif
+    // Sixteen places at a time, one bit a place; then eight.
+    for (; i + 16 <= n; i += 16) {
+        const auto* a = reinterpret_cast<const __m128i*>(t + i);
+        const unsigned mask = unsigned(_mm_movemask_epi8(
+            _mm_packs_epi16(any(_mm_loadu_si128(a)), any(_mm_loadu_si128(a + 1)))));
+        if (mask) return i + __builtin_ctz(mask);
+    }
     for (; i + 8 <= n; i += 8) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i));
-        const __m128i eq =
-            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(a, s0), _mm_cmpeq_epi16(a, s1)),
-                         _mm_or_si128(_mm_cmpeq_epi16(a, s2), _mm_cmpeq_epi16(a, s3)));
-        const unsigned mask = unsigned(_mm_movemask_epi8(eq));
+        const unsigned mask = unsigned(
+            _mm_movemask_epi8(any(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i)))));
         if (mask) return i + __builtin_ctz(mask) / 2;
     }
 #endif

@@ -15,10 +15,6 @@
 #include <cerrno>
 #include <cstdio>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -47,28 +43,16 @@ bool joinedalready(QStringView text)
 {
     const char16_t* t = reinterpret_cast<const char16_t*>(text.data());
     const qsizetype n = text.size();
-    qsizetype i = 0;
     const auto fine = [&](qsizetype k) {
         if (t[k] == 0) return false;
         if (t[k] == u'\r') return k + 1 < n && t[k + 1] == u'\n';
         if (t[k] == u'\n') return k > 0 && t[k - 1] == u'\r';
         return true;
     };
-#if defined(__SSE2__)
-    const __m128i cr = _mm_set1_epi16('\r'), lf = _mm_set1_epi16('\n'), nul = _mm_setzero_si128();
-    for (; i + 8 <= n; i += 8) {
-        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i));
-        unsigned mask = unsigned(_mm_movemask_epi8(
-            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(units, cr), _mm_cmpeq_epi16(units, lf)),
-                         _mm_cmpeq_epi16(units, nul))));
-        while (mask) {
-            const int k = __builtin_ctz(mask) / 2;
-            if (!fine(i + k)) return false;
-            mask &= ~(3u << (2 * k));
-        }
-    }
-#endif
-    for (; i < n; ++i)
+    // From one CR, LF or NUL to the next: the text between is passed over by the wide search.
+    static constexpr char16_t breaks[] = {u'\r', u'\n', 0};
+    for (qsizetype i = findanyof(text, 0, QStringView(breaks, 3)); i < n;
+         i = findanyof(text, i + 1, QStringView(breaks, 3)))
         if (!fine(i)) return false;
     return true;
 }

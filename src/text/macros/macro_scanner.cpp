@@ -87,6 +87,8 @@ std::optional<QString> scanmacro(const QString& text, const MacroForm& form, con
     // into the consumed part of the buffer when it fits, so long texts with many uses are not
     // copied once per use.
     QString out;
+    // The result is mostly about as long as the text: one allocation instead of one per growth.
+    out.reserve(text.size());
     QString buf = text;
     qsizetype k = 0;
     for (;;) {

@@ -40,19 +40,45 @@ QString expandrulemacro(const QString& text, const char16_t* open, const char16_
     });
 }
 
-// The lines of splitlines(text) that `drop` keeps, joined by CR LF; in one pass over views of
-// the text, without a string per line.
-QString withoutlines(const QString& text, bool (*drop)(QStringView))
+// The lines of splitlines(text) that `drop` keeps, joined by CR LF; in one pass over the text,
+// without a string per line. Kept lines that stand one after another with a CR LF between them
+// are copied as one piece, as they already are what the join would make of them.
+QString withoutlines(QStringView text, bool (*drop)(QStringView))
 {
+    qsizetype n = text.indexOf(QChar(0));
+    if (n < 0) n = text.size();
+    const QStringView t = text.left(n);
     QString out;
-    out.reserve(text.size());
+    out.reserve(n);
     bool first = true;
-    forlines(text, [&](QStringView line) {
-        if (drop(line)) return;
+    // The piece of kept lines waiting to be copied, and where the next line would continue it.
+    qsizetype runstart = -1, runend = -1, continueat = -1;
+    const auto flush = [&] {
+        if (runstart < 0) return;
         if (!first) out += CRLF;
-        out += line;
+        out += t.mid(runstart, runend - runstart);
         first = false;
-    });
+        runstart = -1;
+    };
+    for (qsizetype start = 0; start < n;) {
+        const qsizetype i = findanyof(t, start, u"\r\n");
+        const bool crlf = i < n && t[i] == CR && i + 1 < n && t[i + 1] == LF;
+        if (!drop(t.mid(start, i - start))) {
+            if (runstart >= 0 && start == continueat) {
+                runend = i;
+            } else {
+                flush();
+                runstart = start;
+                runend = i;
+            }
+            continueat = crlf ? i + 2 : -1;
+        } else {
+            flush();
+        }
+        if (i >= n) break;
+        start = i + (crlf ? 2 : 1);
+    }
+    flush();
     return out;
 }
 
@@ -127,22 +153,20 @@ QString expandhtmtotxtmacro(const QString& text, const RunOptions& opt)
 
 QString expanddelnilstringsmacro(const QString& text)
 {
-    return expandmacro(text, blockform(u"[DEL_NIL_STRINGS]", u"[/DEL_NIL_STRINGS]"),
-                       [](const MacroUse& use) {
-                           return withoutlines(use.text.toString(),
-                                               [](QStringView line) { return line.isEmpty(); });
-                       });
+    return expandmacro(
+        text, blockform(u"[DEL_NIL_STRINGS]", u"[/DEL_NIL_STRINGS]"), [](const MacroUse& use) {
+            return withoutlines(use.text, [](QStringView line) { return line.isEmpty(); });
+        });
 }
 
 QString expanddelemptystringsmacro(const QString& text)
 {
-    return expandmacro(text, blockform(u"[DEL_EMPTY_STRINGS]", u"[/DEL_EMPTY_STRINGS]"),
-                       [](const MacroUse& use) {
-                           // A line without NUL (the split ends the text at the first) is blank
-                           // exactly when trimtext makes it empty.
-                           return withoutlines(use.text.toString(),
-                                               [](QStringView line) { return isblanktext(line); });
-                       });
+    return expandmacro(
+        text, blockform(u"[DEL_EMPTY_STRINGS]", u"[/DEL_EMPTY_STRINGS]"), [](const MacroUse& use) {
+            // A line without NUL (the split ends the text at the first) is blank
+            // exactly when trimtext makes it empty.
+            return withoutlines(use.text, [](QStringView line) { return isblanktext(line); });
+        });
 }
 
 QString expandallspacesclearmacro(const QString& text)
