@@ -289,13 +289,15 @@ void BM_WorkbenchBulkPass(benchmark::State& state)
         QElapsedTimer t;
         t.start();
         const DocumentSource& api = project;
+        // As the bulk frame and "сохранить все" write: one run of replacements.
+        hv::ReplacingRun writes;
         for (int i = 0; i < api.nodecount(); ++i) {
             const int id = api.nodeat(i);
             if (api.isgroup(id)) continue;
             QString text = api.documenttext(id);
             text.replace(QStringLiteral("src=\""), QStringLiteral("src=\"http://example.com/"));
             project.setstate(id, ChangedState);
-            hv::writesidefile(api.cachefilename(id), text);
+            hv::writesidefile(api.cachefilename(id), text, &writes);
         }
         const double s = double(t.nsecsElapsed()) / 1e9;
         state.SetIterationTime(s);

@@ -25,7 +25,7 @@ const QString loadingtext = QStringLiteral("Загрузка документа.
 // Every line followed by CR LF, as the program writes its text files.
 QString filetext(const QString& text)
 {
-    return joinlines(splitlines(text));
+    return asjoinedlines(text);
 }
 
 struct SaveItem {
@@ -258,6 +258,7 @@ bool DocumentSession::saveall(int selected, bool report,
     }
     auto saved = std::make_shared<size_t>(0);
     saveworker_.reset(QThread::create([items, saved] {
+        ReplacingRun run;
         for (const SaveItem& item : *items) {
             QString text = item.editortext;
             if (!item.fromeditor) {
@@ -265,7 +266,7 @@ bool DocumentSession::saveall(int selected, bool report,
                 text = readtextfile(item.cachepath, &ok);
                 if (!ok) return;
             }
-            if (!writesidefile(item.target, filetext(text))) return;
+            if (!writesidefile(item.target, filetext(text), &run)) return;
             ++*saved;
         }
     }));

@@ -122,6 +122,40 @@ TEST(ReplaceAll, CaseInsensitiveAgreesWithUpperCasedCopies)
     }
 }
 
+// Long texts, where the places are found eight at a time among the units of the first two
+// characters' upper case: letters with one, two and more such units, matches at both ends.
+TEST(ReplaceAllCi, LongTextsAgreeWithUpperCasedSearch)
+{
+    const auto upper = [](const QString& s) {
+        QString out = s;
+        for (QChar& c : out) c = c.isSurrogate() ? c : c.toUpper();
+        return out;
+    };
+    const char16_t letters[] = u"aAяЯsSſkK\u212AıIiöÖ ";
+    std::mt19937 rng(17);
+    const auto draw = [&](int least, int most) {
+        QString t;
+        const int n = std::uniform_int_distribution<int>(least, most)(rng);
+        for (int i = 0; i < n; ++i)
+            t += QChar(
+                letters[std::uniform_int_distribution<size_t>(0, std::size(letters) - 2)(rng)]);
+        return t;
+    };
+    for (int round = 0; round < 3000; ++round) {
+        const QString text = draw(0, 90), what = draw(1, 4);
+        const QString hay = upper(text), needle = upper(what);
+        QString expected;
+        qsizetype from = 0;
+        for (qsizetype at = hay.indexOf(needle); at >= 0; at = hay.indexOf(needle, from)) {
+            expected += QStringView(text).mid(from, at - from) + QStringLiteral("<>");
+            from = at + needle.size();
+        }
+        expected += QStringView(text).mid(from);
+        ASSERT_EQ(replaceallci(text, what, QStringLiteral("<>")), expected)
+            << text.toStdString() << " / " << what.toStdString();
+    }
+}
+
 TEST(FindText, AgreesWithIndexOfAtEveryPlaceAndLength)
 {
     // Letters that share their low byte with the markers' ("о" and ">", "н" and "="), repeats

@@ -186,6 +186,30 @@ const char16_t* uppertable()
     return table.get();
 }
 
+// The units whose upper case is a given unit, up to four of them (the case of nearly every
+// letter: itself and its small letter); a unit with more has none listed.
+struct UpperSources {
+    char16_t units[4];
+    unsigned char count;
+};
+
+const UpperSources* uppersources()
+{
+    static const std::unique_ptr<UpperSources[]> table = [] {
+        const char16_t* up = uppertable();
+        auto t = std::make_unique<UpperSources[]>(0x10000);
+        for (char32_t c = 0; c < 0x10000; ++c) {
+            UpperSources& s = t[up[c]];
+            if (s.count < 4) s.units[s.count] = char16_t(c);
+            if (s.count < 5) ++s.count;
+        }
+        for (char32_t c = 0; c < 0x10000; ++c)
+            if (t[c].count > 4) t[c].count = 0;
+        return t;
+    }();
+    return table.get();
+}
+
 } // namespace
 
 const char16_t* platformuppertable()
@@ -213,13 +237,58 @@ QString replaceallci(const QString& text, const QString& what, const QString& wi
     const qsizetype m = w.size();
     const char16_t* t = reinterpret_cast<const char16_t*>(text.constData());
     const qsizetype last = text.size() - m;
-    const auto find = [&](qsizetype from) -> qsizetype {
-        for (qsizetype i = from; i <= last; ++i) {
-            if (up[t[i]] != wp[0]) continue;
-            qsizetype k = 1;
-            while (k < m && up[t[i + k]] == wp[k]) ++k;
-            if (k == m) return i;
+    const auto matches = [&](qsizetype i) {
+        qsizetype k = 1;
+        while (k < m && up[t[i + k]] == wp[k]) ++k;
+        return k == m;
+    };
+#if defined(__SSE2__)
+    // The places where the search text may start are found eight at a time among the few units
+    // whose upper case its first character is (a letter and its small letter, mostly), followed
+    // by one of those of its second.
+    const UpperSources* sources = uppersources();
+    const UpperSources& first = sources[wp[0]];
+    const UpperSources& second = sources[wp[m > 1 ? 1 : 0]];
+    // A single character is looked for one by one.
+    const bool vectors = m > 1 && first.count > 0 && second.count > 0;
+    __m128i firsts[4], seconds[4];
+    for (int k = 0; k < 4; ++k) {
+        firsts[k] = _mm_set1_epi16(short(first.units[k < first.count ? k : 0]));
+        seconds[k] = _mm_set1_epi16(short(second.units[k < second.count ? k : 0]));
+    }
+    const auto scan = [&](qsizetype& i, auto anyof) -> qsizetype {
+        for (; i + 8 <= last + 1; i += 8) {
+            const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i));
+            const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i + 1));
+            unsigned mask = unsigned(
+                _mm_movemask_epi8(_mm_and_si128(anyof(here, firsts), anyof(next, seconds))));
+            while (mask) {
+                const int k = __builtin_ctz(mask) / 2;
+                if (matches(i + k)) return i + k;
+                mask &= ~(3u << (2 * k));
+            }
         }
+        return -1;
+    };
+    const auto anyoftwo = [](__m128i u, const __m128i* v) {
+        return _mm_or_si128(_mm_cmpeq_epi16(u, v[0]), _mm_cmpeq_epi16(u, v[1]));
+    };
+    const auto anyoffour = [](__m128i u, const __m128i* v) {
+        return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(u, v[0]), _mm_cmpeq_epi16(u, v[1])),
+                            _mm_or_si128(_mm_cmpeq_epi16(u, v[2]), _mm_cmpeq_epi16(u, v[3])));
+    };
+#endif
+    const auto find = [&](qsizetype from) -> qsizetype {
+        qsizetype i = from;
+#if defined(__SSE2__)
+        if (vectors) {
+            const qsizetype at =
+                first.count <= 2 && second.count <= 2 ? scan(i, anyoftwo) : scan(i, anyoffour);
+            if (at >= 0) return at;
+        }
+#endif
+        for (; i <= last; ++i)
+            if (up[t[i]] == wp[0] && matches(i)) return i;
         return -1;
     };
     qsizetype at = find(0);

@@ -15,10 +15,6 @@
 #include <cerrno>
 #include <cstdio>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -39,38 +35,6 @@ QByteArray writerbytes(QString text, const QString& mode)
 {
     if (text.endsWith(CRLF)) text.chop(2);
     return encodeformode(text, mode);
-}
-
-// Every line break of the text is a CR LF and it holds no NUL: the joined lines of the text are
-// the text itself with a CR LF after its last line (as a page's text, already joined, is).
-bool joinedalready(QStringView text)
-{
-    const char16_t* t = reinterpret_cast<const char16_t*>(text.data());
-    const qsizetype n = text.size();
-    qsizetype i = 0;
-    const auto fine = [&](qsizetype k) {
-        if (t[k] == 0) return false;
-        if (t[k] == u'\r') return k + 1 < n && t[k + 1] == u'\n';
-        if (t[k] == u'\n') return k > 0 && t[k - 1] == u'\r';
-        return true;
-    };
-#if defined(__SSE2__)
-    const __m128i cr = _mm_set1_epi16('\r'), lf = _mm_set1_epi16('\n'), nul = _mm_setzero_si128();
-    for (; i + 8 <= n; i += 8) {
-        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i));
-        unsigned mask = unsigned(_mm_movemask_epi8(
-            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(units, cr), _mm_cmpeq_epi16(units, lf)),
-                         _mm_cmpeq_epi16(units, nul))));
-        while (mask) {
-            const int k = __builtin_ctz(mask) / 2;
-            if (!fine(i + k)) return false;
-            mask &= ~(3u << (2 * k));
-        }
-    }
-#endif
-    for (; i < n; ++i)
-        if (!fine(i)) return false;
-    return true;
 }
 
 } // namespace
@@ -211,7 +175,7 @@ bool writelinesfile(const QString& path, QStringView text, bool utf8)
     };
     // A text whose lines are joined already goes in pieces of the buffer's size instead of a
     // line and a line break at a time.
-    if (joinedalready(text)) {
+    if (crlfbreaksonly(text)) {
         put(text);
         if (!text.isEmpty() && !text.endsWith(CRLF)) put(CRLF);
     } else {
