@@ -145,7 +145,9 @@ bool crlfbreaksonly(QStringView text)
 
 QString asjoinedlines(const QString& text)
 {
-    if (text.isEmpty() || (text.endsWith(CRLF) && crlfbreaksonly(text))) return text;
+    if (text.isEmpty()) return text;
+    // Lines with CR LF between them need at most the last one's.
+    if (crlfbreaksonly(text)) return text.endsWith(CRLF) ? text : text + CRLF;
     return joinlines(splitlines(text));
 }
 

@@ -44,7 +44,8 @@ QString readsidefile(const QString& path, bool* ok = nullptr);
 // is the text itself with a CR LF after its last line when that has none.
 bool crlfbreaksonly(QStringView text);
 
-// joinlines(splitlines(text)), the text itself (no copy) when it is that already.
+// joinlines(splitlines(text)): the text itself (no copy) when it is that already, the text and a
+// CR LF when only that is missing.
 QString asjoinedlines(const QString& text);
 
 // Files replaced one after another by one run (saving every document, a bulk run). Replacing a
