@@ -186,10 +186,12 @@ const char16_t* uppertable()
     return table.get();
 }
 
-// The units whose upper case is a given unit, up to four of them (the case of nearly every
-// letter: itself and its small letter); a unit with more has none listed.
+// The units whose upper case is a given unit: the two lowest (a letter and its small letter,
+// mostly), and the lowest of any others (rare letters such as the long s or the tall Cyrillic
+// forms), 0 when there are none.
 struct UpperSources {
-    char16_t units[4];
+    char16_t units[2];
+    char16_t rare;
     unsigned char count;
 };
 
@@ -200,11 +202,13 @@ const UpperSources* uppersources()
         auto t = std::make_unique<UpperSources[]>(0x10000);
         for (char32_t c = 0; c < 0x10000; ++c) {
             UpperSources& s = t[up[c]];
-            if (s.count < 4) s.units[s.count] = char16_t(c);
-            if (s.count < 5) ++s.count;
+            if (s.count < 2)
+                s.units[s.count++] = char16_t(c);
+            else if (s.count == 2) {
+                s.rare = char16_t(c);
+                ++s.count;
+            }
         }
-        for (char32_t c = 0; c < 0x10000; ++c)
-            if (t[c].count > 4) t[c].count = 0;
         return t;
     }();
     return table.get();
@@ -243,48 +247,48 @@ QString replaceallci(const QString& text, const QString& what, const QString& wi
         return k == m;
     };
 #if defined(__SSE2__)
-    // The places where the search text may start are found eight at a time among the few units
-    // whose upper case its first character is (a letter and its small letter, mostly), followed
-    // by one of those of its second.
+    // The places where the search text may start are found eight at a time among the units
+    // whose upper case its first character is, followed by one of those of its second; eight
+    // characters holding a rare such unit are looked at one by one.
     const UpperSources* sources = uppersources();
     const UpperSources& first = sources[wp[0]];
     const UpperSources& second = sources[wp[m > 1 ? 1 : 0]];
     // A single character is looked for one by one.
-    const bool vectors = m > 1 && first.count > 0 && second.count > 0;
-    __m128i firsts[4], seconds[4];
-    for (int k = 0; k < 4; ++k) {
-        firsts[k] = _mm_set1_epi16(short(first.units[k < first.count ? k : 0]));
-        seconds[k] = _mm_set1_epi16(short(second.units[k < second.count ? k : 0]));
-    }
-    const auto scan = [&](qsizetype& i, auto anyof) -> qsizetype {
-        for (; i + 8 <= last + 1; i += 8) {
-            const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i));
-            const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i + 1));
-            unsigned mask = unsigned(
-                _mm_movemask_epi8(_mm_and_si128(anyof(here, firsts), anyof(next, seconds))));
-            while (mask) {
-                const int k = __builtin_ctz(mask) / 2;
-                if (matches(i + k)) return i + k;
-                mask &= ~(3u << (2 * k));
-            }
-        }
-        return -1;
+    const bool vectors = m > 1;
+    const auto twoof = [](const UpperSources& s, int k) {
+        return _mm_set1_epi16(short(s.units[k < s.count ? k : 0]));
     };
-    const auto anyoftwo = [](__m128i u, const __m128i* v) {
-        return _mm_or_si128(_mm_cmpeq_epi16(u, v[0]), _mm_cmpeq_epi16(u, v[1]));
+    // Saturating subtraction of one less than the rarest unit leaves 0 only below it.
+    const auto belowrare = [](const UpperSources& s) {
+        return _mm_set1_epi16(short(s.count > 2 ? s.rare - 1 : 0xFFFF));
     };
-    const auto anyoffour = [](__m128i u, const __m128i* v) {
-        return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(u, v[0]), _mm_cmpeq_epi16(u, v[1])),
-                            _mm_or_si128(_mm_cmpeq_epi16(u, v[2]), _mm_cmpeq_epi16(u, v[3])));
-    };
+    const __m128i first0 = twoof(first, 0), first1 = twoof(first, 1);
+    const __m128i second0 = twoof(second, 0), second1 = twoof(second, 1);
+    const __m128i firstrare = belowrare(first), secondrare = belowrare(second);
+    const bool rare = first.count > 2 || second.count > 2;
+    const __m128i zero = _mm_setzero_si128();
 #endif
     const auto find = [&](qsizetype from) -> qsizetype {
         qsizetype i = from;
 #if defined(__SSE2__)
         if (vectors) {
-            const qsizetype at =
-                first.count <= 2 && second.count <= 2 ? scan(i, anyoftwo) : scan(i, anyoffour);
-            if (at >= 0) return at;
+            for (; i + 8 <= last + 1; i += 8) {
+                const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i));
+                const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i + 1));
+                unsigned mask = unsigned(_mm_movemask_epi8(_mm_and_si128(
+                    _mm_or_si128(_mm_cmpeq_epi16(here, first0), _mm_cmpeq_epi16(here, first1)),
+                    _mm_or_si128(_mm_cmpeq_epi16(next, second0), _mm_cmpeq_epi16(next, second1)))));
+                if (rare) {
+                    const __m128i above = _mm_or_si128(_mm_subs_epu16(here, firstrare),
+                                                       _mm_subs_epu16(next, secondrare));
+                    if (_mm_movemask_epi8(_mm_cmpeq_epi16(above, zero)) != 0xFFFF) mask = 0xFFFF;
+                }
+                while (mask) {
+                    const int k = __builtin_ctz(mask) / 2;
+                    if (up[t[i + k]] == wp[0] && matches(i + k)) return i + k;
+                    mask &= ~(3u << (2 * k));
+                }
+            }
         }
 #endif
         for (; i <= last; ++i)
