@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -247,12 +248,14 @@ QString replaceallci(const QString& text, const QString& what, const QString& wi
         return k == m;
     };
 #if defined(__SSE2__)
-    // The places where the search text may start are found eight at a time among the units
-    // whose upper case its first character is, followed by one of those of its second; eight
-    // characters holding a rare such unit are looked at one by one.
+    // The places where the search text may start are found eight at a time: one of the units
+    // whose upper case its first character is, followed by one of those of its second, with one
+    // of those of its last where it ends; eight characters holding a rare such unit are looked
+    // at one by one.
     const UpperSources* sources = uppersources();
     const UpperSources& first = sources[wp[0]];
     const UpperSources& second = sources[wp[m > 1 ? 1 : 0]];
+    const UpperSources& closing = sources[wp[m - 1]];
     // A single character is looked for one by one.
     const bool vectors = m > 1;
     const auto twoof = [](const UpperSources& s, int k) {
@@ -264,8 +267,10 @@ QString replaceallci(const QString& text, const QString& what, const QString& wi
     };
     const __m128i first0 = twoof(first, 0), first1 = twoof(first, 1);
     const __m128i second0 = twoof(second, 0), second1 = twoof(second, 1);
-    const __m128i firstrare = belowrare(first), secondrare = belowrare(second);
-    const bool rare = first.count > 2 || second.count > 2;
+    const __m128i final0 = twoof(closing, 0), final1 = twoof(closing, 1);
+    const __m128i firstrare = belowrare(first), secondrare = belowrare(second),
+                  finalrare = belowrare(closing);
+    const bool rare = first.count > 2 || second.count > 2 || closing.count > 2;
     const __m128i zero = _mm_setzero_si128();
 #endif
     const auto find = [&](qsizetype from) -> qsizetype {
@@ -273,14 +278,21 @@ QString replaceallci(const QString& text, const QString& what, const QString& wi
 #if defined(__SSE2__)
         if (vectors) {
             for (; i + 8 <= last + 1; i += 8) {
-                const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i));
-                const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i + 1));
+                const auto load = [&](qsizetype at) {
+                    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + at));
+                };
+                const __m128i here = load(i), next = load(i + 1), end = load(i + m - 1);
                 unsigned mask = unsigned(_mm_movemask_epi8(_mm_and_si128(
-                    _mm_or_si128(_mm_cmpeq_epi16(here, first0), _mm_cmpeq_epi16(here, first1)),
-                    _mm_or_si128(_mm_cmpeq_epi16(next, second0), _mm_cmpeq_epi16(next, second1)))));
+                    _mm_and_si128(
+                        _mm_or_si128(_mm_cmpeq_epi16(here, first0), _mm_cmpeq_epi16(here, first1)),
+                        _mm_or_si128(_mm_cmpeq_epi16(next, second0),
+                                     _mm_cmpeq_epi16(next, second1))),
+                    _mm_or_si128(_mm_cmpeq_epi16(end, final0), _mm_cmpeq_epi16(end, final1)))));
                 if (rare) {
-                    const __m128i above = _mm_or_si128(_mm_subs_epu16(here, firstrare),
-                                                       _mm_subs_epu16(next, secondrare));
+                    const __m128i above =
+                        _mm_or_si128(_mm_or_si128(_mm_subs_epu16(here, firstrare),
+                                                  _mm_subs_epu16(next, secondrare)),
+                                     _mm_subs_epu16(end, finalrare));
                     if (_mm_movemask_epi8(_mm_cmpeq_epi16(above, zero)) != 0xFFFF) mask = 0xFFFF;
                 }
                 while (mask) {
@@ -297,17 +309,26 @@ QString replaceallci(const QString& text, const QString& what, const QString& wi
     };
     qsizetype at = find(0);
     if (at < 0) return text;
-    QString out;
-    // Room for one replacement at least, the usual case of a template's macro.
-    out.reserve(text.size() + std::max<qsizetype>(0, with.size() - m));
-    qsizetype from = 0;
+    // The places first, then the result made at its final size in one go.
+    std::vector<qsizetype> places;
     while (at >= 0) {
-        out += QStringView(text).mid(from, at - from);
-        out += with;
-        from = at + m;
-        at = find(from);
+        places.push_back(at);
+        at = find(at + m);
     }
-    out += QStringView(text).mid(from);
+    const qsizetype n = text.size();
+    QString out(n + qsizetype(places.size()) * (with.size() - m), Qt::Uninitialized);
+    char16_t* o = reinterpret_cast<char16_t*>(out.data());
+    const char16_t* wd = reinterpret_cast<const char16_t*>(with.constData());
+    const size_t wbytes = size_t(with.size()) * sizeof(char16_t);
+    qsizetype from = 0;
+    for (const qsizetype place : places) {
+        std::memcpy(o, t + from, size_t(place - from) * sizeof(char16_t));
+        o += place - from;
+        if (wbytes) std::memcpy(o, wd, wbytes);
+        o += with.size();
+        from = place + m;
+    }
+    std::memcpy(o, t + from, size_t(n - from) * sizeof(char16_t));
     return out;
 }
 
