@@ -120,38 +120,20 @@ TEST(ReplaceAll, CaseInsensitiveAgreesWithUpperCasedCopies)
                   reference(text, what, QStringLiteral("<>")))
             << text.toStdString() << " / " << what.toStdString();
     }
-}
-
-// Long texts, where the places are found eight at a time among the units of the first two
-// characters' upper case: letters with one, two and more such units, matches at both ends.
-TEST(ReplaceAllCi, LongTextsAgreeWithUpperCasedSearch)
-{
-    const auto upper = [](const QString& s) {
-        QString out = s;
-        for (QChar& c : out) c = c.isSurrogate() ? c : c.toUpper();
-        return out;
-    };
-    const char16_t letters[] = u"aAяЯsSſkK\u212AıIiöÖ ";
-    std::mt19937 rng(17);
-    const auto draw = [&](int least, int most) {
-        QString t;
-        const int n = std::uniform_int_distribution<int>(least, most)(rng);
-        for (int i = 0; i < n; ++i)
-            t += QChar(
-                letters[std::uniform_int_distribution<size_t>(0, std::size(letters) - 2)(rng)]);
-        return t;
-    };
+    // Longer texts, whose places are found eight at a time from the first, second and last
+    // characters: letters with one, two and more units of one upper case (the long s, the
+    // Kelvin sign, the dotless i), matches at both ends and in the tail.
+    const QString longer = QString::fromUtf16(u"aAяЯsSſkK\u212AıIiöÖ ");
     for (int round = 0; round < 3000; ++round) {
-        const QString text = draw(0, 90), what = draw(1, 4);
-        const QString hay = upper(text), needle = upper(what);
-        QString expected;
-        qsizetype from = 0;
-        for (qsizetype at = hay.indexOf(needle); at >= 0; at = hay.indexOf(needle, from)) {
-            expected += QStringView(text).mid(from, at - from) + QStringLiteral("<>");
-            from = at + needle.size();
-        }
-        expected += QStringView(text).mid(from);
-        ASSERT_EQ(replaceallci(text, what, QStringLiteral("<>")), expected)
+        QString text, what;
+        const int n = std::uniform_int_distribution<int>(0, 90)(rng);
+        const int m = std::uniform_int_distribution<int>(1, 5)(rng);
+        const auto pick = [&] {
+            return longer[std::uniform_int_distribution<qsizetype>(0, longer.size() - 1)(rng)];
+        };
+        for (int i = 0; i < n; ++i) text += pick();
+        for (int i = 0; i < m; ++i) what += pick();
+        ASSERT_EQ(replaceallci(text, what, QString()), reference(text, what, QString()))
             << text.toStdString() << " / " << what.toStdString();
     }
 }
