@@ -8,6 +8,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace hv {
 
@@ -215,6 +218,65 @@ const UpperSources* uppersources()
     return table.get();
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+// The units the case-insensitive search filters its places by (see replaceallci), and one less
+// than the rarest unit of each character (0xFFFF when it has none).
+struct PlaceFilter {
+    char16_t first[2], second[2], last[2];
+    char16_t firstrare, secondrare, lastrare;
+    bool rare;
+};
+
+// The pass of replaceallci sixteen characters at a time, where the processor has the wider
+// registers: the first place at or after i (and at most at `last`) that holds the upper-cased
+// search text wp of m characters, -1 when none is found before fewer than sixteen places are
+// left; i is where the search stopped.
+__attribute__((target("avx2"))) qsizetype findplaceswide(const char16_t* t, qsizetype& i,
+                                                         qsizetype last, const char16_t* wp,
+                                                         qsizetype m, const char16_t* up,
+                                                         const PlaceFilter& f)
+{
+    // No lambdas here: they would not share the function's wider instruction set.
+    const __m256i first0 = _mm256_set1_epi16(short(f.first[0]));
+    const __m256i first1 = _mm256_set1_epi16(short(f.first[1]));
+    const __m256i second0 = _mm256_set1_epi16(short(f.second[0]));
+    const __m256i second1 = _mm256_set1_epi16(short(f.second[1]));
+    const __m256i last0 = _mm256_set1_epi16(short(f.last[0]));
+    const __m256i last1 = _mm256_set1_epi16(short(f.last[1]));
+    const __m256i firstrare = _mm256_set1_epi16(short(f.firstrare));
+    const __m256i secondrare = _mm256_set1_epi16(short(f.secondrare));
+    const __m256i lastrare = _mm256_set1_epi16(short(f.lastrare));
+    const __m256i zero = _mm256_setzero_si256();
+    for (; i + 16 <= last + 1; i += 16) {
+        const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + i));
+        const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + i + 1));
+        const __m256i end = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + i + m - 1));
+        unsigned mask = unsigned(_mm256_movemask_epi8(_mm256_and_si256(
+            _mm256_and_si256(
+                _mm256_or_si256(_mm256_cmpeq_epi16(here, first0), _mm256_cmpeq_epi16(here, first1)),
+                _mm256_or_si256(_mm256_cmpeq_epi16(next, second0),
+                                _mm256_cmpeq_epi16(next, second1))),
+            _mm256_or_si256(_mm256_cmpeq_epi16(end, last0), _mm256_cmpeq_epi16(end, last1)))));
+        if (f.rare) {
+            const __m256i above =
+                _mm256_or_si256(_mm256_or_si256(_mm256_subs_epu16(here, firstrare),
+                                                _mm256_subs_epu16(next, secondrare)),
+                                _mm256_subs_epu16(end, lastrare));
+            if (unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi16(above, zero))) != 0xFFFFFFFFu)
+                mask = 0xFFFFFFFFu;
+        }
+        while (mask) {
+            const int k = __builtin_ctz(mask) / 2;
+            qsizetype j = 0;
+            while (j < m && up[t[i + k + j]] == wp[j]) ++j;
+            if (j == m) return i + k;
+            mask &= ~(3u << (2 * k));
+        }
+    }
+    return -1;
+}
+#endif
+
 } // namespace
 
 const char16_t* platformuppertable()
@@ -273,8 +335,28 @@ QString replaceallci(const QString& text, const QString& what, const QString& wi
     const bool rare = first.count > 2 || second.count > 2 || closing.count > 2;
     const __m128i zero = _mm_setzero_si128();
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+    static const bool wide = __builtin_cpu_supports("avx2");
+    const auto unit = [](const UpperSources& s, int k) { return s.units[k < s.count ? k : 0]; };
+    const auto rareunit = [](const UpperSources& s) {
+        return char16_t(s.count > 2 ? s.rare - 1 : 0xFFFF);
+    };
+    const PlaceFilter filter{{unit(first, 0), unit(first, 1)},
+                             {unit(second, 0), unit(second, 1)},
+                             {unit(closing, 0), unit(closing, 1)},
+                             rareunit(first),
+                             rareunit(second),
+                             rareunit(closing),
+                             rare};
+#endif
     const auto find = [&](qsizetype from) -> qsizetype {
         qsizetype i = from;
+#if defined(__x86_64__) && defined(__GNUC__)
+        if (vectors && wide) {
+            const qsizetype at = findplaceswide(t, i, last, wp, m, up, filter);
+            if (at >= 0) return at;
+        }
+#endif
 #if defined(__SSE2__)
         if (vectors) {
             for (; i + 8 <= last + 1; i += 8) {
