@@ -4,6 +4,7 @@
 #include "text/core/line_routines.h"
 #include "text/core/rounding.h"
 #include "text/core/text_core.h"
+#include "text/files/text_files.h"
 #include "text/html/html_to_text.h"
 
 #include <QHash>
@@ -448,6 +449,15 @@ TitleResult getheader17(const QString& text, const TitleOptions& o)
         });
         if (k < 0 || k >= count) return {text, QString()};
         if (!o.removeline) return {text, title.toString()};
+        if (crlfbreaksonly(text)) {
+            // Lines with CR LF between them: the line goes with its break, and the last line
+            // gets the break it may lack.
+            const qsizetype start = title.data() - text.constData();
+            const qsizetype after = std::min(start + title.size() + 2, text.size());
+            QString rest = text.left(start) + QStringView(text).mid(after);
+            if (!rest.isEmpty() && !rest.endsWith(CRLF)) rest += CRLF;
+            return {trimtext(rest), title.toString()};
+        }
         QString rest;
         rest.reserve(text.size() + 2);
         qsizetype index = 0;
