@@ -11,6 +11,7 @@
 #include <QFileInfo>
 
 #include <csignal>
+#include <random>
 #include <string_view>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -77,6 +78,34 @@ TEST(TextFiles, JoinedLinesAreKeptAsTheyAre)
     // Joined already: the same text, not a copy.
     const QString joined = QString::fromLatin1("a\r\nb\r\n");
     EXPECT_EQ(asjoinedlines(joined).constData(), joined.constData());
+}
+
+// Line breaks at every place of the eight-at-a-time pass and across its blocks.
+TEST(TextFiles, CrLfBreaksOnlyAtEveryPlace)
+{
+    const auto reference = [](const QString& t) {
+        for (qsizetype k = 0; k < t.size(); ++k) {
+            if (t[k] == QChar(0)) return false;
+            if (t[k] == u'\r' && (k + 1 >= t.size() || t[k + 1] != u'\n')) return false;
+            if (t[k] == u'\n' && (k == 0 || t[k - 1] != u'\r')) return false;
+        }
+        return true;
+    };
+    std::mt19937 rng(3);
+    const char16_t units[] = {u'a', u'\r', u'\n', u'ж', 0};
+    for (int round = 0; round < 20000; ++round) {
+        QString text;
+        const int n = std::uniform_int_distribution<int>(0, 40)(rng);
+        for (int i = 0; i < n; ++i) {
+            // Mostly whole CR LF pairs, so that texts often pass.
+            const int pick = std::uniform_int_distribution<int>(0, 21)(rng);
+            if (pick < 4)
+                text += QStringLiteral("\r\n");
+            else
+                text += QChar(units[pick < 18 ? (pick % 2 ? 0 : 3) : pick - 17]);
+        }
+        ASSERT_EQ(crlfbreaksonly(text), reference(text)) << round;
+    }
 }
 
 namespace {

@@ -125,18 +125,21 @@ bool crlfbreaksonly(QStringView text)
         return true;
     };
 #if defined(__SSE2__)
+    // Eight units at a time: every LF right after a CR and every CR right before an LF, so the
+    // LF bits are the CR bits moved on by one unit (a CR at the end of eight wants the next
+    // eight to start with LF), and no NUL.
     const __m128i cr = _mm_set1_epi16('\r'), lf = _mm_set1_epi16('\n'), nul = _mm_setzero_si128();
+    unsigned carry = 0;
     for (; i + 8 <= n; i += 8) {
         const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i));
-        unsigned mask = unsigned(_mm_movemask_epi8(
-            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(units, cr), _mm_cmpeq_epi16(units, lf)),
-                         _mm_cmpeq_epi16(units, nul))));
-        while (mask) {
-            const int k = __builtin_ctz(mask) / 2;
-            if (!fine(i + k)) return false;
-            mask &= ~(3u << (2 * k));
-        }
+        const unsigned crs = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(units, cr)));
+        const unsigned lfs = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(units, lf)));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(units, nul)) != 0) return false;
+        if (lfs != (((crs << 2) | carry) & 0xFFFFu)) return false;
+        carry = crs >> 14;
     }
+    // A CR ending the last eight wants an LF first in the rest.
+    if (carry && (i >= n || t[i] != u'\n')) return false;
 #endif
     for (; i < n; ++i)
         if (!fine(i)) return false;
