@@ -190,15 +190,19 @@ void report(benchmark::State& state, int count, double maxgap)
 }
 
 // The plain pass the frame is measured against: read, prefix, write the cache copy, mark.
+// Report with the CPU time per document (cpu column / documents): the wall time on a shared
+// machine follows the other work on it.
 void BM_BulkPass(benchmark::State& state)
 {
     Fixture& f = fixture(int(state.range(0)));
     f.resetstates();
     for (auto _ : state) {
+        // As the frame and "сохранить все" write: one run of replacements.
+        ReplacingRun writes;
         for (int id : f.documents) {
             const QString text = f.project->documenttext(id);
             const QString result = prefiximgsrcs(text, QStringLiteral("http://example.com/"));
-            writesidefile(f.project->cachefilename(id), result);
+            writesidefile(f.project->cachefilename(id), result, &writes);
             f.project->setstate(id, documents::ChangedState);
         }
         state.PauseTiming();

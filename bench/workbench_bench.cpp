@@ -36,6 +36,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <random>
@@ -129,9 +130,12 @@ const Fixture& fixture(int documents)
     return made.emplace(documents, f).first->second;
 }
 
+// Summed over the iterations and reported as their mean.
 void perdocument(benchmark::State& state, double seconds, int documents)
 {
-    state.counters["us_per_doc"] = seconds * 1e6 / documents;
+    benchmark::Counter& c = state.counters["us_per_doc"];
+    c.flags = benchmark::Counter::kAvgIterations;
+    c.value += seconds * 1e6 / documents;
 }
 
 void BM_WorkbenchOpenModel(benchmark::State& state)
@@ -271,7 +275,8 @@ void BM_WorkbenchSaveAll(benchmark::State& state)
         const double s = double(t.nsecsElapsed()) / 1e9;
         state.SetIterationTime(s);
         perdocument(state, s, f.documents);
-        state.counters["gui_busy_max_ms"] = meter.longestms();
+        state.counters["gui_busy_max_ms"] =
+            std::max(double(state.counters["gui_busy_max_ms"]), meter.longestms());
         if (window.session().hasunsaved()) state.SkipWithError("documents left unsaved");
     }
 }
@@ -289,13 +294,15 @@ void BM_WorkbenchBulkPass(benchmark::State& state)
         QElapsedTimer t;
         t.start();
         const DocumentSource& api = project;
+        // As the bulk frame and "сохранить все" write: one run of replacements.
+        hv::ReplacingRun writes;
         for (int i = 0; i < api.nodecount(); ++i) {
             const int id = api.nodeat(i);
             if (api.isgroup(id)) continue;
             QString text = api.documenttext(id);
             text.replace(QStringLiteral("src=\""), QStringLiteral("src=\"http://example.com/"));
             project.setstate(id, ChangedState);
-            hv::writesidefile(api.cachefilename(id), text);
+            hv::writesidefile(api.cachefilename(id), text, &writes);
         }
         const double s = double(t.nsecsElapsed()) / 1e9;
         state.SetIterationTime(s);
@@ -539,13 +546,17 @@ BENCHMARK(BM_WorkbenchSaveAll)
     ->Arg(10000)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
+    // A single run of a few hundred milliseconds at 1,000 documents follows the disk too closely
+    // for the per-document comparison.
+    ->Iterations(3);
 BENCHMARK(BM_WorkbenchBulkPass)
     ->Arg(1000)
     ->Arg(10000)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
+    // A single run of a few hundred milliseconds at 1,000 documents follows the disk too closely
+    // for the per-document comparison.
+    ->Iterations(3);
 BENCHMARK(BM_WorkbenchBulkWindowShow)
     ->Arg(1000)
     ->Arg(10000)

@@ -24,7 +24,7 @@ const QString loadingtext = QStringLiteral("Загрузка документа.
 // Every line followed by CR LF, as the program writes its text files.
 QString filetext(const QString& text)
 {
-    return joinlines(splitlines(text));
+    return asjoinedlines(text);
 }
 
 struct SaveItem {
@@ -275,6 +275,7 @@ bool DocumentSession::saveall(int selected, bool report,
         emit saveallfinished();
     };
     saveworker_ = std::thread([this, items, saved, finished] {
+        ReplacingRun run;
         for (const SaveItem& item : *items) {
             QString text = item.editortext;
             if (!item.fromeditor) {
@@ -282,7 +283,7 @@ bool DocumentSession::saveall(int selected, bool report,
                 text = readtextfile(item.cachepath, &ok);
                 if (!ok) break;
             }
-            if (!writesidefile(item.target, filetext(text))) break;
+            if (!writesidefile(item.target, filetext(text), &run)) break;
             ++*saved;
         }
         // The states follow on the session's thread, once it has joined this one.

@@ -22,7 +22,7 @@ QString loadnodetext(const WorkbenchNode& node, const QString& programfolder, bo
     bool read = false;
     const QString text = readtextfile(path, &read);
     if (ok) *ok = read;
-    return read ? joinlines(splitlines(text)) : QString();
+    return read ? asjoinedlines(text) : QString();
 }
 
 QString loadnodetext(const WorkbenchNode& node, const QString& programfolder)

@@ -35,31 +35,6 @@ namespace {
 // How long the run keeps the event loop waiting at most, unless one document takes longer.
 constexpr qint64 slicems = 15;
 
-// True when the text already is its lines with CR LF after each: no lone CR or LF, no NUL, a
-// CR LF at the end of a text that is not empty.
-bool iscrlflines(QStringView text)
-{
-    const qsizetype n = text.size();
-    if (n == 0) return true;
-    if (n < 2 || text[n - 2] != u'\r' || text[n - 1] != u'\n') return false;
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = text[i].unicode();
-        if (c == u'\r') {
-            if (i + 1 >= n || text[i + 1] != u'\n') return false;
-            ++i;
-        } else if (c == u'\n' || c == 0) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// The text as the document's lines, CR LF after each (split at CR LF, CR or LF).
-QString ascrlflines(const QString& text)
-{
-    return iscrlflines(text) ? text : joinlines(splitlines(text));
-}
-
 } // namespace
 
 BulkFrame::BulkFrame(WorkbenchProject& project, platform::Messages& messages, BulkView& view,
@@ -108,6 +83,7 @@ bool BulkFrame::run(const QList<int>& selected, BulkOperation operation)
     for (int i = 0; i < count; ++i) order_.push_back(project_.nodeat(i));
     next_ = 0;
     failed_.clear();
+    writes_ = std::make_unique<ReplacingRun>();
     QTimer::singleShot(0, this, &BulkFrame::step);
     return true;
 }
@@ -157,7 +133,7 @@ void BulkFrame::processnode(int id)
         return;
     }
     const QString cachepath = project_.cachefilename(id);
-    if (!writesidefile(cachepath, ascrlflines(result))) {
+    if (!writesidefile(cachepath, asjoinedlines(result), writes_.get())) {
         failed_ << node.text;
         return;
     }
@@ -179,6 +155,7 @@ void BulkFrame::allend()
     view_.showprogress(QString());
     view_.showstepprogress(QString());
     running_ = false;
+    writes_.reset();
     view_.setrunning(false);
     if (editor) editor->setfirstvisibleline(bulk_saved_topline);
     if (preview) {
@@ -196,6 +173,7 @@ void BulkFrame::ifstop()
     view_.showprogress(QString());
     view_.showstepprogress(QString());
     running_ = false;
+    writes_.reset();
     view_.setrunning(false);
     reportfailures();
     emit finished(true);

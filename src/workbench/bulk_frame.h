@@ -18,6 +18,11 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
+
+namespace hv {
+class ReplacingRun;
+}
 
 namespace hv::workbench {
 
@@ -124,6 +129,8 @@ private:
     QSet<int> selected_;
     size_t next_ = 0;
     QStringList failed_;
+    // The cache copies' writer for the run, made at its start and ended with it.
+    std::unique_ptr<ReplacingRun> writes_;
 };
 
 } // namespace hv::workbench

@@ -4,6 +4,7 @@
 #include "text/core/line_routines.h"
 #include "text/core/rounding.h"
 #include "text/core/text_core.h"
+#include "text/files/text_files.h"
 #include "text/html/html_to_text.h"
 
 #include <QHash>
@@ -22,29 +23,48 @@ bool isspace(QChar c)
     return c == u' ' || c == u'\t' || c == CR || c == LF;
 }
 
-// The source value of the picture whose "<img" stands at `img` in the lower-cased copy: looked
-// for inside that tag only; a quoted value ends at its matching quotation mark, a bare one at
-// a blank or ">". begin < 0 when the tag has no source.
+// The source value of the picture whose "<img" stands at `img`: looked for inside that tag
+// only, "src=" in any letter case; a quoted value ends at its matching quotation mark, a bare
+// one at a blank or ">". begin < 0 when the tag has no source.
 struct SourceValue {
     qsizetype begin = -1;
     qsizetype end = -1;
 };
 
-SourceValue findsource(QStringView lower, qsizetype img)
+// True when the text holds the lower-case ASCII word at `at`, in any letter case.
+bool holdsword(QStringView text, qsizetype at, QLatin1StringView word)
 {
-    qsizetype tagend = lower.indexOf(u'>', img);
-    if (tagend < 0) tagend = lower.size();
-    const qsizetype src = lower.indexOf(u"src=", img);
-    if (src < 0 || src >= tagend) return {};
+    if (at < 0 || at + word.size() > text.size()) return false;
+    for (qsizetype k = 0; k < word.size(); ++k)
+        if (lowerchar(text[at + k]) != QLatin1Char(word[k])) return false;
+    return true;
+}
+
+// The next "<img" at or after `from`, in any letter case; -1 when none. Looked for at the "<"
+// of every tag instead of in a lower-cased copy of the whole text.
+qsizetype findimg(QStringView text, qsizetype from)
+{
+    for (qsizetype lt = text.indexOf(u'<', from); lt >= 0; lt = text.indexOf(u'<', lt + 1))
+        if (holdsword(text, lt + 1, QLatin1StringView("img"))) return lt;
+    return -1;
+}
+
+SourceValue findsource(QStringView text, qsizetype img)
+{
+    qsizetype tagend = text.indexOf(u'>', img);
+    if (tagend < 0) tagend = text.size();
+    qsizetype src = img;
+    while (src < tagend && !holdsword(text, src, QLatin1StringView("src="))) ++src;
+    if (src >= tagend) return {};
     qsizetype begin = src + 4;
     qsizetype end = begin;
-    if (begin < lower.size() && (lower[begin] == u'"' || lower[begin] == u'\'')) {
-        const QChar quote = lower[begin];
+    if (begin < text.size() && (text[begin] == u'"' || text[begin] == u'\'')) {
+        const QChar quote = text[begin];
         ++begin;
-        end = lower.indexOf(quote, begin);
-        if (end < 0) end = lower.size();
+        end = text.indexOf(quote, begin);
+        if (end < 0) end = text.size();
     } else {
-        while (end < lower.size() && !isspace(lower[end]) && lower[end] != u'>') ++end;
+        while (end < text.size() && !isspace(text[end]) && text[end] != u'>') ++end;
     }
     return {begin, end};
 }
@@ -54,14 +74,13 @@ template <class Rewrite>
 QString rewritesources(const QString& text, const QString& label, const StepProgress& progress,
                        Rewrite&& rewrite)
 {
-    const QString lower = lowercasetext(text);
     QString out;
     out.reserve(text.size() + text.size() / 8);
     qsizetype copied = 0;
     qsizetype nextmark = progressstep;
     qsizetype from = 0;
     while (true) {
-        const qsizetype img = lower.indexOf(u"<img", from);
+        const qsizetype img = findimg(text, from);
         const qsizetype reached = img < 0 ? text.size() : img;
         while (progress && reached >= nextmark) {
             const int percent = roundhalfeven(double(nextmark) * 100.0 / double(text.size()));
@@ -70,7 +89,7 @@ QString rewritesources(const QString& text, const QString& label, const StepProg
             nextmark += progressstep;
         }
         if (img < 0) break;
-        const SourceValue v = findsource(lower, img);
+        const SourceValue v = findsource(text, img);
         if (v.begin >= 0) {
             out += QStringView(text).mid(copied, v.begin - copied);
             out += rewrite(text.mid(v.begin, v.end - v.begin));
@@ -422,12 +441,32 @@ TitleResult getheader17(const QString& text, const TitleOptions& o)
         bool ok = false;
         int k = wholenumber(o.line, &ok) - 1;
         if (!ok) k = 0;
-        QStringList lines = splitlines(text);
-        if (k < 0 || k >= lines.size()) return {text, QString()};
-        const QString title = lines[k];
-        if (!o.removeline) return {text, title};
-        lines.removeAt(k);
-        return {trimtext(joinlines(lines)), title};
+        // The lines are looked at in place; only the rest of a removal is built.
+        qsizetype count = 0;
+        QStringView title;
+        forlines(text, [&](QStringView line) {
+            if (count++ == k) title = line;
+        });
+        if (k < 0 || k >= count) return {text, QString()};
+        if (!o.removeline) return {text, title.toString()};
+        if (crlfbreaksonly(text)) {
+            // Lines with CR LF between them: the line goes with its break, and the last line
+            // gets the break it may lack.
+            const qsizetype start = title.data() - text.constData();
+            const qsizetype after = std::min(start + title.size() + 2, text.size());
+            QString rest = text.left(start) + QStringView(text).mid(after);
+            if (!rest.isEmpty() && !rest.endsWith(CRLF)) rest += CRLF;
+            return {trimtext(rest), title.toString()};
+        }
+        QString rest;
+        rest.reserve(text.size() + 2);
+        qsizetype index = 0;
+        forlines(text, [&](QStringView line) {
+            if (index++ == k) return;
+            rest += line;
+            rest += CRLF;
+        });
+        return {trimtext(rest), title.toString()};
     }
     case TitleSource::HTags: {
         QStringList lines = splitlines(headingfromhtags(text));

@@ -5,6 +5,8 @@
 
 #include <QFile>
 
+#include <random>
+
 using namespace hv;
 
 TEST(Codec1251, EveryByteRoundTrips)
@@ -21,6 +23,32 @@ TEST(Codec1251, EveryByteRoundTrips)
     EXPECT_EQ(text[0x88].unicode(), 0x20AC); // €
     // No two bytes share a character.
     EXPECT_EQ(QSet<QChar>(text.begin(), text.end()).size(), 256);
+}
+
+// Texts long enough for the sixteen-at-a-time pass, mixing ASCII, letters and the other bytes in
+// every arrangement a block can have, decode byte for byte.
+TEST(Codec1251, MixedTextsDecodeByteForByte)
+{
+    std::mt19937 rng(5);
+    const unsigned char kinds[][2] = {{0x00, 0x7F}, {0xC0, 0xFF}, {0x80, 0xBF}};
+    for (int round = 0; round < 2000; ++round) {
+        QByteArray bytes;
+        const int n = std::uniform_int_distribution<int>(0, 70)(rng);
+        // Mostly one kind, so that whole blocks of it occur.
+        const int usual = round % 3;
+        for (int i = 0; i < n; ++i) {
+            const int kind = std::uniform_int_distribution<int>(0, 9)(rng) == 0
+                                 ? std::uniform_int_distribution<int>(0, 2)(rng)
+                                 : usual;
+            bytes.append(
+                char(std::uniform_int_distribution<int>(kinds[kind][0], kinds[kind][1])(rng)));
+        }
+        const QString text = decode1251(bytes);
+        ASSERT_EQ(text.size(), bytes.size());
+        for (qsizetype i = 0; i < bytes.size(); ++i)
+            ASSERT_EQ(text[i], char1251(static_cast<unsigned char>(bytes[i]))) << round << ' ' << i;
+        ASSERT_EQ(encode1251(text), bytes);
+    }
 }
 
 TEST(Codec1251, CyrillicRoundTripsAndOthersBecomeQuestionMarks)

@@ -120,6 +120,22 @@ TEST(ReplaceAll, CaseInsensitiveAgreesWithUpperCasedCopies)
                   reference(text, what, QStringLiteral("<>")))
             << text.toStdString() << " / " << what.toStdString();
     }
+    // Longer texts, whose places are found eight at a time from the first, second and last
+    // characters: letters with one, two and more units of one upper case (the long s, the
+    // Kelvin sign, the dotless i), matches at both ends and in the tail.
+    const QString longer = QString::fromUtf16(u"aAяЯsSſkK\u212AıIiöÖ ");
+    for (int round = 0; round < 3000; ++round) {
+        QString text, what;
+        const int n = std::uniform_int_distribution<int>(0, 90)(rng);
+        const int m = std::uniform_int_distribution<int>(1, 5)(rng);
+        const auto pick = [&] {
+            return longer[std::uniform_int_distribution<qsizetype>(0, longer.size() - 1)(rng)];
+        };
+        for (int i = 0; i < n; ++i) text += pick();
+        for (int i = 0; i < m; ++i) what += pick();
+        ASSERT_EQ(replaceallci(text, what, QString()), reference(text, what, QString()))
+            << text.toStdString() << " / " << what.toStdString();
+    }
 }
 
 TEST(FindText, AgreesWithIndexOfAtEveryPlaceAndLength)

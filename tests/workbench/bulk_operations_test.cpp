@@ -2,6 +2,7 @@
 // store, its checks and its transformation.
 
 #include "bulk_fixture.h"
+#include "text/core/line_routines.h"
 #include "text/core/text_core.h"
 #include "workbench/operations.h"
 
@@ -346,6 +347,48 @@ TEST(InsertingOperations, SeededShuffleDrawsFromTheWholeList)
     EXPECT_EQ(x, y);
     std::sort(x.begin(), x.end());
     EXPECT_EQ(x, l);
+}
+
+// The title from a line takes the line and, when asked, the rest of the text as its other lines
+// trimmed, whatever breaks the text has (lone CR or LF, a U+0000 ending it, no final break).
+TEST(TitleOperations, LineTitleOverEveryKindOfBreak)
+{
+    const QString texts[] = {
+        QString(),
+        QStringLiteral("one"),
+        QStringLiteral("one\r\ntwo\r\nthree\r\n"),
+        QStringLiteral("one\r\n two \r\nthree"),
+        QStringLiteral("one\r\n\r\n"),
+        QStringLiteral("\r\n\r\none\r\n\r\n"),
+        QStringLiteral("  one\rtwo\n\nthree  "),
+        QStringLiteral("\r\n\r\n one \r\n two\n\r"),
+        QStringLiteral("one\r\ntwo") + QChar(0) + QStringLiteral("\r\nhidden\r\n"),
+    };
+    for (const QString& text : texts) {
+        for (const char* line : {"0", "1", "2", "3", "5", "x"}) {
+            for (const bool remove : {true, false}) {
+                TitleOptions o;
+                o.source = TitleSource::Line;
+                o.line = QString::fromLatin1(line);
+                o.removeline = remove;
+                bool ok = false;
+                int k = wholenumber(QString::fromLatin1(line), &ok) - 1;
+                if (!ok) k = 0;
+                QStringList lines = splitlines(text);
+                TitleResult expected{text, QString()};
+                if (k >= 0 && k < lines.size()) {
+                    expected.title = lines[k];
+                    if (remove) {
+                        lines.removeAt(k);
+                        expected.text = trimtext(joinlines(lines));
+                    }
+                }
+                const TitleResult r = getheader17(text, o);
+                EXPECT_EQ(r.text, expected.text) << text.toStdString() << " / " << line;
+                EXPECT_EQ(r.title, expected.title) << text.toStdString() << " / " << line;
+            }
+        }
+    }
 }
 
 TEST(TitleOperations, TableOfCases)

@@ -54,10 +54,39 @@ QChar char1251(unsigned char byte)
 
 QString decode1251(const QByteArray& bytes)
 {
-    QString out(bytes.size(), Qt::Uninitialized);
-    QChar* p = out.data();
-    for (qsizetype i = 0; i < bytes.size(); ++i)
-        p[i] = char1251(static_cast<unsigned char>(bytes[i]));
+    static const std::array<char16_t, 256> table = [] {
+        std::array<char16_t, 256> t{};
+        for (int b = 0; b < 256; ++b)
+            t[size_t(b)] = char1251(static_cast<unsigned char>(b)).unicode();
+        return t;
+    }();
+    const qsizetype n = bytes.size();
+    QString out(n, Qt::Uninitialized);
+    char16_t* p = reinterpret_cast<char16_t*>(out.data());
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.constData());
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time when each is below 0x80 (its own character) or one of the letters
+    // 0xC0..0xFF (U+0410..U+044F in order), as Russian text mostly is; others one by one.
+    const __m128i top = _mm_set1_epi8(char(0xC0)), other = _mm_set1_epi8(char(0x80));
+    const __m128i zero = _mm_setzero_si128(), lettershift = _mm_set1_epi16(0x0410 - 0xC0);
+    const __m128i lastother = _mm_set1_epi16(0xBF);
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(v, top), other)) != 0) {
+            for (int k = 0; k < 16; ++k) p[i + k] = table[b[i + k]];
+            continue;
+        }
+        const __m128i lo = _mm_unpacklo_epi8(v, zero), hi = _mm_unpackhi_epi8(v, zero);
+        _mm_storeu_si128(
+            reinterpret_cast<__m128i*>(p + i),
+            _mm_add_epi16(lo, _mm_and_si128(_mm_cmpgt_epi16(lo, lastother), lettershift)));
+        _mm_storeu_si128(
+            reinterpret_cast<__m128i*>(p + i + 8),
+            _mm_add_epi16(hi, _mm_and_si128(_mm_cmpgt_epi16(hi, lastother), lettershift)));
+    }
+#endif
+    for (; i < n; ++i) p[i] = table[b[i]];
     return out;
 }
 

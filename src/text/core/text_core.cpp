@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -303,6 +304,93 @@ const char16_t* uppertable()
     return table.get();
 }
 
+// The units whose upper case is a given unit: the two lowest (a letter and its small letter,
+// mostly), and the lowest of any others (rare letters such as the long s or the tall Cyrillic
+// forms), 0 when there are none.
+struct UpperSources {
+    char16_t units[2];
+    char16_t rare;
+    unsigned char count;
+};
+
+const UpperSources* uppersources()
+{
+    static const std::unique_ptr<UpperSources[]> table = [] {
+        const char16_t* up = uppertable();
+        auto t = std::make_unique<UpperSources[]>(0x10000);
+        for (char32_t c = 0; c < 0x10000; ++c) {
+            UpperSources& s = t[up[c]];
+            if (s.count < 2)
+                s.units[s.count++] = char16_t(c);
+            else if (s.count == 2) {
+                s.rare = char16_t(c);
+                ++s.count;
+            }
+        }
+        return t;
+    }();
+    return table.get();
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The units the case-insensitive search filters its places by (see replaceallci), and one less
+// than the rarest unit of each character (0xFFFF when it has none).
+struct PlaceFilter {
+    char16_t first[2], second[2], last[2];
+    char16_t firstrare, secondrare, lastrare;
+    bool rare;
+};
+
+// The pass of replaceallci sixteen characters at a time, where the processor has the wider
+// registers: the first place at or after i (and at most at `last`) that holds the upper-cased
+// search text wp of m characters, -1 when none is found before fewer than sixteen places are
+// left; i is where the search stopped.
+__attribute__((target("avx2"))) qsizetype findplaceswide(const char16_t* t, qsizetype& i,
+                                                         qsizetype last, const char16_t* wp,
+                                                         qsizetype m, const char16_t* up,
+                                                         const PlaceFilter& f)
+{
+    // No lambdas here: they would not share the function's wider instruction set.
+    const __m256i first0 = _mm256_set1_epi16(short(f.first[0]));
+    const __m256i first1 = _mm256_set1_epi16(short(f.first[1]));
+    const __m256i second0 = _mm256_set1_epi16(short(f.second[0]));
+    const __m256i second1 = _mm256_set1_epi16(short(f.second[1]));
+    const __m256i last0 = _mm256_set1_epi16(short(f.last[0]));
+    const __m256i last1 = _mm256_set1_epi16(short(f.last[1]));
+    const __m256i firstrare = _mm256_set1_epi16(short(f.firstrare));
+    const __m256i secondrare = _mm256_set1_epi16(short(f.secondrare));
+    const __m256i lastrare = _mm256_set1_epi16(short(f.lastrare));
+    const __m256i zero = _mm256_setzero_si256();
+    for (; i + 16 <= last + 1; i += 16) {
+        const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + i));
+        const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + i + 1));
+        const __m256i end = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + i + m - 1));
+        unsigned mask = unsigned(_mm256_movemask_epi8(_mm256_and_si256(
+            _mm256_and_si256(
+                _mm256_or_si256(_mm256_cmpeq_epi16(here, first0), _mm256_cmpeq_epi16(here, first1)),
+                _mm256_or_si256(_mm256_cmpeq_epi16(next, second0),
+                                _mm256_cmpeq_epi16(next, second1))),
+            _mm256_or_si256(_mm256_cmpeq_epi16(end, last0), _mm256_cmpeq_epi16(end, last1)))));
+        if (f.rare) {
+            const __m256i above =
+                _mm256_or_si256(_mm256_or_si256(_mm256_subs_epu16(here, firstrare),
+                                                _mm256_subs_epu16(next, secondrare)),
+                                _mm256_subs_epu16(end, lastrare));
+            if (unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi16(above, zero))) != 0xFFFFFFFFu)
+                mask = 0xFFFFFFFFu;
+        }
+        while (mask) {
+            const int k = __builtin_ctz(mask) / 2;
+            qsizetype j = 0;
+            while (j < m && up[t[i + k + j]] == wp[j]) ++j;
+            if (j == m) return i + k;
+            mask &= ~(3u << (2 * k));
+        }
+    }
+    return -1;
+}
+#endif
+
 } // namespace
 
 const char16_t* platformuppertable()
@@ -330,28 +418,113 @@ QString replaceallci(const QString& text, const QString& what, const QString& wi
     const qsizetype m = w.size();
     const char16_t* t = reinterpret_cast<const char16_t*>(text.constData());
     const qsizetype last = text.size() - m;
+    const auto matches = [&](qsizetype i) {
+        qsizetype k = 1;
+        while (k < m && up[t[i + k]] == wp[k]) ++k;
+        return k == m;
+    };
+#if defined(__SSE2__)
+    // The places where the search text may start are found eight at a time: one of the units
+    // whose upper case its first character is, followed by one of those of its second, with one
+    // of those of its last where it ends; eight characters holding a rare such unit are looked
+    // at one by one.
+    const UpperSources* sources = uppersources();
+    const UpperSources& first = sources[wp[0]];
+    const UpperSources& second = sources[wp[m > 1 ? 1 : 0]];
+    const UpperSources& closing = sources[wp[m - 1]];
+    // A single character is looked for one by one.
+    const bool vectors = m > 1;
+    const auto twoof = [](const UpperSources& s, int k) {
+        return _mm_set1_epi16(short(s.units[k < s.count ? k : 0]));
+    };
+    // Saturating subtraction of one less than the rarest unit leaves 0 only below it.
+    const auto belowrare = [](const UpperSources& s) {
+        return _mm_set1_epi16(short(s.count > 2 ? s.rare - 1 : 0xFFFF));
+    };
+    const __m128i first0 = twoof(first, 0), first1 = twoof(first, 1);
+    const __m128i second0 = twoof(second, 0), second1 = twoof(second, 1);
+    const __m128i final0 = twoof(closing, 0), final1 = twoof(closing, 1);
+    const __m128i firstrare = belowrare(first), secondrare = belowrare(second),
+                  finalrare = belowrare(closing);
+    const bool rare = first.count > 2 || second.count > 2 || closing.count > 2;
+    const __m128i zero = _mm_setzero_si128();
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+    static const bool wide = __builtin_cpu_supports("avx2");
+    const auto unit = [](const UpperSources& s, int k) { return s.units[k < s.count ? k : 0]; };
+    const auto rareunit = [](const UpperSources& s) {
+        return char16_t(s.count > 2 ? s.rare - 1 : 0xFFFF);
+    };
+    const PlaceFilter filter{{unit(first, 0), unit(first, 1)},
+                             {unit(second, 0), unit(second, 1)},
+                             {unit(closing, 0), unit(closing, 1)},
+                             rareunit(first),
+                             rareunit(second),
+                             rareunit(closing),
+                             rare};
+#endif
     const auto find = [&](qsizetype from) -> qsizetype {
-        for (qsizetype i = from; i <= last; ++i) {
-            if (up[t[i]] != wp[0]) continue;
-            qsizetype k = 1;
-            while (k < m && up[t[i + k]] == wp[k]) ++k;
-            if (k == m) return i;
+        qsizetype i = from;
+#if defined(__x86_64__) && defined(__GNUC__)
+        if (vectors && wide) {
+            const qsizetype at = findplaceswide(t, i, last, wp, m, up, filter);
+            if (at >= 0) return at;
         }
+#endif
+#if defined(__SSE2__)
+        if (vectors) {
+            for (; i + 8 <= last + 1; i += 8) {
+                const auto load = [&](qsizetype at) {
+                    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + at));
+                };
+                const __m128i here = load(i), next = load(i + 1), end = load(i + m - 1);
+                unsigned mask = unsigned(_mm_movemask_epi8(_mm_and_si128(
+                    _mm_and_si128(
+                        _mm_or_si128(_mm_cmpeq_epi16(here, first0), _mm_cmpeq_epi16(here, first1)),
+                        _mm_or_si128(_mm_cmpeq_epi16(next, second0),
+                                     _mm_cmpeq_epi16(next, second1))),
+                    _mm_or_si128(_mm_cmpeq_epi16(end, final0), _mm_cmpeq_epi16(end, final1)))));
+                if (rare) {
+                    const __m128i above =
+                        _mm_or_si128(_mm_or_si128(_mm_subs_epu16(here, firstrare),
+                                                  _mm_subs_epu16(next, secondrare)),
+                                     _mm_subs_epu16(end, finalrare));
+                    if (_mm_movemask_epi8(_mm_cmpeq_epi16(above, zero)) != 0xFFFF) mask = 0xFFFF;
+                }
+                while (mask) {
+                    const int k = __builtin_ctz(mask) / 2;
+                    if (up[t[i + k]] == wp[0] && matches(i + k)) return i + k;
+                    mask &= ~(3u << (2 * k));
+                }
+            }
+        }
+#endif
+        for (; i <= last; ++i)
+            if (up[t[i]] == wp[0] && matches(i)) return i;
         return -1;
     };
     qsizetype at = find(0);
     if (at < 0) return text;
-    QString out;
-    // Room for one replacement at least, the usual case of a template's macro.
-    out.reserve(text.size() + std::max<qsizetype>(0, with.size() - m));
-    qsizetype from = 0;
+    // The places first, then the result made at its final size in one go.
+    std::vector<qsizetype> places;
     while (at >= 0) {
-        out += QStringView(text).mid(from, at - from);
-        out += with;
-        from = at + m;
-        at = find(from);
+        places.push_back(at);
+        at = find(at + m);
     }
-    out += QStringView(text).mid(from);
+    const qsizetype n = text.size();
+    QString out(n + qsizetype(places.size()) * (with.size() - m), Qt::Uninitialized);
+    char16_t* o = reinterpret_cast<char16_t*>(out.data());
+    const char16_t* wd = reinterpret_cast<const char16_t*>(with.constData());
+    const size_t wbytes = size_t(with.size()) * sizeof(char16_t);
+    qsizetype from = 0;
+    for (const qsizetype place : places) {
+        std::memcpy(o, t + from, size_t(place - from) * sizeof(char16_t));
+        o += place - from;
+        if (wbytes) std::memcpy(o, wd, wbytes);
+        o += with.size();
+        from = place + m;
+    }
+    std::memcpy(o, t + from, size_t(n - from) * sizeof(char16_t));
     return out;
 }
 

@@ -37,26 +37,6 @@ QByteArray writerbytes(QString text, const QString& mode)
     return encodeformode(text, mode);
 }
 
-// Every line break of the text is a CR LF and it holds no NUL: the joined lines of the text are
-// the text itself with a CR LF after its last line (as a page's text, already joined, is).
-bool joinedalready(QStringView text)
-{
-    const char16_t* t = reinterpret_cast<const char16_t*>(text.data());
-    const qsizetype n = text.size();
-    const auto fine = [&](qsizetype k) {
-        if (t[k] == 0) return false;
-        if (t[k] == u'\r') return k + 1 < n && t[k + 1] == u'\n';
-        if (t[k] == u'\n') return k > 0 && t[k - 1] == u'\r';
-        return true;
-    };
-    // From one CR, LF or NUL to the next: the text between is passed over by the wide search.
-    static constexpr char16_t breaks[] = {u'\r', u'\n', 0};
-    for (qsizetype i = findanyof(text, 0, QStringView(breaks, 3)); i < n;
-         i = findanyof(text, i + 1, QStringView(breaks, 3)))
-        if (!fine(i)) return false;
-    return true;
-}
-
 } // namespace
 
 ReplacingFile::ReplacingFile(const QString& path) : path_(path) {}
@@ -195,7 +175,7 @@ bool writelinesfile(const QString& path, QStringView text, bool utf8)
     };
     // A text whose lines are joined already goes in pieces of the buffer's size instead of a
     // line and a line break at a time.
-    if (joinedalready(text)) {
+    if (crlfbreaksonly(text)) {
         put(text);
         if (!text.isEmpty() && !text.endsWith(CRLF)) put(CRLF);
     } else {
