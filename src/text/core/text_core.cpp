@@ -14,21 +14,34 @@
 
 namespace hv {
 
-#if defined(HV_WIDE_SCAN)
-namespace {
+namespace text::detail {
 
-const bool avx2 = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-}();
-
-} // namespace
-
-bool haswidescan()
+ScanLevel machinescanlevel()
 {
-    return avx2;
+#if defined(HV_WIDE_SCAN)
+    static const ScanLevel level = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0 ? ScanLevel::wide : ScanLevel::sixteen;
+    }();
+    return level;
+#elif defined(__SSE2__)
+    return ScanLevel::sixteen;
+#else
+    return ScanLevel::scalar;
+#endif
 }
 
+std::atomic<int> scanlevelinuse{int(machinescanlevel())};
+
+ScanLevel setwidescans(ScanLevel level)
+{
+    const ScanLevel usable = std::min(level, machinescanlevel());
+    return ScanLevel(scanlevelinuse.exchange(int(usable)));
+}
+
+} // namespace text::detail
+
+#if defined(HV_WIDE_SCAN)
 [[gnu::target("avx2")]] quint32 placesofany(const char16_t* t, const char16_t* set)
 {
     __m256i wide[4];
@@ -182,31 +195,33 @@ qsizetype findtext(QStringView hay, QStringView needle, qsizetype from)
         if (const qsizetype at = findtextwide(t, i, lastplace, w, m); at >= 0) return at;
     }
 #endif
-    const __m128i f = _mm_set1_epi16(short(first)), l = _mm_set1_epi16(short(last));
-    // Sixteen places at a time, one bit a place, while sixteen places are left; then eight.
-    for (; i + 15 <= lastplace; i += 16) {
-        const auto* a = reinterpret_cast<const __m128i*>(t + i);
-        const auto* b = reinterpret_cast<const __m128i*>(t + i + m - 1);
-        const __m128i lo = _mm_and_si128(_mm_cmpeq_epi16(_mm_loadu_si128(a), f),
-                                         _mm_cmpeq_epi16(_mm_loadu_si128(b), l));
-        const __m128i hi = _mm_and_si128(_mm_cmpeq_epi16(_mm_loadu_si128(a + 1), f),
-                                         _mm_cmpeq_epi16(_mm_loadu_si128(b + 1), l));
-        unsigned mask = unsigned(_mm_movemask_epi8(_mm_packs_epi16(lo, hi)));
-        while (mask) {
-            const int k = __builtin_ctz(mask);
-            if (std::memcmp(t + i + k + 1, w + 1, middle) == 0) return i + k;
-            mask &= mask - 1;
+    if (hasnarrowscan()) {
+        const __m128i f = _mm_set1_epi16(short(first)), l = _mm_set1_epi16(short(last));
+        // Sixteen places at a time, one bit a place, while sixteen places are left; then eight.
+        for (; i + 15 <= lastplace; i += 16) {
+            const auto* a = reinterpret_cast<const __m128i*>(t + i);
+            const auto* b = reinterpret_cast<const __m128i*>(t + i + m - 1);
+            const __m128i lo = _mm_and_si128(_mm_cmpeq_epi16(_mm_loadu_si128(a), f),
+                                             _mm_cmpeq_epi16(_mm_loadu_si128(b), l));
+            const __m128i hi = _mm_and_si128(_mm_cmpeq_epi16(_mm_loadu_si128(a + 1), f),
+                                             _mm_cmpeq_epi16(_mm_loadu_si128(b + 1), l));
+            unsigned mask = unsigned(_mm_movemask_epi8(_mm_packs_epi16(lo, hi)));
+            while (mask) {
+                const int k = __builtin_ctz(mask);
+                if (std::memcmp(t + i + k + 1, w + 1, middle) == 0) return i + k;
+                mask &= mask - 1;
+            }
         }
-    }
-    for (; i + 7 <= lastplace; i += 8) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i + m - 1));
-        unsigned mask = unsigned(
-            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi16(a, f), _mm_cmpeq_epi16(b, l))));
-        while (mask) {
-            const int k = __builtin_ctz(mask) / 2;
-            if (std::memcmp(t + i + k + 1, w + 1, middle) == 0) return i + k;
-            mask &= ~(3u << (2 * k));
+        for (; i + 7 <= lastplace; i += 8) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i + m - 1));
+            unsigned mask = unsigned(
+                _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi16(a, f), _mm_cmpeq_epi16(b, l))));
+            while (mask) {
+                const int k = __builtin_ctz(mask) / 2;
+                if (std::memcmp(t + i + k + 1, w + 1, middle) == 0) return i + k;
+                mask &= ~(3u << (2 * k));
+            }
         }
     }
 #endif
@@ -240,17 +255,19 @@ qsizetype findanyof(QStringView hay, qsizetype from, QStringView chars)
         if (const qsizetype at = findanyofwide(t, i, n, set); at >= 0) return at;
     }
 #endif
-    // Sixteen places at a time, one bit a place; then eight.
-    for (; i + 16 <= n; i += 16) {
-        const auto* a = reinterpret_cast<const __m128i*>(t + i);
-        const unsigned mask = unsigned(_mm_movemask_epi8(
-            _mm_packs_epi16(any(_mm_loadu_si128(a)), any(_mm_loadu_si128(a + 1)))));
-        if (mask) return i + __builtin_ctz(mask);
-    }
-    for (; i + 8 <= n; i += 8) {
-        const unsigned mask = unsigned(
-            _mm_movemask_epi8(any(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i)))));
-        if (mask) return i + __builtin_ctz(mask) / 2;
+    if (hasnarrowscan()) {
+        // Sixteen places at a time, one bit a place; then eight.
+        for (; i + 16 <= n; i += 16) {
+            const auto* a = reinterpret_cast<const __m128i*>(t + i);
+            const unsigned mask = unsigned(_mm_movemask_epi8(
+                _mm_packs_epi16(any(_mm_loadu_si128(a)), any(_mm_loadu_si128(a + 1)))));
+            if (mask) return i + __builtin_ctz(mask);
+        }
+        for (; i + 8 <= n; i += 8) {
+            const unsigned mask = unsigned(
+                _mm_movemask_epi8(any(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i)))));
+            if (mask) return i + __builtin_ctz(mask) / 2;
+        }
     }
 #endif
     for (; i < n; ++i)
