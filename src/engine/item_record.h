@@ -27,9 +27,6 @@ struct ItemRecord {
     // The answer as it arrived; every attempt starts from an empty buffer. Released once the
     // page is decoded.
     QByteArray pagebytes;
-    // The worker's download buffer from an earlier page, empty, which this page's answer is
-    // received into; the budget is charged for an answer as it arrives all the same.
-    QByteArray bytesroom;
     // The item's share of the run's memory budget (answer and decoded text).
     qint64 heldbytes = 0;
     // The page, later the output document; lines end with CR LF where the page had breaks.

@@ -51,8 +51,7 @@ StageEnd decodepagetext(ItemContext& c)
     if (qint64(room.capacity()) * 2 > it.heldbytes) room = QString();
     it.pagetext = pagetext(it.pagebytes, c.run.opt().input_encoding, std::move(room));
     // The bytes are not needed once decoded; the item keeps its share of the budget for the
-    // text alone, and the worker the buffer for its next page.
-    it.bytesroom = std::move(it.pagebytes);
+    // text alone.
     it.pagebytes = QByteArray();
     const qint64 textbytes = qint64(it.pagetext.capacity()) * 2;
     if (it.heldbytes > textbytes) {

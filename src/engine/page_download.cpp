@@ -55,24 +55,15 @@ private:
     bool take(QByteArrayView bytes)
     {
         QByteArray& body = it_.pagebytes;
-        if (body.isEmpty() && body.capacity() == 0 && it_.bytesroom.isDetached()) {
-            // The worker's buffer from its last page: its pages are not faulted in again.
-            body = std::move(it_.bytesroom);
-            it_.bytesroom = QByteArray();
-            body.resize(0);
-        }
         const qint64 size = qint64(body.size()) + bytes.size();
-        // What the item was charged for, not what the buffer holds: a kept buffer has room
-        // that this answer has not paid for yet.
-        const qint64 charged = it_.heldbytes / chargeperbyte;
-        if (size > charged) {
+        if (size > body.capacity()) {
             const qint64 most = std::min(run_.memory.limit() / chargeperbyte, max_response_bytes);
             if (size > most) {
                 toolarge = true;
                 return false;
             }
             const qint64 capacity = std::clamp<qint64>(
-                std::max({expected_, charged * 2, qint64(64) * 1024}), size, most);
+                std::max({expected_, qint64(body.capacity()) * 2, qint64(64) * 1024}), size, most);
             const qint64 more = capacity * chargeperbyte - it_.heldbytes;
             if (more > 0) {
                 if (!run_.memory.tryacquire(more)) {

@@ -77,11 +77,9 @@ void Run::workerloop()
         // A stop lets no further item begin, whichever worker comes here first.
         if (context.run_stop_flag.load() || run_next_index.load() >= run_total.load()) break;
         releasememory(item);
-        QByteArray bytes = keepbytesroom(item);
         QString room = keeptextroom(item);
         item = ItemRecord();
         item.textroom = std::move(room);
-        item.bytesroom = std::move(bytes);
         item.templ = opt().opt_template;
         item.fallbacktext = opt().opt_fallback_text;
         // The queue has a lock of its own; a worker that finds it empty after another took
@@ -103,7 +101,7 @@ QString Run::keeptextroom(ItemRecord& item) const
 {
     // The decoded page is shared by the item's page, source and code texts until a stage
     // changes them; whichever still holds it, once the item lets go of the others, holds it
-    // alone. Kept text buffers stay outside the memory budget, so together they take at most a
+    // alone. Kept buffers stay outside the memory budget, so together they take at most a
     // quarter of it, and a page near the size limit is never kept.
     const qint64 most = memory.limit() / (4 * workers_);
     for (QString* text : {&item.sourcetext, &item.pagecode, &item.pagetext}) {
@@ -116,19 +114,6 @@ QString Run::keeptextroom(ItemRecord& item) const
         return t;
     }
     return QString();
-}
-
-QByteArray Run::keepbytesroom(ItemRecord& item) const
-{
-    // Outside the budget too, under half the text buffer's bound (see keeptextroom): both
-    // buffers of all workers take at most three eighths of the budget.
-    const qint64 most = memory.limit() / (8 * workers_);
-    QByteArray bytes = std::move(item.bytesroom);
-    item.bytesroom = QByteArray();
-    if (bytes.capacity() == 0 || qint64(bytes.capacity()) > most || !bytes.isDetached())
-        return QByteArray();
-    bytes.resize(0);
-    return bytes;
 }
 
 void Run::releasememory(ItemRecord& item)

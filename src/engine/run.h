@@ -113,8 +113,6 @@ private:
     void workerloop();
     // The item's page text buffer, when the worker may keep it for the next page.
     QString keeptextroom(ItemRecord& item) const;
-    // The item's download buffer, when the worker may keep it for the next page.
-    QByteArray keepbytesroom(ItemRecord& item) const;
     void processitem(ItemRecord& item);
     void enditem(ItemRecord& item);
 
