@@ -3,6 +3,7 @@
 #include "text/scan_levels.h"
 
 #include <random>
+#include <string_view>
 
 using namespace hv;
 
@@ -125,6 +126,20 @@ TEST(ReplaceAll, CaseInsensitiveAgreesWithUpperCasedCopies)
     });
 }
 
+namespace {
+
+// A text of `least` to `most` characters, each drawn from `letters`.
+QString drawtext(std::mt19937& rng, std::u16string_view letters, int least, int most)
+{
+    QString t;
+    const int n = std::uniform_int_distribution<int>(least, most)(rng);
+    for (int i = 0; i < n; ++i)
+        t += QChar(letters[std::uniform_int_distribution<size_t>(0, letters.size() - 1)(rng)]);
+    return t;
+}
+
+} // namespace
+
 TEST(FindText, AgreesWithIndexOfAtEveryPlaceAndLength)
 {
     test::foreachscanlevel([&] {
@@ -132,14 +147,7 @@ TEST(FindText, AgreesWithIndexOfAtEveryPlaceAndLength)
         // that make near misses, and texts long enough for the eight-at-a-time pass and its tail.
         const char16_t letters[] = u"<>=\"sонm/ab";
         std::mt19937 rng(29);
-        const auto draw = [&](int least, int most) {
-            QString t;
-            const int n = std::uniform_int_distribution<int>(least, most)(rng);
-            for (int i = 0; i < n; ++i)
-                t += QChar(
-                    letters[std::uniform_int_distribution<size_t>(0, std::size(letters) - 2)(rng)]);
-            return t;
-        };
+        const auto draw = [&](int least, int most) { return drawtext(rng, letters, least, most); };
         for (int round = 0; round < 20000; ++round) {
             const QString hay = draw(0, 70), needle = draw(0, 5);
             const qsizetype from = std::uniform_int_distribution<qsizetype>(0, hay.size() + 2)(rng);
@@ -204,14 +212,7 @@ TEST(FindAnyOf, AgreesWithAPlaceByPlaceSearch)
     test::foreachscanlevel([&] {
         const char16_t letters[] = u"<[=\"abоn";
         std::mt19937 rng(41);
-        const auto draw = [&](int least, int most) {
-            QString t;
-            const int n = std::uniform_int_distribution<int>(least, most)(rng);
-            for (int i = 0; i < n; ++i)
-                t += QChar(
-                    letters[std::uniform_int_distribution<size_t>(0, std::size(letters) - 2)(rng)]);
-            return t;
-        };
+        const auto draw = [&](int least, int most) { return drawtext(rng, letters, least, most); };
         for (int round = 0; round < 5000; ++round) {
             // Mostly "a"s, so a character of the set stands alone at a random place.
             QString text = QString(std::uniform_int_distribution<int>(0, 90)(rng), u'a');
