@@ -3,6 +3,7 @@
 #include "text/core/codec1251.h"
 #include "text/core/codepage_repair.h"
 #include "text/core/text_core.h"
+#include "text/core/wide_scan.h"
 #include "text/files/text_files.h"
 #include "text/macros/user_marks.h"
 
@@ -270,11 +271,6 @@ compacthalf(char16_t* o, __m128i units, __m128i following, __m128i ascii, unsign
     return i;
 }
 
-const bool hasavx2 = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-}();
-
 const bool hasssse3 = [] {
     __builtin_cpu_init();
     return __builtin_cpu_supports("ssse3") != 0;
@@ -285,10 +281,10 @@ const bool hasssse3 = [] {
 // at a time where the sink takes it so; how many bytes were taken.
 template <class Sink>
 [[gnu::always_inline]] inline qsizetype takeascii(const unsigned char* b, qsizetype i, qsizetype n,
-                                                  Sink& sink)
+                                                  Sink& sink, [[maybe_unused]] bool narrow)
 {
 #if defined(__SSE2__)
-    if (i + 16 <= n) {
+    if (narrow && i + 16 <= n) {
         const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
         if (const qsizetype run = sink.run(chunk); run > 0) {
             sink.ascii(chunk, run);
@@ -309,11 +305,17 @@ template <class Sink> Utf8Result decodeutf8(const QByteArray& bytes, Sink& sink)
 {
     const qsizetype n = bytes.size();
     const auto* b = reinterpret_cast<const unsigned char*>(bytes.constData());
+    // The way is chosen once a page.
+    [[maybe_unused]] const bool wide = scanlevel() == ScanLevel::wide;
+    const bool narrow = hasnarrowscan();
+#if defined(HV_MIXED_UTF8)
+    const bool mixed = narrow && hasssse3;
+#endif
     for (qsizetype i = 0; i < n;) {
 #if defined(HV_MIXED_UTF8)
-        if (hasssse3 && i + 16 <= n) {
+        if (mixed && i + 16 <= n) {
             char16_t* o = sink.cursor();
-            qsizetype took = hasavx2 ? mixedrunwide(b + i, n - i, o, Sink::breaks) : 0;
+            qsizetype took = wide ? mixedrunwide(b + i, n - i, o, Sink::breaks) : 0;
             took += mixedrun(b + i + took, n - i - took, o, Sink::breaks);
             if (took > 0) {
                 sink.wrote(o);
@@ -324,7 +326,7 @@ template <class Sink> Utf8Result decodeutf8(const QByteArray& bytes, Sink& sink)
 #endif
         const unsigned char c = b[i];
         if (c < 0x80) {
-            i += takeascii(b, i, n, sink);
+            i += takeascii(b, i, n, sink, narrow);
             continue;
         }
         // Two-byte sequences (Cyrillic letters) straight away, a word's run at once: none is a
@@ -334,7 +336,7 @@ template <class Sink> Utf8Result decodeutf8(const QByteArray& bytes, Sink& sink)
 #if defined(__SSE2__)
             // Eight at a time while sixteen bytes are left: the eight places written fit, as
             // the bytes left could give sixteen.
-            while (i + 16 <= n) {
+            while (narrow && i + 16 <= n) {
                 const qsizetype pairs =
                     twobyterun(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i)), o);
                 o += pairs;
@@ -531,6 +533,7 @@ void join1251(const QByteArray& bytes, LineJoiner& j)
 {
     const qsizetype n = bytes.size();
     const auto* b = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const bool narrow = hasnarrowscan();
     for (qsizetype i = 0; i < n;) {
         const unsigned char c = b[i];
         if (c >= 0x80) {
@@ -548,7 +551,7 @@ void join1251(const QByteArray& bytes, LineJoiner& j)
             j.wrote(o);
             continue;
         }
-        i += takeascii(b, i, n, j);
+        i += takeascii(b, i, n, j, narrow);
     }
 }
 

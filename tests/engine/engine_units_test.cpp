@@ -13,6 +13,7 @@
 #include "text/core/text_core.h"
 #include "text/files/file_helpers.h"
 #include "text/macros/user_marks.h"
+#include "text/scan_levels.h"
 
 #include <QFile>
 #include <QSet>
@@ -31,63 +32,70 @@ using namespace hv::engine;
 
 TEST(PageDecoding, Utf8Test)
 {
-    struct Case {
-        QByteArray bytes;
-        bool utf8;
-    };
-    const Case cases[] = {
-        {"plain ascii", false},
-        {"", false},
-        {"\xD0\x98", true},                  // И
-        {"\xE2\x82\xAC", true},              // €
-        {"\xF0\x9F\x98\x80", true},          // an emoji
-        {"\xED\xA0\x80", true},              // 0xED takes any two continuation bytes
-        {"\xC1\xBF", false},                 // overlong lead
-        {"\xE0\x80\x80", false},             // 0xE0 needs A0..BF next
-        {"\xF4\x90\x80\x80", false},         // above U+10FFFF
-        {"\xD0", false},                     // cut short
-        {"\xCF\xF0\xE8\xE2\xE5\xF2", false}, // Windows-1251 "Привет"
-    };
-    for (const Case& c : cases) EXPECT_EQ(isutf8(c.bytes), c.utf8) << c.bytes.toHex().toStdString();
+    test::foreachscanlevel([&] {
+        struct Case {
+            QByteArray bytes;
+            bool utf8;
+        };
+        const Case cases[] = {
+            {"plain ascii", false},
+            {"", false},
+            {"\xD0\x98", true},                  // И
+            {"\xE2\x82\xAC", true},              // €
+            {"\xF0\x9F\x98\x80", true},          // an emoji
+            {"\xED\xA0\x80", true},              // 0xED takes any two continuation bytes
+            {"\xC1\xBF", false},                 // overlong lead
+            {"\xE0\x80\x80", false},             // 0xE0 needs A0..BF next
+            {"\xF4\x90\x80\x80", false},         // above U+10FFFF
+            {"\xD0", false},                     // cut short
+            {"\xCF\xF0\xE8\xE2\xE5\xF2", false}, // Windows-1251 "Привет"
+        };
+        for (const Case& c : cases)
+            EXPECT_EQ(isutf8(c.bytes), c.utf8) << c.bytes.toHex().toStdString();
+    });
 }
 
 // "auto" decodes in one pass what the test and the decoder it stands for give: UTF-8 when the
 // bytes are well-formed UTF-8, Windows-1251 otherwise; for pieces at any place in long texts.
 TEST(PageDecoding, AutoDecodesAsTheTestDecides)
 {
-    const QByteArray pieces[] = {"a",
-                                 "plain text ",
-                                 "\xD0\x98",
-                                 "\xE2\x82\xAC",
-                                 "\xF0\x9F\x98\x80",
-                                 "\xED\x9F\xBF",
-                                 "\xED\xA0\x80",
-                                 "\xCF\xF0\xE8",
-                                 "\xD0",
-                                 "\xE0\x80\x80",
-                                 "\xF4\x90\x80",
-                                 QByteArray(1, '\0'),
-                                 "\xC2\xA0",
-                                 "\xEF\xBF\xBF"};
-    std::mt19937 rng(7);
-    for (int round = 0; round < 2000; ++round) {
-        QByteArray bytes;
-        const int count = std::uniform_int_distribution<int>(0, 12)(rng);
-        for (int k = 0; k < count; ++k) {
-            const auto& piece =
-                pieces[std::uniform_int_distribution<size_t>(0, std::size(pieces) - 1)(rng)];
-            // Mostly clean pieces, so that well-formed texts come up often.
-            if (round % 2 == 0 && !QString::fromUtf8(piece).contains(QChar::ReplacementCharacter) &&
-                !piece.startsWith("\xED\xA0"))
-                bytes += piece.repeated(std::uniform_int_distribution<int>(1, 9)(rng));
-            else if (round % 2 == 1)
-                bytes += piece;
+    test::foreachscanlevel([&] {
+        const QByteArray pieces[] = {"a",
+                                     "plain text ",
+                                     "\xD0\x98",
+                                     "\xE2\x82\xAC",
+                                     "\xF0\x9F\x98\x80",
+                                     "\xED\x9F\xBF",
+                                     "\xED\xA0\x80",
+                                     "\xCF\xF0\xE8",
+                                     "\xD0",
+                                     "\xE0\x80\x80",
+                                     "\xF4\x90\x80",
+                                     QByteArray(1, '\0'),
+                                     "\xC2\xA0",
+                                     "\xEF\xBF\xBF"};
+        std::mt19937 rng(7);
+        for (int round = 0; round < 2000; ++round) {
+            QByteArray bytes;
+            const int count = std::uniform_int_distribution<int>(0, 12)(rng);
+            for (int k = 0; k < count; ++k) {
+                const auto& piece =
+                    pieces[std::uniform_int_distribution<size_t>(0, std::size(pieces) - 1)(rng)];
+                // Mostly clean pieces, so that well-formed texts come up often.
+                if (round % 2 == 0 &&
+                    !QString::fromUtf8(piece).contains(QChar::ReplacementCharacter) &&
+                    !piece.startsWith("\xED\xA0"))
+                    bytes += piece.repeated(std::uniform_int_distribution<int>(1, 9)(rng));
+                else if (round % 2 == 1)
+                    bytes += piece;
+            }
+            // Decoded page text is made inert (a NUL becomes U+FFFD) after the decoding itself.
+            const QString expected =
+                inerttext(isutf8(bytes) ? QString::fromUtf8(bytes) : decode1251(bytes));
+            ASSERT_EQ(decodepage(bytes, InputEncoding::Auto), expected)
+                << bytes.toHex().toStdString();
         }
-        // Decoded page text is made inert (a NUL becomes U+FFFD) after the decoding itself.
-        const QString expected =
-            inerttext(isutf8(bytes) ? QString::fromUtf8(bytes) : decode1251(bytes));
-        ASSERT_EQ(decodepage(bytes, InputEncoding::Auto), expected) << bytes.toHex().toStdString();
-    }
+    });
 }
 
 // The page text is the decoded text read as lines and joined again, whatever the bytes: line
@@ -95,51 +103,55 @@ TEST(PageDecoding, AutoDecodesAsTheTestDecides)
 // broken sequences, by every input choice, and the pages of the test data.
 TEST(PageDecoding, PageTextIsTheDecodedTextWithItsLinesJoined)
 {
-    const auto expected = [](const QByteArray& bytes, InputEncoding e) {
-        return joinlines(splitlines(decodepage(bytes, e)));
-    };
-    const QByteArray pieces[] = {"a",
-                                 "plain text of some length ",
-                                 "\r",
-                                 "\n",
-                                 "\r\n",
-                                 "\n\r",
-                                 QByteArray(1, '\0'),
-                                 "\xEF\xB7\x91", // a user mark in UTF-8
-                                 "\xD0\x98\xD0\xBC\xD1\x8F",
-                                 "\xE2\x82\xAC",
-                                 "\xF0\x9F\x98\x80",
-                                 "\xED\xA0\x80",
-                                 "\xCF\xF0\xE8",
-                                 "\xD0",
-                                 "\x98"};
-    const InputEncoding encodings[] = {InputEncoding::Auto, InputEncoding::Ansi,
-                                       InputEncoding::Utf8, InputEncoding::Koi};
-    std::mt19937 rng(11);
-    for (int round = 0; round < 3000; ++round) {
-        QByteArray bytes;
-        const int count = std::uniform_int_distribution<int>(0, 14)(rng);
-        for (int k = 0; k < count; ++k) {
-            const auto& piece =
-                pieces[std::uniform_int_distribution<size_t>(0, std::size(pieces) - 1)(rng)];
-            // Pieces that make invalid UTF-8 only in every third text, so that most are valid.
-            const bool valid = !QString::fromUtf8(piece).contains(QChar::ReplacementCharacter) &&
-                               !piece.startsWith("\xED\xA0");
-            if (valid || round % 3 == 0)
-                bytes += piece.repeated(std::uniform_int_distribution<int>(1, 5)(rng));
+    test::foreachscanlevel([&] {
+        const auto expected = [](const QByteArray& bytes, InputEncoding e) {
+            return joinlines(splitlines(decodepage(bytes, e)));
+        };
+        const QByteArray pieces[] = {"a",
+                                     "plain text of some length ",
+                                     "\r",
+                                     "\n",
+                                     "\r\n",
+                                     "\n\r",
+                                     QByteArray(1, '\0'),
+                                     "\xEF\xB7\x91", // a user mark in UTF-8
+                                     "\xD0\x98\xD0\xBC\xD1\x8F",
+                                     "\xE2\x82\xAC",
+                                     "\xF0\x9F\x98\x80",
+                                     "\xED\xA0\x80",
+                                     "\xCF\xF0\xE8",
+                                     "\xD0",
+                                     "\x98"};
+        const InputEncoding encodings[] = {InputEncoding::Auto, InputEncoding::Ansi,
+                                           InputEncoding::Utf8, InputEncoding::Koi};
+        std::mt19937 rng(11);
+        for (int round = 0; round < 3000; ++round) {
+            QByteArray bytes;
+            const int count = std::uniform_int_distribution<int>(0, 14)(rng);
+            for (int k = 0; k < count; ++k) {
+                const auto& piece =
+                    pieces[std::uniform_int_distribution<size_t>(0, std::size(pieces) - 1)(rng)];
+                // Pieces that make invalid UTF-8 only in every third text, so that most are valid.
+                const bool valid =
+                    !QString::fromUtf8(piece).contains(QChar::ReplacementCharacter) &&
+                    !piece.startsWith("\xED\xA0");
+                if (valid || round % 3 == 0)
+                    bytes += piece.repeated(std::uniform_int_distribution<int>(1, 5)(rng));
+            }
+            for (InputEncoding e : encodings)
+                ASSERT_EQ(pagetext(bytes, e), expected(bytes, e))
+                    << int(e) << " " << bytes.toHex().toStdString();
         }
-        for (InputEncoding e : encodings)
-            ASSERT_EQ(pagetext(bytes, e), expected(bytes, e))
-                << int(e) << " " << bytes.toHex().toStdString();
-    }
-    for (const char* name : {"pages/qq/source.html", "pages/wikipedia-2/source.html",
-                             "cyrillic/windows-1251/_ude_1.txt", "cyrillic/koi8-r/_ude_1.txt",
-                             "cyrillic/utf-8/_ude_russian.txt"}) {
-        QFile f(testdata(QString::fromLatin1(name)));
-        if (!f.open(QIODevice::ReadOnly)) GTEST_SKIP() << "no test data";
-        const QByteArray bytes = f.readAll();
-        for (InputEncoding e : encodings) EXPECT_EQ(pagetext(bytes, e), expected(bytes, e)) << name;
-    }
+        for (const char* name : {"pages/qq/source.html", "pages/wikipedia-2/source.html",
+                                 "cyrillic/windows-1251/_ude_1.txt", "cyrillic/koi8-r/_ude_1.txt",
+                                 "cyrillic/utf-8/_ude_russian.txt"}) {
+            QFile f(testdata(QString::fromLatin1(name)));
+            if (!f.open(QIODevice::ReadOnly)) GTEST_SKIP() << "no test data";
+            const QByteArray bytes = f.readAll();
+            for (InputEncoding e : encodings)
+                EXPECT_EQ(pagetext(bytes, e), expected(bytes, e)) << name;
+        }
+    });
 }
 
 // Russian words among Latin ones and markup, decoded sixteen bytes at a time where they are
@@ -148,38 +160,42 @@ TEST(PageDecoding, PageTextIsTheDecodedTextWithItsLinesJoined)
 // lead without its continuation, a continuation alone) and line ends among them.
 TEST(PageDecoding, MixedRussianAndLatinTextDecodesAsStepByStep)
 {
-    const auto expected = [](const QByteArray& bytes, InputEncoding e) {
-        return joinlines(splitlines(decodepage(bytes, e)));
-    };
-    const QByteArray words[] = {"\xD0\xBD\xD0\xBE\xD0\xB2\xD0\xBE\xD1\x81\xD1\x82\xD0\xB8",
-                                " ",
-                                "online ",
-                                "<p class=\"text\">",
-                                "\xC2\x80",
-                                "\xDF\xBF",
-                                "\xD1\x91",
-                                "\r\n",
-                                "\n"};
-    const QByteArray odd[] = {"\xC0\xAF", "\xC1\xBF", "\xE2\x82\xAC",
-                              "\xD0",     "\xBF",     QByteArray(1, '\0')};
-    const InputEncoding encodings[] = {InputEncoding::Auto, InputEncoding::Utf8};
-    std::mt19937 rng(5);
-    for (int round = 0; round < 1500; ++round) {
-        QByteArray bytes;
-        const int count = std::uniform_int_distribution<int>(1, 40)(rng);
-        for (int k = 0; k < count; ++k)
-            bytes += words[std::uniform_int_distribution<size_t>(0, std::size(words) - 1)(rng)];
-        // Every other text has one odd piece at some place.
-        if (round % 2 == 1)
-            bytes.insert(std::uniform_int_distribution<qsizetype>(0, bytes.size())(rng),
-                         odd[std::uniform_int_distribution<size_t>(0, std::size(odd) - 1)(rng)]);
-        const QString decoded =
-            inerttext(isutf8(bytes) ? QString::fromUtf8(bytes) : decode1251(bytes));
-        ASSERT_EQ(decodepage(bytes, InputEncoding::Auto), decoded) << bytes.toHex().toStdString();
-        for (InputEncoding e : encodings)
-            ASSERT_EQ(pagetext(bytes, e), expected(bytes, e))
-                << int(e) << " " << bytes.toHex().toStdString();
-    }
+    test::foreachscanlevel([&] {
+        const auto expected = [](const QByteArray& bytes, InputEncoding e) {
+            return joinlines(splitlines(decodepage(bytes, e)));
+        };
+        const QByteArray words[] = {"\xD0\xBD\xD0\xBE\xD0\xB2\xD0\xBE\xD1\x81\xD1\x82\xD0\xB8",
+                                    " ",
+                                    "online ",
+                                    "<p class=\"text\">",
+                                    "\xC2\x80",
+                                    "\xDF\xBF",
+                                    "\xD1\x91",
+                                    "\r\n",
+                                    "\n"};
+        const QByteArray odd[] = {"\xC0\xAF", "\xC1\xBF", "\xE2\x82\xAC",
+                                  "\xD0",     "\xBF",     QByteArray(1, '\0')};
+        const InputEncoding encodings[] = {InputEncoding::Auto, InputEncoding::Utf8};
+        std::mt19937 rng(5);
+        for (int round = 0; round < 1500; ++round) {
+            QByteArray bytes;
+            const int count = std::uniform_int_distribution<int>(1, 40)(rng);
+            for (int k = 0; k < count; ++k)
+                bytes += words[std::uniform_int_distribution<size_t>(0, std::size(words) - 1)(rng)];
+            // Every other text has one odd piece at some place.
+            if (round % 2 == 1)
+                bytes.insert(
+                    std::uniform_int_distribution<qsizetype>(0, bytes.size())(rng),
+                    odd[std::uniform_int_distribution<size_t>(0, std::size(odd) - 1)(rng)]);
+            const QString decoded =
+                inerttext(isutf8(bytes) ? QString::fromUtf8(bytes) : decode1251(bytes));
+            ASSERT_EQ(decodepage(bytes, InputEncoding::Auto), decoded)
+                << bytes.toHex().toStdString();
+            for (InputEncoding e : encodings)
+                ASSERT_EQ(pagetext(bytes, e), expected(bytes, e))
+                    << int(e) << " " << bytes.toHex().toStdString();
+        }
+    });
 }
 
 TEST(PageDecoding, ABufferToWriteIntoChangesNothingButWhereTheTextLives)

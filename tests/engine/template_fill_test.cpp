@@ -8,6 +8,7 @@
 #include "support/test_support.h"
 #include "text/macros/macro_text_blocks.h"
 #include "text/macros/user_marks.h"
+#include "text/scan_levels.h"
 
 #include <QDir>
 #include <QFile>
@@ -83,71 +84,76 @@ Filled fillboth(const QString& templ, const ItemRecord& it)
 
 TEST(TemplateFill, TrickyTemplatesAndTexts)
 {
-    const FillCase cases[] = {
-        {"adjacent tags", "<HV_GRAN_1!><HV_GRAN_2!><HV_GRAN_1!>", {{{1, "a"}, {2, "b"}}}, "aba"},
-        {"any case once written in its own", "<HV_GRAN_1!>|<hv_Gran_1!>", {{{1, "x"}}}, "x|x"},
-        {"only another case: stays", "<hv_gran_1!>", {{{1, "x"}}}, "<hv_gran_1!>"},
-        {"unknown and unclosed tags stay",
-         "<HV_GRAN_21!>|<HV_GRAN_0!>|<HV_CYCLE_GRAN_6!>|<HV_GRAN_1!|[DOCSOURCE",
-         {{{1, "x"}}},
-         "<HV_GRAN_21!>|<HV_GRAN_0!>|<HV_CYCLE_GRAN_6!>|<HV_GRAN_1!|[DOCSOURCE"},
-        {"empty boundaries", "[<HV_GRAN_1!>][<HV_GRAN_2!>]<HV_GRAN_3!>", {{{2, ""}}}, "[][]"},
-        {"brackets around tags",
-         "<<HV_GRAN_1!>>[[PARAM]]",
-         {{{1, "x"}}, {}, "", "", "", "p"},
-         "<x>[p]"},
-        {"a text names an earlier boundary: the second pass fills it",
-         "<HV_GRAN_2!>",
-         {{{1, "A"}, {2, "<HV_GRAN_1!>B"}}},
-         "AB"},
-        {"a text names its own tag: filled once more, not for ever",
-         "<HV_GRAN_1!>",
-         {{{1, "<<HV_GRAN_1!>>"}}},
-         "<<<HV_GRAN_1!>>>"},
-        {"a text names a tag whose step has passed",
-         "<HV_GRAN_1!>",
-         {{{1, "<HV_HEADER!>"}}, {}, "", "T"},
-         "<HV_HEADER!>"},
-        {"a text names a later step's tag",
-         "<HV_GRAN_1!>",
-         {{{1, "[DOCSOURCE]"}}, {}, "", "", "S"},
-         "S"},
-        {"a text in another case meets the template's own",
-         "<HV_GRAN_1!>|<HV_GRAN_2!>",
-         {{{1, "<hv_gran_2!>"}, {2, "z"}}},
-         "z|z"},
-        {"a text in another case alone stays",
-         "<HV_GRAN_1!>",
-         {{{1, "<hv_gran_2!>"}, {2, "z"}}},
-         "<hv_gran_2!>"},
-        {"an emptied tag joins a tag", "<HV_<HV_HEADER!>GRAN_1!>", {{{1, "x"}}}, "x"},
-        {"a text's end joins the template into a tag",
-         "<HV_GRAN_1!>GRAN_2!>",
-         {{{1, "<HV_"}, {2, "y"}}},
-         "y"},
-        {"title with and without its tags",
-         "<HV_HEADER!>|<HV_AUTO_HEADER!>",
-         {{}, {}, "", "T"},
-         "<h1>T</h1>|T"},
-        {"empty title", "<HV_HEADER!>|<HV_AUTO_HEADER!>", {}, "|"},
-        {"repeating boundaries",
-         "<HV_CYCLE_GRAN_1!>;<HV_CYCLE_GRAN_5!>;<HV_CYCLE_GRAN_ALL!>",
-         {{}, {{1, "c1"}, {5, "c5"}}, "all"},
-         "c1;c5;all"},
-        {"addresses and the auto text",
-         "<HV_DOCURL!> <HV_DOCPATH!> <HV_AUTO!>",
-         {{}, {}, "", "", "", "", "", "auto"},
-         "http://h.test/a/b.htm http://h.test/a/ auto"},
-        {"the platform's case: a long s is an S",
-         "[DOCSOURCE]|[doc\xC5\xBFource]",
-         {{}, {}, "", "", "src"},
-         "src|src"},
-    };
-    for (const FillCase& c : cases) {
-        const Filled f = fillboth(QString::fromUtf8(c.templ), item(c.values));
-        EXPECT_EQ(f.once, QString::fromUtf8(c.expected)) << c.what;
-        EXPECT_EQ(f.stepwise, QString::fromUtf8(c.expected)) << c.what;
-    }
+    test::foreachscanlevel([&] {
+        const FillCase cases[] = {
+            {"adjacent tags",
+             "<HV_GRAN_1!><HV_GRAN_2!><HV_GRAN_1!>",
+             {{{1, "a"}, {2, "b"}}},
+             "aba"},
+            {"any case once written in its own", "<HV_GRAN_1!>|<hv_Gran_1!>", {{{1, "x"}}}, "x|x"},
+            {"only another case: stays", "<hv_gran_1!>", {{{1, "x"}}}, "<hv_gran_1!>"},
+            {"unknown and unclosed tags stay",
+             "<HV_GRAN_21!>|<HV_GRAN_0!>|<HV_CYCLE_GRAN_6!>|<HV_GRAN_1!|[DOCSOURCE",
+             {{{1, "x"}}},
+             "<HV_GRAN_21!>|<HV_GRAN_0!>|<HV_CYCLE_GRAN_6!>|<HV_GRAN_1!|[DOCSOURCE"},
+            {"empty boundaries", "[<HV_GRAN_1!>][<HV_GRAN_2!>]<HV_GRAN_3!>", {{{2, ""}}}, "[][]"},
+            {"brackets around tags",
+             "<<HV_GRAN_1!>>[[PARAM]]",
+             {{{1, "x"}}, {}, "", "", "", "p"},
+             "<x>[p]"},
+            {"a text names an earlier boundary: the second pass fills it",
+             "<HV_GRAN_2!>",
+             {{{1, "A"}, {2, "<HV_GRAN_1!>B"}}},
+             "AB"},
+            {"a text names its own tag: filled once more, not for ever",
+             "<HV_GRAN_1!>",
+             {{{1, "<<HV_GRAN_1!>>"}}},
+             "<<<HV_GRAN_1!>>>"},
+            {"a text names a tag whose step has passed",
+             "<HV_GRAN_1!>",
+             {{{1, "<HV_HEADER!>"}}, {}, "", "T"},
+             "<HV_HEADER!>"},
+            {"a text names a later step's tag",
+             "<HV_GRAN_1!>",
+             {{{1, "[DOCSOURCE]"}}, {}, "", "", "S"},
+             "S"},
+            {"a text in another case meets the template's own",
+             "<HV_GRAN_1!>|<HV_GRAN_2!>",
+             {{{1, "<hv_gran_2!>"}, {2, "z"}}},
+             "z|z"},
+            {"a text in another case alone stays",
+             "<HV_GRAN_1!>",
+             {{{1, "<hv_gran_2!>"}, {2, "z"}}},
+             "<hv_gran_2!>"},
+            {"an emptied tag joins a tag", "<HV_<HV_HEADER!>GRAN_1!>", {{{1, "x"}}}, "x"},
+            {"a text's end joins the template into a tag",
+             "<HV_GRAN_1!>GRAN_2!>",
+             {{{1, "<HV_"}, {2, "y"}}},
+             "y"},
+            {"title with and without its tags",
+             "<HV_HEADER!>|<HV_AUTO_HEADER!>",
+             {{}, {}, "", "T"},
+             "<h1>T</h1>|T"},
+            {"empty title", "<HV_HEADER!>|<HV_AUTO_HEADER!>", {}, "|"},
+            {"repeating boundaries",
+             "<HV_CYCLE_GRAN_1!>;<HV_CYCLE_GRAN_5!>;<HV_CYCLE_GRAN_ALL!>",
+             {{}, {{1, "c1"}, {5, "c5"}}, "all"},
+             "c1;c5;all"},
+            {"addresses and the auto text",
+             "<HV_DOCURL!> <HV_DOCPATH!> <HV_AUTO!>",
+             {{}, {}, "", "", "", "", "", "auto"},
+             "http://h.test/a/b.htm http://h.test/a/ auto"},
+            {"the platform's case: a long s is an S",
+             "[DOCSOURCE]|[doc\xC5\xBFource]",
+             {{}, {}, "", "", "src"},
+             "src|src"},
+        };
+        for (const FillCase& c : cases) {
+            const Filled f = fillboth(QString::fromUtf8(c.templ), item(c.values));
+            EXPECT_EQ(f.once, QString::fromUtf8(c.expected)) << c.what;
+            EXPECT_EQ(f.stepwise, QString::fromUtf8(c.expected)) << c.what;
+        }
+    });
 }
 
 TEST(TemplateFill, MarksOfTheUsersOpenersStayAndLinkListValuesCannotCarryThem)
@@ -168,61 +174,63 @@ TEST(TemplateFill, MarksOfTheUsersOpenersStayAndLinkListValuesCannotCarryThem)
 
 TEST(TemplateFill, OnePassAgreesWithTheStepsOnRandomTemplatesAndTexts)
 {
-    // Pieces of tags in every case, whole tags and plain text, for templates and texts alike.
-    const char* const pieces[] = {
-        "<HV_GRAN_1!>",
-        "<HV_GRAN_2!>",
-        "<hv_gran_2!>",
-        "<HV_GRAN_12!>",
-        "<HV_GRAN_",
-        "1!>",
-        "2!>",
-        "<HV_",
-        "GRAN_1!>",
-        "<HV_HEADER!>",
-        "<HV_AUTO!>",
-        "[DOCSOURCE]",
-        "[docsource]",
-        "[PARAM]",
-        "<FOLDER>",
-        "<HV_CYCLE_GRAN_1!>",
-        "<HV_CYCLE_GRAN_ALL!>",
-        "<HV_DOCURL!>",
-        "<",
-        ">",
-        "[",
-        "]",
-        "text",
-        "<p>",
-        "",
-    };
-    std::mt19937 random(1812);
-    const auto text = [&](int most) {
-        std::string s;
-        const int n = int(random() % unsigned(most + 1));
-        for (int i = 0; i < n; ++i) s += pieces[random() % std::size(pieces)];
-        return QString::fromStdString(s);
-    };
-    const RunSnapshot o = snapshot();
-    int changed = 0;
-    for (int round = 0; round < 3000; ++round) {
-        ItemRecord it = item({});
-        for (int n : {0, 1, 11}) it.boundarytexts[size_t(n)] = text(random() % 4 == 0 ? 3 : 0);
-        it.cycletexts[0] = text(2);
-        it.allcyclestext = text(1);
-        it.titletext = text(1);
-        it.sourcetext = text(1);
-        it.autotext = text(1);
-        it.parametervalue = text(1);
-        const QString templ = text(6);
-        QString once = templ, stepwise = templ;
-        fillitemtexts(once, o, it);
-        fillitemtextsstepwise(stepwise, o, it);
-        ASSERT_EQ(once, stepwise) << "template " << templ.toStdString() << " round " << round;
-        changed += once != templ;
-    }
-    // The cases are not all ones where nothing is filled.
-    EXPECT_GT(changed, 1000);
+    test::foreachscanlevel([&] {
+        // Pieces of tags in every case, whole tags and plain text, for templates and texts alike.
+        const char* const pieces[] = {
+            "<HV_GRAN_1!>",
+            "<HV_GRAN_2!>",
+            "<hv_gran_2!>",
+            "<HV_GRAN_12!>",
+            "<HV_GRAN_",
+            "1!>",
+            "2!>",
+            "<HV_",
+            "GRAN_1!>",
+            "<HV_HEADER!>",
+            "<HV_AUTO!>",
+            "[DOCSOURCE]",
+            "[docsource]",
+            "[PARAM]",
+            "<FOLDER>",
+            "<HV_CYCLE_GRAN_1!>",
+            "<HV_CYCLE_GRAN_ALL!>",
+            "<HV_DOCURL!>",
+            "<",
+            ">",
+            "[",
+            "]",
+            "text",
+            "<p>",
+            "",
+        };
+        std::mt19937 random(1812);
+        const auto text = [&](int most) {
+            std::string s;
+            const int n = int(random() % unsigned(most + 1));
+            for (int i = 0; i < n; ++i) s += pieces[random() % std::size(pieces)];
+            return QString::fromStdString(s);
+        };
+        const RunSnapshot o = snapshot();
+        int changed = 0;
+        for (int round = 0; round < 3000; ++round) {
+            ItemRecord it = item({});
+            for (int n : {0, 1, 11}) it.boundarytexts[size_t(n)] = text(random() % 4 == 0 ? 3 : 0);
+            it.cycletexts[0] = text(2);
+            it.allcyclestext = text(1);
+            it.titletext = text(1);
+            it.sourcetext = text(1);
+            it.autotext = text(1);
+            it.parametervalue = text(1);
+            const QString templ = text(6);
+            QString once = templ, stepwise = templ;
+            fillitemtexts(once, o, it);
+            fillitemtextsstepwise(stepwise, o, it);
+            ASSERT_EQ(once, stepwise) << "template " << templ.toStdString() << " round " << round;
+            changed += once != templ;
+        }
+        // The cases are not all ones where nothing is filled.
+        EXPECT_GT(changed, 1000);
+    });
 }
 
 namespace {
@@ -287,72 +295,76 @@ TEST(TemplateFill, DatesFilledInTheSamePassAsTheTexts)
 
 TEST(TemplateFill, DatesInTheSamePassAgreeWithTheStepsOnPagesAndRandomTemplates)
 {
-    // Texts are pieces of the test data's pages and pieces of tags; templates mix fill tags,
-    // date tags and their near misses.
-    std::vector<QString> pages;
-    const QDir dir(testdata(QStringLiteral("pages")));
-    for (const QString& name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile f(dir.filePath(name + QStringLiteral("/source.html")));
-        if (f.open(QIODevice::ReadOnly)) pages.push_back(QString::fromUtf8(f.readAll()));
-    }
-    ASSERT_FALSE(pages.empty());
-    const char* const pieces[] = {
-        "<HV_GRAN_1!>",
-        "<HV_GRAN_2!>",
-        "<hv_gran_2!>",
-        "<HV_GRAN_1",
-        "!>",
-        "<HV_GRAN_",
-        "3!>",
-        "<HV_HEADER!>",
-        "<HV_AUTO!>",
-        "[DOCSOURCE]",
-        "[PARAM]",
-        "[HV_DATE_DD]",
-        "[HV_DATE_MM]",
-        "[HV_DATE_MMM]",
-        "[HV_DATE_YYYY]",
-        "[HV_DATE_SS]",
-        "[HV_DATE_",
-        "DD]",
-        "[HV_DATE_mm]",
-        "[",
-        "]",
-        "<",
-        ">",
-        "text",
-        "",
-    };
-    std::mt19937 random(3313);
-    const auto text = [&](int most) {
-        QString s;
-        const int n = int(random() % unsigned(most + 1));
-        for (int i = 0; i < n; ++i) {
-            if (random() % 3 == 0) {
-                const QString& page = pages[random() % pages.size()];
-                s += page.mid(qsizetype(random() % unsigned(page.size())), random() % 400);
-            } else {
-                s += QString::fromUtf8(pieces[random() % std::size(pieces)]);
-            }
+    test::foreachscanlevel([&] {
+        // Texts are pieces of the test data's pages and pieces of tags; templates mix fill tags,
+        // date tags and their near misses.
+        std::vector<QString> pages;
+        const QDir dir(testdata(QStringLiteral("pages")));
+        for (const QString& name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile f(dir.filePath(name + QStringLiteral("/source.html")));
+            if (f.open(QIODevice::ReadOnly)) pages.push_back(QString::fromUtf8(f.readAll()));
         }
-        return s;
-    };
-    int dated = 0;
-    for (int round = 0; round < 3000; ++round) {
-        ItemRecord it = item({});
-        for (int n : {0, 1, 2, 12}) it.boundarytexts[size_t(n)] = text(random() % 4 == 0 ? 3 : 1);
-        it.titletext = text(1);
-        it.sourcetext = text(1);
-        it.autotext = text(1);
-        it.parametervalue = text(1);
-        const QString templ = text(8);
-        const QDateTime now = thirteenth.addSecs(qint64(random() % 100000) * 3600);
-        const Dated d = fillwithdates(templ, it, now);
-        ASSERT_EQ(d.once, d.stepwise) << "template " << templ.toStdString() << " round " << round;
-        dated += templ.contains(QStringLiteral("[HV_DATE_")) && d.once != templ;
-    }
-    // Many of the cases have dates to fill.
-    EXPECT_GT(dated, 500);
+        ASSERT_FALSE(pages.empty());
+        const char* const pieces[] = {
+            "<HV_GRAN_1!>",
+            "<HV_GRAN_2!>",
+            "<hv_gran_2!>",
+            "<HV_GRAN_1",
+            "!>",
+            "<HV_GRAN_",
+            "3!>",
+            "<HV_HEADER!>",
+            "<HV_AUTO!>",
+            "[DOCSOURCE]",
+            "[PARAM]",
+            "[HV_DATE_DD]",
+            "[HV_DATE_MM]",
+            "[HV_DATE_MMM]",
+            "[HV_DATE_YYYY]",
+            "[HV_DATE_SS]",
+            "[HV_DATE_",
+            "DD]",
+            "[HV_DATE_mm]",
+            "[",
+            "]",
+            "<",
+            ">",
+            "text",
+            "",
+        };
+        std::mt19937 random(3313);
+        const auto text = [&](int most) {
+            QString s;
+            const int n = int(random() % unsigned(most + 1));
+            for (int i = 0; i < n; ++i) {
+                if (random() % 3 == 0) {
+                    const QString& page = pages[random() % pages.size()];
+                    s += page.mid(qsizetype(random() % unsigned(page.size())), random() % 400);
+                } else {
+                    s += QString::fromUtf8(pieces[random() % std::size(pieces)]);
+                }
+            }
+            return s;
+        };
+        int dated = 0;
+        for (int round = 0; round < 3000; ++round) {
+            ItemRecord it = item({});
+            for (int n : {0, 1, 2, 12})
+                it.boundarytexts[size_t(n)] = text(random() % 4 == 0 ? 3 : 1);
+            it.titletext = text(1);
+            it.sourcetext = text(1);
+            it.autotext = text(1);
+            it.parametervalue = text(1);
+            const QString templ = text(8);
+            const QDateTime now = thirteenth.addSecs(qint64(random() % 100000) * 3600);
+            const Dated d = fillwithdates(templ, it, now);
+            ASSERT_EQ(d.once, d.stepwise)
+                << "template " << templ.toStdString() << " round " << round;
+            dated += templ.contains(QStringLiteral("[HV_DATE_")) && d.once != templ;
+        }
+        // Many of the cases have dates to fill.
+        EXPECT_GT(dated, 500);
+    });
 }
 
 } // namespace hv::test

@@ -11,6 +11,7 @@
 #include "text/macros/macro_random.h"
 #include "text/macros/macro_text_blocks.h"
 #include "text/macros/user_marks.h"
+#include "text/scan_levels.h"
 
 namespace hv::test {
 
@@ -75,41 +76,46 @@ TEST(UserMarks, RulesAreMarkedOnlyWhereTheyWrite)
 
 TEST(UserMarks, PageTextIsMadeInertInOnePass)
 {
-    const QString page = QStringLiteral("a") + QChar(0) + QStringLiteral("<FILE=") + user_mark +
-                         QStringLiteral("x>");
-    EXPECT_EQ(inerttext(page), QStringLiteral("a\uFFFD<FILE=\uFFFDx>"));
-    const QString clean = QStringLiteral("nothing to do");
-    EXPECT_EQ(inerttext(clean).constData(), clean.constData());
+    test::foreachscanlevel([&] {
+        const QString page = QStringLiteral("a") + QChar(0) + QStringLiteral("<FILE=") + user_mark +
+                             QStringLiteral("x>");
+        EXPECT_EQ(inerttext(page), QStringLiteral("a\uFFFD<FILE=\uFFFDx>"));
+        const QString clean = QStringLiteral("nothing to do");
+        EXPECT_EQ(inerttext(clean).constData(), clean.constData());
+    });
 }
 
 TEST(UserMarks, ConvertedPageTextNeverTriggersAMacro)
 {
-    // What conversions build from page text (a deleted tag, Cyrillic look-alikes, upper-cased
-    // letters) is an unmarked opener: the run's expanders leave it as text.
-    TempDir dir;
-    dir.write(QStringLiteral("secret.txt"), "secret");
-    const QString path = dir.path() + QStringLiteral("secret.txt");
-    RunContext run;
-    const QString built[] = {
-        deletetags(QStringLiteral("<F<b>ILE=") + path + u'>', QStringLiteral("b")),
-        translitsimple(QStringLiteral("<ФИЛЕ=") + path + u'>'),
-        expandregupallmacro(markuseropeners(QStringLiteral("[REGUPALL]")) +
-                            QStringLiteral("<file=") + path + QStringLiteral(">[/REGUPALL]"))
-            .replace(path.toUpper(), path),
-    };
-    const MarkedOpeners useronly(true);
-    for (const QString& text : built) {
-        SCOPED_TRACE(text.toStdString());
-        EXPECT_TRUE(text.contains(QStringLiteral("<FILE=") + path)) << "the route is real";
-        EXPECT_EQ(expandfilemacro(text, FileLineCounter::output_template, 0, run), text);
-    }
-    // The user's own opener beside them still reads its file, and the page's rule block is text.
-    const QString own = markuseropeners(QStringLiteral("<FILE=") + path + u'>');
-    EXPECT_EQ(expandfilemacro(own, FileLineCounter::output_template, 0, run),
-              QStringLiteral("secret"));
-    const QString pagerule = QStringLiteral("[REPLACE(a|b)]a[/REPLACE]");
-    EXPECT_EQ(expandreplacemacro(pagerule), pagerule);
-    EXPECT_EQ(expandreplacemacro(markuseropeners(pagerule)), QStringLiteral("b"));
+    test::foreachscanlevel([&] {
+        // What conversions build from page text (a deleted tag, Cyrillic look-alikes, upper-cased
+        // letters) is an unmarked opener: the run's expanders leave it as text.
+        TempDir dir;
+        dir.write(QStringLiteral("secret.txt"), "secret");
+        const QString path = dir.path() + QStringLiteral("secret.txt");
+        RunContext run;
+        const QString built[] = {
+            deletetags(QStringLiteral("<F<b>ILE=") + path + u'>', QStringLiteral("b")),
+            translitsimple(QStringLiteral("<ФИЛЕ=") + path + u'>'),
+            expandregupallmacro(markuseropeners(QStringLiteral("[REGUPALL]")) +
+                                QStringLiteral("<file=") + path + QStringLiteral(">[/REGUPALL]"))
+                .replace(path.toUpper(), path),
+        };
+        const MarkedOpeners useronly(true);
+        for (const QString& text : built) {
+            SCOPED_TRACE(text.toStdString());
+            EXPECT_TRUE(text.contains(QStringLiteral("<FILE=") + path)) << "the route is real";
+            EXPECT_EQ(expandfilemacro(text, FileLineCounter::output_template, 0, run), text);
+        }
+        // The user's own opener beside them still reads its file, and the page's rule block is
+        // text.
+        const QString own = markuseropeners(QStringLiteral("<FILE=") + path + u'>');
+        EXPECT_EQ(expandfilemacro(own, FileLineCounter::output_template, 0, run),
+                  QStringLiteral("secret"));
+        const QString pagerule = QStringLiteral("[REPLACE(a|b)]a[/REPLACE]");
+        EXPECT_EQ(expandreplacemacro(pagerule), pagerule);
+        EXPECT_EQ(expandreplacemacro(markuseropeners(pagerule)), QStringLiteral("b"));
+    });
 }
 
 TEST(UserMarks, AShakeThatSplitsAnOpenerMovesNoMarkOntoPageText)

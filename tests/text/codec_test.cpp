@@ -2,6 +2,7 @@
 #include "support/test_support.h"
 #include "text/core/codec1251.h"
 #include "text/files/text_files.h"
+#include "text/scan_levels.h"
 
 #include <QFile>
 
@@ -11,18 +12,20 @@ using namespace hv;
 
 TEST(Codec1251, EveryByteRoundTrips)
 {
-    QByteArray all;
-    for (int b = 0; b < 256; ++b) all.append(char(b));
-    const QString text = decode1251(all);
-    ASSERT_EQ(text.size(), 256);
-    EXPECT_EQ(encode1251(text), all);
-    EXPECT_EQ(text[0x98].unicode(), 0x0098);
-    EXPECT_EQ(text[0xA8].unicode(), 0x0401); // Ё
-    EXPECT_EQ(text[0xB8].unicode(), 0x0451); // ё
-    EXPECT_EQ(text[0xB9].unicode(), 0x2116); // №
-    EXPECT_EQ(text[0x88].unicode(), 0x20AC); // €
-    // No two bytes share a character.
-    EXPECT_EQ(QSet<QChar>(text.begin(), text.end()).size(), 256);
+    test::foreachscanlevel([&] {
+        QByteArray all;
+        for (int b = 0; b < 256; ++b) all.append(char(b));
+        const QString text = decode1251(all);
+        ASSERT_EQ(text.size(), 256);
+        EXPECT_EQ(encode1251(text), all);
+        EXPECT_EQ(text[0x98].unicode(), 0x0098);
+        EXPECT_EQ(text[0xA8].unicode(), 0x0401); // Ё
+        EXPECT_EQ(text[0xB8].unicode(), 0x0451); // ё
+        EXPECT_EQ(text[0xB9].unicode(), 0x2116); // №
+        EXPECT_EQ(text[0x88].unicode(), 0x20AC); // €
+        // No two bytes share a character.
+        EXPECT_EQ(QSet<QChar>(text.begin(), text.end()).size(), 256);
+    });
 }
 
 // Texts long enough for the sixteen-at-a-time pass, mixing ASCII, letters and the other bytes in
@@ -53,10 +56,12 @@ TEST(Codec1251, MixedTextsDecodeByteForByte)
 
 TEST(Codec1251, CyrillicRoundTripsAndOthersBecomeQuestionMarks)
 {
-    const QString russian =
-        QString::fromUtf16(u"Съешь же ещё этих мягких французских булок, ёЁ «№»");
-    EXPECT_EQ(decode1251(encode1251(russian)), russian);
-    EXPECT_EQ(encode1251(QString::fromUtf16(u"a\u4E2Db\u00E9")), QByteArray("a?b?"));
+    test::foreachscanlevel([&] {
+        const QString russian =
+            QString::fromUtf16(u"Съешь же ещё этих мягких французских булок, ёЁ «№»");
+        EXPECT_EQ(decode1251(encode1251(russian)), russian);
+        EXPECT_EQ(encode1251(QString::fromUtf16(u"a\u4E2Db\u00E9")), QByteArray("a?b?"));
+    });
 }
 
 TEST(Codec1251, DecodesRealWindows1251Document)
@@ -109,37 +114,39 @@ TEST(TextFiles, ByteOrderMarkSelectsTheDecoding)
 // runs of plain ASCII and of Russian letters (which go eight at a time) and at their edges.
 TEST(Codec1251, EveryUnitAtEveryPlace)
 {
-    QByteArray all;
-    for (int b = 0; b < 256; ++b) all.append(char(b));
-    const QString table = decode1251(all);
-    const auto expected = [&](char16_t u) -> char {
-        const qsizetype at = table.indexOf(QChar(u));
-        return at < 0 ? '?' : char(at);
-    };
-    QString text;
-    QByteArray bytes;
-    for (char32_t u = 0; u < 0x10000; ++u) {
-        text += QChar(char16_t(u));
-        bytes += expected(char16_t(u));
-        const int run = int(u % 19);
-        text += QString(run, u'a');
-        bytes += QByteArray(run, 'a');
-    }
-    EXPECT_EQ(encode1251(text), bytes);
-    // The same inside runs of Russian letters, which also go eight at a time, mixed with ASCII.
-    QString russian;
-    QByteArray russianbytes;
-    for (char32_t u = 0; u < 0x10000; ++u) {
-        russian += QChar(char16_t(u));
-        russianbytes += expected(char16_t(u));
-        for (int k = 0; k < int(u % 13); ++k) {
-            const char16_t filler = k % 5 == 4 ? u' ' : char16_t(0x0410 + (u + k) % 64);
-            russian += QChar(filler);
-            russianbytes += expected(filler);
+    test::foreachscanlevel([&] {
+        QByteArray all;
+        for (int b = 0; b < 256; ++b) all.append(char(b));
+        const QString table = decode1251(all);
+        const auto expected = [&](char16_t u) -> char {
+            const qsizetype at = table.indexOf(QChar(u));
+            return at < 0 ? '?' : char(at);
+        };
+        QString text;
+        QByteArray bytes;
+        for (char32_t u = 0; u < 0x10000; ++u) {
+            text += QChar(char16_t(u));
+            bytes += expected(char16_t(u));
+            const int run = int(u % 19);
+            text += QString(run, u'a');
+            bytes += QByteArray(run, 'a');
         }
-    }
-    EXPECT_EQ(encode1251(russian), russianbytes);
-    QByteArray appended("head");
-    append1251(appended, QStringView(text).mid(3, 100));
-    EXPECT_EQ(appended, "head" + bytes.mid(3, 100));
+        EXPECT_EQ(encode1251(text), bytes);
+        // The same inside runs of Russian letters, which also go eight at a time, mixed with ASCII.
+        QString russian;
+        QByteArray russianbytes;
+        for (char32_t u = 0; u < 0x10000; ++u) {
+            russian += QChar(char16_t(u));
+            russianbytes += expected(char16_t(u));
+            for (int k = 0; k < int(u % 13); ++k) {
+                const char16_t filler = k % 5 == 4 ? u' ' : char16_t(0x0410 + (u + k) % 64);
+                russian += QChar(filler);
+                russianbytes += expected(filler);
+            }
+        }
+        EXPECT_EQ(encode1251(russian), russianbytes);
+        QByteArray appended("head");
+        append1251(appended, QStringView(text).mid(3, 100));
+        EXPECT_EQ(appended, "head" + bytes.mid(3, 100));
+    });
 }

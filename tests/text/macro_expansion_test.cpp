@@ -3,6 +3,7 @@
 #include "text/core/text_core.h"
 #include "text/macros/macro_expansion.h"
 #include "text/rules/regex_dialect.h"
+#include "text/scan_levels.h"
 
 #include <future>
 #include <memory>
@@ -202,18 +203,20 @@ TEST(TemplateExpansion, MacrosBroughtInByAStepRun)
 // step and of the tail after the last one, behind markup whose brackets begin no trigger.
 TEST(TemplateExpansion, AMacroAtEveryPlaceIsFound)
 {
-    Fixture f;
-    const QString filler = q("<p>a</p>[b]");
-    for (qsizetype before = 0; before < 80; ++before) {
-        for (qsizetype after : {0, 1, 5, 31, 33}) {
-            QString head = filler.repeated(int(before / filler.size() + 1)).left(before);
-            QString tail = filler.repeated(int(after / filler.size() + 1)).left(after);
-            TemplateDocument doc;
-            doc.text = head + q("[REGUPALL]b[/REGUPALL]") + tail;
-            f.expansion.expand(doc);
-            ASSERT_EQ(doc.text, head + q("B") + tail) << before << " " << after;
+    hv::test::foreachscanlevel([&] {
+        Fixture f;
+        const QString filler = q("<p>a</p>[b]");
+        for (qsizetype before = 0; before < 80; ++before) {
+            for (qsizetype after : {0, 1, 5, 31, 33}) {
+                QString head = filler.repeated(int(before / filler.size() + 1)).left(before);
+                QString tail = filler.repeated(int(after / filler.size() + 1)).left(after);
+                TemplateDocument doc;
+                doc.text = head + q("[REGUPALL]b[/REGUPALL]") + tail;
+                f.expansion.expand(doc);
+                ASSERT_EQ(doc.text, head + q("B") + tail) << before << " " << after;
+            }
         }
-    }
+    });
 }
 
 TEST(TemplateExpansion, OnlyTheLateStepsWithoutATemplate)

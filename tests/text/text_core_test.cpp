@@ -1,7 +1,9 @@
 #include "support/test_support.h"
 #include "text/core/text_core.h"
+#include "text/scan_levels.h"
 
 #include <random>
+#include <string_view>
 
 using namespace hv;
 
@@ -87,97 +89,158 @@ TEST(JoinedLines, LengthAndPiecesWithoutTheCopy)
 // letters of every kind, surrogates included.
 TEST(ReplaceAll, CaseInsensitiveAgreesWithUpperCasedCopies)
 {
-    const auto upper = [](QString t) {
-        for (QChar& c : t)
-            if (!c.isSurrogate()) c = c.toUpper();
-        return t;
-    };
-    const auto reference = [&](const QString& text, const QString& what,
-                               const QString& with) -> QString {
-        const QString hay = upper(text), needle = upper(what);
-        QString out;
-        qsizetype from = 0;
-        for (qsizetype at = hay.indexOf(needle); !needle.isEmpty() && at >= 0;
-             at = hay.indexOf(needle, from)) {
-            out += QStringView(text).mid(from, at - from) + with;
-            from = at + needle.size();
-        }
-        return out + QStringView(text).mid(from);
-    };
-    const char16_t letters[] = u"aAbBяЯёЁßıIiµΜſsS😀 ";
-    std::mt19937 rng(11);
-    const auto draw = [&](int most) {
-        QString t;
-        const int n = std::uniform_int_distribution<int>(0, most)(rng);
-        for (int i = 0; i < n; ++i)
-            t += QChar(
-                letters[std::uniform_int_distribution<size_t>(0, std::size(letters) - 2)(rng)]);
-        return t;
-    };
-    for (int round = 0; round < 5000; ++round) {
-        const QString text = draw(30), what = draw(3);
-        ASSERT_EQ(replaceallci(text, what, QStringLiteral("<>")),
-                  reference(text, what, QStringLiteral("<>")))
-            << text.toStdString() << " / " << what.toStdString();
-    }
-    // Longer texts, whose places are found eight at a time from the first, second and last
-    // characters: letters with one, two and more units of one upper case (the long s, the
-    // Kelvin sign, the dotless i), matches at both ends and in the tail.
-    const QString longer = QString::fromUtf16(u"aAяЯsSſkK\u212AıIiöÖ ");
-    for (int round = 0; round < 3000; ++round) {
-        QString text, what;
-        const int n = std::uniform_int_distribution<int>(0, 90)(rng);
-        const int m = std::uniform_int_distribution<int>(1, 5)(rng);
-        const auto pick = [&] {
-            return longer[std::uniform_int_distribution<qsizetype>(0, longer.size() - 1)(rng)];
+    test::foreachscanlevel([&] {
+        const auto upper = [](QString t) {
+            for (QChar& c : t)
+                if (!c.isSurrogate()) c = c.toUpper();
+            return t;
         };
-        for (int i = 0; i < n; ++i) text += pick();
-        for (int i = 0; i < m; ++i) what += pick();
-        ASSERT_EQ(replaceallci(text, what, QString()), reference(text, what, QString()))
-            << text.toStdString() << " / " << what.toStdString();
-    }
+        const auto reference = [&](const QString& text, const QString& what,
+                                   const QString& with) -> QString {
+            const QString hay = upper(text), needle = upper(what);
+            QString out;
+            qsizetype from = 0;
+            for (qsizetype at = hay.indexOf(needle); !needle.isEmpty() && at >= 0;
+                 at = hay.indexOf(needle, from)) {
+                out += QStringView(text).mid(from, at - from) + with;
+                from = at + needle.size();
+            }
+            return out + QStringView(text).mid(from);
+        };
+        const char16_t letters[] = u"aAbBяЯёЁßıIiµΜſsS😀 ";
+        std::mt19937 rng(11);
+        const auto draw = [&](int most) {
+            QString t;
+            const int n = std::uniform_int_distribution<int>(0, most)(rng);
+            for (int i = 0; i < n; ++i)
+                t += QChar(
+                    letters[std::uniform_int_distribution<size_t>(0, std::size(letters) - 2)(rng)]);
+            return t;
+        };
+        for (int round = 0; round < 5000; ++round) {
+            const QString text = draw(30), what = draw(3);
+            ASSERT_EQ(replaceallci(text, what, QStringLiteral("<>")),
+                      reference(text, what, QStringLiteral("<>")))
+                << text.toStdString() << " / " << what.toStdString();
+        }
+        // Longer texts, whose places are found eight at a time from the first, second and last
+        // characters: letters with one, two and more units of one upper case (the long s, the
+        // Kelvin sign, the dotless i), matches at both ends and in the tail.
+        const QString longer = QString::fromUtf16(u"aAяЯsSſkK\u212AıIiöÖ ");
+        for (int round = 0; round < 3000; ++round) {
+            QString text, what;
+            const int n = std::uniform_int_distribution<int>(0, 90)(rng);
+            const int m = std::uniform_int_distribution<int>(1, 5)(rng);
+            const auto pick = [&] {
+                return longer[std::uniform_int_distribution<qsizetype>(0, longer.size() - 1)(rng)];
+            };
+            for (int i = 0; i < n; ++i) text += pick();
+            for (int i = 0; i < m; ++i) what += pick();
+            ASSERT_EQ(replaceallci(text, what, QString()), reference(text, what, QString()))
+                << text.toStdString() << " / " << what.toStdString();
+        }
+    });
 }
+
+namespace {
+
+// A text of `least` to `most` characters, each drawn from `letters`.
+QString drawtext(std::mt19937& rng, std::u16string_view letters, int least, int most)
+{
+    QString t;
+    const int n = std::uniform_int_distribution<int>(least, most)(rng);
+    for (int i = 0; i < n; ++i)
+        t += QChar(letters[std::uniform_int_distribution<size_t>(0, letters.size() - 1)(rng)]);
+    return t;
+}
+
+} // namespace
 
 TEST(FindText, AgreesWithIndexOfAtEveryPlaceAndLength)
 {
-    // Letters that share their low byte with the markers' ("о" and ">", "н" and "="), repeats
-    // that make near misses, and texts long enough for the eight-at-a-time pass and its tail.
-    const char16_t letters[] = u"<>=\"sонm/ab";
-    std::mt19937 rng(29);
-    const auto draw = [&](int least, int most) {
-        QString t;
-        const int n = std::uniform_int_distribution<int>(least, most)(rng);
-        for (int i = 0; i < n; ++i)
-            t += QChar(
-                letters[std::uniform_int_distribution<size_t>(0, std::size(letters) - 2)(rng)]);
-        return t;
-    };
-    for (int round = 0; round < 20000; ++round) {
-        const QString hay = draw(0, 70), needle = draw(0, 5);
-        const qsizetype from = std::uniform_int_distribution<qsizetype>(0, hay.size() + 2)(rng);
-        ASSERT_EQ(findtext(hay, needle, from), hay.indexOf(needle, from))
-            << hay.toStdString() << " / " << needle.toStdString() << " from " << from;
-    }
-    const QString page =
-        QStringLiteral("о=о>").repeated(5000) + QStringLiteral("<section id=\"s5\">");
-    EXPECT_EQ(findtext(page, u"<section id=\"s5\">"), 20000);
-    EXPECT_EQ(findtext(page, u"<section id=\"s5\">", 20001), -1);
+    test::foreachscanlevel([&] {
+        // Letters that share their low byte with the markers' ("о" and ">", "н" and "="), repeats
+        // that make near misses, and texts long enough for the eight-at-a-time pass and its tail.
+        const char16_t letters[] = u"<>=\"sонm/ab";
+        std::mt19937 rng(29);
+        const auto draw = [&](int least, int most) { return drawtext(rng, letters, least, most); };
+        for (int round = 0; round < 20000; ++round) {
+            const QString hay = draw(0, 70), needle = draw(0, 5);
+            const qsizetype from = std::uniform_int_distribution<qsizetype>(0, hay.size() + 2)(rng);
+            ASSERT_EQ(findtext(hay, needle, from), hay.indexOf(needle, from))
+                << hay.toStdString() << " / " << needle.toStdString() << " from " << from;
+        }
+        const QString page =
+            QStringLiteral("о=о>").repeated(5000) + QStringLiteral("<section id=\"s5\">");
+        EXPECT_EQ(findtext(page, u"<section id=\"s5\">"), 20000);
+        EXPECT_EQ(findtext(page, u"<section id=\"s5\">", 20001), -1);
+    });
 }
 
 TEST(FindAnyOf, FirstOfUpToFourCharacters)
 {
-    const QString text =
-        QStringLiteral("abcdefgh") + QStringLiteral("xyzw").repeated(10) + QStringLiteral("[tail<");
-    EXPECT_EQ(findanyof(text, 0, u"<["), 48);
-    EXPECT_EQ(findanyof(text, 49, u"<["), 53);
-    EXPECT_EQ(findanyof(text, 54, u"<["), text.size());
-    EXPECT_EQ(findanyof(text, 0, u"h"), 7);
-    EXPECT_EQ(findanyof(text, 3, u"qwec"), 4);
-    EXPECT_EQ(findanyof(text, 0, u""), text.size());
-    for (qsizetype from = 0; from <= text.size(); ++from) {
-        qsizetype expected = from;
-        while (expected < text.size() && text[expected] != u'w' && text[expected] != u'l')
-            ++expected;
-        ASSERT_EQ(findanyof(text, from, u"wl"), expected) << from;
+    test::foreachscanlevel([&] {
+        const QString text = QStringLiteral("abcdefgh") + QStringLiteral("xyzw").repeated(10) +
+                             QStringLiteral("[tail<");
+        EXPECT_EQ(findanyof(text, 0, u"<["), 48);
+        EXPECT_EQ(findanyof(text, 49, u"<["), 53);
+        EXPECT_EQ(findanyof(text, 54, u"<["), text.size());
+        EXPECT_EQ(findanyof(text, 0, u"h"), 7);
+        EXPECT_EQ(findanyof(text, 3, u"qwec"), 4);
+        EXPECT_EQ(findanyof(text, 0, u""), text.size());
+        for (qsizetype from = 0; from <= text.size(); ++from) {
+            qsizetype expected = from;
+            while (expected < text.size() && text[expected] != u'w' && text[expected] != u'l')
+                ++expected;
+            ASSERT_EQ(findanyof(text, from, u"wl"), expected) << from;
+        }
+    });
+}
+
+// The way a guard chooses is the way the scans take while it lives, never one the processor
+// cannot run, and the earlier one comes back after it.
+TEST(ScanLevels, AGuardChoosesTheWayAndPutsTheEarlierOneBack)
+{
+    const ScanLevel machine = text::detail::machinescanlevel();
+    ASSERT_EQ(scanlevel(), machine);
+    const auto levels = test::scanlevels();
+    ASSERT_FALSE(levels.empty());
+    EXPECT_EQ(levels.front().level, machine);
+    EXPECT_EQ(levels.back().level, ScanLevel::scalar);
+    for (const auto& c : levels) {
+        {
+            const text::detail::ScopedScanLevel held(c.level);
+            EXPECT_EQ(scanlevel(), c.level) << c.name;
+            {
+                const text::detail::ScopedScanLevel wider(ScanLevel::wide);
+                EXPECT_EQ(scanlevel(), machine) << c.name;
+            }
+            EXPECT_EQ(scanlevel(), c.level) << c.name;
+        }
+        EXPECT_EQ(scanlevel(), machine) << c.name;
     }
+}
+
+// Each of the four characters of the set, at every place of the wide and narrow steps and their
+// tails, from every start, against a search place by place.
+TEST(FindAnyOf, AgreesWithAPlaceByPlaceSearch)
+{
+    test::foreachscanlevel([&] {
+        const char16_t letters[] = u"<[=\"abоn";
+        std::mt19937 rng(41);
+        const auto draw = [&](int least, int most) { return drawtext(rng, letters, least, most); };
+        for (int round = 0; round < 5000; ++round) {
+            // Mostly "a"s, so a character of the set stands alone at a random place.
+            QString text = QString(std::uniform_int_distribution<int>(0, 90)(rng), u'a');
+            const QString sprinkled = draw(0, 3);
+            for (QChar c : sprinkled)
+                text.insert(std::uniform_int_distribution<qsizetype>(0, text.size())(rng), c);
+            const QString set = draw(1, 4);
+            const qsizetype from = std::uniform_int_distribution<qsizetype>(0, text.size())(rng);
+            qsizetype expected = from;
+            while (expected < text.size() && !set.contains(text[expected])) ++expected;
+            ASSERT_EQ(findanyof(text, from, set), expected)
+                << text.toStdString() << " / " << set.toStdString() << " from " << from;
+        }
+    });
 }

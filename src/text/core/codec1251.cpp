@@ -1,4 +1,5 @@
 #include "text/core/codec1251.h"
+#include "text/core/wide_scan.h"
 
 #include <algorithm>
 #include <array>
@@ -126,21 +127,23 @@ void append1251(QByteArray& out, QStringView text)
 #if defined(__SSE2__)
     // Eight characters at a time when each is below U+0080 (its own byte) or one of the letters
     // U+0410..U+044F (0xC0..0xFF in order), as Russian text mostly is; others one by one.
-    const __m128i high = _mm_set1_epi16(short(0xFF80));
-    const __m128i letters = _mm_set1_epi16(0x0410), notletter = _mm_set1_epi16(short(0xFFC0));
-    const __m128i lettershift = _mm_set1_epi16(0x0410 - 0xC0);
-    const __m128i zero = _mm_setzero_si128();
-    for (; i + 8 <= n; i += 8) {
-        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i));
-        const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(units, high), zero);
-        const __m128i letter =
-            _mm_cmpeq_epi16(_mm_and_si128(_mm_sub_epi16(units, letters), notletter), zero);
-        if (_mm_movemask_epi8(_mm_or_si128(ascii, letter)) != 0xFFFF) {
-            for (int k = 0; k < 8; ++k) p[i + k] = static_cast<char>(table[t[i + k]]);
-            continue;
+    if (hasnarrowscan()) {
+        const __m128i high = _mm_set1_epi16(short(0xFF80));
+        const __m128i letters = _mm_set1_epi16(0x0410), notletter = _mm_set1_epi16(short(0xFFC0));
+        const __m128i lettershift = _mm_set1_epi16(0x0410 - 0xC0);
+        const __m128i zero = _mm_setzero_si128();
+        for (; i + 8 <= n; i += 8) {
+            const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i));
+            const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(units, high), zero);
+            const __m128i letter =
+                _mm_cmpeq_epi16(_mm_and_si128(_mm_sub_epi16(units, letters), notletter), zero);
+            if (_mm_movemask_epi8(_mm_or_si128(ascii, letter)) != 0xFFFF) {
+                for (int k = 0; k < 8; ++k) p[i + k] = static_cast<char>(table[t[i + k]]);
+                continue;
+            }
+            const __m128i bytes = _mm_sub_epi16(units, _mm_and_si128(letter, lettershift));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(p + i), _mm_packus_epi16(bytes, bytes));
         }
-        const __m128i bytes = _mm_sub_epi16(units, _mm_and_si128(letter, lettershift));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(p + i), _mm_packus_epi16(bytes, bytes));
     }
 #endif
     for (; i < n; ++i) p[i] = static_cast<char>(table[t[i]]);

@@ -15,21 +15,34 @@
 
 namespace hv {
 
-#if defined(HV_WIDE_SCAN)
-namespace {
+namespace text::detail {
 
-const bool avx2 = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-}();
-
-} // namespace
-
-bool haswidescan()
+ScanLevel machinescanlevel()
 {
-    return avx2;
+#if defined(HV_WIDE_SCAN)
+    static const ScanLevel level = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0 ? ScanLevel::wide : ScanLevel::sixteen;
+    }();
+    return level;
+#elif defined(__SSE2__)
+    return ScanLevel::sixteen;
+#else
+    return ScanLevel::scalar;
+#endif
 }
 
+std::atomic<int> scanlevelinuse{int(machinescanlevel())};
+
+ScanLevel setwidescans(ScanLevel level)
+{
+    const ScanLevel usable = std::min(level, machinescanlevel());
+    return ScanLevel(scanlevelinuse.exchange(int(usable)));
+}
+
+} // namespace text::detail
+
+#if defined(HV_WIDE_SCAN)
 [[gnu::target("avx2")]] quint32 placesofany(const char16_t* t, const char16_t* set)
 {
     __m256i wide[4];
@@ -183,31 +196,33 @@ qsizetype findtext(QStringView hay, QStringView needle, qsizetype from)
         if (const qsizetype at = findtextwide(t, i, lastplace, w, m); at >= 0) return at;
     }
 #endif
-    const __m128i f = _mm_set1_epi16(short(first)), l = _mm_set1_epi16(short(last));
-    // Sixteen places at a time, one bit a place, while sixteen places are left; then eight.
-    for (; i + 15 <= lastplace; i += 16) {
-        const auto* a = reinterpret_cast<const __m128i*>(t + i);
-        const auto* b = reinterpret_cast<const __m128i*>(t + i + m - 1);
-        const __m128i lo = _mm_and_si128(_mm_cmpeq_epi16(_mm_loadu_si128(a), f),
-                                         _mm_cmpeq_epi16(_mm_loadu_si128(b), l));
-        const __m128i hi = _mm_and_si128(_mm_cmpeq_epi16(_mm_loadu_si128(a + 1), f),
-                                         _mm_cmpeq_epi16(_mm_loadu_si128(b + 1), l));
-        unsigned mask = unsigned(_mm_movemask_epi8(_mm_packs_epi16(lo, hi)));
-        while (mask) {
-            const int k = __builtin_ctz(mask);
-            if (std::memcmp(t + i + k + 1, w + 1, middle) == 0) return i + k;
-            mask &= mask - 1;
+    if (hasnarrowscan()) {
+        const __m128i f = _mm_set1_epi16(short(first)), l = _mm_set1_epi16(short(last));
+        // Sixteen places at a time, one bit a place, while sixteen places are left; then eight.
+        for (; i + 15 <= lastplace; i += 16) {
+            const auto* a = reinterpret_cast<const __m128i*>(t + i);
+            const auto* b = reinterpret_cast<const __m128i*>(t + i + m - 1);
+            const __m128i lo = _mm_and_si128(_mm_cmpeq_epi16(_mm_loadu_si128(a), f),
+                                             _mm_cmpeq_epi16(_mm_loadu_si128(b), l));
+            const __m128i hi = _mm_and_si128(_mm_cmpeq_epi16(_mm_loadu_si128(a + 1), f),
+                                             _mm_cmpeq_epi16(_mm_loadu_si128(b + 1), l));
+            unsigned mask = unsigned(_mm_movemask_epi8(_mm_packs_epi16(lo, hi)));
+            while (mask) {
+                const int k = __builtin_ctz(mask);
+                if (std::memcmp(t + i + k + 1, w + 1, middle) == 0) return i + k;
+                mask &= mask - 1;
+            }
         }
-    }
-    for (; i + 7 <= lastplace; i += 8) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i + m - 1));
-        unsigned mask = unsigned(
-            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi16(a, f), _mm_cmpeq_epi16(b, l))));
-        while (mask) {
-            const int k = __builtin_ctz(mask) / 2;
-            if (std::memcmp(t + i + k + 1, w + 1, middle) == 0) return i + k;
-            mask &= ~(3u << (2 * k));
+        for (; i + 7 <= lastplace; i += 8) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i + m - 1));
+            unsigned mask = unsigned(
+                _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi16(a, f), _mm_cmpeq_epi16(b, l))));
+            while (mask) {
+                const int k = __builtin_ctz(mask) / 2;
+                if (std::memcmp(t + i + k + 1, w + 1, middle) == 0) return i + k;
+                mask &= ~(3u << (2 * k));
+            }
         }
     }
 #endif
@@ -241,17 +256,19 @@ qsizetype findanyof(QStringView hay, qsizetype from, QStringView chars)
         if (const qsizetype at = findanyofwide(t, i, n, set); at >= 0) return at;
     }
 #endif
-    // Sixteen places at a time, one bit a place; then eight.
-    for (; i + 16 <= n; i += 16) {
-        const auto* a = reinterpret_cast<const __m128i*>(t + i);
-        const unsigned mask = unsigned(_mm_movemask_epi8(
-            _mm_packs_epi16(any(_mm_loadu_si128(a)), any(_mm_loadu_si128(a + 1)))));
-        if (mask) return i + __builtin_ctz(mask);
-    }
-    for (; i + 8 <= n; i += 8) {
-        const unsigned mask = unsigned(
-            _mm_movemask_epi8(any(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i)))));
-        if (mask) return i + __builtin_ctz(mask) / 2;
+    if (hasnarrowscan()) {
+        // Sixteen places at a time, one bit a place; then eight.
+        for (; i + 16 <= n; i += 16) {
+            const auto* a = reinterpret_cast<const __m128i*>(t + i);
+            const unsigned mask = unsigned(_mm_movemask_epi8(
+                _mm_packs_epi16(any(_mm_loadu_si128(a)), any(_mm_loadu_si128(a + 1)))));
+            if (mask) return i + __builtin_ctz(mask);
+        }
+        for (; i + 8 <= n; i += 8) {
+            const unsigned mask = unsigned(
+                _mm_movemask_epi8(any(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i)))));
+            if (mask) return i + __builtin_ctz(mask) / 2;
+        }
     }
 #endif
     for (; i < n; ++i)
@@ -332,7 +349,7 @@ const UpperSources* uppersources()
     return table.get();
 }
 
-#if defined(__x86_64__) && defined(__GNUC__)
+#if defined(HV_WIDE_SCAN)
 // The units the case-insensitive search filters its places by (see replaceallci), and one less
 // than the rarest unit of each character (0xFFFF when it has none).
 struct PlaceFilter {
@@ -449,8 +466,8 @@ QString replaceallci(const QString& text, const QString& what, const QString& wi
     const bool rare = first.count > 2 || second.count > 2 || closing.count > 2;
     const __m128i zero = _mm_setzero_si128();
 #endif
-#if defined(__x86_64__) && defined(__GNUC__)
-    static const bool wide = __builtin_cpu_supports("avx2");
+#if defined(HV_WIDE_SCAN)
+    const bool wide = haswidescan();
     const auto unit = [](const UpperSources& s, int k) { return s.units[k < s.count ? k : 0]; };
     const auto rareunit = [](const UpperSources& s) {
         return char16_t(s.count > 2 ? s.rare - 1 : 0xFFFF);
@@ -465,14 +482,14 @@ QString replaceallci(const QString& text, const QString& what, const QString& wi
 #endif
     const auto find = [&](qsizetype from) -> qsizetype {
         qsizetype i = from;
-#if defined(__x86_64__) && defined(__GNUC__)
+#if defined(HV_WIDE_SCAN)
         if (vectors && wide) {
             const qsizetype at = findplaceswide(t, i, last, wp, m, up, filter);
             if (at >= 0) return at;
         }
 #endif
 #if defined(__SSE2__)
-        if (vectors) {
+        if (vectors && hasnarrowscan()) {
             for (; i + 8 <= last + 1; i += 8) {
                 const auto load = [&](qsizetype at) {
                     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + at));

@@ -1,8 +1,14 @@
 #pragma once
 // The wide steps of the text scans: 32 UTF-16 places at a time with AVX2 where the processor has
 // it. Callers ask haswidescan() first and keep a narrower way for other processors.
+//
+// Which way a scan takes is decided here alone, by scanlevel(): the widest the processor runs,
+// or a narrower one a test chose with text::detail::ScopedScanLevel, so that every way is run
+// by the tests on any machine that has the widest.
 
 #include <QtGlobal>
+
+#include <atomic>
 
 #if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__))
 #define HV_WIDE_SCAN 1
@@ -11,9 +17,53 @@
 
 namespace hv {
 
+// How wide the scans step: one place at a time; sixteen (SSE2, and SSSE3 where the processor has
+// it); thirty-two (AVX2).
+enum class ScanLevel : int { scalar = 0, sixteen = 1, wide = 2 };
+
+namespace text::detail {
+
+// The level in use; read on every scan, so one relaxed load.
+extern std::atomic<int> scanlevelinuse;
+
+// The widest level this build and processor run.
+ScanLevel machinescanlevel();
+
+// Makes the scans use `level`, or the machine's widest when that is narrower; returns the level
+// that was in use. For tests: the program itself never calls it.
+ScanLevel setwidescans(ScanLevel level);
+
+// Holds a level for the life of the guard, then puts the earlier one back.
+class ScopedScanLevel {
+public:
+    explicit ScopedScanLevel(ScanLevel level) : earlier_(setwidescans(level)) {}
+    ~ScopedScanLevel() { setwidescans(earlier_); }
+    ScopedScanLevel(const ScopedScanLevel&) = delete;
+    ScopedScanLevel& operator=(const ScopedScanLevel&) = delete;
+
+private:
+    ScanLevel earlier_;
+};
+
+} // namespace text::detail
+
+inline ScanLevel scanlevel()
+{
+    return ScanLevel(text::detail::scanlevelinuse.load(std::memory_order_relaxed));
+}
+
+// True when the sixteen-place steps are to be taken.
+inline bool hasnarrowscan()
+{
+    return scanlevel() >= ScanLevel::sixteen;
+}
+
 #if defined(HV_WIDE_SCAN)
-// True when the processor runs AVX2 code.
-bool haswidescan();
+// True when the AVX2 steps are to be taken (the processor runs them).
+inline bool haswidescan()
+{
+    return scanlevel() == ScanLevel::wide;
+}
 
 // All ones in each of the sixteen places of `a` that holds one of the four characters.
 [[gnu::target("avx2"), gnu::always_inline]] inline __m256i equalsany(__m256i a,
