@@ -244,29 +244,18 @@ qsizetype findanyof(QStringView hay, qsizetype from, QStringView chars)
     char16_t set[4] = {c[0], c[0], c[0], c[0]};
     for (qsizetype k = 1; k < count; ++k) set[k] = c[k];
     qsizetype i = from;
-#if defined(__SSE2__)
-    const __m128i s0 = _mm_set1_epi16(short(set[0])), s1 = _mm_set1_epi16(short(set[1]));
-    const __m128i s2 = _mm_set1_epi16(short(set[2])), s3 = _mm_set1_epi16(short(set[3]));
-    const auto any = [&](__m128i a) {
-        return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(a, s0), _mm_cmpeq_epi16(a, s1)),
-                            _mm_or_si128(_mm_cmpeq_epi16(a, s2), _mm_cmpeq_epi16(a, s3)));
-    };
 #if defined(HV_WIDE_SCAN)
     if (haswidescan()) {
         if (const qsizetype at = findanyofwide(t, i, n, set); at >= 0) return at;
     }
-#endif
     if (hasnarrowscan()) {
+        const NarrowAnyOf any(set);
         // Sixteen places at a time, one bit a place; then eight.
-        for (; i + 16 <= n; i += 16) {
-            const auto* a = reinterpret_cast<const __m128i*>(t + i);
-            const unsigned mask = unsigned(_mm_movemask_epi8(
-                _mm_packs_epi16(any(_mm_loadu_si128(a)), any(_mm_loadu_si128(a + 1)))));
-            if (mask) return i + __builtin_ctz(mask);
-        }
+        for (; i + 16 <= n; i += 16)
+            if (const unsigned mask = any.sixteen(t + i)) return i + __builtin_ctz(mask);
         for (; i + 8 <= n; i += 8) {
-            const unsigned mask = unsigned(
-                _mm_movemask_epi8(any(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i)))));
+            const unsigned mask = unsigned(_mm_movemask_epi8(
+                any.eight(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i)))));
             if (mask) return i + __builtin_ctz(mask) / 2;
         }
     }

@@ -59,6 +59,32 @@ inline bool hasnarrowscan()
 }
 
 #if defined(HV_WIDE_SCAN)
+// The sixteen-place step of the searches for any of four characters (unused slots repeat one).
+class NarrowAnyOf {
+public:
+    explicit NarrowAnyOf(const char16_t* set)
+        : s0_(_mm_set1_epi16(short(set[0]))), s1_(_mm_set1_epi16(short(set[1]))),
+          s2_(_mm_set1_epi16(short(set[2]))), s3_(_mm_set1_epi16(short(set[3])))
+    {
+    }
+    // All ones in each of the eight places of `a` that holds one of the characters.
+    __m128i eight(__m128i a) const
+    {
+        return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(a, s0_), _mm_cmpeq_epi16(a, s1_)),
+                            _mm_or_si128(_mm_cmpeq_epi16(a, s2_), _mm_cmpeq_epi16(a, s3_)));
+    }
+    // One bit a place (bit k for t[k]) for the sixteen places from `t`.
+    unsigned sixteen(const char16_t* t) const
+    {
+        const auto* a = reinterpret_cast<const __m128i*>(t);
+        return unsigned(_mm_movemask_epi8(
+            _mm_packs_epi16(eight(_mm_loadu_si128(a)), eight(_mm_loadu_si128(a + 1)))));
+    }
+
+private:
+    __m128i s0_, s1_, s2_, s3_;
+};
+
 // True when the AVX2 steps are to be taken (the processor runs them).
 inline bool haswidescan()
 {

@@ -267,17 +267,10 @@ public:
         set.fill(firsts_[0].unicode());
         for (qsizetype k = 1; k < firsts_.size(); ++k) set[size_t(k)] = firsts_[k].unicode();
         qsizetype i = 0;
-#if defined(__SSE2__)
-        // Eight places at a time; each that may begin a trigger is looked at, without a call
+#if defined(HV_WIDE_SCAN)
+        // Many places at a time; each that may begin a trigger is looked at, without a call
         // per place (markup has a "<" every few characters).
         if (hasnarrowscan()) {
-            const __m128i s0 = _mm_set1_epi16(short(set[0])), s1 = _mm_set1_epi16(short(set[1]));
-            const __m128i s2 = _mm_set1_epi16(short(set[2])), s3 = _mm_set1_epi16(short(set[3]));
-            const auto any = [&](__m128i a) {
-                return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(a, s0), _mm_cmpeq_epi16(a, s1)),
-                                    _mm_or_si128(_mm_cmpeq_epi16(a, s2), _mm_cmpeq_epi16(a, s3)));
-            };
-#if defined(HV_WIDE_SCAN)
             if (haswidescan()) {
                 for (; i + 32 <= n && left > 0; i += 32) {
                     quint32 mask = placesofany(t + i, set.data());
@@ -287,12 +280,10 @@ public:
                     }
                 }
             }
-#endif
             // Sixteen places a step, one bit a place.
+            const NarrowAnyOf any(set.data());
             for (; i + 16 <= n && left > 0; i += 16) {
-                const auto* a = reinterpret_cast<const __m128i*>(t + i);
-                unsigned mask = unsigned(_mm_movemask_epi8(
-                    _mm_packs_epi16(any(_mm_loadu_si128(a)), any(_mm_loadu_si128(a + 1)))));
+                unsigned mask = any.sixteen(t + i);
                 while (mask && left > 0) {
                     look(i + __builtin_ctz(mask));
                     mask &= mask - 1;
@@ -300,7 +291,7 @@ public:
             }
             for (; i + 8 <= n && left > 0; i += 8) {
                 unsigned mask = unsigned(_mm_movemask_epi8(
-                    any(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i)))));
+                    any.eight(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i)))));
                 while (mask && left > 0) {
                     const int k = __builtin_ctz(mask) / 2;
                     look(i + k);
