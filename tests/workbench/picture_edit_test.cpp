@@ -2,13 +2,13 @@
 // picture gets, saving that never loses the picture, and the mass resize of one picture.
 
 #include "support/temp_dir.h"
+#include "test_picture.h"
 #include "workbench/picture_edit.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QPainter>
 #include <QRandomGenerator>
 
 #include <gtest/gtest.h>
@@ -21,16 +21,7 @@ using namespace hv::workbench;
 // at the top when asked.
 QImage makepicture(int w, int h, bool transparenttop = false)
 {
-    QImage image(w, h, QImage::Format_ARGB32);
-    image.fill(Qt::blue);
-    QPainter p(&image);
-    p.fillRect(0, 0, w / 2, h, Qt::red);
-    if (transparenttop) {
-        p.setCompositionMode(QPainter::CompositionMode_Source);
-        p.fillRect(0, 0, w, h / 2, Qt::transparent);
-    }
-    p.end();
-    return image;
+    return hv::test::halvespicture(w, h, transparenttop);
 }
 
 QSize filesize(const QString& path)

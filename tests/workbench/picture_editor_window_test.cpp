@@ -4,6 +4,7 @@
 
 #include "support/test_support.h"
 #include "support/wait_until.h"
+#include "test_picture.h"
 #include "ui_picture_editor_window.h"
 #include "widgets/thumbnail_list.h"
 #include "workbench/picture_edit.h"
@@ -14,7 +15,6 @@
 #include <QFile>
 #include <QFrame>
 #include <QImageReader>
-#include <QPainter>
 #include <QScrollBar>
 #include <QTest>
 
@@ -31,15 +31,7 @@ protected:
     Ui::TForm28& eui() { return *form().ui; }
     QString picture(const QString& name, int w, int h, bool transparenttop = false)
     {
-        QImage image(w, h, QImage::Format_ARGB32);
-        image.fill(Qt::blue);
-        QPainter p(&image);
-        p.fillRect(0, 0, w / 2, h, Qt::red);
-        if (transparenttop) {
-            p.setCompositionMode(QPainter::CompositionMode_Source);
-            p.fillRect(0, 0, w, h / 2, Qt::transparent);
-        }
-        p.end();
+        const QImage image = test::halvespicture(w, h, transparenttop);
         const QString path = docs.file(name);
         EXPECT_TRUE(image.save(path));
         return path;
