@@ -239,22 +239,29 @@ void BM_FrameTitle(benchmark::State& state)
     frame(state, "Button6");
 }
 
+const char* const replacerules[20] = {"статья",   "текст",   "новости",   "город",  "работа",
+                                      "время",    "человек", "дело",      "жизнь",  "день",
+                                      "рука",     "место",   "конец",     "раздел", "реклама",
+                                      "картинка", "номер",   "заголовок", "группа", "слово"};
+
+// The 20 rules one after another over one document, as the replace row runs them.
+QString replace20(const QString& text)
+{
+    QString out = text;
+    for (const char* r : replacerules)
+        out = replaceallci(out, QString::fromUtf8(r), QStringLiteral("ЗАМЕНА"));
+    return out;
+}
+
 void BM_FrameReplace20(benchmark::State& state)
 {
     Fixture& f = fixture(int(state.range(0)));
-    static const char* const rules[20] = {"статья",   "текст",   "новости",   "город",  "работа",
-                                          "время",    "человек", "дело",      "жизнь",  "день",
-                                          "рука",     "место",   "конец",     "раздел", "реклама",
-                                          "картинка", "номер",   "заголовок", "группа", "слово"};
     f.resetstates();
     double maxgap = 0;
     for (auto _ : state) {
         BulkOperation op;
         op.transform = [](const QString& text, const BulkDocument&, BulkRunContext&) {
-            QString out = text;
-            for (const char* r : rules)
-                out = replaceallci(out, QString::fromUtf8(r), QStringLiteral("ЗАМЕНА"));
-            return out;
+            return replace20(text);
         };
         maxgap = std::max(maxgap, f.run(op));
         state.PauseTiming();
@@ -276,6 +283,24 @@ HV_BULK_BENCH(BM_FramePrefix);
 HV_BULK_BENCH(BM_FrameCut);
 HV_BULK_BENCH(BM_FrameTitle);
 HV_BULK_BENCH(BM_FrameReplace20);
+
+// The replace row's own work without the frame, the disk and the fixture: the 20 rules over
+// 1,000 of the fixture's documents held in memory (per_doc against the row's per_doc shows what
+// the replacing itself costs of it).
+void BM_Replace20Alone(benchmark::State& state)
+{
+    static const QStringList texts = [] {
+        QStringList t;
+        for (int i = 0; i < 1000; ++i) t << documenttext(i);
+        return t;
+    }();
+    for (auto _ : state)
+        for (const QString& text : texts) benchmark::DoNotOptimize(replace20(text));
+    state.counters["per_doc"] =
+        benchmark::Counter(double(texts.size()), benchmark::Counter::kIsIterationInvariantRate |
+                                                     benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_Replace20Alone)->Unit(benchmark::kMillisecond);
 
 // 2 MB holding 20,000 start bounds and no end bound.
 void BM_CutBetweenBoundsNoEnd(benchmark::State& state)

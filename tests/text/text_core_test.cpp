@@ -85,28 +85,36 @@ TEST(JoinedLines, LengthAndPiecesWithoutTheCopy)
     }
 }
 
+namespace {
+
+// The case-blind replace done the plain way: a search in upper-cased copies of both texts (one
+// unit for one unit, surrogates as they are), the unmatched parts taken from the text.
+QString replacecireference(const QString& text, const QString& what, const QString& with)
+{
+    const auto upper = [](QString t) {
+        for (QChar& c : t)
+            if (!c.isSurrogate()) c = c.toUpper();
+        return t;
+    };
+    const QString hay = upper(text), needle = upper(what);
+    QString out;
+    qsizetype from = 0;
+    for (qsizetype at = hay.indexOf(needle); !needle.isEmpty() && at >= 0;
+         at = hay.indexOf(needle, from)) {
+        out += QStringView(text).mid(from, at - from) + with;
+        from = at + needle.size();
+    }
+    return out + QStringView(text).mid(from);
+}
+
+} // namespace
+
 // The case-blind replace finds what a search in upper-cased copies of both texts finds, for
 // letters of every kind, surrogates included.
 TEST(ReplaceAll, CaseInsensitiveAgreesWithUpperCasedCopies)
 {
     test::foreachscanlevel([&] {
-        const auto upper = [](QString t) {
-            for (QChar& c : t)
-                if (!c.isSurrogate()) c = c.toUpper();
-            return t;
-        };
-        const auto reference = [&](const QString& text, const QString& what,
-                                   const QString& with) -> QString {
-            const QString hay = upper(text), needle = upper(what);
-            QString out;
-            qsizetype from = 0;
-            for (qsizetype at = hay.indexOf(needle); !needle.isEmpty() && at >= 0;
-                 at = hay.indexOf(needle, from)) {
-                out += QStringView(text).mid(from, at - from) + with;
-                from = at + needle.size();
-            }
-            return out + QStringView(text).mid(from);
-        };
+        const auto reference = replacecireference;
         const char16_t letters[] = u"aAbBяЯёЁßıIiµΜſsS😀 ";
         std::mt19937 rng(11);
         const auto draw = [&](int most) {
@@ -155,6 +163,65 @@ QString drawtext(std::mt19937& rng, std::u16string_view letters, int least, int 
 }
 
 } // namespace
+
+// Long texts, so that every step of every scan level and its tail meet the search text: at
+// any place, next to itself, overlapping itself, in other letter cases (units with two, three
+// and more of one upper case, the tall Cyrillic forms and the long s among them, which only
+// some texts hold), with replacements that are empty, longer, or hold the search text.
+TEST(ReplaceAll, CaseInsensitiveAgreesWithThePlainWayOnLongTexts)
+{
+    test::foreachscanlevel([&] {
+        const std::u16string_view letters[] = {
+            u"абвгдеёжзийклмнопрстуфхцчшщъыьэюяАБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ ",
+            u"оОвВтТсСᲀᲂᲄᲃ ",
+            u"aAsSſkK\u212AiIıµΜμßẞ ",
+            u"ab\U0001F600\U0001F601<>",
+        };
+        std::mt19937 rng(53);
+        for (int round = 0; round < 4000; ++round) {
+            const std::u16string_view set = letters[round % std::size(letters)];
+            const QString what = drawtext(rng, set.substr(0, 12), 1, round % 7 == 0 ? 20 : 6);
+            // A text of pieces: drawn letters, the search text in other letter cases, and the
+            // search text cut short.
+            QString text;
+            const int pieces = std::uniform_int_distribution<int>(0, 12)(rng);
+            for (int p = 0; p < pieces; ++p) {
+                switch (std::uniform_int_distribution<int>(0, 3)(rng)) {
+                case 0:
+                    text += drawtext(rng, set, 0, 80);
+                    break;
+                case 1:
+                    text += what.toLower();
+                    break;
+                case 2:
+                    text += round % 2 ? what.toUpper() : what;
+                    break;
+                default:
+                    text +=
+                        what.left(std::uniform_int_distribution<qsizetype>(0, what.size())(rng));
+                }
+            }
+            const QString withs[] = {QString(), QStringLiteral("#"),
+                                     QStringLiteral("<") + what + QStringLiteral(">"),
+                                     drawtext(rng, set, 0, 40)};
+            for (const QString& with : withs)
+                ASSERT_EQ(replaceallci(text, what, with), replacecireference(text, what, with))
+                    << text.toStdString() << " / " << what.toStdString() << " / "
+                    << with.toStdString();
+        }
+    });
+}
+
+// A text that does not hold the search text comes back as it is, without a copy.
+TEST(ReplaceAll, CaseInsensitiveWithoutAPlaceSharesTheText)
+{
+    test::foreachscanlevel([&] {
+        const QString text = QStringLiteral("Статья без искомого слова, ").repeated(40);
+        const QString out = replaceallci(text, QStringLiteral("слово!"), QStringLiteral("x"));
+        EXPECT_TRUE(out.isSharedWith(text));
+        EXPECT_EQ(replaceallci(text, QStringLiteral("СЛОВА"), QStringLiteral("x")).count(u'x'), 40);
+    });
+}
 
 TEST(FindText, AgreesWithIndexOfAtEveryPlaceAndLength)
 {

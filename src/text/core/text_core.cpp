@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include <QVarLengthArray>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -338,64 +340,193 @@ const UpperSources* uppersources()
     return table.get();
 }
 
-#if defined(HV_WIDE_SCAN)
-// The units the case-insensitive search filters its places by (see replaceallci), and one less
-// than the rarest unit of each character (0xFFFF when it has none).
-struct PlaceFilter {
-    char16_t first[2], second[2], last[2];
-    char16_t firstrare, secondrare, lastrare;
-    bool rare;
-};
+// What the case-blind search looks for: the upper-cased search text, and for its first, second
+// and last characters a filter the places pass before one is compared. The units whose upper case
+// a character is are mostly two (a letter and its small letter), which agree in all but a bit
+// or two: a unit agreeing with them there passes (a few others do too, and the comparison drops
+// them). Where there are more (the long s, the tall Cyrillic forms), every unit at or above the
+// lowest further one passes as well, but only in texts that hold such units at all.
+struct FoldedSearch {
+    const char16_t* up;
+    const char16_t* w;
+    qsizetype m;
+    // Where the three characters stand in the search text: 0, 1 (0 for a single character) and
+    // m - 1.
+    qsizetype offsets[3];
+    // The bits the two lowest units share, and their value there.
+    char16_t keep[3], value[3];
+    // The lowest further unit, 0xFFFF where a character has none.
+    char16_t rare[3];
+    char16_t lowestrare = 0xFFFF;
 
-// The pass of replaceallci sixteen characters at a time, where the processor has the wider
-// registers: the first place at or after i (and at most at `last`) that holds the upper-cased
-// search text wp of m characters, -1 when none is found before fewer than sixteen places are
-// left; i is where the search stopped.
-__attribute__((target("avx2"))) qsizetype findplaceswide(const char16_t* t, qsizetype& i,
-                                                         qsizetype last, const char16_t* wp,
-                                                         qsizetype m, const char16_t* up,
-                                                         const PlaceFilter& f)
-{
-    // No lambdas here: they would not share the function's wider instruction set.
-    const __m256i first0 = _mm256_set1_epi16(short(f.first[0]));
-    const __m256i first1 = _mm256_set1_epi16(short(f.first[1]));
-    const __m256i second0 = _mm256_set1_epi16(short(f.second[0]));
-    const __m256i second1 = _mm256_set1_epi16(short(f.second[1]));
-    const __m256i last0 = _mm256_set1_epi16(short(f.last[0]));
-    const __m256i last1 = _mm256_set1_epi16(short(f.last[1]));
-    const __m256i firstrare = _mm256_set1_epi16(short(f.firstrare));
-    const __m256i secondrare = _mm256_set1_epi16(short(f.secondrare));
-    const __m256i lastrare = _mm256_set1_epi16(short(f.lastrare));
-    const __m256i zero = _mm256_setzero_si256();
-    for (; i + 16 <= last + 1; i += 16) {
-        const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + i));
-        const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + i + 1));
-        const __m256i end = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + i + m - 1));
-        unsigned mask = unsigned(_mm256_movemask_epi8(_mm256_and_si256(
-            _mm256_and_si256(
-                _mm256_or_si256(_mm256_cmpeq_epi16(here, first0), _mm256_cmpeq_epi16(here, first1)),
-                _mm256_or_si256(_mm256_cmpeq_epi16(next, second0),
-                                _mm256_cmpeq_epi16(next, second1))),
-            _mm256_or_si256(_mm256_cmpeq_epi16(end, last0), _mm256_cmpeq_epi16(end, last1)))));
-        if (f.rare) {
-            const __m256i above =
-                _mm256_or_si256(_mm256_or_si256(_mm256_subs_epu16(here, firstrare),
-                                                _mm256_subs_epu16(next, secondrare)),
-                                _mm256_subs_epu16(end, lastrare));
-            if (unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi16(above, zero))) != 0xFFFFFFFFu)
-                mask = 0xFFFFFFFFu;
-        }
-        while (mask) {
-            const int k = __builtin_ctz(mask) / 2;
-            qsizetype j = 0;
-            while (j < m && up[t[i + k + j]] == wp[j]) ++j;
-            if (j == m) return i + k;
-            mask &= ~(3u << (2 * k));
+    FoldedSearch(const char16_t* upper, const char16_t* folded, qsizetype length)
+        : up(upper), w(folded), m(length), offsets{0, length > 1 ? 1 : 0, length - 1}
+    {
+        const UpperSources* sources = uppersources();
+        for (int c = 0; c < 3; ++c) {
+            const UpperSources& s = sources[w[offsets[c]]];
+            const char16_t u0 = s.units[0], u1 = s.units[s.count > 1 ? 1 : 0];
+            keep[c] = char16_t(~(u0 ^ u1));
+            value[c] = char16_t(u0 & keep[c]);
+            rare[c] = s.count > 2 ? s.rare : char16_t(0xFFFF);
+            lowestrare = std::min(lowestrare, rare[c]);
         }
     }
-    return -1;
+};
+
+// The places found so far, left to right, and the first place a next one may start at (the
+// places never overlap).
+struct FoundPlaces {
+    QVarLengthArray<qsizetype, 256> at;
+    qsizetype next = 0;
+};
+
+// Takes place p when the search text stands there and p does not overlap the last place taken.
+inline void takeplace(const char16_t* t, qsizetype p, const FoldedSearch& s, FoundPlaces& found)
+{
+    if (p < found.next) return;
+    qsizetype k = 0;
+    while (k < s.m && s.up[t[p + k]] == s.w[k]) ++k;
+    if (k < s.m) return;
+    found.at.push_back(p);
+    found.next = p + s.m;
+}
+
+#if defined(HV_WIDE_SCAN)
+// The filter sixteen places at a time: one bit a place (bit k for place p + k) where each of
+// the three characters may stand, for the sixteen places from p. With Rare, the units at or
+// above a character's lowest further unit pass too.
+template <bool Rare> class NarrowFoldFilter {
+public:
+    explicit NarrowFoldFilter(const FoldedSearch& s) : o1_(s.offsets[1]), o2_(s.offsets[2])
+    {
+        for (int c = 0; c < 3; ++c) {
+            keep_[c] = _mm_set1_epi16(short(s.keep[c]));
+            value_[c] = _mm_set1_epi16(short(s.value[c]));
+            rare_[c] = _mm_set1_epi16(short(s.rare[c]));
+        }
+    }
+    unsigned sixteen(const char16_t* p) const
+    {
+        return unsigned(_mm_movemask_epi8(_mm_packs_epi16(eight(p), eight(p + 8))));
+    }
+
+private:
+    __m128i eight(const char16_t* p) const
+    {
+        return _mm_and_si128(_mm_and_si128(character(p, 0), character(p + o1_, 1)),
+                             character(p + o2_, 2));
+    }
+    __m128i character(const char16_t* p, int c) const
+    {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i e = _mm_cmpeq_epi16(_mm_and_si128(a, keep_[c]), value_[c]);
+        if constexpr (!Rare) return e;
+        // rare - a saturates to 0 where a is at or above rare.
+        return _mm_or_si128(e, _mm_cmpeq_epi16(_mm_subs_epu16(rare_[c], a), _mm_setzero_si128()));
+    }
+    qsizetype o1_, o2_;
+    __m128i keep_[3], value_[3], rare_[3];
+};
+
+// The same thirty-two places a step. No lambdas or classes here: they would not share the
+// function's wider instruction set.
+template <bool Rare>
+[[gnu::target("avx2")]] qsizetype widefoldsearch(const char16_t* t, qsizetype i, qsizetype last,
+                                                 const FoldedSearch& s, FoundPlaces& found)
+{
+    __m256i keep[3], value[3], rare[3];
+    for (int c = 0; c < 3; ++c) {
+        keep[c] = _mm256_set1_epi16(short(s.keep[c]));
+        value[c] = _mm256_set1_epi16(short(s.value[c]));
+        rare[c] = _mm256_set1_epi16(short(s.rare[c]));
+    }
+    const qsizetype offsets[3] = {s.offsets[0], s.offsets[1], s.offsets[2]};
+    const __m256i zero = _mm256_setzero_si256();
+    for (; i + 31 <= last; i += 32) {
+        __m256i half[2];
+        for (int h = 0; h < 2; ++h) {
+            half[h] = _mm256_set1_epi16(-1);
+            for (int c = 0; c < 3; ++c) {
+                const __m256i a = _mm256_loadu_si256(
+                    reinterpret_cast<const __m256i*>(t + i + 16 * h + offsets[c]));
+                __m256i e = _mm256_cmpeq_epi16(_mm256_and_si256(a, keep[c]), value[c]);
+                if constexpr (Rare)
+                    e = _mm256_or_si256(e, _mm256_cmpeq_epi16(_mm256_subs_epu16(rare[c], a), zero));
+                half[h] = _mm256_and_si256(half[h], e);
+            }
+        }
+        // Packing works within each half: places 0-7, 16-23, 8-15, 24-31; the permute puts the
+        // quarters in order.
+        quint32 mask = quint32(_mm256_movemask_epi8(
+            _mm256_permute4x64_epi64(_mm256_packs_epi16(half[0], half[1]), 0xD8)));
+        while (mask) {
+            takeplace(t, i + __builtin_ctz(mask), s, found);
+            mask &= mask - 1;
+        }
+    }
+    return i;
+}
+
+// True when a unit of t[i..n) is at or above `unit`, from i on thirty-two a step while they
+// fit; i is left at the first place not looked at.
+[[gnu::target("avx2")]] bool wideunitfrom(const char16_t* t, qsizetype& i, qsizetype n,
+                                          char16_t unit)
+{
+    // a - (unit - 1) saturates to 0 only below unit.
+    const __m256i below = _mm256_set1_epi16(short(unit - 1));
+    __m256i any = _mm256_setzero_si256();
+    for (; i + 32 <= n; i += 32) {
+        const auto* p = reinterpret_cast<const __m256i*>(t + i);
+        any = _mm256_or_si256(any,
+                              _mm256_or_si256(_mm256_subs_epu16(_mm256_loadu_si256(p), below),
+                                              _mm256_subs_epu16(_mm256_loadu_si256(p + 1), below)));
+    }
+    return !_mm256_testz_si256(any, any);
 }
 #endif
+
+// True when t (n units) holds a unit at or above `unit` (which is above 0).
+bool hasunitfrom(const char16_t* t, qsizetype n, char16_t unit)
+{
+    qsizetype i = 0;
+#if defined(HV_WIDE_SCAN)
+    if (haswidescan() && wideunitfrom(t, i, n, unit)) return true;
+    if (hasnarrowscan()) {
+        const __m128i below = _mm_set1_epi16(short(unit - 1));
+        __m128i any = _mm_setzero_si128();
+        for (; i + 8 <= n; i += 8)
+            any = _mm_or_si128(
+                any,
+                _mm_subs_epu16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i)), below));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(any, _mm_setzero_si128())) != 0xFFFF) return true;
+    }
+#endif
+    for (; i < n; ++i)
+        if (t[i] >= unit) return true;
+    return false;
+}
+
+// Every place of the search text in t (n units), left to right and not overlapping: the
+// widest steps the scan level allows while they fit, then the narrower ones, then place by
+// place.
+template <bool Rare>
+void foldsearch(const char16_t* t, qsizetype n, const FoldedSearch& s, FoundPlaces& found)
+{
+    const qsizetype last = n - s.m;
+    qsizetype i = 0;
+#if defined(HV_WIDE_SCAN)
+    if (haswidescan()) i = widefoldsearch<Rare>(t, i, last, s, found);
+    if (hasnarrowscan()) {
+        const NarrowFoldFilter<Rare> filter(s);
+        for (; i + 15 <= last; i += 16)
+            for (unsigned mask = filter.sixteen(t + i); mask; mask &= mask - 1)
+                takeplace(t, i + __builtin_ctz(mask), s, found);
+    }
+#endif
+    for (; i <= last; ++i)
+        if (s.up[t[i]] == s.w[0]) takeplace(t, i, s, found);
+}
 
 } // namespace
 
@@ -419,114 +550,29 @@ QString replaceallci(const QString& text, const QString& what, const QString& wi
     // Letters are compared by their upper case one at a time, so the text is read once and no
     // upper-cased copy of it is made; a text without the search text comes back as it was.
     const char16_t* up = uppertable();
-    const QString w = platformupper(what);
-    const char16_t* wp = reinterpret_cast<const char16_t*>(w.constData());
-    const qsizetype m = w.size();
+    const qsizetype m = what.size();
+    QVarLengthArray<char16_t, 64> folded(m);
+    const char16_t* wd = reinterpret_cast<const char16_t*>(what.constData());
+    for (qsizetype k = 0; k < m; ++k) folded[k] = up[wd[k]];
+    const FoldedSearch search(up, folded.constData(), m);
     const char16_t* t = reinterpret_cast<const char16_t*>(text.constData());
-    const qsizetype last = text.size() - m;
-    const auto matches = [&](qsizetype i) {
-        qsizetype k = 1;
-        while (k < m && up[t[i + k]] == wp[k]) ++k;
-        return k == m;
-    };
-#if defined(__SSE2__)
-    // The places where the search text may start are found eight at a time: one of the units
-    // whose upper case its first character is, followed by one of those of its second, with one
-    // of those of its last where it ends; eight characters holding a rare such unit are looked
-    // at one by one.
-    const UpperSources* sources = uppersources();
-    const UpperSources& first = sources[wp[0]];
-    const UpperSources& second = sources[wp[m > 1 ? 1 : 0]];
-    const UpperSources& closing = sources[wp[m - 1]];
-    // A single character is looked for one by one.
-    const bool vectors = m > 1;
-    const auto twoof = [](const UpperSources& s, int k) {
-        return _mm_set1_epi16(short(s.units[k < s.count ? k : 0]));
-    };
-    // Saturating subtraction of one less than the rarest unit leaves 0 only below it.
-    const auto belowrare = [](const UpperSources& s) {
-        return _mm_set1_epi16(short(s.count > 2 ? s.rare - 1 : 0xFFFF));
-    };
-    const __m128i first0 = twoof(first, 0), first1 = twoof(first, 1);
-    const __m128i second0 = twoof(second, 0), second1 = twoof(second, 1);
-    const __m128i final0 = twoof(closing, 0), final1 = twoof(closing, 1);
-    const __m128i firstrare = belowrare(first), secondrare = belowrare(second),
-                  finalrare = belowrare(closing);
-    const bool rare = first.count > 2 || second.count > 2 || closing.count > 2;
-    const __m128i zero = _mm_setzero_si128();
-#endif
-#if defined(HV_WIDE_SCAN)
-    const bool wide = haswidescan();
-    const auto unit = [](const UpperSources& s, int k) { return s.units[k < s.count ? k : 0]; };
-    const auto rareunit = [](const UpperSources& s) {
-        return char16_t(s.count > 2 ? s.rare - 1 : 0xFFFF);
-    };
-    const PlaceFilter filter{{unit(first, 0), unit(first, 1)},
-                             {unit(second, 0), unit(second, 1)},
-                             {unit(closing, 0), unit(closing, 1)},
-                             rareunit(first),
-                             rareunit(second),
-                             rareunit(closing),
-                             rare};
-#endif
-    const auto find = [&](qsizetype from) -> qsizetype {
-        qsizetype i = from;
-#if defined(HV_WIDE_SCAN)
-        if (vectors && wide) {
-            const qsizetype at = findplaceswide(t, i, last, wp, m, up, filter);
-            if (at >= 0) return at;
-        }
-#endif
-#if defined(__SSE2__)
-        if (vectors && hasnarrowscan()) {
-            for (; i + 8 <= last + 1; i += 8) {
-                const auto load = [&](qsizetype at) {
-                    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + at));
-                };
-                const __m128i here = load(i), next = load(i + 1), end = load(i + m - 1);
-                unsigned mask = unsigned(_mm_movemask_epi8(_mm_and_si128(
-                    _mm_and_si128(
-                        _mm_or_si128(_mm_cmpeq_epi16(here, first0), _mm_cmpeq_epi16(here, first1)),
-                        _mm_or_si128(_mm_cmpeq_epi16(next, second0),
-                                     _mm_cmpeq_epi16(next, second1))),
-                    _mm_or_si128(_mm_cmpeq_epi16(end, final0), _mm_cmpeq_epi16(end, final1)))));
-                if (rare) {
-                    const __m128i above =
-                        _mm_or_si128(_mm_or_si128(_mm_subs_epu16(here, firstrare),
-                                                  _mm_subs_epu16(next, secondrare)),
-                                     _mm_subs_epu16(end, finalrare));
-                    if (_mm_movemask_epi8(_mm_cmpeq_epi16(above, zero)) != 0xFFFF) mask = 0xFFFF;
-                }
-                while (mask) {
-                    const int k = __builtin_ctz(mask) / 2;
-                    if (up[t[i + k]] == wp[0] && matches(i + k)) return i + k;
-                    mask &= ~(3u << (2 * k));
-                }
-            }
-        }
-#endif
-        for (; i <= last; ++i)
-            if (up[t[i]] == wp[0] && matches(i)) return i;
-        return -1;
-    };
-    qsizetype at = find(0);
-    if (at < 0) return text;
-    // The places first, then the result made at its final size in one go.
-    std::vector<qsizetype> places;
-    while (at >= 0) {
-        places.push_back(at);
-        at = find(at + m);
-    }
     const qsizetype n = text.size();
-    QString out(n + qsizetype(places.size()) * (with.size() - m), Qt::Uninitialized);
+    FoundPlaces found;
+    if (search.lowestrare < 0xFFFF && hasunitfrom(t, n, search.lowestrare))
+        foldsearch<true>(t, n, search, found);
+    else
+        foldsearch<false>(t, n, search, found);
+    if (found.at.isEmpty()) return text;
+    // The result made at its final size in one go.
+    QString out(n + found.at.size() * (with.size() - m), Qt::Uninitialized);
     char16_t* o = reinterpret_cast<char16_t*>(out.data());
-    const char16_t* wd = reinterpret_cast<const char16_t*>(with.constData());
+    const char16_t* replacement = reinterpret_cast<const char16_t*>(with.constData());
     const size_t wbytes = size_t(with.size()) * sizeof(char16_t);
     qsizetype from = 0;
-    for (const qsizetype place : places) {
+    for (const qsizetype place : found.at) {
         std::memcpy(o, t + from, size_t(place - from) * sizeof(char16_t));
         o += place - from;
-        if (wbytes) std::memcpy(o, wd, wbytes);
+        if (wbytes) std::memcpy(o, replacement, wbytes);
         o += with.size();
         from = place + m;
     }
