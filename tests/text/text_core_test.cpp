@@ -212,6 +212,29 @@ TEST(ReplaceAll, CaseInsensitiveAgreesWithThePlainWayOnLongTexts)
     });
 }
 
+// Texts full of places: next to each other, a replacement far longer than the search text (the
+// result grows as it is made), one holding the search text, and none at all.
+TEST(ReplaceAll, CaseInsensitiveOnTextsFullOfPlaces)
+{
+    test::foreachscanlevel([&] {
+        const struct Case {
+            QString text, what, with;
+        } cases[] = {
+            {QStringLiteral("ab").repeated(3000), QStringLiteral("A"),
+             QStringLiteral("<a replacement of forty-one characters>!!")},
+            {QStringLiteral("a").repeated(5001), QStringLiteral("AA"), QString()},
+            {QStringLiteral("Текст ").repeated(2000), QStringLiteral("ТЕКСТ"),
+             QStringLiteral("текст и текст")},
+            {QStringLiteral("ſs").repeated(700) + QStringLiteral("Ᲊ"), QStringLiteral("SS"),
+             QStringLiteral("ß")},
+        };
+        for (const Case& c : cases)
+            EXPECT_EQ(replaceallci(c.text, c.what, c.with),
+                      replacecireference(c.text, c.what, c.with))
+                << c.what.toStdString() << " / " << c.with.toStdString();
+    });
+}
+
 // A text that does not hold the search text comes back as it is, without a copy.
 TEST(ReplaceAll, CaseInsensitiveWithoutAPlaceSharesTheText)
 {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -381,16 +382,36 @@ struct FoundPlaces {
     qsizetype next = 0;
 };
 
+// True when the search text stands at place p.
+inline bool matchesat(const char16_t* t, qsizetype p, const FoldedSearch& s)
+{
+    qsizetype k = 0;
+    while (k < s.m && s.up[t[p + k]] == s.w[k]) ++k;
+    return k == s.m;
+}
+
 // Takes place p when the search text stands there and p does not overlap the last place taken.
 inline void takeplace(const char16_t* t, qsizetype p, const FoldedSearch& s, FoundPlaces& found)
 {
-    if (p < found.next) return;
-    qsizetype k = 0;
-    while (k < s.m && s.up[t[p + k]] == s.w[k]) ++k;
-    if (k < s.m) return;
+    if (p < found.next || !matchesat(t, p, s)) return;
     found.at.push_back(p);
     found.next = p + s.m;
 }
+
+// The result of the replace where the widest steps run, made a step at a time from the first
+// place on: each step's text copied as it is read, each replacement written as its place is
+// found. The text before `next` is in place, and a unit of the text from there on goes `shift`
+// places further. Every step reads and writes 32 units whole, so the steps stop 64 units
+// before the end of the text, and the replacement sits in `padded` with room after it.
+struct StepResult {
+    static constexpr qsizetype reach = 64;
+    const char16_t* padded;
+    qsizetype wlen;
+    char16_t* o = nullptr;
+    qsizetype size = 0, shift = 0, next = 0;
+    // The first place, where no result has been started yet; -1 when none.
+    qsizetype first = -1;
+};
 
 #if defined(HV_WIDE_SCAN)
 // The filter sixteen places at a time: one bit a place (bit k for place p + k) where each of
@@ -429,11 +450,13 @@ private:
     __m128i keep_[3], value_[3], rare_[3];
 };
 
-// The same thirty-two places a step. No lambdas or classes here: they would not share the
-// function's wider instruction set.
-template <bool Rare>
-[[gnu::target("avx2")]] qsizetype widefoldsearch(const char16_t* t, qsizetype i, qsizetype last,
-                                                 const FoldedSearch& s, FoundPlaces& found)
+// The same thirty-two places a step from place i on. Without Make it stops at the first place
+// (r.first), at the start of that step; with Make it makes the result, and stops early at a step
+// whose places might not fit the result. Returns the first place not looked at. No lambdas or
+// classes of its own here: they would not share the function's wider instruction set.
+template <bool Rare, bool Make>
+[[gnu::target("avx2")]] qsizetype widefoldsteps(const char16_t* t, qsizetype i, qsizetype n,
+                                                const FoldedSearch& s, StepResult& r)
 {
     __m256i keep[3], value[3], rare[3];
     for (int c = 0; c < 3; ++c) {
@@ -441,9 +464,18 @@ template <bool Rare>
         value[c] = _mm256_set1_epi16(short(s.value[c]));
         rare[c] = _mm256_set1_epi16(short(s.rare[c]));
     }
-    const qsizetype offsets[3] = {s.offsets[0], s.offsets[1], s.offsets[2]};
     const __m256i zero = _mm256_setzero_si256();
-    for (; i + 31 <= last; i += 32) {
+    const qsizetype offsets[3] = {s.offsets[0], s.offsets[1], s.offsets[2]};
+    const qsizetype m = s.m, wlen = r.wlen, grows = 32 * std::max<qsizetype>(wlen - m, 0);
+    char16_t* const o = r.o;
+    const char16_t* const padded = r.padded;
+    qsizetype shift = r.shift, next = r.next;
+    for (; i + m + StepResult::reach <= n; i += 32) {
+        if constexpr (Make) {
+            if (n + shift + grows > r.size) break;
+            const qsizetype from = std::max(i, next);
+            std::memcpy(o + from + shift, t + from, 32 * sizeof(char16_t));
+        }
         __m256i half[2];
         for (int h = 0; h < 2; ++h) {
             half[h] = _mm256_set1_epi16(-1);
@@ -460,11 +492,24 @@ template <bool Rare>
         // quarters in order.
         quint32 mask = quint32(_mm256_movemask_epi8(
             _mm256_permute4x64_epi64(_mm256_packs_epi16(half[0], half[1]), 0xD8)));
-        while (mask) {
-            takeplace(t, i + __builtin_ctz(mask), s, found);
-            mask &= mask - 1;
+        for (; mask; mask &= mask - 1) {
+            const qsizetype p = i + __builtin_ctz(mask);
+            if (p < next || !matchesat(t, p, s)) continue;
+            if constexpr (!Make) {
+                r.first = p;
+                return i;
+            }
+            // The replacement sixteen units at a time (the rest of the last sixteen is written
+            // over next), then the text after the place.
+            for (qsizetype k = 0; k < wlen; k += 16)
+                std::memcpy(o + p + shift + k, padded + k, 16 * sizeof(char16_t));
+            shift += wlen - m;
+            next = p + m;
+            std::memcpy(o + next + shift, t + next, 32 * sizeof(char16_t));
         }
     }
+    r.shift = shift;
+    r.next = next;
     return i;
 }
 
@@ -507,16 +552,14 @@ bool hasunitfrom(const char16_t* t, qsizetype n, char16_t unit)
     return false;
 }
 
-// Every place of the search text in t (n units), left to right and not overlapping: the
-// widest steps the scan level allows while they fit, then the narrower ones, then place by
-// place.
+// The places of the search text in t (n units) from place i on, left to right and not
+// overlapping: sixteen a step while they fit where the scan level allows, then place by place.
 template <bool Rare>
-void foldsearch(const char16_t* t, qsizetype n, const FoldedSearch& s, FoundPlaces& found)
+void foldsearch(const char16_t* t, qsizetype n, qsizetype i, const FoldedSearch& s,
+                FoundPlaces& found)
 {
     const qsizetype last = n - s.m;
-    qsizetype i = 0;
 #if defined(HV_WIDE_SCAN)
-    if (haswidescan()) i = widefoldsearch<Rare>(t, i, last, s, found);
     if (hasnarrowscan()) {
         const NarrowFoldFilter<Rare> filter(s);
         for (; i + 15 <= last; i += 16)
@@ -526,6 +569,71 @@ void foldsearch(const char16_t* t, qsizetype n, const FoldedSearch& s, FoundPlac
 #endif
     for (; i <= last; ++i)
         if (s.up[t[i]] == s.w[0]) takeplace(t, i, s, found);
+}
+
+#if defined(HV_WIDE_SCAN)
+// The widest steps while they fit, the result made in `out` from the first place on; returns
+// the first place not looked at.
+template <bool Rare>
+qsizetype widefoldsearch(const char16_t* t, qsizetype n, const FoldedSearch& s, StepResult& r,
+                         QString& out)
+{
+    qsizetype i = widefoldsteps<Rare, false>(t, 0, n, s, r);
+    if (r.first < 0) return i;
+    // Room for the whole text while the result is not longer; a longer one grows.
+    out.resize(n + (r.wlen > s.m ? std::max<qsizetype>(n / 8, 32 * (r.wlen - s.m)) : 0));
+    r.o = reinterpret_cast<char16_t*>(out.data());
+    r.size = out.size();
+    std::memcpy(r.o, t, size_t(r.first) * sizeof(char16_t));
+    r.next = r.first;
+    while (true) {
+        i = widefoldsteps<Rare, true>(t, i, n, s, r);
+        if (i + s.m + StepResult::reach > n) break;
+        out.resize(out.size() + std::max(out.size() / 2, 32 * (r.wlen - s.m)));
+        r.o = reinterpret_cast<char16_t*>(out.data());
+        r.size = out.size();
+    }
+    return i;
+}
+#endif
+
+// Every place of the search text and the result: the widest steps while they fit, making the
+// result as they go, then the narrower ones finding the places left, which are then put in.
+template <bool Rare>
+QString foldreplace(const QString& text, const FoldedSearch& s, const QString& with)
+{
+    const char16_t* t = reinterpret_cast<const char16_t*>(text.constData());
+    const qsizetype n = text.size(), m = s.m, wlen = with.size();
+    QString out;
+    qsizetype shift = 0, from = 0, i = 0;
+    FoundPlaces found;
+#if defined(HV_WIDE_SCAN)
+    if (haswidescan()) {
+        QVarLengthArray<char16_t, 64> padded((wlen + 15) / 16 * 16 + 16);
+        std::copy_n(reinterpret_cast<const char16_t*>(with.constData()), wlen, padded.data());
+        StepResult r{padded.constData(), wlen};
+        i = widefoldsearch<Rare>(t, n, s, r, out);
+        if (r.first >= 0) {
+            shift = r.shift;
+            from = std::max(i, r.next);
+            found.next = r.next;
+        }
+    }
+#endif
+    foldsearch<Rare>(t, n, i, s, found);
+    if (out.isNull() && found.at.isEmpty()) return text;
+    out.resize(n + shift + found.at.size() * (wlen - m));
+    char16_t* o = reinterpret_cast<char16_t*>(out.data()) + from + shift;
+    const char16_t* w = reinterpret_cast<const char16_t*>(with.constData());
+    for (const qsizetype p : found.at) {
+        std::memcpy(o, t + from, size_t(p - from) * sizeof(char16_t));
+        o += p - from;
+        if (wlen) std::memcpy(o, w, size_t(wlen) * sizeof(char16_t));
+        o += wlen;
+        from = p + m;
+    }
+    std::memcpy(o, t + from, size_t(n - from) * sizeof(char16_t));
+    return out;
 }
 
 } // namespace
@@ -556,28 +664,9 @@ QString replaceallci(const QString& text, const QString& what, const QString& wi
     for (qsizetype k = 0; k < m; ++k) folded[k] = up[wd[k]];
     const FoldedSearch search(up, folded.constData(), m);
     const char16_t* t = reinterpret_cast<const char16_t*>(text.constData());
-    const qsizetype n = text.size();
-    FoundPlaces found;
-    if (search.lowestrare < 0xFFFF && hasunitfrom(t, n, search.lowestrare))
-        foldsearch<true>(t, n, search, found);
-    else
-        foldsearch<false>(t, n, search, found);
-    if (found.at.isEmpty()) return text;
-    // The result made at its final size in one go.
-    QString out(n + found.at.size() * (with.size() - m), Qt::Uninitialized);
-    char16_t* o = reinterpret_cast<char16_t*>(out.data());
-    const char16_t* replacement = reinterpret_cast<const char16_t*>(with.constData());
-    const size_t wbytes = size_t(with.size()) * sizeof(char16_t);
-    qsizetype from = 0;
-    for (const qsizetype place : found.at) {
-        std::memcpy(o, t + from, size_t(place - from) * sizeof(char16_t));
-        o += place - from;
-        if (wbytes) std::memcpy(o, replacement, wbytes);
-        o += with.size();
-        from = place + m;
-    }
-    std::memcpy(o, t + from, size_t(n - from) * sizeof(char16_t));
-    return out;
+    if (search.lowestrare < 0xFFFF && hasunitfrom(t, text.size(), search.lowestrare))
+        return foldreplace<true>(text, search, with);
+    return foldreplace<false>(text, search, with);
 }
 
 } // namespace hv
