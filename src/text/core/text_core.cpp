@@ -346,7 +346,8 @@ const UpperSources* uppersources()
 // a character is are mostly two (a letter and its small letter), which agree in all but a bit
 // or two: a unit agreeing with them there passes (a few others do too, and the comparison drops
 // them). Where there are more (the long s, the tall Cyrillic forms), every unit at or above the
-// lowest further one passes as well, but only in texts that hold such units at all.
+// lowest further one passes as well, but only in texts that hold such units at all; in the
+// others a place is compared with the two units of each of its first sixteen characters at once.
 struct FoldedSearch {
     const char16_t* up;
     const char16_t* w;
@@ -358,19 +359,33 @@ struct FoldedSearch {
     char16_t keep[3], value[3];
     // The lowest further unit, 0xFFFF where a character has none.
     char16_t rare[3];
+    // The lowest further unit of any character of the search text.
     char16_t lowestrare = 0xFFFF;
+    // The two lowest units of each of the first sixteen characters (the rest repeat the last),
+    // and the bits of a comparison's mask (two a place) that cover the search text.
+    char16_t lanes[2][16];
+    quint32 lanemask;
 
     FoldedSearch(const char16_t* upper, const char16_t* folded, qsizetype length)
-        : up(upper), w(folded), m(length), offsets{0, length > 1 ? 1 : 0, length - 1}
+        : up(upper), w(folded), m(length), offsets{0, length > 1 ? 1 : 0, length - 1},
+          lanemask(length >= 16 ? 0xFFFFFFFFu : (1u << (2 * length)) - 1)
     {
         const UpperSources* sources = uppersources();
+        for (qsizetype k = 0; k < m; ++k) {
+            const UpperSources& s = sources[w[k]];
+            if (s.count > 2) lowestrare = std::min(lowestrare, s.rare);
+        }
+        for (int k = 0; k < 16; ++k) {
+            const UpperSources& s = sources[w[std::min<qsizetype>(k, m - 1)]];
+            lanes[0][k] = s.units[0];
+            lanes[1][k] = s.units[s.count > 1 ? 1 : 0];
+        }
         for (int c = 0; c < 3; ++c) {
             const UpperSources& s = sources[w[offsets[c]]];
             const char16_t u0 = s.units[0], u1 = s.units[s.count > 1 ? 1 : 0];
             keep[c] = char16_t(~(u0 ^ u1));
             value[c] = char16_t(u0 & keep[c]);
             rare[c] = s.count > 2 ? s.rare : char16_t(0xFFFF);
-            lowestrare = std::min(lowestrare, rare[c]);
         }
     }
 };
@@ -382,12 +397,19 @@ struct FoundPlaces {
     qsizetype next = 0;
 };
 
+// True when the m upper-cased units of w stand at place p of t.
+inline bool matchesat(const char16_t* t, qsizetype p, const char16_t* w, qsizetype m,
+                      const char16_t* up)
+{
+    qsizetype k = 0;
+    while (k < m && up[t[p + k]] == w[k]) ++k;
+    return k == m;
+}
+
 // True when the search text stands at place p.
 inline bool matchesat(const char16_t* t, qsizetype p, const FoldedSearch& s)
 {
-    qsizetype k = 0;
-    while (k < s.m && s.up[t[p + k]] == s.w[k]) ++k;
-    return k == s.m;
+    return matchesat(t, p, s.w, s.m, s.up);
 }
 
 // Takes place p when the search text stands there and p does not overlap the last place taken.
@@ -454,6 +476,15 @@ private:
 // (r.first), at the start of that step; with Make it makes the result, and stops early at a step
 // whose places might not fit the result. Returns the first place not looked at. No lambdas or
 // classes of its own here: they would not share the function's wider instruction set.
+// Copies 32 units.
+[[gnu::target("avx2"), gnu::always_inline]] inline void copy32(char16_t* to, const char16_t* from)
+{
+    const auto* f = reinterpret_cast<const __m256i*>(from);
+    auto* d = reinterpret_cast<__m256i*>(to);
+    _mm256_storeu_si256(d, _mm256_loadu_si256(f));
+    _mm256_storeu_si256(d + 1, _mm256_loadu_si256(f + 1));
+}
+
 template <bool Rare, bool Make>
 [[gnu::target("avx2")]] qsizetype widefoldsteps(const char16_t* t, qsizetype i, qsizetype n,
                                                 const FoldedSearch& s, StepResult& r)
@@ -465,6 +496,8 @@ template <bool Rare, bool Make>
         rare[c] = _mm256_set1_epi16(short(s.rare[c]));
     }
     const __m256i zero = _mm256_setzero_si256();
+    const __m256i lane0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s.lanes[0]));
+    const __m256i lane1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s.lanes[1]));
     const qsizetype offsets[3] = {s.offsets[0], s.offsets[1], s.offsets[2]};
     const qsizetype m = s.m, wlen = r.wlen, grows = 32 * std::max<qsizetype>(wlen - m, 0);
     char16_t* const o = r.o;
@@ -474,7 +507,7 @@ template <bool Rare, bool Make>
         if constexpr (Make) {
             if (n + shift + grows > r.size) break;
             const qsizetype from = std::max(i, next);
-            std::memcpy(o + from + shift, t + from, 32 * sizeof(char16_t));
+            copy32(o + from + shift, t + from);
         }
         __m256i half[2];
         for (int h = 0; h < 2; ++h) {
@@ -494,7 +527,17 @@ template <bool Rare, bool Make>
             _mm256_permute4x64_epi64(_mm256_packs_epi16(half[0], half[1]), 0xD8)));
         for (; mask; mask &= mask - 1) {
             const qsizetype p = i + __builtin_ctz(mask);
-            if (p < next || !matchesat(t, p, s)) continue;
+            if (p < next) continue;
+            if constexpr (Rare) {
+                if (!matchesat(t, p, s)) continue;
+            } else {
+                // Without further units in the text, a unit is one of a character's two or none.
+                const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + p));
+                const quint32 equal = quint32(_mm256_movemask_epi8(
+                    _mm256_or_si256(_mm256_cmpeq_epi16(a, lane0), _mm256_cmpeq_epi16(a, lane1))));
+                if ((equal & s.lanemask) != s.lanemask) continue;
+                if (m > 16 && !matchesat(t + 16, p, s.w + 16, m - 16, s.up)) continue;
+            }
             if constexpr (!Make) {
                 r.first = p;
                 return i;
@@ -505,7 +548,7 @@ template <bool Rare, bool Make>
                 std::memcpy(o + p + shift + k, padded + k, 16 * sizeof(char16_t));
             shift += wlen - m;
             next = p + m;
-            std::memcpy(o + next + shift, t + next, 32 * sizeof(char16_t));
+            copy32(o + next + shift, t + next);
         }
     }
     r.shift = shift;
