@@ -227,6 +227,10 @@ TEST(ReplaceAll, CaseInsensitiveOnTextsFullOfPlaces)
              QStringLiteral("текст и текст")},
             {QStringLiteral("ſs").repeated(700) + QStringLiteral("Ᲊ"), QStringLiteral("SS"),
              QStringLiteral("ß")},
+            // A tall Cyrillic form far into the text, and none before it.
+            {QStringLiteral("Вода, вода. ").repeated(300) + QStringLiteral("ᲀода, ") +
+                 QStringLiteral("вОДА ").repeated(300),
+             QStringLiteral("ВОДА"), QStringLiteral("x")},
         };
         for (const Case& c : cases)
             EXPECT_EQ(replaceallci(c.text, c.what, c.with),

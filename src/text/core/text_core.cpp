@@ -433,6 +433,9 @@ struct StepResult {
     qsizetype size = 0, shift = 0, next = 0;
     // The first place, where no result has been started yet; -1 when none.
     qsizetype first = -1;
+    // Why the steps stopped before the end: the first place found, a further unit met (the
+    // steps without them stop at a step whose places might read one), the result full.
+    enum Stop { end, firstplace, furtherunit, full } stop = end;
 };
 
 #if defined(HV_WIDE_SCAN)
@@ -472,10 +475,12 @@ private:
     __m128i keep_[3], value_[3], rare_[3];
 };
 
-// The same thirty-two places a step from place i on. Without Make it stops at the first place
-// (r.first), at the start of that step; with Make it makes the result, and stops early at a step
-// whose places might not fit the result. Returns the first place not looked at. No lambdas or
-// classes of its own here: they would not share the function's wider instruction set.
+// The same thirty-two places a step from place i on, in a text whose units before i + m - 1
+// are known to hold no further unit (or all of them with Rare). Without Make it stops at the
+// first place (r.first), at the start of that step; with Make it makes the result, and stops
+// early at a step whose places might not fit the result. Without Rare it stops at a step whose
+// places would read a further unit. Returns the first place not looked at. No lambdas or classes
+// of its own here: they would not share the function's wider instruction set.
 // Copies 32 units.
 [[gnu::target("avx2"), gnu::always_inline]] inline void copy32(char16_t* to, const char16_t* from)
 {
@@ -502,10 +507,29 @@ template <bool Rare, bool Make>
     const qsizetype m = s.m, wlen = r.wlen, grows = 32 * std::max<qsizetype>(wlen - m, 0);
     char16_t* const o = r.o;
     const char16_t* const padded = r.padded;
+    // a - (lowestrare - 1) saturates to 0 only below lowestrare (which is above 0).
+    const __m256i belowrare = _mm256_set1_epi16(short(s.lowestrare - 1));
     qsizetype shift = r.shift, next = r.next;
+    r.stop = StepResult::end;
     for (; i + m + StepResult::reach <= n; i += 32) {
+        __m256i last[2];
+        for (int h = 0; h < 2; ++h)
+            last[h] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + i + 16 * h + m - 1));
+        if constexpr (!Rare) {
+            // The units the step's places end with: step by step, these are all the units of
+            // the text from m - 1 on.
+            const __m256i above = _mm256_or_si256(_mm256_subs_epu16(last[0], belowrare),
+                                                  _mm256_subs_epu16(last[1], belowrare));
+            if (!_mm256_testz_si256(above, above)) {
+                r.stop = StepResult::furtherunit;
+                break;
+            }
+        }
         if constexpr (Make) {
-            if (n + shift + grows > r.size) break;
+            if (n + shift + grows > r.size) {
+                r.stop = StepResult::full;
+                break;
+            }
             const qsizetype from = std::max(i, next);
             copy32(o + from + shift, t + from);
         }
@@ -513,8 +537,9 @@ template <bool Rare, bool Make>
         for (int h = 0; h < 2; ++h) {
             half[h] = _mm256_set1_epi16(-1);
             for (int c = 0; c < 3; ++c) {
-                const __m256i a = _mm256_loadu_si256(
-                    reinterpret_cast<const __m256i*>(t + i + 16 * h + offsets[c]));
+                const __m256i a = c == 2 ? last[h]
+                                         : _mm256_loadu_si256(reinterpret_cast<const __m256i*>(
+                                               t + i + 16 * h + offsets[c]));
                 __m256i e = _mm256_cmpeq_epi16(_mm256_and_si256(a, keep[c]), value[c]);
                 if constexpr (Rare)
                     e = _mm256_or_si256(e, _mm256_cmpeq_epi16(_mm256_subs_epu16(rare[c], a), zero));
@@ -540,6 +565,7 @@ template <bool Rare, bool Make>
             }
             if constexpr (!Make) {
                 r.first = p;
+                r.stop = StepResult::firstplace;
                 return i;
             }
             // The replacement sixteen units at a time (the rest of the last sixteen is written
@@ -616,33 +642,45 @@ void foldsearch(const char16_t* t, qsizetype n, qsizetype i, const FoldedSearch&
 
 #if defined(HV_WIDE_SCAN)
 // The widest steps while they fit, the result made in `out` from the first place on; returns
-// the first place not looked at.
-template <bool Rare>
+// the first place not looked at. `rare`: whether further units are to be looked for from the
+// start; it becomes true where the steps meet one.
 qsizetype widefoldsearch(const char16_t* t, qsizetype n, const FoldedSearch& s, StepResult& r,
-                         QString& out)
+                         QString& out, bool& rare)
 {
-    qsizetype i = widefoldsteps<Rare, false>(t, 0, n, s, r);
-    if (r.first < 0) return i;
-    // Room for the whole text while the result is not longer; a longer one grows.
-    out.resize(n + (r.wlen > s.m ? std::max<qsizetype>(n / 8, 32 * (r.wlen - s.m)) : 0));
-    r.o = reinterpret_cast<char16_t*>(out.data());
-    r.size = out.size();
-    std::memcpy(r.o, t, size_t(r.first) * sizeof(char16_t));
-    r.next = r.first;
+    qsizetype i = 0;
     while (true) {
-        i = widefoldsteps<Rare, true>(t, i, n, s, r);
-        if (i + s.m + StepResult::reach > n) break;
-        out.resize(out.size() + std::max(out.size() / 2, 32 * (r.wlen - s.m)));
-        r.o = reinterpret_cast<char16_t*>(out.data());
-        r.size = out.size();
+        if (r.first < 0)
+            i = rare ? widefoldsteps<true, false>(t, i, n, s, r)
+                     : widefoldsteps<false, false>(t, i, n, s, r);
+        else
+            i = rare ? widefoldsteps<true, true>(t, i, n, s, r)
+                     : widefoldsteps<false, true>(t, i, n, s, r);
+        switch (r.stop) {
+        case StepResult::end:
+            return i;
+        case StepResult::furtherunit:
+            rare = true;
+            break;
+        case StepResult::firstplace:
+            // Room for the whole text while the result is not longer; a longer one grows.
+            out.resize(n + (r.wlen > s.m ? std::max<qsizetype>(n / 8, 32 * (r.wlen - s.m)) : 0));
+            r.o = reinterpret_cast<char16_t*>(out.data());
+            r.size = out.size();
+            std::memcpy(r.o, t, size_t(r.first) * sizeof(char16_t));
+            r.next = r.first;
+            break;
+        case StepResult::full:
+            out.resize(out.size() + std::max(out.size() / 2, 32 * (r.wlen - s.m)));
+            r.o = reinterpret_cast<char16_t*>(out.data());
+            r.size = out.size();
+            break;
+        }
     }
-    return i;
 }
 #endif
 
 // Every place of the search text and the result: the widest steps while they fit, making the
 // result as they go, then the narrower ones finding the places left, which are then put in.
-template <bool Rare>
 QString foldreplace(const QString& text, const FoldedSearch& s, const QString& with)
 {
     const char16_t* t = reinterpret_cast<const char16_t*>(text.constData());
@@ -650,12 +688,16 @@ QString foldreplace(const QString& text, const FoldedSearch& s, const QString& w
     QString out;
     qsizetype shift = 0, from = 0, i = 0;
     FoundPlaces found;
+    // Whether the text may hold further units where the places are still to be looked for.
+    const bool further = s.lowestrare < 0xFFFF;
 #if defined(HV_WIDE_SCAN)
     if (haswidescan()) {
         QVarLengthArray<char16_t, 64> padded((wlen + 15) / 16 * 16 + 16);
         std::copy_n(reinterpret_cast<const char16_t*>(with.constData()), wlen, padded.data());
         StepResult r{padded.constData(), wlen};
-        i = widefoldsearch<Rare>(t, n, s, r, out);
+        // The steps look at the units from m - 1 on themselves.
+        bool rare = further && hasunitfrom(t, std::min(n, m - 1), s.lowestrare);
+        i = widefoldsearch(t, n, s, r, out, rare);
         if (r.first >= 0) {
             shift = r.shift;
             from = std::max(i, r.next);
@@ -663,7 +705,10 @@ QString foldreplace(const QString& text, const FoldedSearch& s, const QString& w
         }
     }
 #endif
-    foldsearch<Rare>(t, n, i, s, found);
+    if (further && hasunitfrom(t + i, n - i, s.lowestrare))
+        foldsearch<true>(t, n, i, s, found);
+    else
+        foldsearch<false>(t, n, i, s, found);
     if (out.isNull() && found.at.isEmpty()) return text;
     out.resize(n + shift + found.at.size() * (wlen - m));
     char16_t* o = reinterpret_cast<char16_t*>(out.data()) + from + shift;
@@ -706,10 +751,7 @@ QString replaceallci(const QString& text, const QString& what, const QString& wi
     const char16_t* wd = reinterpret_cast<const char16_t*>(what.constData());
     for (qsizetype k = 0; k < m; ++k) folded[k] = up[wd[k]];
     const FoldedSearch search(up, folded.constData(), m);
-    const char16_t* t = reinterpret_cast<const char16_t*>(text.constData());
-    if (search.lowestrare < 0xFFFF && hasunitfrom(t, text.size(), search.lowestrare))
-        return foldreplace<true>(text, search, with);
-    return foldreplace<false>(text, search, with);
+    return foldreplace(text, search, with);
 }
 
 } // namespace hv
