@@ -295,6 +295,13 @@ QString expanddatemacros(const QString& text, const QDateTime& now)
     return out;
 }
 
+QString CountValues::next()
+{
+    const QString value = QString::number(std::int64_t(value_));
+    value_ += step_;
+    return value;
+}
+
 QString expandcountmacro(const QString& text, std::int64_t start, std::int64_t step)
 {
     // A number never makes up "[COUNT]" with its neighbours, so replacing the first one left
@@ -303,12 +310,11 @@ QString expandcountmacro(const QString& text, std::int64_t start, std::int64_t s
     if (findtext(text, tag) < 0) return text;
     QString out;
     out.reserve(text.size());
-    std::uint64_t value = std::uint64_t(start); // wraps instead of overflowing
+    CountValues values(start, step);
     qsizetype from = 0;
     for (qsizetype at; (at = findtext(text, tag, from)) >= 0; from = at + tag.size()) {
         out.append(QStringView(text).mid(from, at - from));
-        out.append(QString::number(std::int64_t(value)));
-        value += std::uint64_t(step);
+        out.append(values.next());
     }
     out.append(QStringView(text).mid(from));
     return out;
