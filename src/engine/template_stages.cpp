@@ -235,7 +235,7 @@ constexpr qsizetype longestcount = 20;
 // What the one pass needs to know of the template part of the table, taken from the table once.
 struct TemplatePart {
     // The characters a look at a place begins with: the tags' brackets and the first characters
-    // of the part's triggers (unused places repeat the first).
+    // of the table's triggers (unused places repeat the first).
     std::array<char16_t, 4> firsts{};
     // How far back from the place where two pieces of the result meet a tag or a trigger may
     // begin and still run across it.
@@ -244,7 +244,7 @@ struct TemplatePart {
     // filled in the same pass, as the date step's values never make nor break a "[COUNT]".
     std::vector<size_t> beforecount;
     bool countinline = false;
-    // The part's triggers can be found on the way.
+    // The triggers can be found on the way.
     bool usable = false;
 };
 
@@ -253,7 +253,7 @@ const TemplatePart& templatepart()
     static const TemplatePart part = [] {
         TemplatePart p;
         QString firsts = QStringLiteral("<[");
-        const QString triggers = triggerfirsts(template_part, finishing_part);
+        const QString triggers = triggerfirsts({}, {});
         for (const QChar c : triggers)
             if (!firsts.contains(c)) firsts.append(c);
         p.usable = !triggers.isEmpty() && firsts.size() <= 4;
@@ -308,7 +308,9 @@ bool copyandlook(char16_t* to, const char16_t* from, qsizetype n, const char16_t
     if (hasnarrowscan()) {
         if (haswidescan()) {
             for (; i + 32 <= n; i += 32) {
-                std::copy_n(from + i, 32, to + i);
+                const auto* a = reinterpret_cast<const __m128i*>(from + i);
+                auto* b = reinterpret_cast<__m128i*>(to + i);
+                for (int k = 0; k < 4; ++k) _mm_storeu_si128(b + k, _mm_loadu_si128(a + k));
                 if (!places(i, placesofany(from + i, set))) return false;
             }
         }
@@ -334,7 +336,7 @@ bool copyandlook(char16_t* to, const char16_t* from, qsizetype n, const char16_t
 
 // The template with the item's texts written into `out` in one pass over the template and the
 // texts, as fillitemtexts describes, with "[COUNT]" too where `countinline`; `present` gets
-// the template part's triggers that stand in the result.
+// the table's triggers that stand in the result.
 OnePass fillonce(QString& out, QStringView templ, const RunSnapshot& o, const ItemRecord& it,
                  const DateMacroValues* dates, bool countinline, std::vector<char>& present)
 {
@@ -453,7 +455,7 @@ OnePass fillonce(QString& out, QStringView templ, const RunSnapshot& o, const It
                                                        end = OnePass::stepwise;
                                                        return false;
                                                    }
-                                                   if (countinline &&
+                                                   if (countinline && text[i] == u'[' &&
                                                        text.mid(i).startsWith(counttag)) {
                                                        end = OnePass::countlater;
                                                        return false;
@@ -520,7 +522,7 @@ void filltemplate(QString& out, const QString& templ, const RunSnapshot& o, cons
     // likewise, when no step between the date step and it is to run: its values neither make
     // nor break a date tag, so the date step finds the same tags after it as before.
     //
-    // The same pass finds the template part's triggers in the result: in the template's pieces,
+    // The same pass finds the table's triggers in the result: in the template's pieces,
     // in each text, and where the pieces meet.
     std::optional<DateMacroValues> dates;
     if (now) dates.emplace(*now);
@@ -539,10 +541,17 @@ namespace {
 // Runs one part of the template table on the item's document. False when a step ended the
 // item; its code is then the item's.
 bool runtemplatepart(ItemContext& c, bool templatestage, std::string_view first,
-                     std::string_view stop, const QDateTime* now = nullptr,
-                     std::vector<char> present = {})
+                     std::string_view stop, const QDateTime* now = nullptr)
 {
     ItemRecord& it = c.item;
+    // The triggers the last part (or the template's fill) found, while the document is the one
+    // they were found in.
+    std::vector<char> present;
+    if (it.pagetext.constData() == it.scannedtext.constData() &&
+        it.pagetext.size() == it.scannedtext.size())
+        present = std::move(it.scannedtriggers);
+    it.scannedtext = QString();
+    it.scannedtriggers.clear();
     TemplateDocument doc;
     doc.text = it.pagetext;
     // The outbound links are the page's as loaded, before the main-code rules.
@@ -558,13 +567,18 @@ bool runtemplatepart(ItemContext& c, bool templatestage, std::string_view first,
     // The date step reads the clock the template's fill read.
     if (now) expansion.clock = [at = *now] { return at; };
     try {
-        expansion.expand(doc, first, stop, std::move(present));
+        expansion.expand(doc, first, stop, present);
     } catch (const RegexError&) {
         // A rule that does not compile ends the macro steps of this part; the document goes on
         // as the steps before it left it.
     }
     it.pagetext = doc.text;
     it.document = doc.values;
+    // After the table's last part nothing looks again.
+    if (!stop.empty() && !present.empty()) {
+        it.scannedtext = it.pagetext;
+        it.scannedtriggers = std::move(present);
+    }
     if (doc.end_code == 0) return true;
     it.resultcode = doc.end_code;
     return false;
@@ -622,8 +636,11 @@ StageEnd expandtemplate(ItemContext& c)
         // Kept buffers stay outside the memory budget: one of a page near the size limit is not
         // kept.
         if (qint64(out.capacity()) * 2 <= c.run.memory.limit() / 256) room = std::move(out);
-        return runtemplatepart(c, true, template_part, finishing_part, dated ? &now : nullptr,
-                               std::move(present))
+        if (!present.empty()) {
+            it.scannedtext = it.pagetext;
+            it.scannedtriggers = std::move(present);
+        }
+        return runtemplatepart(c, true, template_part, finishing_part, dated ? &now : nullptr)
                    ? StageEnd::next
                    : StageEnd::enditem;
     }

@@ -24,7 +24,7 @@ void fillitemtexts(QString& text, const RunSnapshot& o, const ItemRecord& it,
 // The same written into `out` (a buffer the caller keeps; its room is used, not what it held),
 // for the template part of the table that follows: with `count`, the template's "[COUNT]" uses
 // get their values in the same pass too, where the part would give them the same. `present`
-// gets a place per step of the table and says which of the part's triggers stand in `out`; it
+// gets a place per step of the table and says which of the steps' triggers stand in `out`; it
 // is left empty when the steps are to look for themselves.
 void filltemplate(QString& out, const QString& templ, const RunSnapshot& o, const ItemRecord& it,
                   const QDateTime* now, std::vector<char>& present, bool count = true);

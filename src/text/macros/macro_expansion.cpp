@@ -236,7 +236,7 @@ public:
     // Marks every step whose trigger begins at `i`; the number of steps newly marked.
     size_t lookat(QStringView text, qsizetype i, std::vector<char>& found) const
     {
-        const std::vector<TemplateStep>& steps = templatesteps();
+        const std::vector<TemplateStep>& steps = steps_;
         const qsizetype n = text.size();
         const char16_t* t = reinterpret_cast<const char16_t*>(text.data());
         const QChar c(t[i]);
@@ -328,6 +328,7 @@ private:
     QString firsts_;
     size_t triggers_ = 0;
     qsizetype longest_ = 0;
+    const std::vector<TemplateStep>& steps_ = templatesteps();
 };
 
 const TriggerScan& triggerscan()
@@ -375,11 +376,12 @@ void TemplateExpansion::expand(TemplateDocument& doc) const
 void TemplateExpansion::expand(TemplateDocument& doc, std::string_view first,
                                std::string_view stop) const
 {
-    expand(doc, first, stop, {});
+    std::vector<char> present;
+    expand(doc, first, stop, present);
 }
 
 void TemplateExpansion::expand(TemplateDocument& doc, std::string_view first,
-                               std::string_view stop, std::vector<char> known) const
+                               std::string_view stop, std::vector<char>& known) const
 {
     const RunOptions& o = *run.opt;
     std::unique_lock lock(run.thread_lock, std::defer_lock);
@@ -420,6 +422,9 @@ void TemplateExpansion::expand(TemplateDocument& doc, std::string_view first,
             step.expand(doc, *this);
         if (doc.end_code != 0) break;
     }
+    const bool unchanged = scannedonce && doc.text.constData() == scanned.constData() &&
+                           doc.text.size() == scanned.size();
+    known = unchanged ? std::move(present) : std::vector<char>();
 }
 
 } // namespace hv

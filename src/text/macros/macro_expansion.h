@@ -118,11 +118,12 @@ public:
     // Runs the steps from the one named `first` up to, not including, the one named `stop`
     // (empty: to the end), for callers that run their own stages between parts of the table.
     void expand(TemplateDocument& doc, std::string_view first, std::string_view stop) const;
-    // The same for a caller that found the triggers in the text itself: `present` holds a place
-    // per step of the table and says, for the steps from `first` up to `stop`, whether the
-    // step's trigger stands in `doc.text` as it is given (empty: the steps look for themselves).
+    // The same for a caller that knows which triggers stand in the text: `present` holds a
+    // place per step of the table and says whether the step's trigger stands in `doc.text` as
+    // it is given (empty: the steps look for themselves). It is left saying the same of the
+    // text as the steps leave it, or empty when they changed it after their last look.
     void expand(TemplateDocument& doc, std::string_view first, std::string_view stop,
-                std::vector<char> present) const;
+                std::vector<char>& present) const;
 
     RunContext& run;
     TemplateHooks hooks;
