@@ -438,8 +438,7 @@ OnePass fillonce(QString& out, QStringView templ, const RunSnapshot& o, const It
             at += f.date->size();
         } else if (f.tag == -2) {
             const QString value = counts.next();
-            std::copy_n(reinterpret_cast<const char16_t*>(value.constData()), value.size(),
-                        w + at);
+            std::copy_n(reinterpret_cast<const char16_t*>(value.constData()), value.size(), w + at);
             at += value.size();
         } else {
             const QString& value = values[size_t(f.tag)];
@@ -449,20 +448,19 @@ OnePass fillonce(QString& out, QStringView templ, const RunSnapshot& o, const It
             } else {
                 read[size_t(f.tag)] = 1;
                 const QStringView text(value);
-                const bool whole = copyandlook(w + at, v, value.size(), part.firsts.data(),
-                                               [&](qsizetype i) {
-                                                   if (scan.tagat(text, i) >= 0) {
-                                                       end = OnePass::stepwise;
-                                                       return false;
-                                                   }
-                                                   if (countinline && text[i] == u'[' &&
-                                                       text.mid(i).startsWith(counttag)) {
-                                                       end = OnePass::countlater;
-                                                       return false;
-                                                   }
-                                                   marktriggersat(text, i, present);
-                                                   return true;
-                                               });
+                const bool whole =
+                    copyandlook(w + at, v, value.size(), part.firsts.data(), [&](qsizetype i) {
+                        if (scan.tagat(text, i) >= 0) {
+                            end = OnePass::stepwise;
+                            return false;
+                        }
+                        if (countinline && text[i] == u'[' && text.mid(i).startsWith(counttag)) {
+                            end = OnePass::countlater;
+                            return false;
+                        }
+                        marktriggersat(text, i, present);
+                        return true;
+                    });
                 if (!whole) return end;
             }
             at += value.size();

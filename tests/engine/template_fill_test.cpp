@@ -403,7 +403,8 @@ struct Part {
         doc.page_url = it.documentaddress;
         x.expand(doc, "[HV_DATE_", "document_finishing", present);
         // What the steps leave for the next part is what a look at their result finds.
-        if (!present.empty()) EXPECT_EQ(present, triggerspresent(doc.text)) << doc.text.toStdString();
+        if (!present.empty())
+            EXPECT_EQ(present, triggerspresent(doc.text)) << doc.text.toStdString();
         return doc.text;
     }
     // The template part as the engine ran it in three passes: the template filled (by the steps
@@ -465,13 +466,11 @@ TEST(TemplatePartInOnePass, TrickyTemplatesAndTextsAsTheThreePassesLeftThem)
         {"a page text's end and the template make a counter",
          "<HV_GRAN_1!>NT] [COUNT]",
          {{{1, "[COU"}}}},
-        {"a counter between two texts", "<HV_GRAN_1!>[COUNT]<HV_GRAN_2!>", {{{1, "[CO"}, {2, "UNT]"}}}},
-        {"a counter a date would complete stays text",
-         "[COU[HV_DATE_DD]NT] [COUNT]",
-         {}},
-        {"a counter value completes a trigger",
-         "<PHP_SCRIPT_[COUNT]=x> [COUNT] [COUNT]",
-         {}},
+        {"a counter between two texts",
+         "<HV_GRAN_1!>[COUNT]<HV_GRAN_2!>",
+         {{{1, "[CO"}, {2, "UNT]"}}}},
+        {"a counter a date would complete stays text", "[COU[HV_DATE_DD]NT] [COUNT]", {}},
+        {"a counter value completes a trigger", "<PHP_SCRIPT_[COUNT]=x> [COUNT] [COUNT]", {}},
         {"a counter value completes a fill tag", "<HV_GRAN_[COUNT]!> <HV_GRAN_4!>", {{{4, "v"}}}},
         {"a step before the counter in the template", "[INT_ID] [COUNT]", {}},
         {"a step before the counter in a page text", "<HV_GRAN_1!> [COUNT]", {{{1, "[EXTURLS]"}}}},
@@ -517,15 +516,49 @@ TEST(TemplatePartInOnePass, AgreesWithTheThreePassesOnPagesAndRandomTemplates)
     ASSERT_FALSE(pages.empty());
     // Whole tags, their pieces and near misses, the part's macros and their pieces, Cyrillic.
     const char* const pieces[] = {
-        "<HV_GRAN_1!>",   "<HV_GRAN_2!>",  "<hv_gran_2!>",   "<HV_GRAN_",     "1!>",
-        "<HV_HEADER!>",   "[DOCSOURCE]",   "<HV_DOCURL!>",   "[HV_DATE_DD]",  "[HV_DATE_MMM]",
-        "[HV_DATE_",      "DD]",           "[HV_DATE_dd]",   "[COUNT]",       "[COU",
-        "NT]",            "[count]",       "[INT_ID]",       "[EXTURLS]",     "[EXT",
-        "{a|b}",          "{",             "|",              "}",             "<TOPRICE",
-        "*2>3</TOPRICE>", "<PHP_SCRIPT_",  "=",              "[ONELINE:",     ",]a\r\nb[/ONELINE]",
-        "<SHORT",         "[SYN]",         "[/SYN]",         "<",             "[",
-        "NIMG>",          "[REGUPALL]",    "[DEL_EMPTY_STRINGS]",
-        "]",              ">",             "текст",          "Привет",        "",
+        "<HV_GRAN_1!>",
+        "<HV_GRAN_2!>",
+        "<hv_gran_2!>",
+        "<HV_GRAN_",
+        "1!>",
+        "<HV_HEADER!>",
+        "[DOCSOURCE]",
+        "<HV_DOCURL!>",
+        "[HV_DATE_DD]",
+        "[HV_DATE_MMM]",
+        "[HV_DATE_",
+        "DD]",
+        "[HV_DATE_dd]",
+        "[COUNT]",
+        "[COU",
+        "NT]",
+        "[count]",
+        "[INT_ID]",
+        "[EXTURLS]",
+        "[EXT",
+        "{a|b}",
+        "{",
+        "|",
+        "}",
+        "<TOPRICE",
+        "*2>3</TOPRICE>",
+        "<PHP_SCRIPT_",
+        "=",
+        "[ONELINE:",
+        ",]a\r\nb[/ONELINE]",
+        "<SHORT",
+        "[SYN]",
+        "[/SYN]",
+        "<",
+        "[",
+        "NIMG>",
+        "[REGUPALL]",
+        "[DEL_EMPTY_STRINGS]",
+        "]",
+        ">",
+        "текст",
+        "Привет",
+        "",
     };
     std::mt19937 random(2612);
     const auto text = [&](int most) {

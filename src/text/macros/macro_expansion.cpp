@@ -380,8 +380,8 @@ void TemplateExpansion::expand(TemplateDocument& doc, std::string_view first,
     expand(doc, first, stop, present);
 }
 
-void TemplateExpansion::expand(TemplateDocument& doc, std::string_view first,
-                               std::string_view stop, std::vector<char>& known) const
+void TemplateExpansion::expand(TemplateDocument& doc, std::string_view first, std::string_view stop,
+                               std::vector<char>& known) const
 {
     const RunOptions& o = *run.opt;
     std::unique_lock lock(run.thread_lock, std::defer_lock);
