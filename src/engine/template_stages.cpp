@@ -149,12 +149,22 @@ class FillTagScanner {
 public:
     FillTagScanner() : up_(platformuppertable()), tags_(filltags())
     {
-        for (const FillTag& f : tags_) {
-            const char16_t second = f.tag[1].unicode();
+        slots_.fill(-1);
+        for (size_t n = 0; n < tags_.size(); ++n) {
+            const QString& tag = tags_[n].tag;
+            const char16_t second = tag[1].unicode();
             if (second < 64 || second >= 128)
                 anysecond_ = true;
             else
-                seconds_[f.tag[0] == u'<' ? 0 : 1] |= quint64(1) << (second - 64);
+                seconds_[tag[0] == u'<' ? 0 : 1] |= quint64(1) << (second - 64);
+            longest_ = std::max(longest_, tag.size());
+            // A tag ends at its first closing bracket, so the text at a place can be one tag
+            // only, and is found by where its closing bracket is.
+            for (qsizetype k = 1; k < tag.size(); ++k)
+                if (closing(tag[k].unicode()) != (k == tag.size() - 1)) byend_ = false;
+            size_t slot = hash(reinterpret_cast<const char16_t*>(tag.constData()), tag.size());
+            while (slots_[slot % slots_.size()] >= 0) ++slot;
+            slots_[slot % slots_.size()] = int(n);
         }
     }
 
@@ -171,10 +181,29 @@ public:
                             !(seconds_[first == u'<' ? 0 : 1] & (quint64(1) << (second - 64)))))
             return -1;
         const qsizetype left = text.size() - i;
+        if (byend_) {
+            // The letters up to the first closing bracket, in upper case, are looked up.
+            std::array<char16_t, 32> word;
+            const qsizetype most = std::min<qsizetype>({left, longest_, qsizetype(word.size())});
+            word[0] = first;
+            qsizetype m = 1;
+            while (m < most && !closing(word[size_t(m)] = up_[t[i + m]])) ++m;
+            if (m == most) return -1;
+            ++m;
+            for (size_t slot = hash(word.data(), m);; ++slot) {
+                const int n = slots_[slot % slots_.size()];
+                if (n < 0) return -1;
+                // The table is shared by every worker and its tags are literals: read through
+                // constData(), which never reallocates, never utf16(), which makes a literal's
+                // data its own by writing to the shared string.
+                const QString& tag = tags_[size_t(n)].tag;
+                if (tag.size() == m &&
+                    std::equal(word.data(), word.data() + m,
+                               reinterpret_cast<const char16_t*>(tag.constData())))
+                    return n;
+            }
+        }
         for (size_t n = 0; n < tags_.size(); ++n) {
-            // The table is shared by every worker and its tags are literals: read through
-            // constData(), which never reallocates, never utf16(), which makes a literal's data
-            // its own by writing to the shared string.
             const char16_t* w = reinterpret_cast<const char16_t*>(tags_[n].tag.constData());
             const qsizetype m = tags_[n].tag.size();
             if (w[0] != first || w[1] != second || m > left) continue;
@@ -192,11 +221,23 @@ public:
     const FillTag& tag(int n) const { return tags_[size_t(n)]; }
 
 private:
+    static bool closing(char16_t c) { return c == u'>' || c == u']'; }
+    static size_t hash(const char16_t* w, qsizetype m)
+    {
+        size_t h = size_t(m);
+        for (qsizetype k = 0; k < m; ++k) h = h * 31 + w[k];
+        return h;
+    }
+
     const char16_t* up_;
     const std::vector<FillTag>& tags_;
     // The second characters of the tags (U+0040..U+007F) after "<" and after "[".
     std::array<quint64, 2> seconds_{};
     bool anysecond_ = false;
+    // Every tag ends with its first closing bracket; the tags by their hash, -1 for none.
+    bool byend_ = true;
+    qsizetype longest_ = 0;
+    std::array<int, 128> slots_{};
 };
 
 } // namespace

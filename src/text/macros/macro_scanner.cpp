@@ -4,6 +4,7 @@
 #include "text/macros/user_marks.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace hv {
@@ -79,8 +80,11 @@ std::optional<QString> scanmacro(const QString& text, const MacroForm& form, con
     // Every use ends with a closing tag (or argument end) of its own. While the results have
     // used no more of them than the text brought along, every use came from the text; beyond
     // that, results are writing their own macro again and are no longer scanned.
+    // The count matters only once a replacement brings in an opener, so the text is counted
+    // only then (by the endings it had less the uses so far).
     const QString& ending = closeless ? form.argumentend : form.close;
-    qsizetype rescans = text.count(ending);
+    qsizetype uses = 0;
+    std::optional<qsizetype> endings;
     const qsizetype sizelimit = std::max<qsizetype>(4 * text.size(), qsizetype(1) << 20);
 
     // The text still to scan is buf[k..]. A replacement goes in front of the rest by writing it
@@ -103,23 +107,27 @@ std::optional<QString> scanmacro(const QString& text, const MacroForm& form, con
         out.append(QStringView(buf).mid(k, s - k));
         const qsizetype advance = form.continuation == MacroContinuation::again ? 0 : 1;
         qsizetype keep = std::min(advance, r.size());
-        const qsizetype total = out.size() + r.size() + (buf.size() - f.end);
-        if (rescans <= 0 || total > sizelimit) keep = r.size();
-        --rescans;
-        out.append(QStringView(r).left(keep));
+        ++uses;
         // An empty replacement: the step of one position lands past the character after it.
         qsizetype end = f.end;
-        if (keep < advance && end < buf.size()) out.append(buf[end++]);
-
-        const qsizetype m = r.size() - keep;
-        // A rest of the replacement that cannot begin a use (no opening tag in it, nor one
-        // running on from its end into the text after the use) is not scanned again: it goes
-        // out as it is and the scan goes on after the use, with the text left unchanged.
-        if (!bringsopener(QStringView(r).mid(keep), QStringView(buf).mid(end), open)) {
-            out.append(QStringView(r).mid(keep));
+        if (keep < advance && end < buf.size()) {
+            out.append(buf[end++]);
             k = end;
             continue;
         }
+        // A rest of the replacement that cannot begin a use (no opening tag in it, nor one
+        // running on from its end into the text after the use) is not scanned again: it goes
+        // out as it is and the scan goes on after the use, with the text left unchanged. So it
+        // does when the results have used up the text's endings, or the text has grown too far.
+        const qsizetype total = out.size() + r.size() + (buf.size() - f.end);
+        if (!bringsopener(QStringView(r).mid(keep), QStringView(buf).mid(end), open) ||
+            total > sizelimit || (endings ? *endings : *(endings = text.count(ending))) < uses) {
+            out.append(r);
+            k = end;
+            continue;
+        }
+        out.append(QStringView(r).left(keep));
+        const qsizetype m = r.size() - keep;
         if (m <= end) {
             k = end - m;
             if (m > 0) std::copy_n(r.constData() + keep, m, buf.data() + k);

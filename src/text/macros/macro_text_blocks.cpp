@@ -82,9 +82,11 @@ QString withoutlines(QStringView text, bool (*drop)(QStringView))
     return out;
 }
 
+// 0..99 with a leading zero; the date tags' values are read for every document.
 QString twodigits(int n)
 {
-    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+    const QChar digits[2] = {QChar(u'0' + n / 10), QChar(u'0' + n % 10)};
+    return QString(digits, 2);
 }
 
 } // namespace
