@@ -8,6 +8,7 @@
 #include "text/macros/macro_scanner.h"
 #include "text/macros/macro_text_blocks.h"
 #include "text/macros/user_marks.h"
+#include "text/scan_levels.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -271,6 +272,39 @@ TEST(OnePassMacros, MacroScanAsWhenEveryReplacementWasScannedAgain)
         if (now) ASSERT_EQ(*now, *before) << text.toStdString() << " form " << round % 5;
         ASSERT_EQ(a, b) << text.toStdString();
     }
+}
+
+} // namespace hv::test
+
+namespace hv::test {
+
+// The line filter looks for the first NUL with the line breaks: the text ends there, wherever
+// it stands in a line or between lines.
+TEST(OnePassMacros, EmptyLineBlocksEndAtTheFirstNul)
+{
+    const QString nul(QChar(0));
+    const QString insides[] = {
+        nul,
+        QStringLiteral("a") + nul + QStringLiteral("b\r\n\r\nc"),
+        QStringLiteral("a\r\n") + nul + QStringLiteral("\r\nb"),
+        QStringLiteral("a\r\n\r\n") + nul,
+        QStringLiteral("a\r") + nul + QStringLiteral("\nb"),
+        QStringLiteral("  \r\nx\n") + nul + nul + QStringLiteral("y"),
+        QStringLiteral("\r\n\r\n  \r\n") + nul,
+    };
+    const QString emptyopen = QStringLiteral("[DEL_EMPTY_STRINGS]"),
+                  emptyclose = QStringLiteral("[/DEL_EMPTY_STRINGS]"),
+                  nilopen = QStringLiteral("[DEL_NIL_STRINGS]"),
+                  nilclose = QStringLiteral("[/DEL_NIL_STRINGS]");
+    foreachscanlevel([&] {
+        for (const QString& inside : insides) {
+            const QString empty = QStringLiteral("a\r\n") + emptyopen + inside + emptyclose;
+            EXPECT_EQ(expanddelemptystringsmacro(empty),
+                      blocksstepwise(empty, emptyopen, emptyclose, true));
+            const QString nil = nilopen + inside + nilclose + QStringLiteral("z");
+            EXPECT_EQ(expanddelnilstringsmacro(nil), blocksstepwise(nil, nilopen, nilclose, false));
+        }
+    });
 }
 
 } // namespace hv::test
