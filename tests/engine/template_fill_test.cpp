@@ -60,6 +60,25 @@ RunSnapshot snapshot()
     return o;
 }
 
+// Up to `most` parts, each (one time in `pageevery`) a piece of a page of at most `longest`
+// characters, else one of the pieces.
+template <size_t N>
+QString randomtext(std::mt19937& random, const std::vector<QString>& pages,
+                   const char* const (&pieces)[N], int most, unsigned pageevery, unsigned longest)
+{
+    QString s;
+    const int n = int(random() % unsigned(most + 1));
+    for (int i = 0; i < n; ++i) {
+        if (random() % pageevery == 0) {
+            const QString& page = pages[random() % pages.size()];
+            s += page.mid(qsizetype(random() % unsigned(page.size())), random() % longest);
+        } else {
+            s += QString::fromUtf8(pieces[random() % N]);
+        }
+    }
+    return s;
+}
+
 struct Filled {
     QString once, stepwise;
 };
@@ -299,12 +318,7 @@ TEST(TemplateFill, DatesInTheSamePassAgreeWithTheStepsOnPagesAndRandomTemplates)
     test::foreachscanlevel([&] {
         // Texts are pieces of the test data's pages and pieces of tags; templates mix fill tags,
         // date tags and their near misses.
-        std::vector<QString> pages;
-        const QDir dir(testdata(QStringLiteral("pages")));
-        for (const QString& name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-            QFile f(dir.filePath(name + QStringLiteral("/source.html")));
-            if (f.open(QIODevice::ReadOnly)) pages.push_back(QString::fromUtf8(f.readAll()));
-        }
+        const std::vector<QString> pages = testdatapages();
         ASSERT_FALSE(pages.empty());
         const char* const pieces[] = {
             "<HV_GRAN_1!>",
@@ -334,19 +348,7 @@ TEST(TemplateFill, DatesInTheSamePassAgreeWithTheStepsOnPagesAndRandomTemplates)
             "",
         };
         std::mt19937 random(3313);
-        const auto text = [&](int most) {
-            QString s;
-            const int n = int(random() % unsigned(most + 1));
-            for (int i = 0; i < n; ++i) {
-                if (random() % 3 == 0) {
-                    const QString& page = pages[random() % pages.size()];
-                    s += page.mid(qsizetype(random() % unsigned(page.size())), random() % 400);
-                } else {
-                    s += QString::fromUtf8(pieces[random() % std::size(pieces)]);
-                }
-            }
-            return s;
-        };
+        const auto text = [&](int most) { return randomtext(random, pages, pieces, most, 3, 400); };
         int dated = 0;
         for (int round = 0; round < 3000; ++round) {
             ItemRecord it = item({});
@@ -507,12 +509,7 @@ TEST(TemplatePartInOnePass, TrickyTemplatesAndTextsAsTheThreePassesLeftThem)
 
 TEST(TemplatePartInOnePass, AgreesWithTheThreePassesOnPagesAndRandomTemplates)
 {
-    std::vector<QString> pages;
-    const QDir dir(testdata(QStringLiteral("pages")));
-    for (const QString& name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile f(dir.filePath(name + QStringLiteral("/source.html")));
-        if (f.open(QIODevice::ReadOnly)) pages.push_back(QString::fromUtf8(f.readAll()));
-    }
+    const std::vector<QString> pages = testdatapages();
     ASSERT_FALSE(pages.empty());
     // Whole tags, their pieces and near misses, the part's macros and their pieces, Cyrillic.
     const char* const pieces[] = {
@@ -561,19 +558,7 @@ TEST(TemplatePartInOnePass, AgreesWithTheThreePassesOnPagesAndRandomTemplates)
         "",
     };
     std::mt19937 random(2612);
-    const auto text = [&](int most) {
-        QString s;
-        const int n = int(random() % unsigned(most + 1));
-        for (int i = 0; i < n; ++i) {
-            if (random() % 4 == 0) {
-                const QString& page = pages[random() % pages.size()];
-                s += page.mid(qsizetype(random() % unsigned(page.size())), random() % 600);
-            } else {
-                s += QString::fromUtf8(pieces[random() % std::size(pieces)]);
-            }
-        }
-        return s;
-    };
+    const auto text = [&](int most) { return randomtext(random, pages, pieces, most, 4, 600); };
     Part part(partoptions());
     const QDateTime start(QDate(2026, 12, 13), QTime(9, 5, 7));
     test::foreachscanlevel([&] {

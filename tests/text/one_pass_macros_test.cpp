@@ -76,17 +76,6 @@ QString blocksstepwise(const QString& text, const QString& open, const QString& 
     return out + QStringView(text).mid(from);
 }
 
-std::vector<QString> pages()
-{
-    std::vector<QString> texts;
-    const QDir dir(testdata(QStringLiteral("pages")));
-    for (const QString& name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile f(dir.filePath(name + QStringLiteral("/source.html")));
-        if (f.open(QIODevice::ReadOnly)) texts.push_back(QString::fromUtf8(f.readAll()));
-    }
-    return texts;
-}
-
 // Texts made of pieces that are tags, near-misses, blanks and line ends of every kind.
 QString generated(std::mt19937& rng)
 {
@@ -184,7 +173,7 @@ std::optional<QString> scanstepwise(const QString& text, const MacroForm& form,
 TEST(OnePassMacros, DateMacrosAsTagByTag)
 {
     const QDateTime now(QDate(2024, 3, 7), QTime(9, 5, 4));
-    std::vector<QString> texts = pages();
+    std::vector<QString> texts = testdatapages();
     ASSERT_FALSE(texts.empty());
     // The pages with the tags put in at places all over them.
     for (QString& page : std::vector<QString>(texts)) {
@@ -200,7 +189,7 @@ TEST(OnePassMacros, DateMacrosAsTagByTag)
 
 TEST(OnePassMacros, EmptyLineBlocksAsLineByLine)
 {
-    std::vector<QString> insides = pages();
+    std::vector<QString> insides = testdatapages();
     ASSERT_FALSE(insides.empty());
     std::mt19937 rng(12);
     for (int n = 0; n < 3000; ++n) insides.push_back(generated(rng));
