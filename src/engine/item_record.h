@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <array>
+#include <vector>
 
 namespace hv::engine {
 
@@ -70,6 +71,11 @@ struct ItemRecord {
     DocumentValues document;
     // The line number of the file-line macros for this document.
     qint64 documentlinenumber = 0;
+    // The document as the template table's steps last looked at it and which of their triggers
+    // stand in it, so that the next part of the table looks again only at a changed document.
+    // Held, so that a change in place copies it first.
+    QString scannedtext;
+    std::vector<char> scannedtriggers;
 };
 
 } // namespace hv::engine

@@ -10,6 +10,7 @@
 #include "engine/run_host.h"
 #include "net/macros/network_macros.h"
 #include "text/core/text_core.h"
+#include "text/core/wide_scan.h"
 #include "text/html/html_tag_extraction.h"
 #include "text/macros/macro_expansion.h"
 #include "text/macros/macro_text_blocks.h"
@@ -17,6 +18,7 @@
 #include "text/rules/regex_dialect.h"
 #include "text/tools/synonymizer.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <optional>
@@ -147,12 +149,22 @@ class FillTagScanner {
 public:
     FillTagScanner() : up_(platformuppertable()), tags_(filltags())
     {
-        for (const FillTag& f : tags_) {
-            const char16_t second = f.tag[1].unicode();
+        slots_.fill(-1);
+        for (size_t n = 0; n < tags_.size(); ++n) {
+            const QString& tag = tags_[n].tag;
+            const char16_t second = tag[1].unicode();
             if (second < 64 || second >= 128)
                 anysecond_ = true;
             else
-                seconds_[f.tag[0] == u'<' ? 0 : 1] |= quint64(1) << (second - 64);
+                seconds_[tag[0] == u'<' ? 0 : 1] |= quint64(1) << (second - 64);
+            longest_ = std::max(longest_, tag.size());
+            // A tag ends at its first closing bracket, so the text at a place can be one tag
+            // only, and is found by where its closing bracket is.
+            for (qsizetype k = 1; k < tag.size(); ++k)
+                if (closing(tag[k].unicode()) != (k == tag.size() - 1)) byend_ = false;
+            size_t slot = hash(reinterpret_cast<const char16_t*>(tag.constData()), tag.size());
+            while (slots_[slot % slots_.size()] >= 0) ++slot;
+            slots_[slot % slots_.size()] = int(n);
         }
     }
 
@@ -169,10 +181,29 @@ public:
                             !(seconds_[first == u'<' ? 0 : 1] & (quint64(1) << (second - 64)))))
             return -1;
         const qsizetype left = text.size() - i;
+        if (byend_) {
+            // The letters up to the first closing bracket, in upper case, are looked up.
+            std::array<char16_t, 32> word;
+            const qsizetype most = std::min<qsizetype>({left, longest_, qsizetype(word.size())});
+            word[0] = first;
+            qsizetype m = 1;
+            while (m < most && !closing(word[size_t(m)] = up_[t[i + m]])) ++m;
+            if (m == most) return -1;
+            ++m;
+            for (size_t slot = hash(word.data(), m);; ++slot) {
+                const int n = slots_[slot % slots_.size()];
+                if (n < 0) return -1;
+                // The table is shared by every worker and its tags are literals: read through
+                // constData(), which never reallocates, never utf16(), which makes a literal's
+                // data its own by writing to the shared string.
+                const QString& tag = tags_[size_t(n)].tag;
+                if (tag.size() == m &&
+                    std::equal(word.data(), word.data() + m,
+                               reinterpret_cast<const char16_t*>(tag.constData())))
+                    return n;
+            }
+        }
         for (size_t n = 0; n < tags_.size(); ++n) {
-            // The table is shared by every worker and its tags are literals: read through
-            // constData(), which never reallocates, never utf16(), which makes a literal's data
-            // its own by writing to the shared string.
             const char16_t* w = reinterpret_cast<const char16_t*>(tags_[n].tag.constData());
             const qsizetype m = tags_[n].tag.size();
             if (w[0] != first || w[1] != second || m > left) continue;
@@ -190,11 +221,23 @@ public:
     const FillTag& tag(int n) const { return tags_[size_t(n)]; }
 
 private:
+    static bool closing(char16_t c) { return c == u'>' || c == u']'; }
+    static size_t hash(const char16_t* w, qsizetype m)
+    {
+        size_t h = size_t(m);
+        for (qsizetype k = 0; k < m; ++k) h = h * 31 + w[k];
+        return h;
+    }
+
     const char16_t* up_;
     const std::vector<FillTag>& tags_;
     // The second characters of the tags (U+0040..U+007F) after "<" and after "[".
     std::array<quint64, 2> seconds_{};
     bool anysecond_ = false;
+    // Every tag ends with its first closing bracket; the tags by their hash, -1 for none.
+    bool byend_ = true;
+    qsizetype longest_ = 0;
+    std::array<int, 128> slots_{};
 };
 
 } // namespace
@@ -217,100 +260,319 @@ void fillitemtextsstepwise(QString& text, const RunSnapshot& o, const ItemRecord
     fill(text, QStringLiteral("<HV_DOCPATH!>"), inerttext(documentpath(it)));
 }
 
-void fillitemtexts(QString& text, const RunSnapshot& o, const ItemRecord& it, const QDateTime* now)
+namespace {
+
+// The scan is shared by every worker and never changes after it is built.
+const FillTagScanner& fillscanner()
 {
-    // The steps one by one fill a tag only when it stands in the text in its own letter case,
-    // then every occurrence in any case; the texts they bring in are looked at by the steps
-    // after them. When nothing brought in makes a tag (neither inside a text nor across the
-    // edges of the texts), that comes down to: each tag written in its own case somewhere in
-    // the template is filled everywhere, the others stay. That is built here in one pass over
-    // the template; a look at the result confirms that it holds no tag that did not stand in
-    // the template, else the steps run one by one.
-    //
-    // With a time, the date tags of the template are filled in the same pass. Their values hold
-    // no bracket, so they neither make nor break a date tag; date tags the texts bring in stay
-    // for the date step, which then finds what it would have found after the fill. A fill tag
-    // that a date value completes fails the look at the result, and the steps leave every date
-    // tag to the date step.
-    const FillTagScanner scan;
-    std::optional<DateMacroValues> dates;
-    if (now) dates.emplace(*now);
+    static const FillTagScanner scan;
+    return scan;
+}
+
+constexpr QStringView counttag(u"[COUNT]");
+// The longest text "[COUNT]" becomes.
+constexpr qsizetype longestcount = 20;
+
+// What the one pass needs to know of the template part of the table, taken from the table once.
+struct TemplatePart {
+    // The characters a look at a place begins with: the tags' brackets and the first characters
+    // of the table's triggers (unused places repeat the first).
+    std::array<char16_t, 4> firsts{};
+    // How far back from the place where two pieces of the result meet a tag or a trigger may
+    // begin and still run across it.
+    qsizetype reach = 0;
+    // The steps between the date step and "[COUNT]": while none of them runs, "[COUNT]" can be
+    // filled in the same pass, as the date step's values never make nor break a "[COUNT]".
+    std::vector<size_t> beforecount;
+    bool countinline = false;
+    // The triggers can be found on the way.
+    bool usable = false;
+};
+
+const TemplatePart& templatepart()
+{
+    static const TemplatePart part = [] {
+        TemplatePart p;
+        QString firsts = QStringLiteral("<[");
+        const QString triggers = triggerfirsts({}, {});
+        for (const QChar c : triggers)
+            if (!firsts.contains(c)) firsts.append(c);
+        p.usable = !triggers.isEmpty() && firsts.size() <= 4;
+        for (size_t k = 0; k < p.firsts.size(); ++k)
+            p.firsts[k] = firsts[qsizetype(k) < firsts.size() ? qsizetype(k) : 0].unicode();
+        qsizetype longest = std::max(longesttrigger(), counttag.size());
+        for (const FillTag& f : filltags()) longest = std::max(longest, f.tag.size());
+        p.reach = longest - 1;
+        const std::vector<TemplateStep>& steps = templatesteps();
+        size_t date = steps.size(), count = steps.size();
+        for (size_t k = 0; k < steps.size(); ++k) {
+            if (steps[k].name == template_part) date = k;
+            if (std::string_view(steps[k].name) == "[COUNT]" && steps[k].trigger == counttag &&
+                !steps[k].applies)
+                count = k;
+        }
+        p.countinline = p.usable && date < count && count < steps.size();
+        for (size_t k = date + 1; p.countinline && k < count; ++k) {
+            // A step that may run without a trigger could change the text before "[COUNT]".
+            if (steps[k].trigger.isEmpty()) p.countinline = false;
+            p.beforecount.push_back(k);
+        }
+        return p;
+    }();
+    return part;
+}
+
+enum class OnePass {
+    done,
+    // A text brings in a fill tag, or one runs across the edges of the pieces: the steps one by
+    // one fill the template.
+    stepwise,
+    // A "[COUNT]" comes in with the texts, or a step before "[COUNT]" is to run: the pass is
+    // made again leaving "[COUNT]" to its step.
+    countlater,
+};
+
+// Copies `n` places from `from` to `to` and calls look(i) for every place i that holds one of
+// the characters of `set`, in order, while it returns true.
+template <class Look>
+bool copyandlook(char16_t* to, const char16_t* from, qsizetype n, const char16_t* set, Look&& look)
+{
+    qsizetype i = 0;
+    const auto places = [&](qsizetype at, auto mask) {
+        while (mask) {
+            if (!look(at + __builtin_ctz(mask))) return false;
+            mask &= mask - 1;
+        }
+        return true;
+    };
+#if defined(HV_WIDE_SCAN)
+    if (hasnarrowscan()) {
+        if (haswidescan()) {
+            for (; i + 32 <= n; i += 32) {
+                const auto* a = reinterpret_cast<const __m128i*>(from + i);
+                auto* b = reinterpret_cast<__m128i*>(to + i);
+                for (int k = 0; k < 4; ++k) _mm_storeu_si128(b + k, _mm_loadu_si128(a + k));
+                if (!places(i, placesofany(from + i, set))) return false;
+            }
+        }
+        const NarrowAnyOf any(set);
+        for (; i + 16 <= n; i += 16) {
+            const auto* a = reinterpret_cast<const __m128i*>(from + i);
+            const __m128i lo = _mm_loadu_si128(a), hi = _mm_loadu_si128(a + 1);
+            auto* b = reinterpret_cast<__m128i*>(to + i);
+            _mm_storeu_si128(b, lo);
+            _mm_storeu_si128(b + 1, hi);
+            const unsigned mask =
+                unsigned(_mm_movemask_epi8(_mm_packs_epi16(any.eight(lo), any.eight(hi))));
+            if (!places(i, mask)) return false;
+        }
+    }
+#endif
+    for (; i < n; ++i) {
+        const char16_t c = to[i] = from[i];
+        if ((c == set[0] || c == set[1] || c == set[2] || c == set[3]) && !look(i)) return false;
+    }
+    return true;
+}
+
+// The template with the item's texts written into `out` in one pass over the template and the
+// texts, as fillitemtexts describes, with "[COUNT]" too where `countinline`; `present` gets
+// the table's triggers that stand in the result.
+OnePass fillonce(QString& out, QStringView templ, const RunSnapshot& o, const ItemRecord& it,
+                 const DateMacroValues* dates, bool countinline, std::vector<char>& present)
+{
+    const FillTagScanner& scan = fillscanner();
+    const TemplatePart& part = templatepart();
+    countinline = countinline && part.countinline;
+    present.assign(templatesteps().size(), 0);
+    const auto beforecount = [&] {
+        for (const size_t k : part.beforecount)
+            if (present[k]) return true;
+        return false;
+    };
+
+    // The tags of the template: a fill tag (`tag` its place in the table), a date tag (-1, its
+    // value in `date`) or a "[COUNT]" (-2).
     struct Found {
         qsizetype at;
         qsizetype length;
-        int tag;                       // a fill tag, or -1 for a date tag
-        const QString* date = nullptr; // the date tag's value
+        int tag;
+        const QString* date = nullptr;
     };
     std::vector<Found> found;
     std::vector<char> exact(filltags().size(), 0);
-    const QStringView templ(text);
     const QStringView datelead = DateMacroValues::lead();
     for (qsizetype i = scan.nextbracket(templ, 0); i < templ.size();
          i = scan.nextbracket(templ, i)) {
-        const int n = scan.tagat(templ, i);
-        if (n < 0) {
-            const QString* value = nullptr;
-            const qsizetype length =
-                dates && templ.mid(i).startsWith(datelead) ? dates->tagat(templ, i, &value) : 0;
-            if (length == 0) {
-                ++i;
-                continue;
-            }
-            found.push_back({i, length, -1, value});
-            i += length;
+        if (const int n = scan.tagat(templ, i); n >= 0) {
+            const QString& tag = scan.tag(n).tag;
+            found.push_back({i, tag.size(), n});
+            if (!exact[size_t(n)] && templ.mid(i, tag.size()) == tag) exact[size_t(n)] = 1;
+            i += tag.size();
             continue;
         }
-        const QString& tag = scan.tag(n).tag;
-        found.push_back({i, tag.size(), n});
-        if (!exact[size_t(n)] && templ.mid(i, tag.size()) == tag) exact[size_t(n)] = 1;
-        i += tag.size();
+        const QStringView rest = templ.mid(i);
+        const QString* value = nullptr;
+        if (const qsizetype length =
+                dates && rest.startsWith(datelead) ? dates->tagat(templ, i, &value) : 0) {
+            found.push_back({i, length, -1, value});
+            i += length;
+        } else if (countinline && rest.startsWith(counttag)) {
+            found.push_back({i, counttag.size(), -2});
+            i += counttag.size();
+        } else {
+            ++i;
+        }
     }
-    if (found.empty()) return;
+    // A tag not written in its own case anywhere stays: it is template text like the rest.
+    std::erase_if(found, [&](const Found& f) { return f.tag >= 0 && !exact[size_t(f.tag)]; });
+
+    // The triggers in the template's own pieces; one that runs on into what replaces a tag is
+    // looked at where the pieces meet.
+    const QStringView firsts(part.firsts.data(), qsizetype(part.firsts.size()));
+    const auto marktemplate = [&](qsizetype from, qsizetype to) {
+        const QStringView piece = templ.left(to);
+        for (qsizetype i = findanyof(piece, from, firsts); i < to;
+             i = findanyof(piece, i + 1, firsts))
+            marktriggersat(piece, i, present);
+    };
+    qsizetype copied = 0;
+    for (const Found& f : found) {
+        marktemplate(copied, f.at);
+        copied = f.at + f.length;
+    }
+    marktemplate(copied, templ.size());
+    if (countinline && beforecount()) return OnePass::countlater;
 
     std::vector<QString> values(filltags().size());
     for (size_t n = 0; n < values.size(); ++n)
         if (exact[n]) values[n] = fillvalue(filltags()[n], o, it);
-    const auto filled = [&](const Found& f) -> const QString* {
-        if (f.tag < 0) return f.date;
-        return exact[size_t(f.tag)] ? &values[size_t(f.tag)] : nullptr;
-    };
     qsizetype size = templ.size();
-    for (const Found& f : found)
-        if (const QString* value = filled(f)) size += value->size() - f.length;
-    QString out;
-    out.reserve(size);
-    // Where the tags that stay are in the result.
-    std::vector<qsizetype> kept;
-    qsizetype copied = 0;
     for (const Found& f : found) {
-        out.append(templ.mid(copied, f.at - copied));
-        if (const QString* value = filled(f)) {
-            out.append(*value);
-        } else {
-            kept.push_back(out.size());
-            out.append(templ.mid(f.at, f.length));
-        }
+        const qsizetype value = f.tag >= 0    ? values[size_t(f.tag)].size()
+                                : f.tag == -1 ? f.date->size()
+                                              : longestcount;
+        size += value - f.length;
+    }
+    // The buffer's room is kept; what it held is not.
+    out.resize(0);
+    out.resize(size);
+    char16_t* w = reinterpret_cast<char16_t*>(out.data());
+    const char16_t* t = reinterpret_cast<const char16_t*>(templ.data());
+    qsizetype at = 0;
+    // Where two pieces meet in the result.
+    std::vector<qsizetype> joins;
+    joins.reserve(2 * found.size());
+    // A text that fills several tags is read once, where it first stands.
+    std::vector<char> read(values.size(), 0);
+    CountValues counts(o.opt_count_start, o.opt_count_step);
+    OnePass end = OnePass::done;
+    copied = 0;
+    for (const Found& f : found) {
+        std::copy_n(t + copied, f.at - copied, w + at);
+        at += f.at - copied;
+        joins.push_back(at);
         copied = f.at + f.length;
+        if (f.tag == -1) {
+            std::copy_n(reinterpret_cast<const char16_t*>(f.date->constData()), f.date->size(),
+                        w + at);
+            at += f.date->size();
+        } else if (f.tag == -2) {
+            const QString value = counts.next();
+            std::copy_n(reinterpret_cast<const char16_t*>(value.constData()), value.size(), w + at);
+            at += value.size();
+        } else {
+            const QString& value = values[size_t(f.tag)];
+            const char16_t* v = reinterpret_cast<const char16_t*>(value.constData());
+            if (read[size_t(f.tag)]) {
+                std::copy_n(v, value.size(), w + at);
+            } else {
+                read[size_t(f.tag)] = 1;
+                const QStringView text(value);
+                const bool whole =
+                    copyandlook(w + at, v, value.size(), part.firsts.data(), [&](qsizetype i) {
+                        if (scan.tagat(text, i) >= 0) {
+                            end = OnePass::stepwise;
+                            return false;
+                        }
+                        if (countinline && text[i] == u'[' && text.mid(i).startsWith(counttag)) {
+                            end = OnePass::countlater;
+                            return false;
+                        }
+                        marktriggersat(text, i, present);
+                        return true;
+                    });
+                if (!whole) return end;
+            }
+            at += value.size();
+        }
+        joins.push_back(at);
     }
-    out.append(templ.mid(copied));
+    std::copy_n(t + copied, templ.size() - copied, w + at);
+    at += templ.size() - copied;
+    out.resize(at);
 
+    // Where pieces meet, what begins shortly before and runs across.
     const QStringView result(out);
-    size_t next = 0;
-    for (qsizetype i = scan.nextbracket(result, 0); i < result.size();
-         i = scan.nextbracket(result, i)) {
-        const int n = scan.tagat(result, i);
-        if (n < 0) {
-            ++i;
-            continue;
+    qsizetype looked = 0;
+    for (const qsizetype p : joins) {
+        if (p <= 0 || p >= result.size()) continue;
+        for (qsizetype q = std::max(looked, p - part.reach); q < p; ++q) {
+            const char16_t c = result[q].unicode();
+            if (c != part.firsts[0] && c != part.firsts[1] && c != part.firsts[2] &&
+                c != part.firsts[3])
+                continue;
+            if (const int n = scan.tagat(result, q); n >= 0 && q + scan.tag(n).tag.size() > p)
+                return OnePass::stepwise;
+            if (countinline && result.mid(q).startsWith(counttag) && q + counttag.size() > p)
+                return OnePass::countlater;
+            marktriggersat(result, q, present);
         }
-        if (next >= kept.size() || kept[next] != i) {
-            fillitemtextsstepwise(text, o, it);
-            return;
-        }
-        ++next;
-        i += scan.tag(n).tag.size();
+        looked = std::max(looked, p);
     }
+    if (countinline && beforecount()) return OnePass::countlater;
+    return OnePass::done;
+}
+
+} // namespace
+
+void fillitemtexts(QString& text, const RunSnapshot& o, const ItemRecord& it, const QDateTime* now)
+{
+    std::vector<char> present;
+    QString out;
+    filltemplate(out, text, o, it, now, present, false);
     text = std::move(out);
+}
+
+void filltemplate(QString& out, const QString& templ, const RunSnapshot& o, const ItemRecord& it,
+                  const QDateTime* now, std::vector<char>& present, bool count)
+{
+    // The steps one by one fill a tag only when it stands in the text in its own letter case,
+    // then every occurrence in any case; the texts they bring in are looked at by the steps
+    // after them. When nothing brought in makes a tag (neither inside a text nor across the
+    // edges of the pieces), that comes down to: each tag written in its own case somewhere in
+    // the template is filled everywhere, the others stay. That is built here in one pass that
+    // reads the template and each text once, and on its way finds whatever would make a tag,
+    // else the steps run one by one.
+    //
+    // With a time, the date tags of the template are filled in the same pass. Their values hold
+    // no bracket, so they neither make nor break a date tag; date tags the texts bring in stay
+    // for the date step, which then finds what it would have found after the fill. "[COUNT]"
+    // likewise, when no step between the date step and it is to run: its values neither make
+    // nor break a date tag, so the date step finds the same tags after it as before.
+    //
+    // The same pass finds the table's triggers in the result: in the template's pieces,
+    // in each text, and where the pieces meet.
+    std::optional<DateMacroValues> dates;
+    if (now) dates.emplace(*now);
+    const DateMacroValues* d = dates ? &*dates : nullptr;
+    OnePass end = fillonce(out, templ, o, it, d, count, present);
+    if (end == OnePass::countlater) end = fillonce(out, templ, o, it, d, false, present);
+    if (end == OnePass::done && templatepart().usable) return;
+    present.clear();
+    if (end == OnePass::done) return;
+    out = templ;
+    fillitemtextsstepwise(out, o, it);
 }
 
 namespace {
@@ -321,6 +583,14 @@ bool runtemplatepart(ItemContext& c, bool templatestage, std::string_view first,
                      std::string_view stop, const QDateTime* now = nullptr)
 {
     ItemRecord& it = c.item;
+    // The triggers the last part (or the template's fill) found, while the document is the one
+    // they were found in.
+    std::vector<char> present;
+    if (it.pagetext.constData() == it.scannedtext.constData() &&
+        it.pagetext.size() == it.scannedtext.size())
+        present = std::move(it.scannedtriggers);
+    it.scannedtext = QString();
+    it.scannedtriggers.clear();
     TemplateDocument doc;
     doc.text = it.pagetext;
     // The outbound links are the page's as loaded, before the main-code rules.
@@ -336,13 +606,18 @@ bool runtemplatepart(ItemContext& c, bool templatestage, std::string_view first,
     // The date step reads the clock the template's fill read.
     if (now) expansion.clock = [at = *now] { return at; };
     try {
-        expansion.expand(doc, first, stop);
+        expansion.expand(doc, first, stop, present);
     } catch (const RegexError&) {
         // A rule that does not compile ends the macro steps of this part; the document goes on
         // as the steps before it left it.
     }
     it.pagetext = doc.text;
     it.document = doc.values;
+    // After the table's last part nothing looks again.
+    if (!stop.empty() && !present.empty()) {
+        it.scannedtext = it.pagetext;
+        it.scannedtriggers = std::move(present);
+    }
     if (doc.end_code == 0) return true;
     it.resultcode = doc.end_code;
     return false;
@@ -384,13 +659,26 @@ StageEnd expandtemplate(ItemContext& c)
         return StageEnd::next;
     if (it.resultcode == code::allempty) return StageEnd::next;
     if (o.opt_use_template || !it.fallbacktext.isEmpty()) {
-        QString text = it.templ;
         // The clock is read only for a template with date tags, as the date step reads it only
         // when there are some.
-        const bool dated = text.contains(DateMacroValues::lead());
+        const bool dated = it.templ.contains(DateMacroValues::lead());
         const QDateTime now = dated ? QDateTime::currentDateTime() : QDateTime();
-        fillitemtexts(text, o, it, dated ? &now : nullptr);
-        it.pagetext = text;
+        // The worker writes every document's template into the buffer it keeps, once the
+        // document it last wrote there has let go of it.
+        thread_local QString room;
+        QString out = std::move(room);
+        room = QString();
+        if (!out.isDetached()) out = QString();
+        std::vector<char> present;
+        filltemplate(out, it.templ, o, it, dated ? &now : nullptr, present);
+        it.pagetext = out;
+        // Kept buffers stay outside the memory budget: one of a page near the size limit is not
+        // kept.
+        if (qint64(out.capacity()) * 2 <= c.run.memory.limit() / 256) room = std::move(out);
+        if (!present.empty()) {
+            it.scannedtext = it.pagetext;
+            it.scannedtriggers = std::move(present);
+        }
         return runtemplatepart(c, true, template_part, finishing_part, dated ? &now : nullptr)
                    ? StageEnd::next
                    : StageEnd::enditem;

@@ -5,6 +5,8 @@
 
 #include <QDateTime>
 
+#include <vector>
+
 namespace hv::engine {
 
 struct ItemContext;
@@ -13,12 +15,19 @@ struct RunSnapshot;
 
 // The template with the item's texts filled in: the repeating boundaries, the title, the
 // boundaries (twice, so that tags their texts bring in are filled too), the source text, the
-// link list's values and the document's address. One pass over the template where the texts
-// bring in no tag, else the steps one by one. With a time, the template's date tags get their
-// values at that time in the same pass; what the date step finds afterwards is then what it would
-// have found after the fill alone.
+// link list's values and the document's address. One pass over the template and the texts where
+// the texts bring in no tag, else the steps one by one. With a time, the template's date tags
+// get their values at that time in the same pass; what the date step finds afterwards is then
+// what it would have found after the fill alone.
 void fillitemtexts(QString& text, const RunSnapshot& o, const ItemRecord& it,
                    const QDateTime* now = nullptr);
+// The same written into `out` (a buffer the caller keeps; its room is used, not what it held),
+// for the template part of the table that follows: with `count`, the template's "[COUNT]" uses
+// get their values in the same pass too, where the part would give them the same. `present`
+// gets a place per step of the table and says which of the steps' triggers stand in `out`; it
+// is left empty when the steps are to look for themselves.
+void filltemplate(QString& out, const QString& templ, const RunSnapshot& o, const ItemRecord& it,
+                  const QDateTime* now, std::vector<char>& present, bool count = true);
 // The same by the steps one by one, each over the whole text.
 void fillitemtextsstepwise(QString& text, const RunSnapshot& o, const ItemRecord& it);
 

@@ -6,6 +6,7 @@
 #include "engine/run_snapshot.h"
 #include "engine/template_stages.h"
 #include "support/test_support.h"
+#include "text/macros/macro_expansion.h"
 #include "text/macros/macro_text_blocks.h"
 #include "text/macros/user_marks.h"
 #include "text/scan_levels.h"
@@ -57,6 +58,25 @@ RunSnapshot snapshot()
     o.opt_title_open_tag = QStringLiteral("<h1>");
     o.opt_title_close_tag = QStringLiteral("</h1>");
     return o;
+}
+
+// Up to `most` parts, each (one time in `pageevery`) a piece of a page of at most `longest`
+// characters, else one of the pieces.
+template <size_t N>
+QString randomtext(std::mt19937& random, const std::vector<QString>& pages,
+                   const char* const (&pieces)[N], int most, unsigned pageevery, unsigned longest)
+{
+    QString s;
+    const int n = int(random() % unsigned(most + 1));
+    for (int i = 0; i < n; ++i) {
+        if (random() % pageevery == 0) {
+            const QString& page = pages[random() % pages.size()];
+            s += page.mid(qsizetype(random() % unsigned(page.size())), random() % longest);
+        } else {
+            s += QString::fromUtf8(pieces[random() % N]);
+        }
+    }
+    return s;
 }
 
 struct Filled {
@@ -298,12 +318,7 @@ TEST(TemplateFill, DatesInTheSamePassAgreeWithTheStepsOnPagesAndRandomTemplates)
     test::foreachscanlevel([&] {
         // Texts are pieces of the test data's pages and pieces of tags; templates mix fill tags,
         // date tags and their near misses.
-        std::vector<QString> pages;
-        const QDir dir(testdata(QStringLiteral("pages")));
-        for (const QString& name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-            QFile f(dir.filePath(name + QStringLiteral("/source.html")));
-            if (f.open(QIODevice::ReadOnly)) pages.push_back(QString::fromUtf8(f.readAll()));
-        }
+        const std::vector<QString> pages = testdatapages();
         ASSERT_FALSE(pages.empty());
         const char* const pieces[] = {
             "<HV_GRAN_1!>",
@@ -333,19 +348,7 @@ TEST(TemplateFill, DatesInTheSamePassAgreeWithTheStepsOnPagesAndRandomTemplates)
             "",
         };
         std::mt19937 random(3313);
-        const auto text = [&](int most) {
-            QString s;
-            const int n = int(random() % unsigned(most + 1));
-            for (int i = 0; i < n; ++i) {
-                if (random() % 3 == 0) {
-                    const QString& page = pages[random() % pages.size()];
-                    s += page.mid(qsizetype(random() % unsigned(page.size())), random() % 400);
-                } else {
-                    s += QString::fromUtf8(pieces[random() % std::size(pieces)]);
-                }
-            }
-            return s;
-        };
+        const auto text = [&](int most) { return randomtext(random, pages, pieces, most, 3, 400); };
         int dated = 0;
         for (int round = 0; round < 3000; ++round) {
             ItemRecord it = item({});
@@ -364,6 +367,223 @@ TEST(TemplateFill, DatesInTheSamePassAgreeWithTheStepsOnPagesAndRandomTemplates)
         }
         // Many of the cases have dates to fill.
         EXPECT_GT(dated, 500);
+    });
+}
+
+} // namespace hv::test
+
+namespace hv::test {
+
+namespace {
+
+RunSnapshot partoptions()
+{
+    RunSnapshot o = snapshot();
+    o.opt_use_template = true;
+    o.opt_parse_parts = true;
+    o.opt_random_text = true;
+    o.opt_count_start = -3;
+    o.opt_count_step = 7;
+    return o;
+}
+
+// The template part of the table run on a document, with chance and the clock held.
+struct Part {
+    explicit Part(const RunSnapshot& options)
+        : o(options), run(std::make_shared<const RunOptions>(options)), x(run)
+    {
+        x.random = &random;
+    }
+    QString expand(const QString& text, const ItemRecord& it, const QDateTime& now,
+                   std::vector<char> present = {})
+    {
+        random.seed(77);
+        x.clock = [now] { return now; };
+        TemplateDocument doc;
+        doc.text = text;
+        doc.page_code = it.sourcetext;
+        doc.page_url = it.documentaddress;
+        x.expand(doc, "[HV_DATE_", "document_finishing", present);
+        // What the steps leave for the next part is what a look at their result finds.
+        if (!present.empty())
+            EXPECT_EQ(present, triggerspresent(doc.text)) << doc.text.toStdString();
+        return doc.text;
+    }
+    // The template part as the engine ran it in three passes: the template filled (by the steps
+    // one by one, which the fill's earlier one pass was held to give), then the part's look for
+    // its triggers over the whole result, then its steps, each over the whole text.
+    QString threepasses(const QString& templ, const ItemRecord& it, const QDateTime& now)
+    {
+        QString text = templ;
+        fillitemtextsstepwise(text, o, it);
+        return expand(text, it, now);
+    }
+    // As the engine runs it now: one pass fills the template, its dates and "[COUNT]" and finds
+    // the part's triggers, which the steps take instead of looking again.
+    QString onepass(const QString& templ, const ItemRecord& it, const QDateTime& now,
+                    bool* once = nullptr)
+    {
+        const bool dated = templ.contains(DateMacroValues::lead());
+        QString out = QStringLiteral("what the buffer held before");
+        std::vector<char> present;
+        filltemplate(out, templ, o, it, dated ? &now : nullptr, present);
+        if (once) *once = !present.empty();
+        if (!present.empty()) {
+            // What the pass found on its way is what a look at the whole result finds.
+            const std::vector<char> all = triggerspresent(out);
+            for (size_t k = 0; k < all.size(); ++k)
+                EXPECT_EQ(bool(present[k]), bool(all[k]))
+                    << templatesteps()[k].name << " in " << out.toStdString();
+        }
+        return expand(out, it, now, std::move(present));
+    }
+    RunSnapshot o;
+    RunContext run;
+    RandomSource random{0};
+    TemplateExpansion x;
+};
+
+} // namespace
+
+TEST(TemplatePartInOnePass, TrickyTemplatesAndTextsAsTheThreePassesLeftThem)
+{
+    Part part(partoptions());
+    const std::string longtext = [] {
+        std::string s;
+        for (int i = 0; i < 3000; ++i) s += i % 7 == 0 ? "<p>Строка [x] {y} </p>\r\n" : "текст ";
+        return s;
+    }();
+    struct Case {
+        const char* what;
+        const char* templ;
+        Values values;
+    };
+    const Case cases[] = {
+        {"counter and dates in the template",
+         "[COUNT]. [HV_DATE_DD].[HV_DATE_MM] <HV_GRAN_1!> [COUNT]",
+         {{{1, "x"}}}},
+        {"a page text holds a counter: numbered with the template's",
+         "[COUNT] <HV_GRAN_1!> [COUNT]",
+         {{{1, "a [COUNT] b"}}}},
+        {"a page text's end and the template make a counter",
+         "<HV_GRAN_1!>NT] [COUNT]",
+         {{{1, "[COU"}}}},
+        {"a counter between two texts",
+         "<HV_GRAN_1!>[COUNT]<HV_GRAN_2!>",
+         {{{1, "[CO"}, {2, "UNT]"}}}},
+        {"a counter a date would complete stays text", "[COU[HV_DATE_DD]NT] [COUNT]", {}},
+        {"a counter value completes a trigger", "<PHP_SCRIPT_[COUNT]=x> [COUNT] [COUNT]", {}},
+        {"a counter value completes a fill tag", "<HV_GRAN_[COUNT]!> <HV_GRAN_4!>", {{{4, "v"}}}},
+        {"a step before the counter in the template", "[INT_ID] [COUNT]", {}},
+        {"a step before the counter in a page text", "<HV_GRAN_1!> [COUNT]", {{{1, "[EXTURLS]"}}}},
+        {"a step before the counter across a text's edge",
+         "<HV_GRAN_1!>URLS] [COUNT]",
+         {{{1, "[EXT"}}}},
+        {"a date tag in a page text", "[COUNT] <HV_GRAN_1!>", {{{1, "[HV_DATE_YYYY] [COUNT]"}}}},
+        {"a date tag across the edges", "<HV_GRAN_1!>DATE_DD] [HV_DATE_MM]", {{{1, "[HV_"}}}},
+        {"unknown and unterminated macros",
+         "[HV_DATE_XX] [COUNT [HV_DATE_ <TOPRICE 5 [ONELINE:, <HV_GRAN_1!",
+         {{{1, "x"}}}},
+        {"a macro in a page text", "<HV_GRAN_1!>", {{{1, "<TOPRICE*2>1,5</TOPRICE> {a|b}"}}}},
+        {"a macro across a text's edge",
+         "<HV_GRAN_1!>*2>1,5</TOPRICE> [COUNT]",
+         {{{1, "<TOP"}, {2, "PRICE"}}}},
+        {"a choice across two texts", "<HV_GRAN_1!>a|b<HV_GRAN_2!>", {{{1, "x{"}, {2, "}y"}}}},
+        {"a fill tag in a page text", "<HV_GRAN_1!> [COUNT]", {{{1, "<HV_GRAN_2!>"}, {2, "z"}}}},
+        {"empty texts", "[<HV_GRAN_1!>][COUNT][<HV_GRAN_2!>][HV_DATE_SS]", {}},
+        {"Cyrillic", "Дата [HV_DATE_DD]: <HV_GRAN_1!> № [COUNT]", {{{1, "Привет, мир {а|б}"}}}},
+        {"a long text", "[COUNT]<HV_GRAN_1!>[COUNT]<HV_GRAN_1!>", {{{1, longtext.c_str()}}}},
+        {"tags in another case", "<hv_gran_1!> [count] [hv_date_dd] <HV_GRAN_1!>", {{{1, "x"}}}},
+        {"no tags", "plain", {}},
+        {"empty template", "", {{{1, "x"}}}},
+    };
+    const QDateTime now(QDate(2026, 12, 13), QTime(9, 5, 7));
+    test::foreachscanlevel([&] {
+        for (const Case& c : cases) {
+            const QString templ = QString::fromUtf8(c.templ);
+            const ItemRecord it = item(c.values);
+            EXPECT_EQ(part.onepass(templ, it, now), part.threepasses(templ, it, now)) << c.what;
+        }
+    });
+}
+
+TEST(TemplatePartInOnePass, AgreesWithTheThreePassesOnPagesAndRandomTemplates)
+{
+    const std::vector<QString> pages = testdatapages();
+    ASSERT_FALSE(pages.empty());
+    // Whole tags, their pieces and near misses, the part's macros and their pieces, Cyrillic.
+    const char* const pieces[] = {
+        "<HV_GRAN_1!>",
+        "<HV_GRAN_2!>",
+        "<hv_gran_2!>",
+        "<HV_GRAN_",
+        "1!>",
+        "<HV_HEADER!>",
+        "[DOCSOURCE]",
+        "<HV_DOCURL!>",
+        "[HV_DATE_DD]",
+        "[HV_DATE_MMM]",
+        "[HV_DATE_",
+        "DD]",
+        "[HV_DATE_dd]",
+        "[COUNT]",
+        "[COU",
+        "NT]",
+        "[count]",
+        "[INT_ID]",
+        "[EXTURLS]",
+        "[EXT",
+        "{a|b}",
+        "{",
+        "|",
+        "}",
+        "<TOPRICE",
+        "*2>3</TOPRICE>",
+        "<PHP_SCRIPT_",
+        "=",
+        "[ONELINE:",
+        ",]a\r\nb[/ONELINE]",
+        "<SHORT",
+        "[SYN]",
+        "[/SYN]",
+        "<",
+        "[",
+        "NIMG>",
+        "[REGUPALL]",
+        "[DEL_EMPTY_STRINGS]",
+        "]",
+        ">",
+        "текст",
+        "Привет",
+        "",
+    };
+    std::mt19937 random(2612);
+    const auto text = [&](int most) { return randomtext(random, pages, pieces, most, 4, 600); };
+    Part part(partoptions());
+    const QDateTime start(QDate(2026, 12, 13), QTime(9, 5, 7));
+    test::foreachscanlevel([&] {
+        int once = 0, counted = 0;
+        for (int round = 0; round < 2000; ++round) {
+            ItemRecord it = item({});
+            for (int n : {0, 1, 2, 12})
+                it.boundarytexts[size_t(n)] = text(random() % 4 == 0 ? 3 : 1);
+            it.cycletexts[0] = text(1);
+            it.titletext = text(1);
+            it.sourcetext = text(2);
+            it.autotext = text(1);
+            it.parametervalue = text(1);
+            const QString templ = text(10);
+            const QDateTime now = start.addSecs(qint64(random() % 100000) * 3600);
+            bool onepass = false;
+            const QString result = part.onepass(templ, it, now, &onepass);
+            ASSERT_EQ(result, part.threepasses(templ, it, now))
+                << "template " << templ.toStdString() << " round " << round;
+            once += onepass;
+            counted += onepass && templ.contains(QStringLiteral("[COUNT]"));
+        }
+        // Most of them took the one pass, many with a counter in it.
+        EXPECT_GT(once, 1000);
+        EXPECT_GT(counted, 100);
     });
 }
 

@@ -2,12 +2,15 @@
 // Shared test helpers: readable QString output in failed assertions, paths to test data.
 
 #include <QByteArray>
+#include <QDir>
+#include <QFile>
 #include <QString>
 #include <QStringList>
 
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <vector>
 
 // GoogleTest finds these by argument-dependent lookup; QString lives in the global namespace.
 inline void PrintTo(const QString& s, std::ostream* os)
@@ -55,6 +58,18 @@ inline QString u(const char16_t* s)
 inline QString testdata(const QString& relative)
 {
     return QStringLiteral(HV_TESTDATA_DIR "/") + relative;
+}
+
+// The markup of every page of the test data (each folder's "source.html"), read as UTF-8.
+inline std::vector<QString> testdatapages()
+{
+    std::vector<QString> pages;
+    const QDir dir(testdata(QStringLiteral("pages")));
+    for (const QString& name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile f(dir.filePath(name + QStringLiteral("/source.html")));
+        if (f.open(QIODevice::ReadOnly)) pages.push_back(QString::fromUtf8(f.readAll()));
+    }
+    return pages;
 }
 
 } // namespace hv::test

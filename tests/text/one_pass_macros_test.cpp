@@ -8,6 +8,7 @@
 #include "text/macros/macro_scanner.h"
 #include "text/macros/macro_text_blocks.h"
 #include "text/macros/user_marks.h"
+#include "text/scan_levels.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -73,17 +74,6 @@ QString blocksstepwise(const QString& text, const QString& open, const QString& 
         from = b + close.size();
     }
     return out + QStringView(text).mid(from);
-}
-
-std::vector<QString> pages()
-{
-    std::vector<QString> texts;
-    const QDir dir(testdata(QStringLiteral("pages")));
-    for (const QString& name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile f(dir.filePath(name + QStringLiteral("/source.html")));
-        if (f.open(QIODevice::ReadOnly)) texts.push_back(QString::fromUtf8(f.readAll()));
-    }
-    return texts;
 }
 
 // Texts made of pieces that are tags, near-misses, blanks and line ends of every kind.
@@ -183,7 +173,7 @@ std::optional<QString> scanstepwise(const QString& text, const MacroForm& form,
 TEST(OnePassMacros, DateMacrosAsTagByTag)
 {
     const QDateTime now(QDate(2024, 3, 7), QTime(9, 5, 4));
-    std::vector<QString> texts = pages();
+    std::vector<QString> texts = testdatapages();
     ASSERT_FALSE(texts.empty());
     // The pages with the tags put in at places all over them.
     for (QString& page : std::vector<QString>(texts)) {
@@ -199,7 +189,7 @@ TEST(OnePassMacros, DateMacrosAsTagByTag)
 
 TEST(OnePassMacros, EmptyLineBlocksAsLineByLine)
 {
-    std::vector<QString> insides = pages();
+    std::vector<QString> insides = testdatapages();
     ASSERT_FALSE(insides.empty());
     std::mt19937 rng(12);
     for (int n = 0; n < 3000; ++n) insides.push_back(generated(rng));
@@ -271,6 +261,39 @@ TEST(OnePassMacros, MacroScanAsWhenEveryReplacementWasScannedAgain)
         if (now) ASSERT_EQ(*now, *before) << text.toStdString() << " form " << round % 5;
         ASSERT_EQ(a, b) << text.toStdString();
     }
+}
+
+} // namespace hv::test
+
+namespace hv::test {
+
+// The line filter looks for the first NUL with the line breaks: the text ends there, wherever
+// it stands in a line or between lines.
+TEST(OnePassMacros, EmptyLineBlocksEndAtTheFirstNul)
+{
+    const QString nul(QChar(0));
+    const QString insides[] = {
+        nul,
+        QStringLiteral("a") + nul + QStringLiteral("b\r\n\r\nc"),
+        QStringLiteral("a\r\n") + nul + QStringLiteral("\r\nb"),
+        QStringLiteral("a\r\n\r\n") + nul,
+        QStringLiteral("a\r") + nul + QStringLiteral("\nb"),
+        QStringLiteral("  \r\nx\n") + nul + nul + QStringLiteral("y"),
+        QStringLiteral("\r\n\r\n  \r\n") + nul,
+    };
+    const QString emptyopen = QStringLiteral("[DEL_EMPTY_STRINGS]"),
+                  emptyclose = QStringLiteral("[/DEL_EMPTY_STRINGS]"),
+                  nilopen = QStringLiteral("[DEL_NIL_STRINGS]"),
+                  nilclose = QStringLiteral("[/DEL_NIL_STRINGS]");
+    foreachscanlevel([&] {
+        for (const QString& inside : insides) {
+            const QString empty = QStringLiteral("a\r\n") + emptyopen + inside + emptyclose;
+            EXPECT_EQ(expanddelemptystringsmacro(empty),
+                      blocksstepwise(empty, emptyopen, emptyclose, true));
+            const QString nil = nilopen + inside + nilclose + QStringLiteral("z");
+            EXPECT_EQ(expanddelnilstringsmacro(nil), blocksstepwise(nil, nilopen, nilclose, false));
+        }
+    });
 }
 
 } // namespace hv::test

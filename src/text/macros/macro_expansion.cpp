@@ -102,8 +102,10 @@ std::vector<TemplateStep> buildsteps()
                   d.text = expandcountmacro(d.text, x.run.opt->opt_count_start,
                                             x.run.opt->opt_count_step);
               }),
+        // Without a "{" the choice leaves the text as it is, so the step runs only where there
+        // is one.
         macro(
-            "{|}", u"", tmpl,
+            "{|}", u"{", tmpl,
             [](Doc& d, const X& x) { d.text = expandrandomalternatives(d.text, *x.random); },
             nullptr, randomtext),
         macro("<SHAKESTRINGS>", u"<SHAKESTRINGS>", tmpl,
@@ -212,6 +214,7 @@ public:
             const QString& trigger = steps[i].trigger;
             if (trigger.isEmpty()) continue;
             ++triggers_;
+            longest_ = std::max(longest_, trigger.size());
             const QChar first = trigger.front();
             auto group = std::find_if(groups_.begin(), groups_.end(),
                                       [&](const Group& g) { return g.first == first; });
@@ -230,6 +233,33 @@ public:
         // More first characters than one pass can look for at once: every character is a start.
         if (firsts_.size() > 4) firsts_.clear();
     }
+    // Marks every step whose trigger begins at `i`; the number of steps newly marked.
+    size_t lookat(QStringView text, qsizetype i, std::vector<char>& found) const
+    {
+        const std::vector<TemplateStep>& steps = steps_;
+        const qsizetype n = text.size();
+        const char16_t* t = reinterpret_cast<const char16_t*>(text.data());
+        const QChar c(t[i]);
+        size_t marked = 0;
+        for (const Group& g : groups_) {
+            if (g.first != c) continue;
+            if (!g.anysecond) {
+                const char16_t second = i + 1 < n ? t[i + 1] : 0;
+                if (second >= 128 || !(g.seconds[second / 64] & (quint64(1) << (second % 64))))
+                    return 0;
+            }
+            for (const size_t k : g.steps) {
+                if (found[k]) continue;
+                if (text.mid(i).startsWith(steps[k].trigger, Qt::CaseSensitive)) {
+                    found[k] = 1;
+                    ++marked;
+                }
+            }
+            return marked;
+        }
+        return 0;
+    }
+    qsizetype longest() const { return longest_; }
     // Per step: its trigger stands in the text (steps without a trigger: false).
     std::vector<char> present(QStringView text) const
     {
@@ -239,25 +269,7 @@ public:
         const qsizetype n = text.size();
         const char16_t* t = reinterpret_cast<const char16_t*>(text.data());
         // The place `i` holds a first character of some trigger (or any, without a set).
-        const auto look = [&](qsizetype i) {
-            const QChar c(t[i]);
-            for (const Group& g : groups_) {
-                if (g.first != c) continue;
-                if (!g.anysecond) {
-                    const char16_t second = i + 1 < n ? t[i + 1] : 0;
-                    if (second >= 128 || !(g.seconds[second / 64] & (quint64(1) << (second % 64))))
-                        return;
-                }
-                for (const size_t k : g.steps) {
-                    if (found[k]) continue;
-                    if (text.mid(i).startsWith(steps[k].trigger, Qt::CaseSensitive)) {
-                        found[k] = 1;
-                        --left;
-                    }
-                }
-                return;
-            }
-        };
+        const auto look = [&](qsizetype i) { left -= lookat(text, i, found); };
         if (firsts_.isEmpty()) {
             for (qsizetype i = 0; i < n && left > 0; ++i) look(i);
             return found;
@@ -315,6 +327,8 @@ private:
     std::vector<Group> groups_;
     QString firsts_;
     size_t triggers_ = 0;
+    qsizetype longest_ = 0;
+    const std::vector<TemplateStep>& steps_ = templatesteps();
 };
 
 const TriggerScan& triggerscan()
@@ -325,6 +339,35 @@ const TriggerScan& triggerscan()
 
 } // namespace
 
+QString triggerfirsts(std::string_view first, std::string_view stop)
+{
+    QString firsts;
+    bool started = first.empty();
+    for (const TemplateStep& step : templatesteps()) {
+        if (!started && step.name != first) continue;
+        started = true;
+        if (!stop.empty() && step.name == stop) break;
+        if (!step.trigger.isEmpty() && !firsts.contains(step.trigger.front()))
+            firsts.append(step.trigger.front());
+    }
+    return firsts.size() > 4 ? QString() : firsts;
+}
+
+void marktriggersat(QStringView text, qsizetype at, std::vector<char>& present)
+{
+    triggerscan().lookat(text, at, present);
+}
+
+qsizetype longesttrigger()
+{
+    return triggerscan().longest();
+}
+
+std::vector<char> triggerspresent(QStringView text)
+{
+    return triggerscan().present(text);
+}
+
 void TemplateExpansion::expand(TemplateDocument& doc) const
 {
     expand(doc, {}, {});
@@ -333,15 +376,23 @@ void TemplateExpansion::expand(TemplateDocument& doc) const
 void TemplateExpansion::expand(TemplateDocument& doc, std::string_view first,
                                std::string_view stop) const
 {
+    std::vector<char> present;
+    expand(doc, first, stop, present);
+}
+
+void TemplateExpansion::expand(TemplateDocument& doc, std::string_view first, std::string_view stop,
+                               std::vector<char>& known) const
+{
     const RunOptions& o = *run.opt;
     std::unique_lock lock(run.thread_lock, std::defer_lock);
     bool started = first.empty();
     // Which triggers stand in the document: found in one pass, and again only after a step has
     // changed the document. The scanned text is held, so that a step cannot change it in place
     // unseen (it would copy it first) nor a new text take its place in memory.
-    std::vector<char> present;
+    std::vector<char> present = std::move(known);
     QString scanned;
-    bool scannedonce = false;
+    bool scannedonce = !present.empty();
+    if (scannedonce) scanned = doc.text;
     const std::vector<TemplateStep>& steps = templatesteps();
     for (size_t index = 0; index < steps.size(); ++index) {
         const TemplateStep& step = steps[index];
@@ -371,6 +422,9 @@ void TemplateExpansion::expand(TemplateDocument& doc, std::string_view first,
             step.expand(doc, *this);
         if (doc.end_code != 0) break;
     }
+    const bool unchanged = scannedonce && doc.text.constData() == scanned.constData() &&
+                           doc.text.size() == scanned.size();
+    known = unchanged ? std::move(present) : std::vector<char>();
 }
 
 } // namespace hv

@@ -96,6 +96,19 @@ struct TemplateStep {
 // The steps in the order a content run applies them.
 const std::vector<TemplateStep>& templatesteps();
 
+// The steps' triggers, for a caller that reads a text itself and finds them on its way (the
+// engine's fill reads the template and the item's texts once).
+// The characters the triggers of the steps from `first` up to `stop` (empty: to the end) begin
+// with; the empty text when they are more than four.
+QString triggerfirsts(std::string_view first, std::string_view stop);
+// Marks present[k] for every step k whose trigger begins at `at` in `text`; `present` has a
+// place per step of the table.
+void marktriggersat(QStringView text, qsizetype at, std::vector<char>& present);
+// The length of the longest trigger.
+qsizetype longesttrigger();
+// Per step of the table: its trigger stands in the text.
+std::vector<char> triggerspresent(QStringView text);
+
 class TemplateExpansion {
 public:
     explicit TemplateExpansion(RunContext& run, TemplateHooks hooks = {});
@@ -105,6 +118,12 @@ public:
     // Runs the steps from the one named `first` up to, not including, the one named `stop`
     // (empty: to the end), for callers that run their own stages between parts of the table.
     void expand(TemplateDocument& doc, std::string_view first, std::string_view stop) const;
+    // The same for a caller that knows which triggers stand in the text: `present` holds a
+    // place per step of the table and says whether the step's trigger stands in `doc.text` as
+    // it is given (empty: the steps look for themselves). It is left saying the same of the
+    // text as the steps leave it, or empty when they changed it after their last look.
+    void expand(TemplateDocument& doc, std::string_view first, std::string_view stop,
+                std::vector<char>& present) const;
 
     RunContext& run;
     TemplateHooks hooks;

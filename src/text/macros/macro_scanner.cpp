@@ -4,6 +4,7 @@
 #include "text/macros/user_marks.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace hv {
@@ -68,7 +69,12 @@ bool bringsopener(QStringView part, QStringView after, QStringView open)
 
 } // namespace
 
-std::optional<QString> scanmacro(const QString& text, const MacroForm& form, const MacroStep& step)
+namespace {
+
+// The scan of scanmacro, with a step that writes the replacement of a use at the end of the
+// result itself; false abandons the text.
+template <class Write>
+std::optional<QString> scanwith(const QString& text, const MacroForm& form, Write&& write)
 {
     const QString open = macroopener(form.open);
     if (form.open.isEmpty() || !text.contains(open)) return text;
@@ -78,9 +84,11 @@ std::optional<QString> scanmacro(const QString& text, const MacroForm& form, con
 
     // Every use ends with a closing tag (or argument end) of its own. While the results have
     // used no more of them than the text brought along, every use came from the text; beyond
-    // that, results are writing their own macro again and are no longer scanned.
+    // that, results are writing their own macro again and are no longer scanned. The count
+    // matters only once a replacement brings in an opener, so the text is counted only then.
     const QString& ending = closeless ? form.argumentend : form.close;
-    qsizetype rescans = text.count(ending);
+    qsizetype uses = 0;
+    std::optional<qsizetype> endings;
     const qsizetype sizelimit = std::max<qsizetype>(4 * text.size(), qsizetype(1) << 20);
 
     // The text still to scan is buf[k..]. A replacement goes in front of the rest by writing it
@@ -95,45 +103,69 @@ std::optional<QString> scanmacro(const QString& text, const MacroForm& form, con
         // Without its ending after it, no later use can have one either: the rest stays.
         const MacroMatch f = findmacrouse(buf, form, k);
         if (!f.found()) break;
-        const qsizetype s = f.start;
-        const std::optional<QString> result = step(f.use);
-        if (!result) return std::nullopt;
-        const QString& r = *result;
+        out.append(QStringView(buf).mid(k, f.start - k));
+        // The replacement is out[at..].
+        const qsizetype at = out.size();
+        if (!write(f.use, out)) return std::nullopt;
+        const qsizetype size = out.size() - at;
 
-        out.append(QStringView(buf).mid(k, s - k));
         const qsizetype advance = form.continuation == MacroContinuation::again ? 0 : 1;
-        qsizetype keep = std::min(advance, r.size());
-        const qsizetype total = out.size() + r.size() + (buf.size() - f.end);
-        if (rescans <= 0 || total > sizelimit) keep = r.size();
-        --rescans;
-        out.append(QStringView(r).left(keep));
+        const qsizetype keep = std::min(advance, size);
+        ++uses;
         // An empty replacement: the step of one position lands past the character after it.
         qsizetype end = f.end;
-        if (keep < advance && end < buf.size()) out.append(buf[end++]);
-
-        const qsizetype m = r.size() - keep;
-        // A rest of the replacement that cannot begin a use (no opening tag in it, nor one
-        // running on from its end into the text after the use) is not scanned again: it goes
-        // out as it is and the scan goes on after the use, with the text left unchanged.
-        if (!bringsopener(QStringView(r).mid(keep), QStringView(buf).mid(end), open)) {
-            out.append(QStringView(r).mid(keep));
+        if (keep < advance && end < buf.size()) {
+            out.append(buf[end++]);
             k = end;
             continue;
         }
+        // A rest of the replacement that cannot begin a use (no opening tag in it, nor one
+        // running on from its end into the text after the use) is not scanned again: it stays
+        // as it is and the scan goes on after the use, with the text left unchanged. So it does
+        // when the results have used up the text's endings, or the text has grown too far.
+        const qsizetype total = out.size() + (buf.size() - f.end);
+        if (!bringsopener(QStringView(out).mid(at + keep), QStringView(buf).mid(end), open) ||
+            total > sizelimit || (endings ? *endings : *(endings = text.count(ending))) < uses) {
+            k = end;
+            continue;
+        }
+        // The rest of the replacement goes in front of the text still to scan.
+        const qsizetype m = size - keep;
         if (m <= end) {
             k = end - m;
-            if (m > 0) std::copy_n(r.constData() + keep, m, buf.data() + k);
+            if (m > 0) std::copy_n(out.constData() + at + keep, m, buf.data() + k);
         } else {
             QString joined;
             joined.reserve(m + buf.size() - end);
-            joined.append(QStringView(r).mid(keep));
+            joined.append(QStringView(out).mid(at + keep));
             joined.append(QStringView(buf).mid(end));
             buf = std::move(joined);
             k = 0;
         }
+        out.truncate(at + keep);
     }
     out.append(QStringView(buf).mid(k));
     return out;
+}
+
+} // namespace
+
+std::optional<QString> scanmacro(const QString& text, const MacroForm& form, const MacroStep& step)
+{
+    return scanwith(text, form, [&](const MacroUse& use, QString& out) {
+        const std::optional<QString> result = step(use);
+        if (!result) return false;
+        out.append(*result);
+        return true;
+    });
+}
+
+QString expandmacrointo(const QString& text, const MacroForm& form, const MacroWriter& write)
+{
+    return *scanwith(text, form, [&](const MacroUse& use, QString& out) {
+        write(use, out);
+        return true;
+    });
 }
 
 QString expandmacro(const QString& text, const MacroForm& form, const MacroExpander& expand)

@@ -83,5 +83,9 @@ using MacroExpander = std::function<QString(const MacroUse&)>;
 // std::nullopt when the step abandoned the text.
 std::optional<QString> scanmacro(const QString& text, const MacroForm& form, const MacroStep& step);
 QString expandmacro(const QString& text, const MacroForm& form, const MacroExpander& expand);
+// The same with an expander that writes the replacement of one use at the end of the result
+// itself, for replacements as long as the text, which are then not copied once more.
+using MacroWriter = std::function<void(const MacroUse&, QString& out)>;
+QString expandmacrointo(const QString& text, const MacroForm& form, const MacroWriter& write);
 
 } // namespace hv

@@ -40,16 +40,15 @@ QString expandrulemacro(const QString& text, const char16_t* open, const char16_
     });
 }
 
-// The lines of splitlines(text) that `drop` keeps, joined by CR LF; in one pass over the text,
-// without a string per line. Kept lines that stand one after another with a CR LF between them
-// are copied as one piece, as they already are what the join would make of them.
-QString withoutlines(QStringView text, bool (*drop)(QStringView))
+// The lines of splitlines(text) that `drop` keeps, joined by CR LF, written at the end of `out`;
+// in one pass over the text, without a string per line. Kept lines that stand one after another
+// with a CR LF between them are copied as one piece, as they already are what the join would
+// make of them. The split ends the text at its first NUL, which is looked for with the breaks.
+void withoutlines(QStringView text, bool (*drop)(QStringView), QString& out)
 {
-    qsizetype n = text.indexOf(QChar(0));
-    if (n < 0) n = text.size();
-    const QStringView t = text.left(n);
-    QString out;
-    out.reserve(n);
+    static constexpr char16_t breaks[] = {u'\r', u'\n', 0};
+    qsizetype n = text.size();
+    const QStringView t = text;
     bool first = true;
     // The piece of kept lines waiting to be copied, and where the next line would continue it.
     qsizetype runstart = -1, runend = -1, continueat = -1;
@@ -61,7 +60,11 @@ QString withoutlines(QStringView text, bool (*drop)(QStringView))
         runstart = -1;
     };
     for (qsizetype start = 0; start < n;) {
-        const qsizetype i = findanyof(t, start, u"\r\n");
+        const qsizetype i = findanyof(t, start, QStringView(breaks, 3));
+        if (i < n && t[i] == QChar(0)) {
+            n = i;
+            if (start == n) break;
+        }
         const bool crlf = i < n && t[i] == CR && i + 1 < n && t[i + 1] == LF;
         if (!drop(t.mid(start, i - start))) {
             if (runstart >= 0 && start == continueat) {
@@ -79,12 +82,13 @@ QString withoutlines(QStringView text, bool (*drop)(QStringView))
         start = i + (crlf ? 2 : 1);
     }
     flush();
-    return out;
 }
 
+// 0..99 with a leading zero; the date tags' values are read for every document.
 QString twodigits(int n)
 {
-    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+    const QChar digits[2] = {QChar(u'0' + n / 10), QChar(u'0' + n % 10)};
+    return QString(digits, 2);
 }
 
 } // namespace
@@ -153,20 +157,23 @@ QString expandhtmtotxtmacro(const QString& text, const RunOptions& opt)
 
 QString expanddelnilstringsmacro(const QString& text)
 {
-    return expandmacro(
-        text, blockform(u"[DEL_NIL_STRINGS]", u"[/DEL_NIL_STRINGS]"), [](const MacroUse& use) {
-            return withoutlines(use.text, [](QStringView line) { return line.isEmpty(); });
-        });
+    return expandmacrointo(text, blockform(u"[DEL_NIL_STRINGS]", u"[/DEL_NIL_STRINGS]"),
+                           [](const MacroUse& use, QString& out) {
+                               withoutlines(
+                                   use.text, [](QStringView line) { return line.isEmpty(); }, out);
+                           });
 }
 
 QString expanddelemptystringsmacro(const QString& text)
 {
-    return expandmacro(
-        text, blockform(u"[DEL_EMPTY_STRINGS]", u"[/DEL_EMPTY_STRINGS]"), [](const MacroUse& use) {
-            // A line without NUL (the split ends the text at the first) is blank
-            // exactly when trimtext makes it empty.
-            return withoutlines(use.text, [](QStringView line) { return isblanktext(line); });
-        });
+    return expandmacrointo(text, blockform(u"[DEL_EMPTY_STRINGS]", u"[/DEL_EMPTY_STRINGS]"),
+                           [](const MacroUse& use, QString& out) {
+                               // A line without NUL (the split ends the text at the first) is blank
+                               // exactly when trimtext makes it empty.
+                               withoutlines(
+                                   use.text, [](QStringView line) { return isblanktext(line); },
+                                   out);
+                           });
 }
 
 QString expandallspacesclearmacro(const QString& text)
@@ -295,6 +302,13 @@ QString expanddatemacros(const QString& text, const QDateTime& now)
     return out;
 }
 
+QString CountValues::next()
+{
+    const QString value = QString::number(std::int64_t(value_));
+    value_ += step_;
+    return value;
+}
+
 QString expandcountmacro(const QString& text, std::int64_t start, std::int64_t step)
 {
     // A number never makes up "[COUNT]" with its neighbours, so replacing the first one left
@@ -303,12 +317,11 @@ QString expandcountmacro(const QString& text, std::int64_t start, std::int64_t s
     if (findtext(text, tag) < 0) return text;
     QString out;
     out.reserve(text.size());
-    std::uint64_t value = std::uint64_t(start); // wraps instead of overflowing
+    CountValues values(start, step);
     qsizetype from = 0;
     for (qsizetype at; (at = findtext(text, tag, from)) >= 0; from = at + tag.size()) {
         out.append(QStringView(text).mid(from, at - from));
-        out.append(QString::number(std::int64_t(value)));
-        value += std::uint64_t(step);
+        out.append(values.next());
     }
     out.append(QStringView(text).mid(from));
     return out;

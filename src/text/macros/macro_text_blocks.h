@@ -62,4 +62,20 @@ private:
 // Every "[COUNT]" in reading order becomes start, start + step, start + 2 × step, ...
 QString expandcountmacro(const QString& text, std::int64_t start, std::int64_t step);
 
+// The values "[COUNT]" takes one after another, for a caller that reads a text itself. A value
+// has at most 20 characters.
+class CountValues {
+public:
+    CountValues(std::int64_t start, std::int64_t step)
+        : value_(std::uint64_t(start)), step_(std::uint64_t(step))
+    {
+    }
+    QString next();
+
+private:
+    // Wraps instead of overflowing.
+    std::uint64_t value_;
+    std::uint64_t step_;
+};
+
 } // namespace hv
