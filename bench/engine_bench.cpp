@@ -910,6 +910,12 @@ void BM_EngineThreads(benchmark::State& state, Profile profile)
                 faults[i].push_back(engine.faults / pages);
                 switches[i].push_back(engine.switches / pages);
                 lockwaits[i].push_back(engine.lockwaitms);
+                if (qEnvironmentVariableIntValue("HV_ENGINE_BENCH_VERBOSE") > 0)
+                    std::fprintf(stderr,
+                                 "threads %d: %.0f pages/s, %.3f CPU ms, %.2f faults per page, "
+                                 "lock %.0f ms\n",
+                                 counts[i], rate[i], cpu[i].back(), faults[i].back(),
+                                 engine.lockwaitms);
             }
             ratios.push_back(rate[1] / rate[0]);
         }
