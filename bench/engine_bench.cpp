@@ -582,13 +582,20 @@ QCoreApplication& application()
     return app;
 }
 
-// Process CPU time in seconds.
-double cputime()
+// The process's CPU time in seconds, page faults and context switches so far.
+struct Usage {
+    double cpuseconds = 0;
+    double faults = 0;
+    double switches = 0;
+};
+
+Usage usage()
 {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+    return {double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+                double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6,
+            double(u.ru_minflt + u.ru_majflt), double(u.ru_nvcsw + u.ru_nivcsw)};
 }
 
 // The process's peak resident size from now on.
@@ -650,6 +657,9 @@ struct Measured {
     // What the workers waited, all together: for the run-wide lock and for the memory budget.
     double lockwaitms = 0;
     double budgetwaitms = 0;
+    // Page faults and context switches of the process during the run.
+    double faults = 0;
+    double switches = 0;
 };
 
 Measured runengine(Profile profile, int threads, const QStringList& links)
@@ -674,12 +684,15 @@ Measured runengine(Profile profile, int threads, const QStringList& links)
 
     Measured m;
     resetpeakmemory();
-    const double cpu = cputime();
+    const Usage before = usage();
     QElapsedTimer timer;
     timer.start();
     if (engine.websnew()) loop.exec();
     m.seconds = double(timer.nsecsElapsed()) / 1e9;
-    m.cpuseconds = cputime() - cpu;
+    const Usage after = usage();
+    m.cpuseconds = after.cpuseconds - before.cpuseconds;
+    m.faults = after.faults - before.faults;
+    m.switches = after.switches - before.switches;
     m.peakmb = peakmemorymb();
     m.saved = engine.report().savedcount();
     m.pictures = QDir(out.filePath(QStringLiteral("images"))).entryList(QDir::Files).size();
@@ -817,7 +830,8 @@ void BM_EngineRun(benchmark::State& state, Profile profile)
     }
     const double load = loadaverage();
     const double ceiling = fetchceiling(threads);
-    std::vector<double> enginerates, curlrates, wget2rates, cpu, lockwaits, budgetwaits;
+    std::vector<double> enginerates, curlrates, wget2rates, cpu, lockwaits, budgetwaits, faults,
+        switches;
     double peak = 0;
     for (auto _ : state) {
         for (int round = 0; round < benchrounds(); ++round) {
@@ -833,6 +847,8 @@ void BM_EngineRun(benchmark::State& state, Profile profile)
             }
             enginerates.push_back(pages / engine.seconds);
             cpu.push_back(engine.cpuseconds * 1000 / pages);
+            faults.push_back(engine.faults / pages);
+            switches.push_back(engine.switches / pages);
             peak = std::max(peak, engine.peakmb);
             lockwaits.push_back(engine.lockwaitms);
             budgetwaits.push_back(engine.budgetwaitms);
@@ -847,6 +863,8 @@ void BM_EngineRun(benchmark::State& state, Profile profile)
                  wget2rate = median(wget2rates);
     state.counters["pages/s"] = enginerate;
     state.counters["cpu_ms/page"] = median(cpu);
+    state.counters["faults/page"] = median(faults);
+    state.counters["switches/page"] = median(switches);
     state.counters["peak_MB"] = peak;
     state.counters["curl_pages/s"] = curlrate;
     state.counters["engine/curl"] = curlrate > 0 ? enginerate / curlrate : 0;
@@ -857,6 +875,61 @@ void BM_EngineRun(benchmark::State& state, Profile profile)
     state.counters["of_ceiling"] = ceiling > 0 ? enginerate * requests / ceiling : 0;
     state.counters["lock_wait_ms"] = median(lockwaits);
     state.counters["budget_wait_ms"] = median(budgetwaits);
+    state.counters["load1"] = load;
+}
+
+// 50 threads against 10 in one profile, the engine alone: the two take turns round by round
+// (which goes first alternates), so that a machine whose load changes meanwhile moves both
+// alike. `50/10` is the median of the rounds' ratios of the rates; the CPU time, page faults
+// and context switches are per page, medians for each thread count.
+void BM_EngineThreads(benchmark::State& state, Profile profile)
+{
+    if (!setup(state)) return;
+    SiteServer& site = SiteServer::instance();
+    const int pages = sitepages();
+    QStringList links;
+    for (int i = 1; i <= pages; ++i) links << site.url(pagepath(i));
+    const double load = loadaverage();
+    constexpr std::array<int, 2> counts = {10, 50};
+    std::array<std::vector<double>, 2> rates, cpu, faults, switches, lockwaits;
+    std::vector<double> ratios;
+    for (auto _ : state) {
+        for (int round = 0; round < benchrounds(); ++round) {
+            std::array<double, 2> rate{};
+            for (int k = 0; k < 2; ++k) {
+                const size_t i = size_t(round % 2 == 0 ? k : 1 - k);
+                const Measured engine = runengine(profile, counts[i], links);
+                if (engine.saved != pages || (profile == Profile::cyclespictures &&
+                                              engine.pictures != qint64(pages) * picturesperpage)) {
+                    state.SkipWithError("not every page or picture was saved");
+                    return;
+                }
+                rate[i] = pages / engine.seconds;
+                rates[i].push_back(rate[i]);
+                cpu[i].push_back(engine.cpuseconds * 1000 / pages);
+                faults[i].push_back(engine.faults / pages);
+                switches[i].push_back(engine.switches / pages);
+                lockwaits[i].push_back(engine.lockwaitms);
+                if (qEnvironmentVariableIntValue("HV_ENGINE_BENCH_VERBOSE") > 0)
+                    std::fprintf(stderr,
+                                 "threads %d: %.0f pages/s, %.3f CPU ms, %.2f faults per page, "
+                                 "lock %.0f ms\n",
+                                 counts[i], rate[i], cpu[i].back(), faults[i].back(),
+                                 engine.lockwaitms);
+            }
+            ratios.push_back(rate[1] / rate[0]);
+        }
+        state.SetIterationTime(pages / median(rates[1]));
+    }
+    for (size_t i = 0; i < 2; ++i) {
+        const std::string n = std::to_string(counts[i]);
+        state.counters["pages/s_" + n] = median(rates[i]);
+        state.counters["cpu_ms/page_" + n] = median(cpu[i]);
+        state.counters["faults/page_" + n] = median(faults[i]);
+        state.counters["switches/page_" + n] = median(switches[i]);
+        state.counters["lock_wait_ms_" + n] = median(lockwaits[i]);
+    }
+    state.counters["50/10"] = median(ratios);
     state.counters["load1"] = load;
 }
 
@@ -927,6 +1000,19 @@ BENCHMARK_CAPTURE(BM_EngineRun, cycles_pictures, Profile::cyclespictures)
     ->Arg(1)
     ->Arg(10)
     ->Arg(50)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+
+BENCHMARK_CAPTURE(BM_EngineThreads, whole_document, Profile::whole)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_EngineThreads, boundaries_template, Profile::boundaries)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_EngineThreads, cycles_pictures, Profile::cyclespictures)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);

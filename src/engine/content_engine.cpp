@@ -28,16 +28,11 @@ ContentEngine::ContentEngine(project::SettingsStore& store, RunHost& host, RunSe
                              platform::Messages& messages, QObject* parent)
     : QObject(parent), store_(store), host_(host), services_(services), messages_(messages)
 {
+    // The queue announces a change from the thread that made it; the mirror follows in the main
+    // thread, one for many changes in a row (the queue announces again only after a look).
     connect(
-        &links_, &LinkQueue::changed, this,
-        [this] {
-            // Many changes in a row make one update of the window's list.
-            if (mirrorpending_) return;
-            mirrorpending_ = true;
-            QMetaObject::invokeMethod(
-                this, [this] { mirrorlinks(); }, Qt::QueuedConnection);
-        },
-        Qt::QueuedConnection);
+        &links_, &LinkQueue::changed, this, [this] { postmain([this] { mirrorlinks(); }); },
+        Qt::DirectConnection);
     // The pause field keeps a running run's pause current.
     pauselistener_ = store_.listen(keys::request_pause, [this] {
         if (!run_ || !running_) return;
@@ -54,6 +49,33 @@ ContentEngine::~ContentEngine()
     }
 }
 
+void ContentEngine::postmain(std::function<void()> fn)
+{
+    std::lock_guard lock(postlock_);
+    posted_.push_back(std::move(fn));
+    if (postqueued_) return;
+    postqueued_ = true;
+    QMetaObject::invokeMethod(
+        this, [this] { runposted(); }, Qt::QueuedConnection);
+}
+
+void ContentEngine::runposted()
+{
+    std::vector<std::function<void()>> batch;
+    {
+        std::lock_guard lock(postlock_);
+        batch.swap(posted_);
+        postqueued_ = false;
+    }
+    // A function may end the engine (a host that closes the program): the rest are dropped, as
+    // queued calls to a deleted object are.
+    const QPointer<ContentEngine> alive(this);
+    for (std::function<void()>& fn : batch) {
+        if (!alive) return;
+        fn();
+    }
+}
+
 void ContentEngine::stop()
 {
     if (run_) run_->context.run_stop_flag = true;
@@ -61,7 +83,6 @@ void ContentEngine::stop()
 
 void ContentEngine::mirrorlinks()
 {
-    mirrorpending_ = false;
     project::SettingsList* list = store_.list(keys::link_list);
     if (list != mirrorlist_.data()) {
         disconnect(mirrorconnection_);
@@ -188,10 +209,7 @@ bool ContentEngine::websnew(const RunStart& start)
     run->onprogress = [this](qint64 done, qint64 total) { emit progress(done, total); };
     links_.setitems(items);
     run->start(
-        start.preview ? 1 : threads,
-        [this](std::function<void()> fn) {
-            QMetaObject::invokeMethod(this, std::move(fn), Qt::QueuedConnection);
-        },
+        start.preview ? 1 : threads, [this](std::function<void()> fn) { postmain(std::move(fn)); },
         [this, run] { workersended(run); });
     return true;
 }

@@ -17,7 +17,10 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 namespace hv::project {
 class SettingsList;
@@ -81,6 +84,9 @@ signals:
     void runended();
 
 private:
+    // Runs a function in the main thread later, in the order of the calls; from any thread.
+    void postmain(std::function<void()> fn);
+    void runposted();
     void workersended(Run* run);
     void mirrorlinks();
     QStringList filterloadedlinks(const QStringList& items, const QString& path, bool& active);
@@ -96,7 +102,6 @@ private:
     RunReport report_;
     std::shared_ptr<Run> run_;
     bool running_ = false;
-    bool mirrorpending_ = false;
     // The link list setting the queue was last mirrored into, and whether it has changed since
     // other than by the mirror (then it is set whole again).
     QPointer<project::SettingsList> mirrorlist_;
@@ -106,6 +111,14 @@ private:
     FilterMethods methods_;
     int pauselistener_ = 0;
     qint64 memorybudget_ = default_memory_budget;
+    // The workers' calls for the main thread wait here and go over in batches: one queued call
+    // carries every function posted before it runs, so that 50 workers do not each take Qt's
+    // post queue lock and wake the main thread for every page. Qt's queue is entered only
+    // under postlock_, which orders the workers' hand-overs for the thread checker too (Qt's
+    // own lock is invisible to it).
+    std::mutex postlock_;
+    std::vector<std::function<void()>> posted_;
+    bool postqueued_ = false;
 };
 
 } // namespace hv::engine
