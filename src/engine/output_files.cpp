@@ -261,10 +261,13 @@ void saveoutput(ItemContext& c)
     // A name the document gives itself, kept inside its folder: taken from its text before the
     // lock. In a run's item only the user's own tag names the file (user_marks.h).
     const QString docsnames = macroopener(u"DOCSNAMES_");
+    // A text without marks holds no marked opener: one look for the mark spares the search
+    // for the tag in most pages, and the removal of marks after it.
+    const bool marked = it.pagetext.contains(user_mark);
     QString ownname;
     bool named = false;
     if (!o.opt_title_in_file_names && !o.opt_one_file && !o.preview_flag &&
-        findtext(it.pagetext, docsnames) >= 0) {
+        (marked || !docsnames.contains(user_mark)) && findtext(it.pagetext, docsnames) >= 0) {
         QStringList lines = splitlines(it.pagetext);
         for (qsizetype i = 0; i < lines.size(); ++i) {
             const qsizetype at = lines[i].indexOf(docsnames);
@@ -279,7 +282,7 @@ void saveoutput(ItemContext& c)
         }
     }
     // What is written holds none of the program's own marks.
-    removemarks(it.pagetext);
+    if (marked) removemarks(it.pagetext);
     const bool blank = isblanktext(it.pagetext);
 
     // The lock covers the naming decisions and the shared files; a document of its own is

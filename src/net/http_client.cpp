@@ -17,6 +17,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// libcurl's largest receive buffer; it is allocated per request, and only the part an answer
+// fills is ever touched.
+constexpr long receivebuffer = 512 * 1024;
+
 struct Transfer {
     CURL* handle = nullptr;
     HttpResponse* response = nullptr;
@@ -283,6 +287,10 @@ HttpResponse httprequest(const HttpRequest& request)
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, protocols);
     curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, protocols);
     curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");
+    // A page of 100 KB comes in one or two reads instead of seven: each read of the default
+    // 16 KB costs a look at the socket, a read and a call of the receiver, and a worker
+    // fetching one page after another waits for all of them.
+    curl_easy_setopt(h, CURLOPT_BUFFERSIZE, receivebuffer);
     // Certificates are not verified unless asked: the program never did, and users point it
     // at sites with self-signed or expired certificates. What the program itself fetches to
     // run (its updates) is verified.
