@@ -208,9 +208,15 @@ bool ContentEngine::websnew(const RunStart& start)
     if (synonyms_) run->context.synonyms = synonyms_;
     run->onprogress = [this](qint64 done, qint64 total) { emit progress(done, total); };
     links_.setitems(items);
+    // The end reaches the main thread in a batch that may have been queued before the last
+    // report lines were (those go by the report's own queued signals); it queues itself once
+    // more, behind them, so a run never ends before its report has every line.
     run->start(
         start.preview ? 1 : threads, [this](std::function<void()> fn) { postmain(std::move(fn)); },
-        [this, run] { workersended(run); });
+        [this, run] {
+            QMetaObject::invokeMethod(
+                this, [this, run] { workersended(run); }, Qt::QueuedConnection);
+        });
     return true;
 }
 

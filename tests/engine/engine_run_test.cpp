@@ -82,6 +82,27 @@ TEST_F(EngineTest, WholeDocumentRunOfTwentyPagesWithFiveThreads)
 
 // The same Russian text arrives in five encodings; the matching input choice (or the mark)
 // gives it back.
+// The workers' notices to the main thread go in batches; the end of the run must still come
+// after every report line, even when the main thread looks only once all workers are done.
+TEST_F(EngineTest, TheRunEndsAfterItsReportLinesReachTheMainThread)
+{
+    LoopbackServer server;
+    setlinks(
+        servepages(server, 3, [](int i) -> QByteArray { return "<p>" + QByteArray::number(i); }));
+    store.settext(QStringLiteral("TForm1.Edit35"), QStringLiteral("2"));
+    int shown = 0;
+    int shownatend = -1;
+    QObject::connect(&engine->report(), &engine::RunReport::lineadded, engine.get(),
+                     [&] { ++shown; });
+    QObject::connect(engine.get(), &engine::ContentEngine::runended, [&] { shownatend = shown; });
+    const int before = host.ends();
+    ASSERT_TRUE(engine->websnew());
+    // Every worker posts its last notices while the main thread is busy here.
+    engine->currentrun()->join();
+    ASSERT_TRUE(waitforend(before, 20000));
+    EXPECT_EQ(shownatend, 3);
+}
+
 TEST_F(EngineTest, EncodingsGiveTheSameRussianText)
 {
     const QString win = testdata(QStringLiteral(
