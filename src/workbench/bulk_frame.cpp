@@ -8,6 +8,10 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 namespace hv::workbench {
 
 using namespace documents;
@@ -30,6 +34,69 @@ private:
     BulkFrame& frame_;
 };
 
+// Writes the run's cache copies on a thread of its own, one at a time, so that the disk's
+// part of a document (the file system's work and its waits) overlaps the reading and the
+// transformation of the next one. Only this thread touches the run's replacing writer.
+class BulkFrame::Writer {
+public:
+    Writer() : thread_([this] { loop(); }) {}
+    ~Writer()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            quit_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();
+    }
+
+    // Hands over one document; the last one must have been waited for.
+    void start(const QString& path, const QString& text)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            path_ = path;
+            text_ = text;
+            pending_ = true;
+        }
+        wake_.notify_all();
+    }
+
+    // Whether the document handed over last was written.
+    bool wait()
+    {
+        std::unique_lock lock(mutex_);
+        wake_.wait(lock, [this] { return !pending_; });
+        return ok_;
+    }
+
+private:
+    void loop()
+    {
+        ReplacingRun writes;
+        std::unique_lock lock(mutex_);
+        while (true) {
+            wake_.wait(lock, [this] { return pending_ || quit_; });
+            if (!pending_) return;
+            const QString path = std::move(path_), text = std::move(text_);
+            path_.clear();
+            text_.clear();
+            lock.unlock();
+            const bool ok = writesidefile(path, asjoinedlines(text), &writes);
+            lock.lock();
+            ok_ = ok;
+            pending_ = false;
+            wake_.notify_all();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    QString path_, text_;
+    bool pending_ = false, quit_ = false, ok_ = false;
+    std::thread thread_;
+};
+
 namespace {
 
 // How long the run keeps the event loop waiting at most, unless one document takes longer.
@@ -44,6 +111,8 @@ BulkFrame::BulkFrame(WorkbenchProject& project, platform::Messages& messages, Bu
 {
 }
 
+// A frame ended during a run waits for the document being written; the project may be gone
+// already, so it is not marked.
 BulkFrame::~BulkFrame() = default;
 
 bool BulkFrame::run(const QList<int>& selected, BulkOperation operation)
@@ -83,7 +152,8 @@ bool BulkFrame::run(const QList<int>& selected, BulkOperation operation)
     for (int i = 0; i < count; ++i) order_.push_back(project_.nodeat(i));
     next_ = 0;
     failed_.clear();
-    writes_ = std::make_unique<ReplacingRun>();
+    writer_ = std::make_unique<Writer>();
+    writing_ = nonode;
     QTimer::singleShot(0, this, &BulkFrame::step);
     return true;
 }
@@ -122,26 +192,40 @@ void BulkFrame::processnode(int id)
     Context context(*this);
     if (!ok) {
         // An unreadable document is skipped; its state stays.
+        finishwrite();
         failed_ << (node.state == ChangedState ? project_.cachefilename(id) : node.text);
         return;
     }
     const BulkDocument document{id, node.slot, node.text};
     // The document's text comes as its lines with CR LF already; only the result is checked.
     QString result = operation_.transform ? operation_.transform(text, document, context) : text;
+    finishwrite();
     if (bulk_stop_flag) {
         ifstop();
         return;
     }
-    const QString cachepath = project_.cachefilename(id);
-    if (!writesidefile(cachepath, asjoinedlines(result), writes_.get())) {
-        failed_ << node.text;
+    writing_ = id;
+    writingpath_ = node.text;
+    writer_->start(project_.cachefilename(id), result);
+}
+
+void BulkFrame::finishwrite()
+{
+    if (writing_ == nonode || !writer_) return;
+    const int id = writing_;
+    writing_ = nonode;
+    if (!writer_->wait()) {
+        failed_ << writingpath_;
         return;
     }
-    project_.setstate(id, ChangedState);
+    // The document may have left the project while it was written (the window is modal, but
+    // the project is not the window's).
+    if (project_.contains(id)) project_.setstate(id, ChangedState);
 }
 
 void BulkFrame::allend()
 {
+    finishwrite();
     const int selected = workbench_.selectednode ? workbench_.selectednode() : nonode;
     DocumentSession* session = workbench_.session;
     DocumentEditor* editor = workbench_.editor;
@@ -155,7 +239,7 @@ void BulkFrame::allend()
     view_.showprogress(QString());
     view_.showstepprogress(QString());
     running_ = false;
-    writes_.reset();
+    writer_.reset();
     view_.setrunning(false);
     if (editor) editor->setfirstvisibleline(bulk_saved_topline);
     if (preview) {
@@ -170,10 +254,11 @@ void BulkFrame::allend()
 
 void BulkFrame::ifstop()
 {
+    finishwrite();
     view_.showprogress(QString());
     view_.showstepprogress(QString());
     running_ = false;
-    writes_.reset();
+    writer_.reset();
     view_.setrunning(false);
     reportfailures();
     emit finished(true);

@@ -20,10 +20,6 @@
 #include <functional>
 #include <memory>
 
-namespace hv {
-class ReplacingRun;
-}
-
 namespace hv::workbench {
 
 // One document of a run, as taken when it is reached.
@@ -117,6 +113,11 @@ private:
     void allend();
     void ifstop();
     void reportfailures();
+    // The last document's cache write: waited for, then the document marked changed (or named
+    // as failed).
+    void finishwrite();
+
+    class Writer;
 
     documents::WorkbenchProject& project_;
     platform::Messages& messages_;
@@ -129,8 +130,12 @@ private:
     QSet<int> selected_;
     size_t next_ = 0;
     QStringList failed_;
-    // The cache copies' writer for the run, made at its start and ended with it.
-    std::unique_ptr<ReplacingRun> writes_;
+    // The cache copies' writer for the run, made at its start and ended with it: it writes one
+    // document while the next is read and transformed.
+    std::unique_ptr<Writer> writer_;
+    // The document being written: its node and its file path (nonode when none).
+    int writing_ = documents::nonode;
+    QString writingpath_;
 };
 
 } // namespace hv::workbench

@@ -202,4 +202,32 @@ TEST(BulkFrame, UnreadableAndUnwritableDocumentsAreSkippedNamedAndTheWindowEndsI
     EXPECT_FALSE(f.frame.running());
 }
 
+// A document is written while the next one is read and transformed: every result still lands
+// in its own cache copy and state, and failures are named in the order of the documents, the
+// last document's too (its write ends only with the run).
+TEST(BulkFrame, DocumentsWrittenBehindTheNextOneKeepTheirResultsStatesAndFailureOrder)
+{
+    BulkFixture f;
+    QList<int> docs;
+    for (int i = 0; i < 30; ++i)
+        docs << f.adddoc(QStringLiteral("d%1.htm").arg(i), picture + QString::number(i));
+    const int blocked = docs[3], gone = docs[4], last = docs.last();
+    ASSERT_TRUE(QDir().mkpath(f.project.cachefilename(blocked)));
+    ASSERT_TRUE(QFile::remove(f.project.text(gone)));
+    ASSERT_TRUE(QDir().mkpath(f.project.cachefilename(last)));
+    ASSERT_TRUE(f.run(QStringLiteral("Button1")));
+    for (int i = 0; i < docs.size(); ++i) {
+        const int id = docs[i];
+        if (id == blocked || id == gone || id == last) {
+            EXPECT_EQ(f.project.state(id), UnchangedState) << i;
+            continue;
+        }
+        EXPECT_EQ(f.project.state(id), ChangedState) << i;
+        EXPECT_EQ(f.text(id), prefixed + QString::number(i) + QStringLiteral("\r\n")) << i;
+    }
+    EXPECT_EQ(f.frame.failedpaths(),
+              (QStringList{f.project.text(blocked), f.project.text(gone), f.project.text(last)}));
+    EXPECT_FALSE(f.frame.running());
+}
+
 } // namespace
