@@ -27,7 +27,7 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DHV_SANITIZE="$sanitiz
 if [ "$tsan" = ON ]; then
   # The headless areas only: the window areas run Qt's uninstrumented GUI threads.
   cmake --build "$build" -j "$jobs" --target hv_text_tests hv_net_tests hv_platform_tests \
-    hv_project_tests hv_engine_tests hv_scan_engine_tests hv_documents_tests
+    hv_project_tests hv_engine_tests hv_scan_engine_tests hv_documents_tests hv_workbench_tools_tests
 else
   cmake --build "$build" -j "$jobs"
 fi
