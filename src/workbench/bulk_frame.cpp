@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <thread>
 
@@ -34,11 +35,14 @@ private:
     BulkFrame& frame_;
 };
 
-// Writes the run's cache copies on a thread of its own, one at a time, so that the disk's
-// part of a document (the file system's work and its waits) overlaps the reading and the
-// transformation of the next one. Only this thread touches the run's replacing writer.
+// Writes the run's cache copies on a thread of its own, in the order they are handed over, so
+// that the disk's part of a document (the file system's work and its waits) overlaps the reading
+// and the transformation of the next ones. At most `depth` documents wait to be written. Only
+// this thread touches the run's replacing writer.
 class BulkFrame::Writer {
 public:
+    static constexpr qint64 depth = 8;
+
     Writer() : thread_([this] { loop(); }) {}
     ~Writer()
     {
@@ -50,50 +54,60 @@ public:
         thread_.join();
     }
 
-    // Hands over one document; the last one must have been waited for.
-    void start(const QString& path, const QString& text)
-    {
-        {
-            std::lock_guard lock(mutex_);
-            path_ = path;
-            text_ = text;
-            pending_ = true;
-        }
-        wake_.notify_all();
-    }
-
-    // Whether the document handed over last was written.
-    bool wait()
+    // Hands over one document, waiting while `depth` are still to be written; its job number.
+    qint64 push(const QString& path, const QString& text)
     {
         std::unique_lock lock(mutex_);
-        wake_.wait(lock, [this] { return !pending_; });
-        return ok_;
+        done_.wait(lock, [this] { return qint64(jobs_.size()) < depth; });
+        jobs_.push_back({path, text});
+        ok_.push_back(false);
+        wake_.notify_one();
+        return pushed_++;
+    }
+
+    // Whether job `job` has ended; with `wait`, waits for it.
+    bool ended(qint64 job, bool wait)
+    {
+        std::unique_lock lock(mutex_);
+        if (wait) done_.wait(lock, [&] { return ended_ > job; });
+        return ended_ > job;
+    }
+
+    // Whether job `job`, which has ended, was written.
+    bool written(qint64 job)
+    {
+        std::lock_guard lock(mutex_);
+        return ok_[size_t(job)];
     }
 
 private:
+    struct Job {
+        QString path, text;
+    };
+
     void loop()
     {
         ReplacingRun writes;
         std::unique_lock lock(mutex_);
         while (true) {
-            wake_.wait(lock, [this] { return pending_ || quit_; });
-            if (!pending_) return;
-            const QString path = std::move(path_), text = std::move(text_);
-            path_.clear();
-            text_.clear();
+            wake_.wait(lock, [this] { return !jobs_.empty() || quit_; });
+            if (jobs_.empty()) return;
+            const Job job = jobs_.front();
             lock.unlock();
-            const bool ok = writesidefile(path, asjoinedlines(text), &writes);
+            const bool ok = writesidefile(job.path, asjoinedlines(job.text), &writes);
             lock.lock();
-            ok_ = ok;
-            pending_ = false;
-            wake_.notify_all();
+            jobs_.pop_front();
+            ok_[size_t(ended_++)] = ok;
+            done_.notify_all();
         }
     }
 
     std::mutex mutex_;
-    std::condition_variable wake_;
-    QString path_, text_;
-    bool pending_ = false, quit_ = false, ok_ = false;
+    std::condition_variable wake_, done_;
+    std::deque<Job> jobs_;
+    std::vector<char> ok_;
+    qint64 pushed_ = 0, ended_ = 0;
+    bool quit_ = false;
     std::thread thread_;
 };
 
@@ -153,7 +167,7 @@ bool BulkFrame::run(const QList<int>& selected, BulkOperation operation)
     next_ = 0;
     failed_.clear();
     writer_ = std::make_unique<Writer>();
-    writing_ = nonode;
+    pending_.clear();
     QTimer::singleShot(0, this, &BulkFrame::step);
     return true;
 }
@@ -192,40 +206,40 @@ void BulkFrame::processnode(int id)
     Context context(*this);
     if (!ok) {
         // An unreadable document is skipped; its state stays.
-        finishwrite();
-        failed_ << (node.state == ChangedState ? project_.cachefilename(id) : node.text);
+        pending_.push_back(
+            {id, node.state == ChangedState ? project_.cachefilename(id) : node.text, -1});
+        collectwrites(false);
         return;
     }
     const BulkDocument document{id, node.slot, node.text};
     // The document's text comes as its lines with CR LF already; only the result is checked.
     QString result = operation_.transform ? operation_.transform(text, document, context) : text;
-    finishwrite();
     if (bulk_stop_flag) {
         ifstop();
         return;
     }
-    writing_ = id;
-    writingpath_ = node.text;
-    writer_->start(project_.cachefilename(id), result);
+    pending_.push_back({id, node.text, writer_->push(project_.cachefilename(id), result)});
+    collectwrites(false);
 }
 
-void BulkFrame::finishwrite()
+void BulkFrame::collectwrites(bool all)
 {
-    if (writing_ == nonode || !writer_) return;
-    const int id = writing_;
-    writing_ = nonode;
-    if (!writer_->wait()) {
-        failed_ << writingpath_;
-        return;
+    while (!pending_.empty()) {
+        const Pending& p = pending_.front();
+        if (p.job >= 0 && !writer_->ended(p.job, all)) return;
+        if (p.job < 0 || !writer_->written(p.job))
+            failed_ << p.failurepath;
+        else if (project_.contains(p.id))
+            // The document may have left the project while it was written (the window is
+            // modal, but the project is not the window's).
+            project_.setstate(p.id, ChangedState);
+        pending_.pop_front();
     }
-    // The document may have left the project while it was written (the window is modal, but
-    // the project is not the window's).
-    if (project_.contains(id)) project_.setstate(id, ChangedState);
 }
 
 void BulkFrame::allend()
 {
-    finishwrite();
+    collectwrites(true);
     const int selected = workbench_.selectednode ? workbench_.selectednode() : nonode;
     DocumentSession* session = workbench_.session;
     DocumentEditor* editor = workbench_.editor;
@@ -254,7 +268,7 @@ void BulkFrame::allend()
 
 void BulkFrame::ifstop()
 {
-    finishwrite();
+    collectwrites(true);
     view_.showprogress(QString());
     view_.showstepprogress(QString());
     running_ = false;

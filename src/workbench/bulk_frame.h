@@ -17,6 +17,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <memory>
 
@@ -113,9 +114,9 @@ private:
     void allend();
     void ifstop();
     void reportfailures();
-    // The last document's cache write: waited for, then the document marked changed (or named
-    // as failed).
-    void finishwrite();
+    // The documents whose cache writes have ended, in the run's order, marked changed (or named
+    // as failed); with `all`, every document handed over is waited for.
+    void collectwrites(bool all);
 
     class Writer;
 
@@ -130,12 +131,17 @@ private:
     QSet<int> selected_;
     size_t next_ = 0;
     QStringList failed_;
-    // The cache copies' writer for the run, made at its start and ended with it: it writes one
-    // document while the next is read and transformed.
+    // The cache copies' writer for the run, made at its start and ended with it: it writes the
+    // last few documents while the next ones are read and transformed.
     std::unique_ptr<Writer> writer_;
-    // The document being written: its node and its file path (nonode when none).
-    int writing_ = documents::nonode;
-    QString writingpath_;
+    // The documents handed over and not yet collected, in the run's order: the node, the path a
+    // failure is named by, and the writer's job (-1 for a document that could not be read).
+    struct Pending {
+        int id;
+        QString failurepath;
+        qint64 job;
+    };
+    std::deque<Pending> pending_;
 };
 
 } // namespace hv::workbench
