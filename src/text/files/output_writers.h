@@ -41,8 +41,11 @@ public:
 private:
     bool commitunnamed();
     QString path_;
+    // The temporary file with a name, through Qt.
     std::unique_ptr<QFile> file_;
-    bool unnamed_ = false;
+    // The unnamed file, written with the system's calls alone: a document costs a handful of
+    // them, and Qt's look at the opened file (its type, its position) would add two.
+    int fd_ = -1;
     bool failed_ = false;
 };
 
