@@ -76,6 +76,17 @@ struct ItemRecord {
     // Held, so that a change in place copies it first.
     QString scannedtext;
     std::vector<char> scannedtriggers;
+    // The page as decoded, which holds no user mark (page text is made inert as it is
+    // decoded). Held, so that a change in place copies the page text first: while the page
+    // text is still this very string, it holds no mark either, and the stages spare it their
+    // searches for a marked opener or for marks to remove.
+    QString unmarkedtext;
+
+    bool pagetextunmarked() const
+    {
+        return !unmarkedtext.isNull() && pagetext.constData() == unmarkedtext.constData() &&
+               pagetext.size() == unmarkedtext.size();
+    }
 };
 
 } // namespace hv::engine

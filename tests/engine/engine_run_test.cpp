@@ -206,6 +206,38 @@ TEST_F(EngineTest, AnEngineDestroyedWhileItsWorkerWaitsEndsCleanly)
     EXPECT_EQ(host.ends(), 0);
 }
 
+// The whole page as decoded holds no user mark, so its own naming tag is text; a tag the user's
+// main-code rules put into it names the file.
+TEST_F(EngineTest, AWholePageIsNamedOnlyByATagTheUsersRulesBroughtIn)
+{
+    struct Case {
+        const char* name;
+        QByteArray page;
+        QString rules;
+        QString file;
+        QByteArray written;
+    };
+    const Case cases[] = {
+        {"the page's own tag", "<p>x\r\nDOCSNAMES_page.htm", QString(),
+         QStringLiteral("article_1.htm"), "<p>x\r\nDOCSNAMES_page.htm\r\n"},
+        {"a tag of the rules", "<p>x\r\n<q>", QStringLiteral("<q>|DOCSNAMES_own.htm"),
+         QStringLiteral("own.htm"), "<p>x\r\n"},
+    };
+    for (const Case& t : cases) {
+        SCOPED_TRACE(t.name);
+        TempDir folder;
+        store.settext(QStringLiteral("TForm1.Edit7"), folder.path() + QStringLiteral("out"));
+        store.settext(QStringLiteral("TForm84.Memo1"), t.rules);
+        LoopbackServer server;
+        server.route("/p", Route::text(t.page));
+        setlinks({server.url(QStringLiteral("/p"))});
+        ASSERT_TRUE(runtoend());
+        EXPECT_EQ(QDir(folder.path() + QStringLiteral("out")).entryList(QDir::Files),
+                  QStringList{t.file});
+        EXPECT_EQ(folder.read(QStringLiteral("out/") + t.file), t.written);
+    }
+}
+
 TEST_F(EngineTest, EncodingsGiveTheSameRussianText)
 {
     const QString win = testdata(QStringLiteral(
