@@ -215,23 +215,26 @@ compacthalf(char16_t* o, __m128i units, __m128i following, __m128i ascii, unsign
 
 // Chunk after chunk while sixteen of the `n` bytes are left and each is such a chunk; how many
 // bytes were taken.
-[[gnu::target("ssse3")]] qsizetype mixedrun(const unsigned char* b, qsizetype n, char16_t*& o,
-                                            bool breaks)
+[[gnu::target("ssse3")]] qsizetype mixedrun(const unsigned char* b, qsizetype n,
+                                            char16_t*& out, bool breaks)
 {
+    char16_t* o = out;
     qsizetype i = 0;
     while (i + 16 <= n) {
         const qsizetype took = mixedchunk(b + i, o, breaks);
         if (took == 0) break;
         i += took;
     }
+    out = o;
     return i;
 }
 
 // The same thirty-two bytes a step while thirty-three are left (the byte after a step is read
 // for its last place), with AVX2.
-[[gnu::target("avx2")]] qsizetype mixedrunwide(const unsigned char* b, qsizetype n, char16_t*& o,
-                                               bool breaks)
+[[gnu::target("avx2")]] qsizetype mixedrunwide(const unsigned char* b, qsizetype n,
+                                               char16_t*& out, bool breaks)
 {
+    char16_t* o = out;
     qsizetype i = 0;
     while (i + 33 <= n) {
         const __m256i chunk = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i));
@@ -292,6 +295,7 @@ compacthalf(char16_t* o, __m128i units, __m128i following, __m128i ascii, unsign
         }
         i += lastlead ? 31 : 32;
     }
+    out = o;
     return i;
 }
 
