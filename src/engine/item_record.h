@@ -76,16 +76,17 @@ struct ItemRecord {
     // Held, so that a change in place copies it first.
     QString scannedtext;
     std::vector<char> scannedtriggers;
-    // The page as decoded, which holds no user mark (page text is made inert as it is
-    // decoded). Held, so that a change in place copies the page text first: while the page
-    // text is still this very string, it holds no mark either, and the stages spare it their
-    // searches for a marked opener or for marks to remove.
-    QString unmarkedtext;
+    // The page as decoded: it holds no user mark and no NUL (page text is made inert as it is
+    // decoded), and its lines are joined (every break a CR LF). Held, so that a change in
+    // place copies the page text first: while the page text is still this very string, the
+    // stages spare it their searches for a marked opener, for marks to remove and for breaks
+    // to mend.
+    QString decodedtext;
 
-    bool pagetextunmarked() const
+    bool pagetextasdecoded() const
     {
-        return !unmarkedtext.isNull() && pagetext.constData() == unmarkedtext.constData() &&
-               pagetext.size() == unmarkedtext.size();
+        return !decodedtext.isNull() && pagetext.constData() == decodedtext.constData() &&
+               pagetext.size() == decodedtext.size();
     }
 };
 

@@ -248,7 +248,7 @@ void checklength(ItemContext& c)
     if (o.opt_min_length <= 0 && o.opt_max_length == 0) return;
     // Counted as it will be written, without the user's marks.
     const qsizetype length = joinedlinelength(it.pagetext) -
-                             (it.pagetextunmarked() ? 0 : it.pagetext.count(user_mark));
+                             (it.pagetextasdecoded() ? 0 : it.pagetext.count(user_mark));
     if (length < o.opt_min_length) {
         it.resultcode = code::tooshort;
         it.lengthrejected = true;
@@ -270,7 +270,7 @@ void saveoutput(ItemContext& c)
     const QString docsnames = macroopener(u"DOCSNAMES_");
     // A text without marks holds no marked opener: one look for the mark spares the search
     // for the tag in most pages, and the removal of marks after it.
-    const bool marked = !it.pagetextunmarked() && it.pagetext.contains(user_mark);
+    const bool marked = !it.pagetextasdecoded() && it.pagetext.contains(user_mark);
     QString ownname;
     bool named = false;
     if (!o.opt_title_in_file_names && !o.opt_one_file && !o.preview_flag &&
@@ -360,7 +360,8 @@ void saveoutput(ItemContext& c)
             s.written_file_names.insert(key, false);
             lock.unlock();
             written = nobom ? writetextfile(it.pagetext, it.outputpath, mode)
-                            : writelinesfile(it.outputpath, it.pagetext, utf8);
+                            : writelinesfile(it.outputpath, it.pagetext, utf8,
+                                             it.pagetextasdecoded());
             if (!written && reserved) QFile::remove(it.outputpath);
             lock.lock();
             if (written) s.written_file_names[key] = true;

@@ -65,7 +65,7 @@ bool takeline(QString& text, const QString& plaintag, bool remove, QString& valu
 // carry the user mark and the text is the item's page as decoded, which holds none.
 bool mayholdmarkedtag(const ItemRecord& it, const QString& text)
 {
-    return !(MarkedOpeners::active() && &text == &it.pagetext && it.pagetextunmarked());
+    return !(MarkedOpeners::active() && &text == &it.pagetext && it.pagetextasdecoded());
 }
 
 void replacechars(QString& text, const QString& chars, QChar by)

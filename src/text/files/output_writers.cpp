@@ -181,7 +181,7 @@ bool ReplacingFile::commit()
     return true;
 }
 
-bool writelinesfile(const QString& path, QStringView text, bool utf8)
+bool writelinesfile(const QString& path, QStringView text, bool utf8, bool joined)
 {
     ReplacingFile f(path);
     if (!f.open()) return false;
@@ -214,7 +214,7 @@ bool writelinesfile(const QString& path, QStringView text, bool utf8)
     };
     // A text whose lines are joined already goes in pieces of the buffer's size instead of a
     // line and a line break at a time.
-    if (crlfbreaksonly(text)) {
+    if (joined || crlfbreaksonly(text)) {
         put(text);
         if (!text.isEmpty() && !text.endsWith(CRLF)) put(CRLF);
     } else {
