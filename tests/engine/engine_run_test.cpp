@@ -177,7 +177,9 @@ TEST_F(EngineTest, NoticesReachTheMainThreadInOrderAndWhileAWorkerWaits)
         // Every page saved: the n-th line carries the saved count n, whichever worker gave it.
         for (int n = 0; n < t.pages; ++n) EXPECT_EQ(saved[n], n + 1);
         // One worker takes the list in order.
-        if (t.threads == 1) EXPECT_EQ(lines, list);
+        if (t.threads == 1) {
+            EXPECT_EQ(lines, list);
+        }
         EXPECT_TRUE(std::is_sorted(done.begin(), done.end()));
     }
 }
