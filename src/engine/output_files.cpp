@@ -247,8 +247,8 @@ void checklength(ItemContext& c)
     // Without limits no document is measured: that is two passes over a whole page.
     if (o.opt_min_length <= 0 && o.opt_max_length == 0) return;
     // Counted as it will be written, without the user's marks.
-    const qsizetype length = joinedlinelength(it.pagetext) -
-                             (it.pagetextasdecoded() ? 0 : it.pagetext.count(user_mark));
+    const qsizetype length =
+        joinedlinelength(it.pagetext) - (it.pagetextasdecoded() ? 0 : it.pagetext.count(user_mark));
     if (length < o.opt_min_length) {
         it.resultcode = code::tooshort;
         it.lengthrejected = true;
@@ -359,9 +359,9 @@ void saveoutput(ItemContext& c)
             const QString key = lowercasetext(it.outputpath);
             s.written_file_names.insert(key, false);
             lock.unlock();
-            written = nobom ? writetextfile(it.pagetext, it.outputpath, mode)
-                            : writelinesfile(it.outputpath, it.pagetext, utf8,
-                                             it.pagetextasdecoded());
+            written =
+                nobom ? writetextfile(it.pagetext, it.outputpath, mode)
+                      : writelinesfile(it.outputpath, it.pagetext, utf8, it.pagetextasdecoded());
             if (!written && reserved) QFile::remove(it.outputpath);
             lock.lock();
             if (written) s.written_file_names[key] = true;

@@ -163,8 +163,8 @@ compacthalf(char16_t* o, __m128i units, __m128i following, __m128i ascii, unsign
 // and markup, as most pages are), validated and decoded at once: each place is the byte or
 // the pair decoded, and the places of continuation bytes are squeezed out. A lead byte in the
 // last place is left for the next step. With `breaks`, only the bytes before a CR, LF or NUL
-// are taken, and that byte is left to the step by step decoder. Returns how many bytes were taken (0 for none) and moves `o` past the
-// places written; it writes sixteen places at most.
+// are taken, and that byte is left to the step by step decoder. Returns how many bytes were taken
+// (0 for none) and moves `o` past the places written; it writes sixteen places at most.
 [[gnu::target("ssse3"), gnu::always_inline]] inline qsizetype mixedchunk(const unsigned char* b,
                                                                          char16_t*& o, bool breaks)
 {
@@ -215,8 +215,8 @@ compacthalf(char16_t* o, __m128i units, __m128i following, __m128i ascii, unsign
 
 // Chunk after chunk while sixteen of the `n` bytes are left and each is such a chunk; how many
 // bytes were taken.
-[[gnu::target("ssse3")]] qsizetype mixedrun(const unsigned char* b, qsizetype n,
-                                            char16_t*& out, bool breaks)
+[[gnu::target("ssse3")]] qsizetype mixedrun(const unsigned char* b, qsizetype n, char16_t*& out,
+                                            bool breaks)
 {
     char16_t* o = out;
     qsizetype i = 0;
@@ -231,8 +231,8 @@ compacthalf(char16_t* o, __m128i units, __m128i following, __m128i ascii, unsign
 
 // The same thirty-two bytes a step while thirty-three are left (the byte after a step is read
 // for its last place), with AVX2.
-[[gnu::target("avx2")]] qsizetype mixedrunwide(const unsigned char* b, qsizetype n,
-                                               char16_t*& out, bool breaks)
+[[gnu::target("avx2")]] qsizetype mixedrunwide(const unsigned char* b, qsizetype n, char16_t*& out,
+                                               bool breaks)
 {
     char16_t* o = out;
     qsizetype i = 0;

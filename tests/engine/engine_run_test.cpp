@@ -148,11 +148,10 @@ TEST_F(EngineTest, NoticesReachTheMainThreadInOrderAndWhileAWorkerWaits)
                              lines << splitreportline(line).address;
                              saved << count;
                          });
-        QObject::connect(engine.get(), &engine::ContentEngine::progress,
-                         [&](qint64 d, qint64) {
-                             elsewhere = elsewhere || QThread::currentThread() != main;
-                             done << d;
-                         });
+        QObject::connect(engine.get(), &engine::ContentEngine::progress, [&](qint64 d, qint64) {
+            elsewhere = elsewhere || QThread::currentThread() != main;
+            done << d;
+        });
         QObject::connect(engine.get(), &engine::ContentEngine::runended, [&] {
             linesatend = int(lines.size());
             doneatend = done.isEmpty() ? -1 : done.last();

@@ -126,13 +126,12 @@ const unsigned char* encodetable()
     for (; i + 16 <= n; i += 16) {
         const __m256i units = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + i));
         const __m256i ascii = _mm256_cmpeq_epi16(_mm256_and_si256(units, high), zero);
-        const __m256i letter = _mm256_cmpeq_epi16(
-            _mm256_and_si256(_mm256_sub_epi16(units, letters), notletter), zero);
+        const __m256i letter =
+            _mm256_cmpeq_epi16(_mm256_and_si256(_mm256_sub_epi16(units, letters), notletter), zero);
         if (quint32(_mm256_movemask_epi8(_mm256_or_si256(ascii, letter))) != 0xFFFFFFFFu) break;
         const __m256i bytes = _mm256_sub_epi16(units, _mm256_and_si256(letter, lettershift));
         // The packing works within each half: the two halves' eight bytes are brought together.
-        const __m256i packed =
-            _mm256_permute4x64_epi64(_mm256_packus_epi16(bytes, bytes), 0b1000);
+        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(bytes, bytes), 0b1000);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), _mm256_castsi256_si128(packed));
     }
     return i;

@@ -129,8 +129,7 @@ bool ReplacingFile::commitunnamed()
     if (errno != EEXIST) return false;
     // The old file's permissions stay.
     struct stat old {};
-    if (::stat(path.constData(), &old) == 0 && ::fchmod(fd_, old.st_mode & 0777) != 0)
-        return false;
+    if (::stat(path.constData(), &old) == 0 && ::fchmod(fd_, old.st_mode & 0777) != 0) return false;
     // Something stands at the path: the file gets a temporary name and replaces it.
     const QByteArray folder = QFile::encodeName(QFileInfo(path_).absolutePath());
     static std::atomic<quint64> serial{0};
