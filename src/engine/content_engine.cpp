@@ -24,10 +24,19 @@ namespace hv::engine {
 
 namespace keys = project::keys;
 
+namespace {
+
+// How often the main thread takes the workers' calls while a run goes on.
+constexpr int drain_interval_ms = 5;
+
+} // namespace
+
 ContentEngine::ContentEngine(project::SettingsStore& store, RunHost& host, RunServices services,
                              platform::Messages& messages, QObject* parent)
     : QObject(parent), store_(store), host_(host), services_(services), messages_(messages)
 {
+    drain_.setInterval(drain_interval_ms);
+    connect(&drain_, &QTimer::timeout, this, &ContentEngine::runposted);
     // The queue announces a change from the thread that made it; the mirror follows in the main
     // thread, one for many changes in a row (the queue announces again only after a look).
     connect(
@@ -49,11 +58,11 @@ ContentEngine::~ContentEngine()
     }
 }
 
-void ContentEngine::postmain(std::function<void()> fn)
+void ContentEngine::postmain(std::function<void()> fn, bool now)
 {
     std::lock_guard lock(postlock_);
     posted_.push_back(std::move(fn));
-    if (postqueued_) return;
+    if (postqueued_ || (draining_ && !now)) return;
     postqueued_ = true;
     QMetaObject::invokeMethod(
         this, [this] { runposted(); }, Qt::QueuedConnection);
@@ -74,6 +83,28 @@ void ContentEngine::runposted()
         if (!alive) return;
         fn();
     }
+}
+
+void ContentEngine::begindraining()
+{
+    {
+        std::lock_guard lock(postlock_);
+        draining_ = true;
+    }
+    drain_.start();
+}
+
+void ContentEngine::enddraining()
+{
+    drain_.stop();
+    // What came in since the timer's last turn is queued as any later call is: behind what
+    // the main thread has queued already.
+    std::lock_guard lock(postlock_);
+    draining_ = false;
+    if (posted_.empty() || postqueued_) return;
+    postqueued_ = true;
+    QMetaObject::invokeMethod(
+        this, [this] { runposted(); }, Qt::QueuedConnection);
 }
 
 void ContentEngine::stop()
@@ -208,11 +239,13 @@ bool ContentEngine::websnew(const RunStart& start)
     if (synonyms_) run->context.synonyms = synonyms_;
     run->onprogress = [this](qint64 done, qint64 total) { emit progress(done, total); };
     links_.setitems(items);
-    // The end reaches the main thread in a batch that may have been queued before the last
-    // report lines were (those go by the report's own queued signals); it queues itself once
-    // more, behind them, so a run never ends before its report has every line.
+    // The end reaches the main thread behind the run's last report lines (they go over in the
+    // batches too), and queues itself once more, behind whatever the report's own queued
+    // signals brought in meanwhile, so a run never ends before its report has every line.
+    begindraining();
     run->start(
-        start.preview ? 1 : threads, [this](std::function<void()> fn) { postmain(std::move(fn)); },
+        start.preview ? 1 : threads,
+        [this](std::function<void()> fn, bool now) { postmain(std::move(fn), now); },
         [this, run] {
             QMetaObject::invokeMethod(
                 this, [this, run] { workersended(run); }, Qt::QueuedConnection);
@@ -226,6 +259,7 @@ void ContentEngine::workersended(Run* run)
     if (!running_ || run != run_.get()) return;
     const std::shared_ptr<Run> keep = run_;
     keep->join();
+    enddraining();
     running_ = false;
     mirrorlinks();
     const RunSnapshot& o = keep->opt();

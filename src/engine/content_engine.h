@@ -16,6 +16,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -85,8 +86,13 @@ signals:
 
 private:
     // Runs a function in the main thread later, in the order of the calls; from any thread.
-    void postmain(std::function<void()> fn);
+    // While a run goes on, the main thread takes the calls on a short timer of its own unless
+    // `now` asks for it to be woken.
+    void postmain(std::function<void()> fn, bool now = false);
     void runposted();
+    // The timer's turns begin with a run and end with it.
+    void begindraining();
+    void enddraining();
     void workersended(Run* run);
     void mirrorlinks();
     QStringList filterloadedlinks(const QStringList& items, const QString& path, bool& active);
@@ -116,9 +122,15 @@ private:
     // post queue lock and wake the main thread for every page. Qt's queue is entered only
     // under postlock_, which orders the workers' hand-overs for the thread checker too (Qt's
     // own lock is invisible to it).
+    // While a run goes on, not even that: a worker waking the main thread for every page paid
+    // for the wake-up, and the woken main thread often took the worker's processor for a
+    // moment. The main thread then looks every few milliseconds instead, which no window
+    // shows, and only the run's end wakes it at once.
     std::mutex postlock_;
     std::vector<std::function<void()>> posted_;
     bool postqueued_ = false;
+    bool draining_ = false;
+    QTimer drain_;
 };
 
 } // namespace hv::engine

@@ -76,6 +76,18 @@ struct ItemRecord {
     // Held, so that a change in place copies it first.
     QString scannedtext;
     std::vector<char> scannedtriggers;
+    // The page as decoded: it holds no user mark and no NUL (page text is made inert as it is
+    // decoded), and its lines are joined (every break a CR LF). Held, so that a change in
+    // place copies the page text first: while the page text is still this very string, the
+    // stages spare it their searches for a marked opener, for marks to remove and for breaks
+    // to mend.
+    QString decodedtext;
+
+    bool pagetextasdecoded() const
+    {
+        return !decodedtext.isNull() && pagetext.constData() == decodedtext.constData() &&
+               pagetext.size() == decodedtext.size();
+    }
 };
 
 } // namespace hv::engine

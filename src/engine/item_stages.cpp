@@ -50,6 +50,7 @@ StageEnd decodepagetext(ItemContext& c)
     it.textroom = QString();
     if (qint64(room.capacity()) * 2 > it.heldbytes) room = QString();
     it.pagetext = pagetext(it.pagebytes, c.run.opt().input_encoding, std::move(room));
+    it.decodedtext = it.pagetext;
     // The bytes are not needed once decoded; the item keeps its share of the budget for the
     // text alone.
     it.pagebytes = QByteArray();

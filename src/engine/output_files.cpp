@@ -207,6 +207,12 @@ void nameoutput(ItemContext& c)
             ++s.next_article_number;
             continue;
         }
+        // A file this run wrote there is not looked for again: the next document's first
+        // candidate is usually the last one's name.
+        if (s.written_file_names.value(key)) {
+            ++s.next_article_number;
+            continue;
+        }
         // A look at the disk waits for the folder while other workers create files in it, so
         // it is made without the lock, the name held as this run's meanwhile: the others go on
         // to the next number and never wait for it.
@@ -241,7 +247,8 @@ void checklength(ItemContext& c)
     // Without limits no document is measured: that is two passes over a whole page.
     if (o.opt_min_length <= 0 && o.opt_max_length == 0) return;
     // Counted as it will be written, without the user's marks.
-    const qsizetype length = joinedlinelength(it.pagetext) - it.pagetext.count(user_mark);
+    const qsizetype length =
+        joinedlinelength(it.pagetext) - (it.pagetextasdecoded() ? 0 : it.pagetext.count(user_mark));
     if (length < o.opt_min_length) {
         it.resultcode = code::tooshort;
         it.lengthrejected = true;
@@ -263,7 +270,7 @@ void saveoutput(ItemContext& c)
     const QString docsnames = macroopener(u"DOCSNAMES_");
     // A text without marks holds no marked opener: one look for the mark spares the search
     // for the tag in most pages, and the removal of marks after it.
-    const bool marked = it.pagetext.contains(user_mark);
+    const bool marked = !it.pagetextasdecoded() && it.pagetext.contains(user_mark);
     QString ownname;
     bool named = false;
     if (!o.opt_title_in_file_names && !o.opt_one_file && !o.preview_flag &&
@@ -330,7 +337,7 @@ void saveoutput(ItemContext& c)
                         // name is held as this run's meanwhile, so no other document of the
                         // run chooses it and none waits for the folder.
                         const QString key = lowercasetext(path);
-                        s.written_file_names.insert(key);
+                        s.written_file_names.insert(key, false);
                         lock.unlock();
                         const bool exists = QFileInfo::exists(path);
                         if (!exists) reserved = reservefile(path);
@@ -349,12 +356,15 @@ void saveoutput(ItemContext& c)
         } else if (!o.opt_images_only) {
             // The chosen name counts as this run's before the lock goes, so that no other
             // document of the run takes it while this one is written.
-            s.written_file_names.insert(lowercasetext(it.outputpath));
+            const QString key = lowercasetext(it.outputpath);
+            s.written_file_names.insert(key, false);
             lock.unlock();
-            written = nobom ? writetextfile(it.pagetext, it.outputpath, mode)
-                            : writelinesfile(it.outputpath, it.pagetext, utf8);
+            written =
+                nobom ? writetextfile(it.pagetext, it.outputpath, mode)
+                      : writelinesfile(it.outputpath, it.pagetext, utf8, it.pagetextasdecoded());
             if (!written && reserved) QFile::remove(it.outputpath);
             lock.lock();
+            if (written) s.written_file_names[key] = true;
         }
     }
     // A document that could not be written is neither saved nor recorded as loaded.

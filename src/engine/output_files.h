@@ -2,7 +2,7 @@
 // Output files of a run: naming every document inside the save folder and writing it in the
 // chosen encoding, alone or into a shared file.
 
-#include <QSet>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -20,7 +20,8 @@ struct OutputState {
     bool append_to_output_file = false;
     QStringList onefile_buffer;
     // Lower-cased paths of the documents this run has written: no second document takes one.
-    QSet<QString> written_file_names;
+    // True for a file the run wrote whole, which is then known to stand at its path.
+    QHash<QString, bool> written_file_names;
     // A preview saves UTF-8 with its mark from its first save on.
     bool utf8_no_bom_off = false;
 };

@@ -162,9 +162,9 @@ compacthalf(char16_t* o, __m128i units, __m128i following, __m128i ascii, unsign
 // Sixteen bytes that are all plain ASCII or two-byte sequences (Russian text mixed with Latin
 // and markup, as most pages are), validated and decoded at once: each place is the byte or
 // the pair decoded, and the places of continuation bytes are squeezed out. A lead byte in the
-// last place is left for the next step. With `breaks`, a CR, LF or NUL leaves the chunk to the
-// step by step decoder. Returns how many bytes were taken (0 for none) and moves `o` past the
-// places written; it writes sixteen places at most.
+// last place is left for the next step. With `breaks`, only the bytes before a CR, LF or NUL
+// are taken, and that byte is left to the step by step decoder. Returns how many bytes were taken
+// (0 for none) and moves `o` past the places written; it writes sixteen places at most.
 [[gnu::target("ssse3"), gnu::always_inline]] inline qsizetype mixedchunk(const unsigned char* b,
                                                                          char16_t*& o, bool breaks)
 {
@@ -176,53 +176,65 @@ compacthalf(char16_t* o, __m128i units, __m128i following, __m128i ascii, unsign
     const unsigned ma = unsigned(_mm_movemask_epi8(asciibytes));
     const unsigned mc = unsigned(_mm_movemask_epi8(cont));
     const unsigned ml = unsigned(_mm_movemask_epi8(lead));
-    // Every byte one of the three kinds, and a continuation byte exactly after each lead.
-    if ((ma | mc | ml) != 0xFFFF || mc != ((ml << 1) & 0xFFFF)) return 0;
+    // With `breaks`, only the bytes before the first CR, LF or NUL are taken.
+    int limit = 16;
+    unsigned take = 0xFFFF;
     if (breaks) {
         const __m128i special =
             _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('\r')),
                                       _mm_cmpeq_epi8(chunk, _mm_set1_epi8('\n'))),
                          _mm_cmpeq_epi8(chunk, _mm_setzero_si128()));
-        if (_mm_movemask_epi8(special) != 0) return 0;
+        if (const unsigned ms = unsigned(_mm_movemask_epi8(special)); ms != 0) {
+            limit = __builtin_ctz(ms);
+            if (limit == 0) return 0;
+            take = (1u << limit) - 1;
+            // A lead byte right before it has no continuation.
+            if ((ml >> (limit - 1)) & 1) return 0;
+        }
     }
+    // Every byte one of the three kinds, and a continuation byte exactly after each lead.
+    if (((ma | mc | ml) & take) != take || (mc & take) != ((ml << 1) & take)) return 0;
     const __m128i zero = _mm_setzero_si128();
-    if (ml == 0) {
+    if ((ml & take) == 0) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_unpacklo_epi8(chunk, zero));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 8), _mm_unpackhi_epi8(chunk, zero));
-        o += 16;
-        return 16;
+        o += limit;
+        return limit;
     }
     const __m128i next = _mm_srli_si128(chunk, 1);
-    const unsigned keep = ~mc & 0xFFFF;
+    const unsigned keep = ~mc & take;
     o = compacthalf(o, _mm_unpacklo_epi8(chunk, zero), _mm_unpacklo_epi8(next, zero),
                     _mm_unpacklo_epi8(asciibytes, asciibytes), keep & 0xFF);
     // A lead byte in the last place waits for its continuation.
-    const bool lastlead = (ml & 0x8000) != 0;
+    const bool lastlead = limit == 16 && (ml & 0x8000) != 0;
     o = compacthalf(o, _mm_unpackhi_epi8(chunk, zero), _mm_unpackhi_epi8(next, zero),
                     _mm_unpackhi_epi8(asciibytes, asciibytes),
                     (keep >> 8) & (lastlead ? 0x7F : 0xFF));
-    return lastlead ? 15 : 16;
+    return lastlead ? 15 : limit;
 }
 
 // Chunk after chunk while sixteen of the `n` bytes are left and each is such a chunk; how many
 // bytes were taken.
-[[gnu::target("ssse3")]] qsizetype mixedrun(const unsigned char* b, qsizetype n, char16_t*& o,
+[[gnu::target("ssse3")]] qsizetype mixedrun(const unsigned char* b, qsizetype n, char16_t*& out,
                                             bool breaks)
 {
+    char16_t* o = out;
     qsizetype i = 0;
     while (i + 16 <= n) {
         const qsizetype took = mixedchunk(b + i, o, breaks);
         if (took == 0) break;
         i += took;
     }
+    out = o;
     return i;
 }
 
 // The same thirty-two bytes a step while thirty-three are left (the byte after a step is read
 // for its last place), with AVX2.
-[[gnu::target("avx2")]] qsizetype mixedrunwide(const unsigned char* b, qsizetype n, char16_t*& o,
+[[gnu::target("avx2")]] qsizetype mixedrunwide(const unsigned char* b, qsizetype n, char16_t*& out,
                                                bool breaks)
 {
+    char16_t* o = out;
     qsizetype i = 0;
     while (i + 33 <= n) {
         const __m256i chunk = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i));
@@ -234,20 +246,31 @@ compacthalf(char16_t* o, __m128i units, __m128i following, __m128i ascii, unsign
         const quint32 ma = quint32(_mm256_movemask_epi8(asciibytes));
         const quint32 mc = quint32(_mm256_movemask_epi8(cont));
         const quint32 ml = quint32(_mm256_movemask_epi8(lead));
-        if ((ma | mc | ml) != 0xFFFFFFFFu || mc != quint32(ml << 1)) break;
+        // With `breaks`, the bytes before the first CR, LF or NUL are taken, and the step ends
+        // the run there: the line end goes to the step by step decoder.
+        int limit = 32;
+        quint32 take = 0xFFFFFFFFu;
         if (breaks) {
             const __m256i special =
                 _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(chunk, _mm256_set1_epi8('\r')),
                                                 _mm256_cmpeq_epi8(chunk, _mm256_set1_epi8('\n'))),
                                 _mm256_cmpeq_epi8(chunk, _mm256_setzero_si256()));
-            if (_mm256_movemask_epi8(special) != 0) break;
+            if (const quint32 ms = quint32(_mm256_movemask_epi8(special)); ms != 0) {
+                limit = __builtin_ctz(ms);
+                if (limit == 0) break;
+                take = (quint32(1) << limit) - 1;
+                // A lead byte right before it has no continuation.
+                if ((ml >> (limit - 1)) & 1) break;
+            }
         }
+        if (((ma | mc | ml) & take) != take || (mc & take) != (quint32(ml << 1) & take)) break;
         const __m128i c0 = _mm256_castsi256_si128(chunk), c1 = _mm256_extracti128_si256(chunk, 1);
-        if (ml == 0) {
+        if ((ml & take) == 0) {
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(o), _mm256_cvtepu8_epi16(c0));
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(o + 16), _mm256_cvtepu8_epi16(c1));
-            o += 32;
-            i += 32;
+            o += limit;
+            i += limit;
+            if (limit < 32) break;
             continue;
         }
         const __m128i n0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i + 1));
@@ -255,9 +278,9 @@ compacthalf(char16_t* o, __m128i units, __m128i following, __m128i ascii, unsign
         const __m128i a0 = _mm256_castsi256_si128(asciibytes);
         const __m128i a1 = _mm256_extracti128_si256(asciibytes, 1);
         const __m128i zero = _mm_setzero_si128();
-        const quint32 keep = ~mc;
+        const quint32 keep = ~mc & take;
         // A lead byte in the last place waits for its continuation.
-        const bool lastlead = (ml >> 31) != 0;
+        const bool lastlead = limit == 32 && (ml >> 31) != 0;
         o = compacthalf(o, _mm_unpacklo_epi8(c0, zero), _mm_unpacklo_epi8(n0, zero),
                         _mm_unpacklo_epi8(a0, a0), keep & 0xFF);
         o = compacthalf(o, _mm_unpackhi_epi8(c0, zero), _mm_unpackhi_epi8(n0, zero),
@@ -266,8 +289,13 @@ compacthalf(char16_t* o, __m128i units, __m128i following, __m128i ascii, unsign
                         _mm_unpacklo_epi8(a1, a1), (keep >> 16) & 0xFF);
         o = compacthalf(o, _mm_unpackhi_epi8(c1, zero), _mm_unpackhi_epi8(n1, zero),
                         _mm_unpackhi_epi8(a1, a1), (keep >> 24) & (lastlead ? 0x7F : 0xFF));
+        if (limit < 32) {
+            i += limit;
+            break;
+        }
         i += lastlead ? 31 : 32;
     }
+    out = o;
     return i;
 }
 

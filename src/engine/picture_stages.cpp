@@ -61,6 +61,13 @@ bool takeline(QString& text, const QString& plaintag, bool remove, QString& valu
     return false;
 }
 
+// Whether a search of the item's text for a tag can find anything: not where openers must
+// carry the user mark and the text is the item's page as decoded, which holds none.
+bool mayholdmarkedtag(const ItemRecord& it, const QString& text)
+{
+    return !(MarkedOpeners::active() && &text == &it.pagetext && it.pagetextasdecoded());
+}
+
 void replacechars(QString& text, const QString& chars, QChar by)
 {
     for (const QChar ch : chars) text.replace(ch, by);
@@ -193,7 +200,8 @@ PicturesEnd downloadpictures(ItemContext& c)
     it.picturesdropped = values.image_dropped || found.dropped;
 
     QString picturename;
-    if (takeline(it.pagetext, imagesnamestag, !o.preview_flag, picturename)) {
+    if (mayholdmarkedtag(it, it.pagetext) &&
+        takeline(it.pagetext, imagesnamestag, !o.preview_flag, picturename)) {
         picturename.remove(u'\\');
         picturename.remove(u'/');
         picturename.remove(u'.');
@@ -398,7 +406,8 @@ void beginpicturefolder(ItemContext& c)
 QString takeimagespath(ItemContext& c)
 {
     QString imagespath;
-    takeline(c.item.pagetext, imagespathtag, !c.run.opt().preview_flag, imagespath);
+    if (mayholdmarkedtag(c.item, c.item.pagetext))
+        takeline(c.item.pagetext, imagespathtag, !c.run.opt().preview_flag, imagespath);
     return imagespath;
 }
 
@@ -424,7 +433,7 @@ void takedownloadfilename(ItemContext& c, QString& text)
     ItemRecord& it = c.item;
     it.downloadfilename.clear();
     QString name;
-    if (!takeline(text, downloadnamestag, true, name)) return;
+    if (!mayholdmarkedtag(it, text) || !takeline(text, downloadnamestag, true, name)) return;
     name = makefilenameslug(name);
     name.replace(u'/', u'\\');
     replacechars(name, QStringLiteral(":*?\"<>|"), u'_');

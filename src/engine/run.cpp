@@ -38,8 +38,7 @@ QStringList Run::preview_files() const
     return previewfiles_;
 }
 
-void Run::start(int threads, std::function<void(std::function<void()>)> post,
-                std::function<void()> ended)
+void Run::start(int threads, PostFunction post, std::function<void()> ended)
 {
     post_ = std::move(post);
     ended_ = std::move(ended);
@@ -58,7 +57,7 @@ void Run::join()
 
 void Run::post(std::function<void()> fn) const
 {
-    if (post_) post_(std::move(fn));
+    if (post_) post_(std::move(fn), false);
 }
 
 void Run::previewstep(const QString& step)
@@ -94,7 +93,7 @@ void Run::workerloop()
         enditem(item);
     }
     releasememory(item);
-    if (alive_.fetch_sub(1) == 1) post(ended_);
+    if (alive_.fetch_sub(1) == 1 && post_) post_(ended_, true);
 }
 
 QString Run::keeptextroom(ItemRecord& item) const
@@ -149,9 +148,11 @@ void Run::enditem(ItemRecord& item)
         // at that place, is taken under the report's lock.
         const QString line = reportline(item.requestaddress, item.resultcode, item.outputpath,
                                         item.useragent, item.proxy);
+        // The line joins the report in the main thread, in the batch that carries the page's
+        // progress: the report's signals then never wake the main thread from a worker.
         std::lock_guard lock(reportlock_);
         if (item.resultcode == code::saved) ++run_saved_count;
-        report.append(line, run_saved_count.load());
+        post([&r = report, line, saved = run_saved_count.load()] { r.append(line, saved); });
     }
     preview_result_code = item.resultcode;
     if (context.run_stop_flag.load()) run_next_index = run_total.load();

@@ -91,10 +91,12 @@ public:
     QString preview_result_file() const;
     QStringList preview_files() const;
 
-    // Starts the workers; `post` runs a function in the main thread later (queued); `ended` is
-    // posted once, after the last worker has ended.
-    void start(int threads, std::function<void(std::function<void()>)> post,
-               std::function<void()> ended);
+    // Runs a function in the main thread later, in the order of the calls; with `now` the
+    // main thread is woken for it at once, else it may take it a few milliseconds later.
+    using PostFunction = std::function<void(std::function<void()>, bool now)>;
+    // Starts the workers; `post` takes the workers' calls for the main thread; `ended` is
+    // posted once, after the last worker has ended, with `now`.
+    void start(int threads, PostFunction post, std::function<void()> ended);
     // Workers still running.
     int aliveworkers() const { return alive_.load(); }
     // Waits for every worker thread (called once they have all ended, or to close).
@@ -103,7 +105,8 @@ public:
     // The item's answer dropped and its share of the memory budget given back.
     void releasememory(ItemRecord& item);
 
-    // Runs a function in the main thread, queued.
+    // Runs a function in the main thread later (within a few milliseconds while the run goes
+    // on), in the order of the calls.
     void post(std::function<void()> fn) const;
 
     // In a preview, announces the step just begun ("загрузка кода", ...) through the host.
@@ -117,7 +120,7 @@ private:
     void enditem(ItemRecord& item);
 
     std::shared_ptr<const RunSnapshot> snapshot_;
-    std::function<void(std::function<void()>)> post_;
+    PostFunction post_;
     std::function<void()> ended_;
     std::vector<std::thread> threads_;
     std::atomic<int> alive_{0};

@@ -20,7 +20,7 @@ void RunReport::setmaximumlines(qint64 maximum)
 
 void RunReport::append(const QString& line, qint64 savedcount)
 {
-    // Lines come in under the run's lock, one at a time, so the signals keep their order.
+    // A run's lines come in one at a time, in its order, so the signals keep that order.
     bool emptied = false;
     {
         std::lock_guard lock(mutex_);

@@ -1,7 +1,8 @@
 #pragma once
 // The run report: one line per processed address, and the saved count of the run that added
-// the last line. Workers add lines from any thread; the report window follows through the
-// queued `lineadded` signal. Lines of earlier runs stay unless the run start clears them.
+// the last line. Lines may be added from any thread (a run adds its own in the main thread, in
+// the order its workers gave them); the report window follows through the queued `lineadded`
+// signal. Lines of earlier runs stay unless the run start clears them.
 // A line's fields are escaped (result_codes.h): read them with splitreportline.
 // With a maximum set, a line that makes the report longer than it empties the report, here as
 // in the window that shows it, so the two never part.

@@ -103,6 +103,142 @@ TEST_F(EngineTest, TheRunEndsAfterItsReportLinesReachTheMainThread)
     EXPECT_EQ(shownatend, 3);
 }
 
+// While a run goes on, its workers do not wake the main thread for every page: the main thread
+// takes their notices on a timer of its own. They still arrive in the main thread, in order,
+// the report lines carrying their saved counts in turn, the end behind all of them, and they
+// arrive while a worker waits for a slow page, not only when its next notice comes.
+TEST_F(EngineTest, NoticesReachTheMainThreadInOrderAndWhileAWorkerWaits)
+{
+    struct Case {
+        const char* name;
+        int threads;
+        int pages;
+        // The page that answers late (1-based), 0 for none.
+        int slowpage;
+    };
+    const Case cases[] = {
+        {"one thread, a slow page in the middle", 1, 6, 4},
+        {"five threads", 5, 30, 0},
+    };
+    for (const Case& t : cases) {
+        SCOPED_TRACE(t.name);
+        LoopbackServer server;
+        QStringList list;
+        for (int i = 1; i <= t.pages; ++i) {
+            Route route = Route::text("<p>" + QByteArray::number(i));
+            if (i == t.slowpage) route.delayms = 3000;
+            server.route("/p" + QByteArray::number(i), route);
+            list << server.url(QStringLiteral("/p%1").arg(i));
+        }
+        setlinks(list);
+        store.settext(QStringLiteral("TForm1.Edit35"), QString::number(t.threads));
+        engine = std::make_unique<engine::ContentEngine>(
+            store, host, engine::RunServices{&requests, &agents, &proxies}, *messages);
+
+        QStringList lines;
+        QList<qint64> saved;
+        QList<qint64> done;
+        bool elsewhere = false;
+        int linesatend = -1;
+        qint64 doneatend = -1;
+        QThread* const main = QCoreApplication::instance()->thread();
+        QObject::connect(&engine->report(), &engine::RunReport::lineadded, engine.get(),
+                         [&](const QString& line, qint64 count) {
+                             elsewhere = elsewhere || QThread::currentThread() != main;
+                             lines << splitreportline(line).address;
+                             saved << count;
+                         });
+        QObject::connect(engine.get(), &engine::ContentEngine::progress, [&](qint64 d, qint64) {
+            elsewhere = elsewhere || QThread::currentThread() != main;
+            done << d;
+        });
+        QObject::connect(engine.get(), &engine::ContentEngine::runended, [&] {
+            linesatend = int(lines.size());
+            doneatend = done.isEmpty() ? -1 : done.last();
+        });
+
+        const int before = host.ends();
+        ASSERT_TRUE(engine->websnew());
+        if (t.slowpage > 0) {
+            // The worker has asked for the slow page only after it handed over the pages
+            // before it; their lines come while it waits, with nothing more from it.
+            ASSERT_TRUE(waituntil([&] { return lines.size() >= t.slowpage - 1; }, 20000));
+            EXPECT_EQ(lines.size(), t.slowpage - 1);
+            EXPECT_EQ(host.ends(), before);
+        }
+        ASSERT_TRUE(waitforend(before, 30000));
+        settle();
+
+        EXPECT_FALSE(elsewhere);
+        EXPECT_EQ(linesatend, t.pages);
+        EXPECT_EQ(doneatend, t.pages);
+        ASSERT_EQ(lines.size(), t.pages);
+        // Every page saved: the n-th line carries the saved count n, whichever worker gave it.
+        for (int n = 0; n < t.pages; ++n) EXPECT_EQ(saved[n], n + 1);
+        // One worker takes the list in order.
+        if (t.threads == 1) {
+            EXPECT_EQ(lines, list);
+        }
+        EXPECT_TRUE(std::is_sorted(done.begin(), done.end()));
+    }
+}
+
+// A run whose engine goes while a worker waits for its page: the worker ends with that item,
+// the notices it leaves behind are dropped, nothing runs on the engine that is gone.
+TEST_F(EngineTest, AnEngineDestroyedWhileItsWorkerWaitsEndsCleanly)
+{
+    LoopbackServer server;
+    Route slow = Route::text("<p>2");
+    slow.delayms = 500;
+    server.route("/p1", Route::text("<p>1"));
+    server.route("/p2", slow);
+    server.route("/p3", Route::text("<p>3"));
+    setlinks({server.url(QStringLiteral("/p1")), server.url(QStringLiteral("/p2")),
+              server.url(QStringLiteral("/p3"))});
+    int shown = 0;
+    QObject::connect(&engine->report(), &engine::RunReport::lineadded, engine.get(),
+                     [&] { ++shown; });
+    ASSERT_TRUE(engine->websnew());
+    ASSERT_TRUE(waituntil([&] { return shown >= 1; }, 20000));
+    engine.reset();
+    settle();
+    // No later item began.
+    EXPECT_FALSE(QFile::exists(out(QStringLiteral("article_3.htm"))));
+    EXPECT_EQ(host.ends(), 0);
+}
+
+// The whole page as decoded holds no user mark, so its own naming tag is text; a tag the user's
+// main-code rules put into it names the file.
+TEST_F(EngineTest, AWholePageIsNamedOnlyByATagTheUsersRulesBroughtIn)
+{
+    struct Case {
+        const char* name;
+        QByteArray page;
+        QString rules;
+        QString file;
+        QByteArray written;
+    };
+    const Case cases[] = {
+        {"the page's own tag", "<p>x\r\nDOCSNAMES_page.htm", QString(),
+         QStringLiteral("article_1.htm"), "<p>x\r\nDOCSNAMES_page.htm\r\n"},
+        {"a tag of the rules", "<p>x\r\n<q>", QStringLiteral("<q>|DOCSNAMES_own.htm"),
+         QStringLiteral("own.htm"), "<p>x\r\n"},
+    };
+    for (const Case& t : cases) {
+        SCOPED_TRACE(t.name);
+        TempDir folder;
+        store.settext(QStringLiteral("TForm1.Edit7"), folder.path() + QStringLiteral("out"));
+        store.settext(QStringLiteral("TForm84.Memo1"), t.rules);
+        LoopbackServer server;
+        server.route("/p", Route::text(t.page));
+        setlinks({server.url(QStringLiteral("/p"))});
+        ASSERT_TRUE(runtoend());
+        EXPECT_EQ(QDir(folder.path() + QStringLiteral("out")).entryList(QDir::Files),
+                  QStringList{t.file});
+        EXPECT_EQ(folder.read(QStringLiteral("out/") + t.file), t.written);
+    }
+}
+
 TEST_F(EngineTest, EncodingsGiveTheSameRussianText)
 {
     const QString win = testdata(QStringLiteral(

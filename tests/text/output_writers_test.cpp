@@ -3,6 +3,7 @@
 #include "text/core/codec1251.h"
 #include "text/core/text_core.h"
 #include "text/files/output_writers.h"
+#include "text/files/text_files.h"
 #include "text/run_context.h"
 
 #include <QDir>
@@ -434,5 +435,11 @@ TEST(OutputWriters, JoinedTextsLandAsTheListSave)
             QFile f(path);
             ASSERT_TRUE(f.open(QIODevice::ReadOnly));
             ASSERT_EQ(f.readAll(), listsave(text, utf8)) << text.left(40).toStdString() << utf8;
+            // A caller that knows the lines are joined saves the look through them, not a byte.
+            if (!hv::crlfbreaksonly(text)) continue;
+            ASSERT_TRUE(hv::writelinesfile(path, text, utf8, true));
+            QFile joined(path);
+            ASSERT_TRUE(joined.open(QIODevice::ReadOnly));
+            ASSERT_EQ(joined.readAll(), listsave(text, utf8)) << text.left(40).toStdString();
         }
 }

@@ -113,6 +113,31 @@ const unsigned char* encodetable()
     return table.get();
 }
 
+#if defined(HV_WIDE_SCAN)
+// The same sixteen characters a step with AVX2, while sixteen are left and each is such a
+// character; how many were taken.
+[[gnu::target("avx2")]] qsizetype widerun1251(const char16_t* t, qsizetype n, char* p)
+{
+    const __m256i high = _mm256_set1_epi16(short(0xFF80));
+    const __m256i letters = _mm256_set1_epi16(0x0410), notletter = _mm256_set1_epi16(short(0xFFC0));
+    const __m256i lettershift = _mm256_set1_epi16(0x0410 - 0xC0);
+    const __m256i zero = _mm256_setzero_si256();
+    qsizetype i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const __m256i units = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + i));
+        const __m256i ascii = _mm256_cmpeq_epi16(_mm256_and_si256(units, high), zero);
+        const __m256i letter =
+            _mm256_cmpeq_epi16(_mm256_and_si256(_mm256_sub_epi16(units, letters), notletter), zero);
+        if (quint32(_mm256_movemask_epi8(_mm256_or_si256(ascii, letter))) != 0xFFFFFFFFu) break;
+        const __m256i bytes = _mm256_sub_epi16(units, _mm256_and_si256(letter, lettershift));
+        // The packing works within each half: the two halves' eight bytes are brought together.
+        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(bytes, bytes), 0b1000);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), _mm256_castsi256_si128(packed));
+    }
+    return i;
+}
+#endif
+
 } // namespace
 
 void append1251(QByteArray& out, QStringView text)
@@ -132,7 +157,15 @@ void append1251(QByteArray& out, QStringView text)
         const __m128i letters = _mm_set1_epi16(0x0410), notletter = _mm_set1_epi16(short(0xFFC0));
         const __m128i lettershift = _mm_set1_epi16(0x0410 - 0xC0);
         const __m128i zero = _mm_setzero_si128();
+        [[maybe_unused]] const bool wide = haswidescan();
         for (; i + 8 <= n; i += 8) {
+#if defined(HV_WIDE_SCAN)
+            // Sixteen at a time where the step of sixteen takes them all.
+            if (wide && i + 16 <= n) {
+                i += widerun1251(t + i, n - i, p + i);
+                if (i + 8 > n) break;
+            }
+#endif
             const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i));
             const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(units, high), zero);
             const __m128i letter =

@@ -41,7 +41,37 @@ QByteArray writerbytes(QString text, const QString& mode)
 
 ReplacingFile::ReplacingFile(const QString& path) : path_(path) {}
 
-ReplacingFile::~ReplacingFile() = default;
+ReplacingFile::~ReplacingFile()
+{
+    if (fd_ >= 0) ::close(fd_);
+}
+
+namespace {
+
+#if defined(Q_OS_LINUX) && defined(O_TMPFILE)
+// The mode a new file is given, and whether the process's file mode mask lets an unnamed file
+// opened with it have that mode already (then it needs no change before it is named). The
+// mask is read once, from /proc, since asking for it sets it; the program never changes it.
+constexpr mode_t new_file_mode = 0644;
+
+bool maskkeepsnewmode()
+{
+    static const bool keeps = [] {
+        QFile status(QStringLiteral("/proc/self/status"));
+        if (!status.open(QIODevice::ReadOnly)) return false;
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (!line.startsWith("Umask:")) continue;
+            bool ok = false;
+            const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
+            return ok && (mask & new_file_mode) == 0;
+        }
+        return false;
+    }();
+    return keeps;
+}
+#endif
+
+} // namespace
 
 bool ReplacingFile::open()
 {
@@ -49,18 +79,10 @@ bool ReplacingFile::open()
 #if defined(Q_OS_LINUX) && defined(O_TMPFILE)
     // An unnamed file is given its name through /proc; without /proc it could never be named.
     static const bool canname = ::access("/proc/self/fd", X_OK) == 0;
-    const int fd = canname ? ::open(QFile::encodeName(folder).constData(),
-                                    O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600)
-                           : -1;
-    if (fd >= 0) {
-        file_ = std::make_unique<QFile>();
-        // Writers hand over whole buffers: Qt's own write buffer would only copy them.
-        if (file_->open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered,
-                        QFileDevice::AutoCloseHandle)) {
-            unnamed_ = true;
-            return true;
-        }
-        ::close(fd);
+    if (canname) {
+        fd_ = ::open(QFile::encodeName(folder).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC,
+                     maskkeepsnewmode() ? new_file_mode : 0600);
+        if (fd_ >= 0) return true;
     }
 #endif
     auto temporary = std::make_unique<QTemporaryFile>(folder + QStringLiteral("/.hv-XXXXXX"));
@@ -72,36 +94,49 @@ bool ReplacingFile::open()
 
 bool ReplacingFile::write(QByteArrayView bytes)
 {
-    if (failed_ || !file_) return false;
-    if (!bytes.isEmpty() && file_->write(bytes.data(), bytes.size()) != bytes.size())
-        failed_ = true;
-    return !failed_;
+    if (failed_ || (fd_ < 0 && !file_)) return false;
+    if (bytes.isEmpty()) return true;
+    if (fd_ < 0) {
+        if (file_->write(bytes.data(), bytes.size()) != bytes.size()) failed_ = true;
+        return !failed_;
+    }
+    const char* at = bytes.data();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd_, at, size_t(left));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            failed_ = true;
+            return false;
+        }
+        at += n;
+        left -= n;
+    }
+    return true;
 }
 
 bool ReplacingFile::commitunnamed()
 {
 #if defined(Q_OS_LINUX) && defined(O_TMPFILE)
-    const int fd = file_->handle();
     const QByteArray path = QFile::encodeName(path_);
-    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+    char self[32];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd_);
     // The link is tried first: looking for a name that is not there yet waits for the folder
     // that every worker's files change, and costs most writes (pictures, documents) a third
     // of their speed when many workers write into one folder.
-    if (::fchmod(fd, 0644) != 0) return false;
-    if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, path.constData(), AT_SYMLINK_FOLLOW) == 0)
-        return true;
+    if (!maskkeepsnewmode() && ::fchmod(fd_, new_file_mode) != 0) return false;
+    if (::linkat(AT_FDCWD, self, AT_FDCWD, path.constData(), AT_SYMLINK_FOLLOW) == 0) return true;
     if (errno != EEXIST) return false;
     // The old file's permissions stay.
     struct stat old {};
-    if (::stat(path.constData(), &old) == 0 && ::fchmod(fd, old.st_mode & 0777) != 0) return false;
+    if (::stat(path.constData(), &old) == 0 && ::fchmod(fd_, old.st_mode & 0777) != 0) return false;
     // Something stands at the path: the file gets a temporary name and replaces it.
     const QByteArray folder = QFile::encodeName(QFileInfo(path_).absolutePath());
     static std::atomic<quint64> serial{0};
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QByteArray temporary =
             folder + "/.hv-" + QByteArray::number(::getpid()) + '-' + QByteArray::number(++serial);
-        if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, temporary.constData(),
-                     AT_SYMLINK_FOLLOW) != 0) {
+        if (::linkat(AT_FDCWD, self, AT_FDCWD, temporary.constData(), AT_SYMLINK_FOLLOW) != 0) {
             if (errno == EEXIST) continue;
             return false;
         }
@@ -115,12 +150,15 @@ bool ReplacingFile::commitunnamed()
 
 bool ReplacingFile::commit()
 {
-    if (failed_ || !file_ || !file_->flush()) return false;
-    if (unnamed_) {
+    if (failed_) return false;
+    if (fd_ >= 0) {
         const bool done = commitunnamed();
-        file_.reset();
+        // The file has its name now; the close's own result was never looked at.
+        ::close(fd_);
+        fd_ = -1;
         return done;
     }
+    if (!file_ || !file_->flush()) return false;
     auto* temporary = static_cast<QTemporaryFile*>(file_.get());
 #ifdef Q_OS_UNIX
     const QFileDevice::Permissions keep = QFileInfo::exists(path_)
@@ -142,7 +180,7 @@ bool ReplacingFile::commit()
     return true;
 }
 
-bool writelinesfile(const QString& path, QStringView text, bool utf8)
+bool writelinesfile(const QString& path, QStringView text, bool utf8, bool joined)
 {
     ReplacingFile f(path);
     if (!f.open()) return false;
@@ -175,7 +213,7 @@ bool writelinesfile(const QString& path, QStringView text, bool utf8)
     };
     // A text whose lines are joined already goes in pieces of the buffer's size instead of a
     // line and a line break at a time.
-    if (crlfbreaksonly(text)) {
+    if (joined || crlfbreaksonly(text)) {
         put(text);
         if (!text.isEmpty() && !text.endsWith(CRLF)) put(CRLF);
     } else {

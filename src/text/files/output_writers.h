@@ -41,8 +41,11 @@ public:
 private:
     bool commitunnamed();
     QString path_;
+    // The temporary file with a name, through Qt.
     std::unique_ptr<QFile> file_;
-    bool unnamed_ = false;
+    // The unnamed file, written with the system's calls alone: a document costs a handful of
+    // them, and Qt's look at the opened file (its type, its position) would add two.
+    int fd_ = -1;
     bool failed_ = false;
 };
 
@@ -52,8 +55,9 @@ bool replacefile(const QString& path, const QByteArray& bytes);
 
 // The file made anew holding the text's lines, each followed by CR LF (a string list's own
 // save), in UTF-8 with its mark or in Windows-1251; encoded piece by piece as it is written,
-// without a copy of the whole text.
-bool writelinesfile(const QString& path, QStringView text, bool utf8);
+// without a copy of the whole text. `joined` says the caller knows every break of the text is
+// a CR LF and it holds no NUL (its lines are joined already), so it is not looked through.
+bool writelinesfile(const QString& path, QStringView text, bool utf8, bool joined = false);
 
 // An empty file now stands at the path (an existing one is emptied).
 bool reservefile(const QString& path);
