@@ -66,8 +66,8 @@ QByteArray variedpage(int seed, int size)
     QByteArray page = "<html><body><h1>Страница " + QByteArray::number(seed) + "</h1>\n";
     int line = 0;
     while (page.size() < size)
-        page += "<p>Строка " + QByteArray::number(++line) + " of page " +
-                QByteArray::number(seed) + ": новости, weather, курс рубля.</p>\n";
+        page += "<p>Строка " + QByteArray::number(++line) + " of page " + QByteArray::number(seed) +
+                ": новости, weather, курс рубля.</p>\n";
     return page + "</body></html>\n";
 }
 
@@ -119,10 +119,14 @@ TEST_F(WorkerReuseTest, RunsOnThreadsOfAnEarlierRunSaveEveryPageWhole)
         QDir(out(QString())).removeRecursively();
         setlinks(links);
         // The first run's threads are idle again before the second begins.
-        if (run == 1) ASSERT_TRUE(waituntil([&] { return threads.idle() >= 16; }));
+        if (run == 1) {
+            ASSERT_TRUE(waituntil([&] { return threads.idle() >= 16; }));
+        }
         const std::size_t before = threads.started();
         ASSERT_TRUE(runtoend(engine::RunStart(), 60000));
-        if (run == 1) EXPECT_EQ(threads.started(), before);
+        if (run == 1) {
+            EXPECT_EQ(threads.started(), before);
+        }
         ASSERT_EQ(engine->report().lines().size(), pages);
         EXPECT_EQ(engine->report().savedcount(), pages);
         EXPECT_TRUE(saved() == expected);
