@@ -3,6 +3,7 @@
 #include "engine/item_stages.h"
 #include "engine/result_codes.h"
 #include "engine/run_host.h"
+#include "engine/worker_threads.h"
 #include "text/macros/user_marks.h"
 #include "text/url/url_links.h"
 
@@ -44,15 +45,25 @@ void Run::start(int threads, PostFunction post, std::function<void()> ended)
     ended_ = std::move(ended);
     alive_ = threads;
     workers_ = std::max(threads, 1);
-    threads_.reserve(size_t(threads));
-    for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { workerloop(); });
+    {
+        std::lock_guard lock(finishlock_);
+        started_ = threads;
+    }
+    // The workers go to threads kept between runs (see worker_threads.h).
+    for (int i = 0; i < threads; ++i)
+        WorkerThreads::shared().run([this] {
+            workerloop();
+            // Told under the lock: once the last is told, the run may be destroyed at once.
+            std::lock_guard lock(finishlock_);
+            ++finished_;
+            finishedcv_.notify_all();
+        });
 }
 
 void Run::join()
 {
-    for (std::thread& t : threads_)
-        if (t.joinable()) t.join();
-    threads_.clear();
+    std::unique_lock lock(finishlock_);
+    finishedcv_.wait(lock, [this] { return finished_ >= started_; });
 }
 
 void Run::post(std::function<void()> fn) const

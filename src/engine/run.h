@@ -16,10 +16,10 @@
 #include <QObject>
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 namespace hv::engine {
@@ -99,7 +99,8 @@ public:
     void start(int threads, PostFunction post, std::function<void()> ended);
     // Workers still running.
     int aliveworkers() const { return alive_.load(); }
-    // Waits for every worker thread (called once they have all ended, or to close).
+    // Waits until every worker has ended and its thread has let go of the run (called once
+    // they have all ended, or to close).
     void join();
 
     // The item's answer dropped and its share of the memory budget given back.
@@ -122,7 +123,11 @@ private:
     std::shared_ptr<const RunSnapshot> snapshot_;
     PostFunction post_;
     std::function<void()> ended_;
-    std::vector<std::thread> threads_;
+    // The workers handed to threads, and those whose thread has left them (under finishlock_).
+    int started_ = 0;
+    int finished_ = 0;
+    std::mutex finishlock_;
+    std::condition_variable finishedcv_;
     std::atomic<int> alive_{0};
     // Set before the workers start.
     int workers_ = 1;

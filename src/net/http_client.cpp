@@ -17,9 +17,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// libcurl's largest receive buffer; it is allocated per request, and only the part an answer
-// fills is ever touched.
-constexpr long receivebuffer = 512 * 1024;
+// libcurl's receive buffer, allocated per request: most pages come in one read, and with many
+// workers the buffers of all their requests at once stay few enough to be found in the
+// processor's caches and in the allocator's freed memory (512 KB made 50 workers touch fresh
+// memory more often and cost them more processor time per page than this).
+constexpr long receivebuffer = 128 * 1024;
 
 struct Transfer {
     CURL* handle = nullptr;
@@ -287,9 +289,9 @@ HttpResponse httprequest(const HttpRequest& request)
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, protocols);
     curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, protocols);
     curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");
-    // A page of 100 KB comes in one or two reads instead of seven: each read of the default
-    // 16 KB costs a look at the socket, a read and a call of the receiver, and a worker
-    // fetching one page after another waits for all of them.
+    // A page of 100 KB comes in one read instead of seven: each read of the default 16 KB
+    // costs a look at the socket, a read and a call of the receiver, and a worker fetching one
+    // page after another waits for all of them.
     curl_easy_setopt(h, CURLOPT_BUFFERSIZE, receivebuffer);
     // Certificates are not verified unless asked: the program never did, and users point it
     // at sites with self-signed or expired certificates. What the program itself fetches to
