@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace hv::workbench {
@@ -65,19 +66,14 @@ public:
         return pushed_++;
     }
 
-    // Whether job `job` has ended; with `wait`, waits for it.
-    bool ended(qint64 job, bool wait)
+    // Whether job `job` was written, once it has ended (nothing while it has not); with `wait`,
+    // waits for its end.
+    std::optional<bool> outcome(qint64 job, bool wait)
     {
         std::unique_lock lock(mutex_);
         if (wait) done_.wait(lock, [&] { return ended_ > job; });
-        return ended_ > job;
-    }
-
-    // Whether job `job`, which has ended, was written.
-    bool written(qint64 job)
-    {
-        std::lock_guard lock(mutex_);
-        return ok_[size_t(job)];
+        if (ended_ <= job) return std::nullopt;
+        return ok_[size_t(job)] != 0;
     }
 
 private:
@@ -125,8 +121,8 @@ BulkFrame::BulkFrame(WorkbenchProject& project, platform::Messages& messages, Bu
 {
 }
 
-// A frame ended during a run waits for the document being written; the project may be gone
-// already, so it is not marked.
+// A frame ended during a run waits for the documents handed to its writer; the project may be
+// gone already, so they are not marked.
 BulkFrame::~BulkFrame() = default;
 
 bool BulkFrame::run(const QList<int>& selected, BulkOperation operation)
@@ -226,8 +222,10 @@ void BulkFrame::collectwrites(bool all)
 {
     while (!pending_.empty()) {
         const Pending& p = pending_.front();
-        if (p.job >= 0 && !writer_->ended(p.job, all)) return;
-        if (p.job < 0 || !writer_->written(p.job))
+        const std::optional<bool> written =
+            p.job < 0 ? std::optional<bool>(false) : writer_->outcome(p.job, all);
+        if (!written) return;
+        if (!*written)
             failed_ << p.failurepath;
         else if (project_.contains(p.id))
             // The document may have left the project while it was written (the window is
