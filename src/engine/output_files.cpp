@@ -17,6 +17,7 @@
 #include "text/macros/user_marks.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
@@ -66,6 +67,36 @@ QString freeinrun(const OutputState& s, const QString& path, const QString& own)
     for (int n = 1;; ++n) {
         const QString candidate = path.left(dot) + u'-' + QString::number(n) + path.mid(dot);
         if (!takeninrun(s, candidate, own) && !QFileInfo::exists(candidate)) return candidate;
+    }
+}
+
+// The entries of the folder whose names begin as the numbered documents' do.
+QSet<QString> articlenames(const QString& folder)
+{
+    QSet<QString> names;
+    QDirIterator entries(folder, {QStringLiteral("article_*")},
+                         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot |
+                             QDir::CaseSensitive);
+    while (entries.hasNext()) {
+        entries.next();
+        names.insert(entries.fileName());
+    }
+    return names;
+}
+
+// The first "article_N" path of the folder that no document of this run has, handed out or
+// written, and that the folder did not hold when the run first looked; the run's next number
+// is left at it. Under the run's lock, after the folder's names were read.
+QString freearticlename(OutputState& s, const QString& folder, const QString& extension)
+{
+    const QSet<QString>& ondisk = s.folder_article_names[folder];
+    for (;; ++s.next_article_number) {
+        const QString name =
+            QStringLiteral("article_") + QString::number(s.next_article_number) + extension;
+        if (ondisk.contains(name)) continue;
+        const QString path = folder + name;
+        const QString key = lowercasetext(path);
+        if (!s.recent_file_names.contains(key) && !s.written_file_names.contains(key)) return path;
     }
 }
 
@@ -188,42 +219,31 @@ void nameoutput(ItemContext& c)
     if (!QFileInfo(folder).isDir()) ensurefolder(folder);
 
     std::unique_lock lock(run.context.thread_lock);
-    if (!o.opt_one_file) s.onefile_started = false;
+    if (s.recent_file_names.size() > 1000) s.recent_file_names.remove(0, 500);
     QString candidate;
-    for (;;) {
-        candidate = folder + QStringLiteral("article_") + prefix +
-                    QString::number(s.next_article_number) + o.opt_extension;
-        // The shared file of one-file mode, once begun, takes the documents that follow.
-        if (o.opt_one_file && s.onefile_started) break;
-        if (s.recent_file_names.size() > 1000) s.recent_file_names.remove(0, 500);
-        const QString key = lowercasetext(candidate);
-        if (s.recent_file_names.contains(key)) {
+    if (o.opt_one_file) {
+        for (;;) {
+            candidate = folder + QStringLiteral("article_") + prefix +
+                        QString::number(s.next_article_number) + o.opt_extension;
+            // The shared file, once begun, takes the documents that follow; its name is
+            // settled before any other document looks at it.
+            if (s.onefile_started) break;
+            if (!s.recent_file_names.contains(lowercasetext(candidate)) &&
+                !QFileInfo::exists(candidate))
+                break;
             ++s.next_article_number;
-            continue;
         }
-        if (o.opt_one_file) {
-            // The shared file's name is settled before any other document looks at it.
-            if (!QFileInfo::exists(candidate)) break;
-            ++s.next_article_number;
-            continue;
+    } else {
+        s.onefile_started = false;
+        if (!s.folder_article_names.contains(folder)) {
+            // Read once per folder and run, without the lock: a large folder takes a while.
+            lock.unlock();
+            QSet<QString> names = articlenames(folder);
+            lock.lock();
+            if (!s.folder_article_names.contains(folder))
+                s.folder_article_names.insert(folder, std::move(names));
         }
-        // A file this run wrote there is not looked for again: the next document's first
-        // candidate is usually the last one's name.
-        if (s.written_file_names.value(key)) {
-            ++s.next_article_number;
-            continue;
-        }
-        // A look at the disk waits for the folder while other workers create files in it, so
-        // it is made without the lock, the name held as this run's meanwhile: the others go on
-        // to the next number and never wait for it.
-        const qint64 number = s.next_article_number;
-        s.recent_file_names.append(key);
-        lock.unlock();
-        const bool exists = QFileInfo::exists(candidate);
-        lock.lock();
-        s.recent_file_names.removeOne(key);
-        if (!exists) break;
-        if (s.next_article_number == number) ++s.next_article_number;
+        candidate = freearticlename(s, folder, o.opt_extension);
     }
     beginpicturefolder(c);
     s.onefile_started = true;
@@ -303,7 +323,10 @@ void saveoutput(ItemContext& c)
 
     // A name another document of this run has gets a number.
     const QString handed = it.outputpath;
+    // The numbered name handed out at naming, when the document keeps it.
+    bool numbered = !o.preview_flag && !o.opt_one_file;
     if (named && !ownname.isEmpty()) {
+        numbered = false;
         it.outputpath = freeinrun(s, folderof(it.outputpath) + ownname, handed);
         const QString dir = folderof(it.outputpath);
         if (!QFileInfo(dir).isDir()) ensurefolder(dir);
@@ -348,6 +371,7 @@ void saveoutput(ItemContext& c)
                     path = it.contentfolder + name + u'-' + QString::number(n) + o.opt_extension;
                 }
                 it.outputpath = path;
+                numbered = false;
             }
         }
         if (o.opt_one_file) {
@@ -356,15 +380,35 @@ void saveoutput(ItemContext& c)
         } else if (!o.opt_images_only) {
             // The chosen name counts as this run's before the lock goes, so that no other
             // document of the run takes it while this one is written.
-            const QString key = lowercasetext(it.outputpath);
-            s.written_file_names.insert(key, false);
+            s.written_file_names.insert(lowercasetext(it.outputpath), false);
+            // A numbered name was chosen from what the folder held at the run's first look
+            // there; a file made since (by another program, another run) stays as it is, and
+            // the document takes the next free number.
+            QString movedto;
+            NextPath elsewhere;
+            if (numbered) {
+                elsewhere = [&](const QString& taken) {
+                    std::lock_guard relock(run.context.thread_lock);
+                    const QString folder = folderof(taken);
+                    s.folder_article_names[folder].insert(taken.mid(folder.size()));
+                    const QString oldkey = lowercasetext(taken);
+                    s.written_file_names.remove(oldkey);
+                    s.recent_file_names.removeOne(oldkey);
+                    movedto = freearticlename(s, folder, o.opt_extension);
+                    const QString newkey = lowercasetext(movedto);
+                    s.written_file_names.insert(newkey, false);
+                    s.recent_file_names.append(newkey);
+                    return movedto;
+                };
+            }
             lock.unlock();
-            written =
-                nobom ? writetextfile(it.pagetext, it.outputpath, mode)
-                      : writelinesfile(it.outputpath, it.pagetext, utf8, it.pagetextasdecoded());
+            written = nobom ? writetextfile(it.pagetext, it.outputpath, mode, elsewhere)
+                            : writelinesfile(it.outputpath, it.pagetext, utf8,
+                                             it.pagetextasdecoded(), elsewhere);
             if (!written && reserved) QFile::remove(it.outputpath);
             lock.lock();
-            if (written) s.written_file_names[key] = true;
+            if (!movedto.isEmpty()) it.outputpath = movedto;
+            if (written) s.written_file_names[lowercasetext(it.outputpath)] = true;
         }
     }
     // A document that could not be written is neither saved nor recorded as loaded.

@@ -427,6 +427,36 @@ TEST_F(EngineTest, ManyWorkersNumberAroundTheFilesAlreadyThere)
     EXPECT_EQ(written, served);
 }
 
+// The numbered names are chosen from what the folder held when the run first looked; files
+// made there while a document is on its way (by another program, another run) are left as
+// they are and the document takes the next free number, whichever writer saves it.
+TEST_F(EngineTest, FilesMadeWhileTheDocumentIsOnItsWayAreNotReplaced)
+{
+    LoopbackServer server;
+    Route picture = Route::text("png", "image/png");
+    // The picture is fetched after the document was named and before it is written.
+    picture.before = [this] {
+        dir.write(QStringLiteral("out/article_1.htm"), "made meanwhile");
+        dir.write(QStringLiteral("out/article_2.htm"), "made meanwhile too");
+    };
+    server.route("/a.png", picture);
+    server.route("/p", Route::text("<img src=\"/a.png\">"));
+    store.setflag(QStringLiteral("TForm1.CheckBox1"), true);
+    // Windows-1251 through the line writer, then UTF-8 without its mark through the text writer.
+    for (const bool utf8 : {false, true}) {
+        SCOPED_TRACE(utf8);
+        ASSERT_TRUE(QDir(dir.path() + QStringLiteral("out")).removeRecursively());
+        setlinks({server.url(QStringLiteral("/p"))});
+        if (utf8) store.checkbutton(QStringLiteral("TForm1.RadioButton12"));
+        ASSERT_TRUE(runtoend());
+        EXPECT_EQ(outbytes(QStringLiteral("article_1.htm")), QByteArray("made meanwhile"));
+        EXPECT_EQ(outbytes(QStringLiteral("article_2.htm")), QByteArray("made meanwhile too"));
+        EXPECT_TRUE(outbytes(QStringLiteral("article_3.htm")).startsWith("<img src=\"images/"));
+        EXPECT_EQ(splitreportline(engine->report().lines().value(0)).result,
+                  out(QStringLiteral("article_3.htm")));
+    }
+}
+
 // Failed items: the code in the report line, nothing written.
 TEST_F(EngineTest, FailedItemsReportTheirCode)
 {

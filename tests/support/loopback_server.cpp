@@ -338,6 +338,7 @@ struct LoopbackServer::Impl {
             if (stopping) return;
         }
         if (route.drop) return;
+        if (route.before) route.before();
 
         QByteArray body = route.body;
         if (route.echo) {

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 namespace hv::test {
@@ -39,6 +40,9 @@ struct Route {
     bool gzip = false;     // send the body gzip-compressed
     bool echo = false;     // answer with the request line, headers, a blank line and the body
     bool nolength = false; // no Content-Length: the end of the connection ends the body
+    // Called on the server's thread before the answer is sent: a test does there what must
+    // happen while the client waits for it.
+    std::function<void()> before;
 
     static Route text(const QByteArray& body, const QByteArray& type = "text/html; charset=utf-8");
     static Route redirect(const QByteArray& location, int status = 302);

@@ -39,7 +39,10 @@ QByteArray writerbytes(QString text, const QString& mode)
 
 } // namespace
 
-ReplacingFile::ReplacingFile(const QString& path) : path_(path) {}
+ReplacingFile::ReplacingFile(const QString& path, NextPath elsewhere)
+    : path_(path), elsewhere_(std::move(elsewhere))
+{
+}
 
 ReplacingFile::~ReplacingFile()
 {
@@ -127,6 +130,18 @@ bool ReplacingFile::commitunnamed()
     if (!maskkeepsnewmode() && ::fchmod(fd_, new_file_mode) != 0) return false;
     if (::linkat(AT_FDCWD, self, AT_FDCWD, path.constData(), AT_SYMLINK_FOLLOW) == 0) return true;
     if (errno != EEXIST) return false;
+    // The link never replaces, so a file that must not replace another just tries the next
+    // path: whatever stands at one, however recently made, is left alone.
+    if (elsewhere_) {
+        for (;;) {
+            path_ = elsewhere_(path_);
+            if (path_.isEmpty()) return false;
+            if (::linkat(AT_FDCWD, self, AT_FDCWD, QFile::encodeName(path_).constData(),
+                         AT_SYMLINK_FOLLOW) == 0)
+                return true;
+            if (errno != EEXIST) return false;
+        }
+    }
     // The old file's permissions stay.
     struct stat old {};
     if (::stat(path.constData(), &old) == 0 && ::fchmod(fd_, old.st_mode & 0777) != 0) return false;
@@ -160,6 +175,14 @@ bool ReplacingFile::commit()
     }
     if (!file_ || !file_->flush()) return false;
     auto* temporary = static_cast<QTemporaryFile*>(file_.get());
+    // Without unnamed files the look and the rename are two steps: only a file made between
+    // them is replaced.
+    if (elsewhere_) {
+        while (QFileInfo::exists(path_)) {
+            path_ = elsewhere_(path_);
+            if (path_.isEmpty()) return false;
+        }
+    }
 #ifdef Q_OS_UNIX
     const QFileDevice::Permissions keep = QFileInfo::exists(path_)
                                               ? QFile::permissions(path_)
@@ -180,9 +203,10 @@ bool ReplacingFile::commit()
     return true;
 }
 
-bool writelinesfile(const QString& path, QStringView text, bool utf8, bool joined)
+bool writelinesfile(const QString& path, QStringView text, bool utf8, bool joined,
+                    const NextPath& elsewhere)
 {
-    ReplacingFile f(path);
+    ReplacingFile f(path, elsewhere);
     if (!f.open()) return false;
     // The lines are encoded into a buffer that is written whenever it is full; a line longer
     // than the buffer is encoded in parts, and a pair of surrogates is never cut in two.
@@ -303,9 +327,11 @@ bool writefirstline(const QString& path, const QString& line, bool utf8)
     return replacefile(path, utf8 ? utf8mark + text.toUtf8() : encode1251(text));
 }
 
-bool writetextfile(const QString& text, const QString& path, const QString& mode)
+bool writetextfile(const QString& text, const QString& path, const QString& mode,
+                   const NextPath& elsewhere)
 {
-    return replacefile(path, writerbytes(text, mode));
+    ReplacingFile f(path, elsewhere);
+    return f.open() && f.write(writerbytes(text, mode)) && f.commit();
 }
 
 bool appendtextfile(const QString& text, const QString& path, const QString& mode)

@@ -11,6 +11,7 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QFile;
@@ -18,6 +19,10 @@ class QFile;
 namespace hv {
 
 class RunContext;
+
+// Where a new file goes when something already stands at its path: the next path to try, in
+// the same folder, or the empty text to give up. Asked from the writing thread.
+using NextPath = std::function<QString(const QString& taken)>;
 
 // A file's new content written piece by piece into a temporary file beside it, which `commit`
 // renames over the file. Nothing is synced to disk per file: the rename keeps a crash or a
@@ -28,7 +33,9 @@ class RunContext;
 // for each other's changes to it, so each change counts).
 class ReplacingFile {
 public:
-    explicit ReplacingFile(const QString& path);
+    // With `elsewhere` set, the file replaces nothing: it goes to the first path `elsewhere`
+    // gives where nothing stands.
+    explicit ReplacingFile(const QString& path, NextPath elsewhere = {});
     ~ReplacingFile();
     ReplacingFile(const ReplacingFile&) = delete;
     ReplacingFile& operator=(const ReplacingFile&) = delete;
@@ -37,10 +44,13 @@ public:
     bool write(QByteArrayView bytes);
     // The file now holds what was written; false (and the old file untouched) on failure.
     bool commit();
+    // Where the file went (another path than the one given when `elsewhere` moved it).
+    const QString& path() const { return path_; }
 
 private:
     bool commitunnamed();
     QString path_;
+    NextPath elsewhere_;
     // The temporary file with a name, through Qt.
     std::unique_ptr<QFile> file_;
     // The unnamed file, written with the system's calls alone: a document costs a handful of
@@ -57,7 +67,9 @@ bool replacefile(const QString& path, const QByteArray& bytes);
 // save), in UTF-8 with its mark or in Windows-1251; encoded piece by piece as it is written,
 // without a copy of the whole text. `joined` says the caller knows every break of the text is
 // a CR LF and it holds no NUL (its lines are joined already), so it is not looked through.
-bool writelinesfile(const QString& path, QStringView text, bool utf8, bool joined = false);
+// With `elsewhere` set it replaces no file (see ReplacingFile).
+bool writelinesfile(const QString& path, QStringView text, bool utf8, bool joined = false,
+                    const NextPath& elsewhere = {});
 
 // An empty file now stands at the path (an existing one is emptied).
 bool reservefile(const QString& path);
@@ -71,8 +83,10 @@ bool createemptyfile(const QString& path, bool utf8);
 bool writefirstline(const QString& path, const QString& line, bool utf8);
 
 // The file made anew holding the text with one final CR LF dropped ("а\r\nб\r\n" is saved
-// as "а\r\nб"); an empty text (or a lone CR LF) leaves an empty file.
-bool writetextfile(const QString& text, const QString& path, const QString& mode);
+// as "а\r\nб"); an empty text (or a lone CR LF) leaves an empty file. With `elsewhere` set it
+// replaces no file (see ReplacingFile).
+bool writetextfile(const QString& text, const QString& path, const QString& mode,
+                   const NextPath& elsewhere = {});
 
 // The same, appended to an existing file; a missing file is a failure and is not created.
 // When the file ends inside a line (as these writers leave it) and the text does not begin
