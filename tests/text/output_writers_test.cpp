@@ -362,6 +362,43 @@ TEST(OutputWriters, ANewFileAppearsWholeAndReplacesALinkAtItsName)
                            QStringLiteral("new.htm"), QStringLiteral("target.txt")}));
 }
 
+// A file that must replace nothing passes over every name where something stands (a file, a
+// dangling link, a folder) to the next its caller gives, and leaves all of them as they were;
+// when the caller gives up, nothing is written.
+TEST(OutputWriters, AFileThatReplacesNothingTakesTheNextFreeName)
+{
+    TempDir dir;
+    dir.write(QStringLiteral("a1.htm"), "one");
+    ASSERT_TRUE(QFile::link(dir.file(QStringLiteral("nowhere")), dir.file(QStringLiteral("a2.htm"))));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("a3.htm")));
+    QStringList asked;
+    const hv::NextPath next = [&](const QString& taken) {
+        asked << QFileInfo(taken).fileName();
+        const int n = QFileInfo(taken).baseName().mid(1).toInt();
+        return n < 4 ? dir.file(QStringLiteral("a%1.htm").arg(n + 1)) : QString();
+    };
+    {
+        hv::ReplacingFile f(dir.file(QStringLiteral("a1.htm")), next);
+        ASSERT_TRUE(f.open());
+        ASSERT_TRUE(f.write("new"));
+        ASSERT_TRUE(f.commit());
+        EXPECT_EQ(f.path(), dir.file(QStringLiteral("a4.htm")));
+    }
+    EXPECT_EQ(asked, (QStringList{"a1.htm", "a2.htm", "a3.htm"}));
+    EXPECT_EQ(dir.read(QStringLiteral("a1.htm")), QByteArray("one"));
+    EXPECT_TRUE(QFileInfo(dir.file(QStringLiteral("a2.htm"))).isSymLink());
+    EXPECT_TRUE(QFileInfo(dir.file(QStringLiteral("a3.htm"))).isDir());
+    EXPECT_EQ(dir.read(QStringLiteral("a4.htm")), QByteArray("new"));
+
+    // Every name taken and the caller gives up: a failure, and no file made.
+    EXPECT_FALSE(hv::writelinesfile(dir.file(QStringLiteral("a3.htm")), u"text", false, false,
+                                    next));
+    EXPECT_EQ(dir.read(QStringLiteral("a4.htm")), QByteArray("new"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden |
+                                         QDir::System),
+              (QStringList{"a1.htm", "a2.htm", "a3.htm", "a4.htm"}));
+}
+
 namespace {
 
 // The bytes of a string list's own save of the text's lines.
