@@ -369,7 +369,8 @@ TEST(OutputWriters, AFileThatReplacesNothingTakesTheNextFreeName)
 {
     TempDir dir;
     dir.write(QStringLiteral("a1.htm"), "one");
-    ASSERT_TRUE(QFile::link(dir.file(QStringLiteral("nowhere")), dir.file(QStringLiteral("a2.htm"))));
+    ASSERT_TRUE(
+        QFile::link(dir.file(QStringLiteral("nowhere")), dir.file(QStringLiteral("a2.htm"))));
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("a3.htm")));
     QStringList asked;
     const hv::NextPath next = [&](const QString& taken) {
@@ -391,11 +392,11 @@ TEST(OutputWriters, AFileThatReplacesNothingTakesTheNextFreeName)
     EXPECT_EQ(dir.read(QStringLiteral("a4.htm")), QByteArray("new"));
 
     // Every name taken and the caller gives up: a failure, and no file made.
-    EXPECT_FALSE(hv::writelinesfile(dir.file(QStringLiteral("a3.htm")), u"text", false, false,
-                                    next));
+    EXPECT_FALSE(
+        hv::writelinesfile(dir.file(QStringLiteral("a3.htm")), u"text", false, false, next));
     EXPECT_EQ(dir.read(QStringLiteral("a4.htm")), QByteArray("new"));
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden |
-                                         QDir::System),
+    EXPECT_EQ(QDir(dir.path())
+                  .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
               (QStringList{"a1.htm", "a2.htm", "a3.htm", "a4.htm"}));
 }
 
