@@ -465,13 +465,18 @@ private:
         const QString d = dir_.path();
         for (const char* temp : {"body", "proxy", "fastcgi", "uwsgi", "scgi"})
             QDir().mkpath(d + QStringLiteral("/temp/") + QLatin1StringView(temp));
+        // No tcp_nopush: over the loopback a segment is up to 64 KB, so a page is one to three
+        // segments, and the corked sender holds an answer's last part until the client's
+        // delayed ACK comes, 40 ms later. That stalled one page in 200 for every client alike
+        // (the engine, curl, wget2, wrk), a cost of the loopback that no site on a real network
+        // has: there a page is dozens of full segments and the client acknowledges every second.
         QString conf =
             QStringLiteral("daemon off;\nmaster_process on;\nworker_processes %1;\n"
                            "pid %2/nginx.pid;\nerror_log %2/error.log warn;\n%4"
                            "events { worker_connections 8192; }\n"
                            "http {\n"
                            "  access_log off;\n"
-                           "  sendfile on;\n  tcp_nopush on;\n  tcp_nodelay on;\n"
+                           "  sendfile on;\n  tcp_nodelay on;\n"
                            "  keepalive_timeout 65;\n  keepalive_requests 1000000;\n"
                            "  open_file_cache max=20000 inactive=60s;\n"
                            "  types { text/html html; image/jpeg jpg; }\n"
