@@ -70,18 +70,31 @@ QString freeinrun(const OutputState& s, const QString& path, const QString& own)
     }
 }
 
-// The entries of the folder whose names begin as the numbered documents' do.
-QSet<QString> articlenames(const QString& folder)
+// N of a name "article_N" + extension, written as the run writes numbers; -1 for any other.
+qint64 articlenumber(QStringView name, QStringView extension)
 {
-    QSet<QString> names;
+    const QStringView prefix = u"article_";
+    if (!name.startsWith(prefix) || !name.endsWith(extension)) return -1;
+    const QStringView digits =
+        name.sliced(prefix.size(), name.size() - prefix.size() - extension.size());
+    bool ok = false;
+    const qint64 n = digits.toLongLong(&ok);
+    return ok && n > 0 && digits == QString::number(n) ? n : -1;
+}
+
+// The numbers of the folder's entries named as numbered documents with this extension.
+QSet<qint64> articlenumbers(const QString& folder, const QString& extension)
+{
+    QSet<qint64> numbers;
     QDirIterator entries(folder, {QStringLiteral("article_*")},
                          QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot |
                              QDir::CaseSensitive);
     while (entries.hasNext()) {
         entries.next();
-        names.insert(entries.fileName());
+        const qint64 n = articlenumber(entries.fileName(), extension);
+        if (n > 0) numbers.insert(n);
     }
-    return names;
+    return numbers;
 }
 
 // The first "article_N" path of the folder that no document of this run has, handed out or
@@ -89,12 +102,11 @@ QSet<QString> articlenames(const QString& folder)
 // is left at it. Under the run's lock, after the folder's names were read.
 QString freearticlename(OutputState& s, const QString& folder, const QString& extension)
 {
-    const QSet<QString>& ondisk = s.folder_article_names[folder];
+    const QSet<qint64>& ondisk = s.folder_article_numbers[folder];
     for (;; ++s.next_article_number) {
-        const QString name =
-            QStringLiteral("article_") + QString::number(s.next_article_number) + extension;
-        if (ondisk.contains(name)) continue;
-        const QString path = folder + name;
+        if (ondisk.contains(s.next_article_number)) continue;
+        const QString path = folder + QStringLiteral("article_") +
+                             QString::number(s.next_article_number) + extension;
         const QString key = lowercasetext(path);
         if (!s.recent_file_names.contains(key) && !s.written_file_names.contains(key)) return path;
     }
@@ -235,13 +247,13 @@ void nameoutput(ItemContext& c)
         }
     } else {
         s.onefile_started = false;
-        if (!s.folder_article_names.contains(folder)) {
+        if (!s.folder_article_numbers.contains(folder)) {
             // Read once per folder and run, without the lock: a large folder takes a while.
             lock.unlock();
-            QSet<QString> names = articlenames(folder);
+            QSet<qint64> numbers = articlenumbers(folder, o.opt_extension);
             lock.lock();
-            if (!s.folder_article_names.contains(folder))
-                s.folder_article_names.insert(folder, std::move(names));
+            if (!s.folder_article_numbers.contains(folder))
+                s.folder_article_numbers.insert(folder, std::move(numbers));
         }
         candidate = freearticlename(s, folder, o.opt_extension);
     }
@@ -390,7 +402,8 @@ void saveoutput(ItemContext& c)
                 elsewhere = [&](const QString& taken) {
                     std::lock_guard relock(run.context.thread_lock);
                     const QString folder = folderof(taken);
-                    s.folder_article_names[folder].insert(taken.mid(folder.size()));
+                    s.folder_article_numbers[folder].insert(
+                        articlenumber(QStringView(taken).sliced(folder.size()), o.opt_extension));
                     const QString oldkey = lowercasetext(taken);
                     s.written_file_names.remove(oldkey);
                     s.recent_file_names.removeOne(oldkey);

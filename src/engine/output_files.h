@@ -23,11 +23,12 @@ struct OutputState {
     // Lower-cased paths of the documents this run has written: no second document takes one.
     // True for a file the run wrote whole, which is then known to stand at its path.
     QHash<QString, bool> written_file_names;
-    // The "article_" names each output folder held when the run first named a document there.
-    // The numbered names are chosen from these and the run's own, not by asking the disk for
-    // every candidate: the look for a missing name waits while other workers add files to the
-    // folder. A file made there later is never replaced: the write then takes the next name.
-    QHash<QString, QSet<QString>> folder_article_names;
+    // The numbers of the "article_N" names each output folder held when the run first named a
+    // document there. The numbered names are chosen from these and the run's own, not by asking
+    // the disk for every candidate: the look for a missing name waits while other workers add
+    // files to the folder. A file made there later is never replaced: the write then takes the
+    // next number.
+    QHash<QString, QSet<qint64>> folder_article_numbers;
     // A preview saves UTF-8 with its mark from its first save on.
     bool utf8_no_bom_off = false;
 };

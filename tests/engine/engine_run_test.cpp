@@ -398,7 +398,8 @@ TEST_F(EngineTest, ExistingFileMakesTheFirstDocumentNumberTwo)
 }
 
 // Workers that name documents side by side pass over the files already there and never
-// share a number: the run's documents fill exactly the free numbers from 1 on.
+// share a number: the run's documents fill exactly the free numbers from 1 on. Names that only
+// look alike take no number.
 TEST_F(EngineTest, ManyWorkersNumberAroundTheFilesAlreadyThere)
 {
     LoopbackServer server;
@@ -406,14 +407,21 @@ TEST_F(EngineTest, ManyWorkersNumberAroundTheFilesAlreadyThere)
         servepages(server, 40, [](int i) { return QStringLiteral("page %1").arg(i).toUtf8(); });
     const QList<int> existing = {1, 5, 6, 30};
     for (int n : existing) dir.write(QStringLiteral("out/article_%1.htm").arg(n), "old");
+    const QStringList alike = {"article_02.htm", "article_3.txt", "Article_4.htm",
+                               "article_7.htm.bak", "article_-8.htm"};
+    for (const QString& name : alike) dir.write(QStringLiteral("out/") + name, "alike");
     setlinks(list);
     store.settext(QStringLiteral("TForm1.Edit35"), QStringLiteral("10"));
     ASSERT_TRUE(runtoend());
 
-    QStringList expectednames;
+    QStringList expectednames = alike;
     for (int n = 1; n <= 44; ++n) expectednames << QStringLiteral("article_%1.htm").arg(n);
+    QStringList names = outputfiles(dir.path() + QStringLiteral("out"));
     std::sort(expectednames.begin(), expectednames.end());
-    EXPECT_EQ(outputfiles(dir.path() + QStringLiteral("out")), expectednames);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, expectednames);
+    for (const QString& name : alike)
+        EXPECT_EQ(outbytes(name), QByteArray("alike")) << name.toStdString();
     QSet<QString> written;
     for (int n = 1; n <= 44; ++n) {
         const QByteArray bytes = outbytes(QStringLiteral("article_%1.htm").arg(n));
