@@ -128,19 +128,14 @@ bool ReplacingFile::commitunnamed()
     // that every worker's files change, and costs most writes (pictures, documents) a third
     // of their speed when many workers write into one folder.
     if (!maskkeepsnewmode() && ::fchmod(fd_, new_file_mode) != 0) return false;
-    if (::linkat(AT_FDCWD, self, AT_FDCWD, path.constData(), AT_SYMLINK_FOLLOW) == 0) return true;
-    if (errno != EEXIST) return false;
     // The link never replaces, so a file that must not replace another just tries the next
     // path: whatever stands at one, however recently made, is left alone.
-    if (elsewhere_) {
-        for (;;) {
-            path_ = elsewhere_(path_);
-            if (path_.isEmpty()) return false;
-            if (::linkat(AT_FDCWD, self, AT_FDCWD, QFile::encodeName(path_).constData(),
-                         AT_SYMLINK_FOLLOW) == 0)
-                return true;
-            if (errno != EEXIST) return false;
-        }
+    for (QByteArray at = path;; at = QFile::encodeName(path_)) {
+        if (::linkat(AT_FDCWD, self, AT_FDCWD, at.constData(), AT_SYMLINK_FOLLOW) == 0) return true;
+        if (errno != EEXIST) return false;
+        if (!elsewhere_) break;
+        path_ = elsewhere_(path_);
+        if (path_.isEmpty()) return false;
     }
     // The old file's permissions stay.
     struct stat old {};
@@ -247,9 +242,9 @@ bool writelinesfile(const QString& path, QStringView text, bool utf8, bool joine
     return ok && f.commit();
 }
 
-bool replacefile(const QString& path, const QByteArray& bytes)
+bool replacefile(const QString& path, const QByteArray& bytes, const NextPath& elsewhere)
 {
-    ReplacingFile f(path);
+    ReplacingFile f(path, elsewhere);
     return f.open() && f.write(bytes) && f.commit();
 }
 
@@ -330,8 +325,7 @@ bool writefirstline(const QString& path, const QString& line, bool utf8)
 bool writetextfile(const QString& text, const QString& path, const QString& mode,
                    const NextPath& elsewhere)
 {
-    ReplacingFile f(path, elsewhere);
-    return f.open() && f.write(writerbytes(text, mode)) && f.commit();
+    return replacefile(path, writerbytes(text, mode), elsewhere);
 }
 
 bool appendtextfile(const QString& text, const QString& path, const QString& mode)

@@ -60,8 +60,8 @@ private:
 };
 
 // The file's whole content replaced at once through a temporary file renamed over it; on
-// failure the old file (or none) stays as it was.
-bool replacefile(const QString& path, const QByteArray& bytes);
+// failure the old file (or none) stays as it was. With `elsewhere` set it replaces no file.
+bool replacefile(const QString& path, const QByteArray& bytes, const NextPath& elsewhere = {});
 
 // The file made anew holding the text's lines, each followed by CR LF (a string list's own
 // save), in UTF-8 with its mark or in Windows-1251; encoded piece by piece as it is written,
