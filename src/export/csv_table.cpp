@@ -216,7 +216,7 @@ CsvLoad loadcsvfile(const QString& path, CsvTable& table)
 {
     CsvLoad load;
     bool ok = false;
-    const QString text = readtextfile(path, &ok);
+    const QString text = readsidefile(path, &ok);
     if (!ok) return load;
     load.ok = true;
     load.cutlines = table.filllines(splitlines(text));

@@ -81,8 +81,9 @@ struct CsvLoad {
     int cutlines = 0; // lines that had more than 1200 cells
 };
 
-// Reads a file by its byte-order mark (UTF-8, UTF-16), else as Windows-1251, into the table.
-// A file that cannot be read leaves the table as it was.
+// Reads a file by its byte-order mark (UTF-8, UTF-16), else as Windows-1251, into the table; a
+// NUL reads as U+FFFD, so the rows after it are kept. A file that cannot be read leaves the
+// table as it was.
 CsvLoad loadcsvfile(const QString& path, CsvTable& table);
 // Writes every row of the grid, CR LF after each line, through a temporary file renamed at
 // the end; Windows-1251, or UTF-8 with its mark when a cell holds a character that code page

@@ -37,7 +37,7 @@ int ListPassProgress::percent() const
 std::optional<QStringList> readlinklistfile(const QString& path)
 {
     bool ok = false;
-    const QString text = readtextfile(path, &ok);
+    const QString text = readsidefile(path, &ok);
     if (!ok) return std::nullopt;
     QStringList lines = splitlines(text);
     lines.removeIf([](const QString& line) { return line.isEmpty(); });

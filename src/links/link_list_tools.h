@@ -37,7 +37,7 @@ struct ListPassResult {
 };
 
 // "загрузить из файла": the file's lines by its byte-order mark (Windows-1251 without one),
-// empty lines dropped; nullopt when the file cannot be read.
+// empty lines dropped, a NUL read as U+FFFD; nullopt when the file cannot be read.
 std::optional<QStringList> readlinklistfile(const QString& path);
 
 // "сохранить в файл": every entry followed by CR LF, in Windows-1251, through a temporary file;

@@ -136,6 +136,24 @@ TEST(CsvTable, EncodingsRoundTrip)
     hv::test::expectpythonreadsback(dir.file("wide_saved.csv"), wide);
 }
 
+// A NUL does not end the table: it reads as U+FFFD, and every row after it is loaded, saved and
+// loaded again.
+TEST(CsvTable, ANulKeepsEveryRowAfterIt)
+{
+    hv::test::TempDir dir;
+    CsvTable table;
+    ASSERT_TRUE(hv::exporting::loadcsvfile(
+                    dir.write("nul.csv", QByteArray("a\0b;c\r\nend;x\r\n", 14)), table)
+                    .ok);
+    EXPECT_EQ(table.rowline(1), u(u"a\uFFFDb;c"));
+    EXPECT_EQ(table.rowline(2), QStringLiteral("end;x"));
+    ASSERT_TRUE(hv::exporting::savecsvfile(dir.file("saved.csv"), table));
+    CsvTable back;
+    ASSERT_TRUE(hv::exporting::loadcsvfile(dir.file("saved.csv"), back).ok);
+    EXPECT_EQ(hv::test::tablerows(back), hv::test::tablerows(table));
+    EXPECT_EQ(back.getlastrow(), 2);
+}
+
 TEST(CsvTable, FailuresLeaveTheTableAndTheOldFile)
 {
     hv::test::TempDir dir;

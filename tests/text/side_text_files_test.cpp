@@ -14,6 +14,7 @@
 #include <random>
 #include <string_view>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace hv;
@@ -59,6 +60,45 @@ TEST(TextFiles, OnlyALostCharacterChoosesUtf8)
         EXPECT_EQ(bytes.startsWith("\xEF\xBB\xBF"), c.utf8) << text.toStdString();
         EXPECT_EQ(decodebybom(bytes), text) << text.toStdString();
     }
+}
+
+// Readers go by the mark, so a text whose Windows-1251 bytes would begin as one goes as UTF-8
+// with its mark; any other Cyrillic text stays Windows-1251.
+TEST(TextFiles, TextThatBeginsLikeAMarkComesBackAsWritten)
+{
+    struct Case {
+        const char16_t* text;
+        bool utf8;
+    };
+    const Case cases[] = {
+        {u"яюбуква", true},     // FF FE: UTF-16 LE
+        {u"юябуква", true},     // FE FF: UTF-16 BE
+        {u"п»їНазвание", true}, // EF BB BF: UTF-8
+        {u"п»", false},         {u"яя", false}, {u"аяюбуква", false}, {u"обычный текст", false},
+    };
+    test::TempDir dir;
+    for (const Case& c : cases) {
+        const QString text = u(c.text) + QStringLiteral("\r\nюя вторая\r\n");
+        // (A text that begins with the mark's own character is written with it, as UTF-8.)
+        for (const QString& t : {text, QString(QChar(0xFEFF) + text)}) {
+            ASSERT_TRUE(writesidefile(dir.file("m.txt"), t));
+            EXPECT_EQ(readsidefile(dir.file("m.txt")), t) << t.toStdString();
+        }
+        const QByteArray bytes = encodesidetext(text);
+        EXPECT_EQ(bytes.startsWith("\xEF\xBB\xBF"), c.utf8) << text.toStdString();
+        ASSERT_TRUE(writesidefile(dir.file("t.txt"), text));
+        EXPECT_EQ(readsidefile(dir.file("t.txt")), text) << text.toStdString();
+        EXPECT_EQ(readtextfile(dir.file("t.txt")), text) << text.toStdString();
+    }
+}
+
+// A NUL in a side file is read as U+FFFD: the lines after it are kept.
+TEST(TextFiles, ANulInASideFileKeepsTheLinesAfterIt)
+{
+    test::TempDir dir;
+    dir.write("list.txt", QByteArray("a\0b\r\n\xF2\xE5\xF1\xF2\r\n", 11));
+    EXPECT_EQ(splitlines(readsidefile(dir.file("list.txt"))),
+              (QStringList{u(u"a\uFFFDb"), u(u"тест")}));
 }
 
 TEST(TextFiles, JoinedLinesAreKeptAsTheyAre)
@@ -215,4 +255,55 @@ TEST(ReplacingRun, AFailedWriteKeepsTheOldFile)
     EXPECT_TRUE(run.replacefile(dir.file("a.htm"), "second"));
     EXPECT_EQ(dir.read("a.htm"), QByteArray("second"));
     EXPECT_EQ(dir.read("elsewhere.txt"), QByteArray("untouched"));
+}
+
+namespace {
+
+QStringList sparesin(const test::TempDir& dir)
+{
+    return QDir(dir.path())
+        .entryList({QStringLiteral(".hv-spare-*")}, QDir::Files | QDir::Hidden | QDir::System);
+}
+
+} // namespace
+
+// A run killed halfway leaves its spare, a hidden old copy of a file; the next run in that
+// folder removes it, and leaves a living run's spare alone.
+TEST(ReplacingRun, TheSpareOfAKilledRunGoesWithTheNextRunThere)
+{
+    test::TempDir dir;
+    dir.write("a.htm", "old a");
+    dir.write("b.htm", "old b");
+    dir.write(".hv-spare-12-x", "not a spare's name");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ReplacingRun run;
+        const bool written = run.replacefile(dir.file("a.htm"), "new a");
+        ::kill(::getpid(), written ? SIGKILL : SIGTERM);
+        ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    EXPECT_EQ(dir.read("a.htm"), QByteArray("new a"));
+    QStringList left = sparesin(dir);
+    left.removeAll(QStringLiteral(".hv-spare-12-x"));
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_EQ(dir.read(left[0]), QByteArray("old a"));
+
+    ReplacingRun living;
+    ASSERT_TRUE(living.replacefile(dir.file("b.htm"), "new b"));
+    // The killed run's spare is gone; this run's own spare and the other name stay.
+    const QStringList now = sparesin(dir);
+    ASSERT_EQ(now.size(), 2);
+    EXPECT_TRUE(now.contains(QStringLiteral(".hv-spare-12-x")));
+    EXPECT_TRUE(now.filter(QStringLiteral(".hv-spare-%1-").arg(::getpid())).size() == 1);
+    {
+        // Another run beside the living one leaves its spare where it is.
+        ReplacingRun other;
+        ASSERT_TRUE(other.replacefile(dir.file("a.htm"), "again"));
+        EXPECT_EQ(sparesin(dir).filter(QStringLiteral(".hv-spare-%1-").arg(::getpid())).size(), 2);
+    }
+    EXPECT_EQ(dir.read("b.htm"), QByteArray("new b"));
 }

@@ -4,6 +4,7 @@
 #include "text/tools/synonymizer.h"
 
 #include "text/core/text_core.h"
+#include "text/files/text_files.h"
 
 #include <map>
 #include <thread>
@@ -125,6 +126,19 @@ TEST(SynonymBase, AnAnsiFileStaysAnsi)
         dir.read(QStringLiteral("data.txt")),
         QByteArray(
             "\xE4\xEE\xEC,\xE7\xE4\xE0\xED\xE8\xE5\r\n\xF1\xE0\xE4,\xEE\xE3\xEE\xF0\xEE\xE4\r\n"));
+}
+
+// Sorted, an ANSI base may come to begin with "яю" (FF FE, a UTF-16 mark): it is then written
+// as UTF-8 with its mark, and reads back as it was.
+TEST(SynonymBase, AnAnsiBaseThatWouldBeginLikeAMarkStaysReadable)
+{
+    TempDir dir;
+    // "яяб,в" CR LF "яюа,г" CR LF in Windows-1251.
+    const QString path =
+        dir.write(QStringLiteral("data.txt"), "\xFF\xFF\xE1,\xE2\r\n\xFF\xFE\xE0,\xE3\r\n");
+    hv::platform::FakeMessages fake;
+    ASSERT_TRUE(hv::structure(path, fake));
+    EXPECT_EQ(hv::readtextfile(path), QString::fromUtf8("яюа,г\r\nяяб,в\r\n"));
 }
 
 TEST(SynonymBase, StartUpAsksOnceAndRestructuresOnYes)

@@ -4,20 +4,26 @@
 #include "text/core/text_core.h"
 #include "text/files/output_writers.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <map>
+#include <set>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -50,8 +56,11 @@ QString decodebybom(const QByteArray& bytes)
     const TextEncoding enc = detectbom(bytes, &bom);
     const QByteArray body = bytes.mid(bom);
     switch (enc) {
-    case TextEncoding::Utf8Bom:
-        return QString::fromUtf8(body);
+    case TextEncoding::Utf8Bom: {
+        // Only the one mark goes: a text that itself begins with U+FEFF keeps it.
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+        return utf8.decode(body);
+    }
     case TextEncoding::Utf16Le:
     case TextEncoding::Utf16Be: {
         const qsizetype n = body.size() / 2;
@@ -85,14 +94,20 @@ QString readtextfile(const QString& path, bool* ok)
 
 QByteArray encodesidetext(const QString& text)
 {
+    const auto withmark = [&text]() -> QByteArray {
+        return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+    };
     QByteArray ansi = encode1251(text);
+    // Readers go by the mark: a text whose Windows-1251 bytes begin as one ("яю", "юя", "п»ї")
+    // would come back as UTF-16 or UTF-8, so it is written as UTF-8 with its mark.
+    if (detectbom(ansi) != TextEncoding::Ansi) return withmark();
     // Only a character the code page lacks becomes "?", one byte for every UTF-16 unit: a "?"
     // that stands for something else in the text means the text would not come back whole.
     const char* bytes = ansi.constData();
     const qsizetype n = ansi.size();
     for (auto* q = static_cast<const char*>(std::memchr(bytes, '?', size_t(n))); q;
          q = static_cast<const char*>(std::memchr(q + 1, '?', size_t(n - (q + 1 - bytes))))) {
-        if (text[q - bytes] != u'?') return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+        if (text[q - bytes] != u'?') return withmark();
     }
     return ansi;
 }
@@ -110,7 +125,10 @@ bool writesidelines(const QString& path, const QStringList& lines)
 
 QString readsidefile(const QString& path, bool* ok)
 {
-    return readtextfile(path, ok);
+    QString text = readtextfile(path, ok);
+    // A NUL would end the text for every line routine and lose the lines after it.
+    text.replace(QChar(0), QChar(0xFFFD));
+    return text;
 }
 
 bool crlfbreaksonly(QStringView text)
@@ -154,9 +172,55 @@ QString asjoinedlines(const QString& text)
     return joinlines(splitlines(text));
 }
 
+namespace {
+
+const QByteArray spareprefix = QByteArrayLiteral(".hv-spare-");
+
+// The process id in a spare's name (".hv-spare-" + process id + "-" + serial), 0 for any other
+// name.
+qint64 spareowner(const QByteArray& name)
+{
+    if (!name.startsWith(spareprefix)) return 0;
+    const QByteArray rest = name.mid(spareprefix.size());
+    const qsizetype dash = rest.indexOf('-');
+    if (dash <= 0 || dash + 1 >= rest.size()) return 0;
+    const auto digitsonly = [](QByteArrayView digits) {
+        return std::all_of(digits.begin(), digits.end(),
+                           [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (!digitsonly(QByteArrayView(rest).first(dash)) ||
+        !digitsonly(QByteArrayView(rest).sliced(dash + 1)))
+        return 0;
+    bool ok = false;
+    const qint64 pid = rest.left(dash).toLongLong(&ok);
+    return ok && pid > 0 ? pid : 0;
+}
+
+} // namespace
+
+void removedeadspares(const QString& folder)
+{
+#if defined(Q_OS_UNIX)
+    const QStringList names =
+        QDir(folder).entryList({QString::fromLatin1(spareprefix) + u'*'},
+                               QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+    for (const QString& name : names) {
+        const qint64 pid = spareowner(QFile::encodeName(name));
+        if (pid <= 0 || pid > std::numeric_limits<pid_t>::max()) continue;
+        // Only a run whose process is gone has left it; a living one may still trade with it.
+        if (::kill(pid_t(pid), 0) == 0 || errno != ESRCH) continue;
+        ::unlink(QFile::encodeName(folder + u'/' + name).constData());
+    }
+#else
+    Q_UNUSED(folder);
+#endif
+}
+
 struct ReplacingRun::Spares {
     // The spare file of every folder written into, by the folder's encoded path.
     std::map<QByteArray, QByteArray> byfolder;
+    // The folders already cleared of dead runs' spares.
+    std::set<QByteArray> swept;
     // The file system cannot trade files: every write goes the ordinary way.
     bool cannottrade = false;
 };
@@ -170,6 +234,10 @@ ReplacingRun::~ReplacingRun()
 
 bool ReplacingRun::replacefile(const QString& path, QByteArrayView bytes)
 {
+    const QString folderpath = QFileInfo(path).absolutePath();
+    const QByteArray folder = QFile::encodeName(folderpath);
+    // A run killed before its end left its spare, a hidden old copy of a file, behind.
+    if (spares_->swept.insert(folder).second) removedeadspares(folderpath);
 #if defined(Q_OS_LINUX) && defined(RENAME_EXCHANGE)
     const QByteArray target = QFile::encodeName(path);
     struct stat old {};
@@ -177,7 +245,6 @@ bool ReplacingRun::replacefile(const QString& path, QByteArrayView bytes)
     // over afterwards.
     if (!spares_->cannottrade && ::lstat(target.constData(), &old) == 0 && S_ISREG(old.st_mode) &&
         old.st_nlink == 1) {
-        const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
         auto spare = spares_->byfolder.find(folder);
         int fd = -1;
         if (spare != spares_->byfolder.end()) {
@@ -190,8 +257,8 @@ bool ReplacingRun::replacefile(const QString& path, QByteArrayView bytes)
         }
         if (fd < 0) {
             static std::atomic<quint64> serial{0};
-            const QByteArray name = folder + "/.hv-spare-" + QByteArray::number(::getpid()) + '-' +
-                                    QByteArray::number(++serial);
+            const QByteArray name = folder + '/' + spareprefix + QByteArray::number(::getpid()) +
+                                    '-' + QByteArray::number(++serial);
             fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                         0600);
             if (fd >= 0) spare = spares_->byfolder.emplace(folder, name).first;

@@ -24,8 +24,9 @@ QString decodebybom(const QByteArray& bytes);
 QString readtextfile(const QString& path, bool* ok = nullptr);
 
 // The program's own text files (lists, settings, documents) are Windows-1251 as they always
-// were; a text holding a character that code page lacks is written as UTF-8 with its mark
-// instead, so nothing typed is lost. Readers take both.
+// were; a text holding a character that code page lacks, or whose Windows-1251 bytes would
+// begin as a byte-order mark ("яю", "юя", "п»ї"), is written as UTF-8 with its mark instead,
+// so every reader, which goes by the mark, reads back the text written.
 QByteArray encodesidetext(const QString& text);
 
 class ReplacingRun;
@@ -36,7 +37,8 @@ class ReplacingRun;
 bool writesidefile(const QString& path, const QString& text, ReplacingRun* run = nullptr);
 // The lines, each followed by CR LF.
 bool writesidelines(const QString& path, const QStringList& lines);
-// The text by its mark (UTF-8, UTF-16) or as Windows-1251; ok is false when the file cannot be
+// The text by its mark (UTF-8, UTF-16) or as Windows-1251, every NUL read as U+FFFD (as text
+// from outside is), so that no line after a NUL is lost; ok is false when the file cannot be
 // read.
 QString readsidefile(const QString& path, bool* ok = nullptr);
 
@@ -47,6 +49,11 @@ bool crlfbreaksonly(QStringView text);
 // joinlines(splitlines(text)): the text itself (no copy) when it is that already, the text and a
 // CR LF when only that is missing.
 QString asjoinedlines(const QString& text);
+
+// Removes the spares (".hv-spare-" + process id + "-" + serial) that runs whose process no
+// longer lives left in the folder: a run killed before its end leaves a hidden old copy of a
+// file there. A run clears each folder it writes into once, before its first write there.
+void removedeadspares(const QString& folder);
 
 // Files replaced one after another by one run (saving every document, a bulk run). Replacing a
 // file by renaming a new one over it makes the file system make a new file and delete the old

@@ -182,8 +182,9 @@ bool structure(const QString& path, platform::Messages& messages, QString* error
     std::stable_sort(lines.begin(), lines.end(),
                      [](const QString& a, const QString& b) { return linekey(a) < linekey(b); });
     const QString text = joinlines(lines);
+    // A Windows-1251 base stays so unless its sorted text would begin as a byte-order mark.
     const QByteArray out = encoding == TextEncoding::Ansi
-                               ? encode1251(text)
+                               ? encodesidetext(text)
                                : QByteArrayLiteral("\xEF\xBB\xBF") + text.toUtf8();
     if (!replacefile(path, out)) {
         if (error) *error = QStringLiteral("Не удалось сохранить файл \"%1\".").arg(path);
