@@ -226,7 +226,9 @@ bool DocumentSession::savefile(int selected)
     } else {
         text = editor_.text();
     }
-    if (!writesidefile(project_.text(selected), filetext(text))) {
+    // Saved as "сохранить все" saves, which also clears the spares a killed save left there.
+    ReplacingRun run;
+    if (!writesidefile(project_.text(selected), filetext(text), &run)) {
         messages_.showerror(QStringLiteral("Не удалось сохранить документ:\n") +
                             project_.text(selected));
         return false;
@@ -486,11 +488,7 @@ bool DocumentSession::loadproject(QString path, const ProjectProgress& progress,
         if (path.isEmpty()) return false;
     }
     // Read whole before anything of the open project is given up.
-    // What the file lacks stays as the open project has it.
     WorkbenchProject probe(project_.programfolder());
-    probe.setpicturelist(project_.picturelist());
-    probe.settagstext(project_.tagstext());
-    probe.setdoc_slot_counter(project_.doc_slot_counter());
     if (LoadElevateProj(probe, path, progress) != ProjectLoad::Loaded) {
         messages_.showmessage(QStringLiteral("Не удалось загрузить файл проекта!"));
         return false;

@@ -5,6 +5,7 @@
 #include "text/files/text_files.h"
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -18,10 +19,10 @@ const QString marker2 = QStringLiteral("{2}");
 const QString marker3 = QStringLiteral("{3}");
 constexpr int maxslotcounter = 10000000;
 
-// One value, one line: a line break inside it would shift every later slot of its section.
-QString onelinevalue(const QString& value)
+// A text on one line of the file: a line break inside it would shift every later line of its
+// section (a node line would break in two), and a NUL would end the text there.
+QString oneline(const QString& value)
 {
-    if (value.isEmpty()) return nill;
     QString line;
     line.reserve(value.size());
     for (qsizetype i = 0; i < value.size(); ++i) {
@@ -31,6 +32,8 @@ QString onelinevalue(const QString& value)
             if (i + 1 < value.size() && value[i + 1] == LF) ++i;
         } else if (c == LF) {
             line += QLatin1Char(' ');
+        } else if (c == QChar(0)) {
+            line += QChar(0xFFFD);
         } else {
             line += c;
         }
@@ -38,19 +41,66 @@ QString onelinevalue(const QString& value)
     return line;
 }
 
+// A line of a list (a value, a picture) that the reader could take for a section's marker,
+// standing as it would at the start of a line, goes after a blank: the format has no escape.
+QString listline(const QString& value)
+{
+    static const QStringList markers = {
+        QStringLiteral("<TW1>"),        QStringLiteral("</TW1>"),
+        QStringLiteral("<ATTR0>"),      QStringLiteral("</ATTR0>"),
+        QStringLiteral("<ATTR1>"),      QStringLiteral("</ATTR1>"),
+        QStringLiteral("<ATTR2>"),      QStringLiteral("</ATTR2>"),
+        QStringLiteral("<ATTR3>"),      QStringLiteral("</ATTR3>"),
+        QStringLiteral("<CONTENTC>"),   QStringLiteral("<STATEC>"),
+        QStringLiteral("<HVPICTURES>"), QStringLiteral("</HVPICTURES>"),
+        QStringLiteral("<HVTAGS>")};
+    QString line = oneline(value);
+    for (const QString& marker : markers)
+        if (line.startsWith(marker)) return u' ' + line;
+    return line;
+}
+
+// One value, one line, "NILL" for the empty one.
+QString onelinevalue(const QString& value)
+{
+    return value.isEmpty() ? nill : listline(value);
+}
+
 int percentof(int done, int total)
 {
     return total > 0 ? roundhalfeven(double(done) / double(total) * 100.0) : 0;
 }
 
-// The text between the first opening marker and the first closing marker after it; nullopt
-// when either is missing.
-std::optional<QString> section(const QString& text, const QString& open, const QString& close)
+// The first place from `from` on where the marker begins a line (the text's start, or right
+// after a CR or LF); -1 when none.
+qsizetype atlinestart(const QString& text, const QString& marker, qsizetype from = 0)
 {
-    const qsizetype start = text.indexOf(open);
+    for (qsizetype at = text.indexOf(marker, from); at >= 0; at = text.indexOf(marker, at + 1)) {
+        if (at == 0 || text[at - 1] == CR || text[at - 1] == LF) return at;
+    }
+    return -1;
+}
+
+// How a section's end stands: on a line of its own (or right after the opening marker, as an
+// empty list's), or anywhere after the opening (a count's end, the tags text's end).
+enum class SectionEnd { OwnLine, Anywhere };
+
+// The text between the section's opening marker, which begins a line, and its closing marker;
+// nullopt when either is missing. A marker inside a line (a path or a title holding "<ATTR1>")
+// is text, as the writer wrote it.
+std::optional<QString> section(const QString& text, const QString& open, const QString& close,
+                               SectionEnd closing)
+{
+    const qsizetype start = atlinestart(text, open);
     if (start < 0) return std::nullopt;
     const qsizetype from = start + open.size();
-    const qsizetype end = text.indexOf(close, from);
+    qsizetype end = -1;
+    if (closing == SectionEnd::Anywhere)
+        end = text.indexOf(close, from);
+    else if (QStringView(text).sliced(from).startsWith(close))
+        end = from;
+    else
+        end = atlinestart(text, close, from);
     if (end < 0) return std::nullopt;
     return text.mid(from, end - from);
 }
@@ -61,6 +111,52 @@ bool readint(QStringView text, int* value)
     const int v = text.toInt(&ok, 10);
     if (ok) *value = v;
     return ok;
+}
+
+QString attributeopen(int field)
+{
+    return QStringLiteral("<ATTR%1>").arg(field);
+}
+
+QString attributeclose(int field)
+{
+    return QStringLiteral("</ATTR%1>").arg(field);
+}
+
+// Every section of a project file, as the writer writes them. A file that lacks one, or the end
+// of one, is not a whole project (a file cut short, or not a project at all).
+struct Sections {
+    QString tree;
+    QString attributes[attributefieldcount];
+    QString count;
+    QString counter;
+    QString pictures;
+    QString tags;
+};
+
+std::optional<Sections> wholesections(const QString& text)
+{
+    Sections s;
+    const auto take = [&text](const QString& open, const QString& close, SectionEnd closing,
+                              QString& into) {
+        std::optional<QString> found = section(text, open, close, closing);
+        if (!found) return false;
+        into = std::move(*found);
+        return true;
+    };
+    using enum SectionEnd;
+    if (!take(QStringLiteral("<TW1>"), QStringLiteral("</TW1>"), OwnLine, s.tree))
+        return std::nullopt;
+    for (int f = 0; f < attributefieldcount; ++f)
+        if (!take(attributeopen(f), attributeclose(f), OwnLine, s.attributes[f]))
+            return std::nullopt;
+    if (!take(QStringLiteral("<CONTENTC>"), QStringLiteral("</CONTENTC>"), Anywhere, s.count) ||
+        !take(QStringLiteral("<STATEC>"), QStringLiteral("</STATEC>"), Anywhere, s.counter) ||
+        !take(QStringLiteral("<HVPICTURES>"), QStringLiteral("</HVPICTURES>"), OwnLine,
+              s.pictures) ||
+        !take(QStringLiteral("<HVTAGS>"), QStringLiteral("</HVTAGS>"), Anywhere, s.tags))
+        return std::nullopt;
+    return s;
 }
 
 } // namespace
@@ -81,25 +177,26 @@ QString projectfiletext(const WorkbenchProject& project, const ProjectProgress& 
         out += marker2;
         out += QString::number(p == nonode ? -1 : project.absoluteindex(p));
         out += marker3;
-        out += project.text(id);
+        out += oneline(project.text(id));
         out += CRLF;
     }
     out += QStringLiteral("</TW1>") + CRLF;
     const int slotcount = std::max(1, project.doc_slot_counter());
     for (int f = 0; f < attributefieldcount; ++f) {
-        out += QStringLiteral("<ATTR%1>").arg(f);
+        out += attributeopen(f);
         for (int s = 0; s < slotcount; ++s) {
             out += onelinevalue(project.attributes(s).field(AttributeField(f)));
             out += CRLF;
         }
-        out += QStringLiteral("</ATTR%1>").arg(f) + CRLF;
+        out += attributeclose(f) + CRLF;
     }
     out += QStringLiteral("<CONTENTC>%1</CONTENTC>").arg(project.doc_count()) + CRLF;
     out += QStringLiteral("<STATEC>%1</STATEC>").arg(project.doc_slot_counter()) + CRLF;
     out += QStringLiteral("<HVPICTURES>");
-    for (const QString& picture : project.picturelist()) out += picture + CRLF;
+    for (const QString& picture : project.picturelist()) out += listline(picture) + CRLF;
     out += QStringLiteral("</HVPICTURES>") + CRLF;
-    out += QStringLiteral("<HVTAGS>") + splitlines(project.tagstext()).join(CRLF) +
+    out += QStringLiteral("<HVTAGS>") +
+           splitlines(QString(project.tagstext()).replace(QChar(0), QChar(0xFFFD))).join(CRLF) +
            QStringLiteral("</HVTAGS>") + CRLF;
     return out;
 }
@@ -116,12 +213,24 @@ ProjectLoad LoadElevateProj(WorkbenchProject& live, const QString& path,
     bool read = false;
     const QString text = readsidefile(path, &read);
     if (!read) return ProjectLoad::Unreadable;
+    const std::optional<Sections> sections = wholesections(text);
+    if (!sections) return ProjectLoad::Malformed;
+
+    // Every slot a project uses has its line in each attribute section (the writer writes one
+    // for every slot below the counter), so the lines bound the slots and the counter: a number
+    // beyond them is not the project's own, and a save would write a line for every slot up to
+    // it.
+    QStringList values[attributefieldcount];
+    qsizetype slotlines = std::numeric_limits<qsizetype>::max();
+    for (int f = 0; f < attributefieldcount; ++f) {
+        values[f] = splitlines(sections->attributes[f]);
+        slotlines = std::min(slotlines, values[f].size());
+    }
+    const auto justified = [slotlines](int slot) { return slot >= -1 && slot < slotlines; };
 
     WorkbenchProject loaded(live.programfolder());
     loaded.clearnodes();
-    const std::optional<QString> tree =
-        section(text, QStringLiteral("<TW1>"), QStringLiteral("</TW1>"));
-    const QStringList lines = tree ? splitlines(*tree) : QStringList();
+    const QStringList lines = splitlines(sections->tree);
     std::vector<int> built;
     built.reserve(size_t(lines.size()));
     int highestslot = 0;
@@ -141,6 +250,7 @@ ProjectLoad LoadElevateProj(WorkbenchProject& live, const QString& path,
             return ProjectLoad::Malformed;
         if (image < GroupState || image > SavedState) return ProjectLoad::Malformed;
         if (parentindex < -1 || parentindex >= i) return ProjectLoad::Malformed;
+        if (!justified(slot)) return ProjectLoad::Malformed;
         if (image == ChangedState) image = SavedState;
         const int parentid = parentindex == -1 ? nonode : built[size_t(parentindex)];
         built.push_back(loaded.appendnode(parentid, image, slot, line.mid(m3 + 3)));
@@ -148,36 +258,24 @@ ProjectLoad LoadElevateProj(WorkbenchProject& live, const QString& path,
     }
     if (built.empty()) loaded.appendnode(nonode, GroupState, 0, QStringLiteral("Новости"));
 
+    int counter = 0;
+    if (!readint(sections->counter, &counter) || counter < 1 || counter > maxslotcounter ||
+        counter > slotlines)
+        return ProjectLoad::Malformed;
+    counter = std::max(counter, highestslot + 1);
+    loaded.setdoc_slot_counter(counter);
+    // Lines past the counter belong to no slot (a value with line breaks, written by an older
+    // writer, shifted them): a document added later must not inherit them.
     for (int f = 0; f < attributefieldcount; ++f) {
-        const auto values =
-            section(text, QStringLiteral("<ATTR%1>").arg(f), QStringLiteral("</ATTR%1>").arg(f));
-        if (!values) continue;
-        const QStringList valuelines = splitlines(*values);
-        for (int s = 0; s < valuelines.size(); ++s) {
-            if (valuelines[s] != nill) loaded.setattribute(s, AttributeField(f), valuelines[s]);
+        for (int s = 0; s < counter; ++s) {
+            if (values[f][s] != nill) loaded.setattribute(s, AttributeField(f), values[f][s]);
         }
     }
-
-    int count = loaded.recountdocuments();
-    if (const auto c = section(text, QStringLiteral("<CONTENTC>"), QStringLiteral("</CONTENTC>")))
-        readint(*c, &count);
-    loaded.setdoc_count(count);
-    int counter = live.doc_slot_counter();
-    if (const auto c = section(text, QStringLiteral("<STATEC>"), QStringLiteral("</STATEC>"))) {
-        if (readint(*c, &counter) && (counter < 1 || counter > maxslotcounter))
-            return ProjectLoad::Malformed;
-    }
-    loaded.setdoc_slot_counter(std::max(counter, highestslot + 1));
-
-    if (const auto p =
-            section(text, QStringLiteral("<HVPICTURES>"), QStringLiteral("</HVPICTURES>")))
-        loaded.setpicturelist(splitlines(*p));
-    else
-        loaded.setpicturelist(live.picturelist());
-    if (const auto t = section(text, QStringLiteral("<HVTAGS>"), QStringLiteral("</HVTAGS>")))
-        loaded.settagstext(*t);
-    else
-        loaded.settagstext(live.tagstext());
+    // The document count is the tree's own: the file's figure is shown and counted on, and a
+    // figure that disagrees with the tree would only mislead.
+    loaded.setdoc_count(loaded.recountdocuments());
+    loaded.setpicturelist(splitlines(sections->pictures));
+    loaded.settagstext(sections->tags);
 
     live.replacewith(loaded);
     return ProjectLoad::Loaded;

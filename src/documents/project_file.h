@@ -26,9 +26,11 @@ bool SaveElevateProj(const WorkbenchProject& project, const QString& path,
 enum class ProjectLoad { Loaded, Unreadable, Malformed };
 
 // LoadElevateProj: reads the whole file into a new project and puts it in place of `live` only
-// when every part could be read; otherwise `live` stays exactly as it was. Changed documents
-// come back as saved (3). A missing or empty tree section gives the group "Новости" (slot 0);
-// the slot counter is at least the highest slot read + 1.
+// when it is a whole project: every section there with its end, every node line well formed,
+// every slot and the slot counter within the lines of the attribute sections (a slot has a line
+// in each). Otherwise `live` stays exactly as it was. Changed documents come back as saved (3).
+// An empty tree section gives the group "Новости" (slot 0); the slot counter is at least the
+// highest slot read + 1; the document count is the tree's.
 ProjectLoad LoadElevateProj(WorkbenchProject& live, const QString& path,
                             const ProjectProgress& progress = {});
 

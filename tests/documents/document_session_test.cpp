@@ -3,6 +3,7 @@
 #include "support/fake_messages.h"
 #include "support/temp_dir.h"
 #include "support/test_support.h"
+#include "text/files/text_files.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -10,6 +11,10 @@
 #include <QFile>
 
 #include <optional>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -173,6 +178,42 @@ TEST_F(DocumentSessionTest, SaveAllStopsAtTheFirstFailureWithItsPath)
     EXPECT_EQ(project.state(c), ChangedState);
     EXPECT_EQ(docs.read(QStringLiteral("a.htm")), QByteArray("a2\r\n"));
     EXPECT_EQ(docs.read(QStringLiteral("c.htm")), QByteArray("c"));
+}
+
+// "сохранить все" killed halfway leaves its spare (a hidden old copy of a document) in the
+// document's folder; the next save there, of one document or of all, removes it.
+TEST_F(DocumentSessionTest, TheNextSaveRemovesTheSpareOfAKilledSave)
+{
+    const int a = add(QStringLiteral("a.htm"), "alpha");
+    const int b = add(QStringLiteral("b.htm"), "beta");
+    const auto spares = [this] {
+        return QDir(docs.path())
+            .entryList({QStringLiteral(".hv-spare-*")}, QDir::Files | QDir::Hidden);
+    };
+    for (const bool all : {false, true}) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // A save that dies after its first document, as a kill -9 leaves it.
+            hv::ReplacingRun run;
+            run.replacefile(docs.file(QStringLiteral("a.htm")), "killed save\r\n");
+            ::kill(::getpid(), SIGKILL);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_EQ(spares().size(), 1);
+        ASSERT_TRUE(session.tw1clicknew(b));
+        editor.type(QStringLiteral("!"));
+        if (all) {
+            ASSERT_TRUE(saveall(b).ok);
+        } else {
+            ASSERT_TRUE(session.savefile(b));
+        }
+        EXPECT_EQ(spares(), QStringList()) << (all ? "сохранить все" : "сохранить выделенный");
+        EXPECT_EQ(project.state(b), SavedState);
+    }
+    EXPECT_EQ(docs.read(QStringLiteral("a.htm")), QByteArray("killed save\r\n"));
+    EXPECT_EQ(project.state(a), UnchangedState);
 }
 
 TEST_F(DocumentSessionTest, SaveFileAndRevert)

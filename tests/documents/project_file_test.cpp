@@ -9,8 +9,11 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 
+#include <cstring>
 #include <optional>
+#include <random>
 
 namespace {
 
@@ -23,6 +26,22 @@ QByteArray goldenexample()
     QFile f(QStringLiteral(HV_TESTS_DIR "/documents/data/example_project.ccp"));
     EXPECT_TRUE(f.open(QIODevice::ReadOnly));
     return f.readAll();
+}
+
+// A whole project file around the tree's node lines (each followed by CR LF): every attribute
+// section with a "NILL" line for each of `attributelines` slots (the counter's number when not
+// given), the counts, an empty picture list and tags text.
+QByteArray projectbytes(const QByteArray& treelines, int counter, int attributelines = -1)
+{
+    if (attributelines < 0) attributelines = counter;
+    QByteArray out = "<TW1>" + treelines + "</TW1>\r\n";
+    for (int f = 0; f < 4; ++f) {
+        out += "<ATTR" + QByteArray::number(f) + ">";
+        for (int slot = 0; slot < attributelines; ++slot) out += "NILL\r\n";
+        out += "</ATTR" + QByteArray::number(f) + ">\r\n";
+    }
+    return out + "<CONTENTC>1</CONTENTC>\r\n<STATEC>" + QByteArray::number(counter) +
+           "</STATEC>\r\n<HVPICTURES></HVPICTURES>\r\n<HVTAGS></HVTAGS>\r\n";
 }
 
 // The outline of a project: one line per node, with everything the file keeps of it.
@@ -135,36 +154,51 @@ TEST(ProjectFile, SlotCounterFromTheFileGivesTheNextSlot)
     WorkbenchProject project(program.path());
     for (int i = 0; i < 40; ++i) project.adddocument(project.nodeat(0), QString::number(i));
     for (int s = 1; s <= 40; ++s) project.setattribute(s, TitleField, QStringLiteral("used"));
-    const QString path =
-        program.write(QStringLiteral("p.ccp"), "<TW1>0{1}0{2}-1{3}G\r\n1{1}3{2}0{3}/a\r\n</TW1>\r\n"
-                                               "<CONTENTC>1</CONTENTC>\r\n<STATEC>5</STATEC>\r\n");
+    const QString path = program.write(QStringLiteral("p.ccp"),
+                                       projectbytes("0{1}0{2}-1{3}G\r\n1{1}3{2}0{3}/a\r\n", 5));
     ASSERT_EQ(LoadElevateProj(project, path), ProjectLoad::Loaded);
     const int next = project.adddocument(project.nodeat(0), QStringLiteral("/b"));
     EXPECT_EQ(project.slot(next), 5);
     EXPECT_EQ(project.attributes(5), DocumentAttributes{});
 }
 
-// Files as a hand or another program may leave them: what loads and what is refused whole.
+// Files as a hand or another program may leave them: what loads and what is refused whole. A
+// slot or a slot counter is the project's own only when each attribute section has its line:
+// a crafted number would make every later save write a line for every slot up to it.
 TEST(ProjectFile, MalformedFilesChangeNothing)
 {
     TempDir program;
+    const QByteArray group = "0{1}0{2}-1{3}G\r\n";
+    const QByteArray whole = projectbytes(group, 1);
     const struct {
         const char* what;
         QByteArray bytes;
         ProjectLoad expected;
     } cases[] = {
-        {"bad number", "<TW1>0{1}0{2}-1{3}G\r\nx{1}1{2}0{3}/a\r\n</TW1>", ProjectLoad::Malformed},
-        {"unknown parent", "<TW1>0{1}0{2}-1{3}G\r\n1{1}1{2}5{3}/a\r\n</TW1>",
+        {"bad number", projectbytes(group + "x{1}1{2}0{3}/a\r\n", 2), ProjectLoad::Malformed},
+        {"unknown parent", projectbytes(group + "1{1}1{2}5{3}/a\r\n", 2), ProjectLoad::Malformed},
+        {"parent after the node", projectbytes("0{1}0{2}1{3}G\r\n1{1}1{2}-1{3}/a\r\n", 2),
          ProjectLoad::Malformed},
-        {"parent after the node", "<TW1>0{1}0{2}1{3}G\r\n1{1}1{2}-1{3}/a\r\n</TW1>",
+        {"missing marker", projectbytes("0{1}0-1{3}G\r\n", 1), ProjectLoad::Malformed},
+        {"empty node line", projectbytes(group + "\r\n", 1), ProjectLoad::Malformed},
+        {"unknown state", projectbytes("7{1}0{2}-1{3}G\r\n", 1), ProjectLoad::Malformed},
+        {"slot counter zero", projectbytes(group, 0, 1), ProjectLoad::Malformed},
+        {"slot counter not a number", QByteArray(whole).replace("<STATEC>1<", "<STATEC>x<"),
          ProjectLoad::Malformed},
-        {"missing marker", "<TW1>0{1}0-1{3}G\r\n</TW1>", ProjectLoad::Malformed},
-        {"unknown state", "<TW1>7{1}0{2}-1{3}G\r\n</TW1>", ProjectLoad::Malformed},
-        {"slot counter too high", "<TW1>0{1}0{2}-1{3}G\r\n</TW1><STATEC>10000001</STATEC>",
+        {"slot counter past the attribute lines", projectbytes(group, 10000000, 5),
          ProjectLoad::Malformed},
-        {"slot counter zero", "<TW1>0{1}0{2}-1{3}G\r\n</TW1><STATEC>0</STATEC>",
+        {"slot counter past the limit", projectbytes(group, 10000001, 1), ProjectLoad::Malformed},
+        {"slot past the attribute lines", projectbytes(group + "1{1}2000000000{2}0{3}/a\r\n", 2),
          ProjectLoad::Malformed},
-        {"good", "<TW1>0{1}0{2}-1{3}G\r\n</TW1>", ProjectLoad::Loaded},
+        {"highest slot", projectbytes(group + "1{1}2147483647{2}0{3}/a\r\n", 2),
+         ProjectLoad::Malformed},
+        {"slot below -1", projectbytes(group + "1{1}-2{2}0{3}/a\r\n", 2), ProjectLoad::Malformed},
+        {"one attribute section short",
+         QByteArray(projectbytes(group, 2)).replace("NILL\r\n</ATTR2>", "</ATTR2>"),
+         ProjectLoad::Malformed},
+        {"good", whole, ProjectLoad::Loaded},
+        {"good, a group without a slot", projectbytes("0{1}-1{2}-1{3}G\r\n", 1),
+         ProjectLoad::Loaded},
     };
     for (const auto& c : cases) {
         WorkbenchProject project(program.path());
@@ -172,45 +206,142 @@ TEST(ProjectFile, MalformedFilesChangeNothing)
         project.setstate(doc, ChangedState);
         project.setattribute(1, TitleField, QStringLiteral("kept"));
         project.appendpicture(QStringLiteral("/p.jpg"));
-        const QStringList before = outline(project);
+        const QString before = projectfiletext(project);
         const QString path = program.write(QStringLiteral("bad.ccp"), c.bytes);
         EXPECT_EQ(LoadElevateProj(project, path), c.expected) << c.what;
         if (c.expected == ProjectLoad::Loaded) continue;
-        EXPECT_EQ(outline(project), before) << c.what;
-        EXPECT_EQ(project.attributes(1).title, QStringLiteral("kept")) << c.what;
-        EXPECT_EQ(project.doc_slot_counter(), 2) << c.what;
-        EXPECT_EQ(project.picturelist().size(), 1) << c.what;
+        EXPECT_EQ(projectfiletext(project), before) << c.what;
+        EXPECT_EQ(project.state(doc), ChangedState) << c.what;
     }
     WorkbenchProject project(program.path());
     EXPECT_EQ(LoadElevateProj(project, program.file(QStringLiteral("missing.ccp"))),
               ProjectLoad::Unreadable);
 }
 
-TEST(ProjectFile, SectionsAreFoundAnywhereAndMissingOnesKeepOrDefault)
+// A file is a project only whole: without any one of its sections, or the end of one, it is
+// refused (a file cut short, or a file of another kind).
+TEST(ProjectFile, EverySectionAndItsEndMustBeThere)
+{
+    TempDir program;
+    const QByteArray whole = projectbytes("0{1}0{2}-1{3}G\r\n", 1);
+    const char* markers[] = {
+        "<TW1>",    "</TW1>",    "<ATTR0>",      "</ATTR0>",      "<ATTR1>",    "</ATTR1>",
+        "<ATTR2>",  "</ATTR2>",  "<ATTR3>",      "</ATTR3>",      "<CONTENTC>", "</CONTENTC>",
+        "<STATEC>", "</STATEC>", "<HVPICTURES>", "</HVPICTURES>", "<HVTAGS>",   "</HVTAGS>"};
+    for (const char* marker : markers) {
+        WorkbenchProject project(program.path());
+        project.appendpicture(QStringLiteral("/kept.jpg"));
+        const QString path =
+            program.write(QStringLiteral("p.ccp"), QByteArray(whole).replace(marker, "<X>"));
+        EXPECT_EQ(LoadElevateProj(project, path), ProjectLoad::Malformed) << marker;
+        EXPECT_EQ(project.picturelist(), QStringList{QStringLiteral("/kept.jpg")}) << marker;
+    }
+}
+
+TEST(ProjectFile, SectionsAreFoundInAnyOrder)
 {
     TempDir program;
     WorkbenchProject project(program.path());
-    project.appendpicture(QStringLiteral("/kept.jpg"));
-    project.settagstext(QStringLiteral("kept"));
-    // Sections out of order; no tree, no pictures, no tags; a slot higher than the counter.
-    const QString path = program.write(QStringLiteral("p.ccp"),
-                                       "<STATEC>2</STATEC>\r\n<ATTR1>NILL\r\nT1\r\n</ATTR1>\r\n");
+    project.appendpicture(QStringLiteral("/old.jpg"));
+    project.settagstext(QStringLiteral("old"));
+    // Sections out of order; an empty tree; a document's slot above the counter.
+    const QString path =
+        program.write(QStringLiteral("p.ccp"),
+                      "<HVTAGS>new</HVTAGS>\r\n<STATEC>2</STATEC>\r\n<HVPICTURES></HVPICTURES>\r\n"
+                      "<ATTR3>NILL\r\nNILL\r\n</ATTR3>\r\n<ATTR2>NILL\r\nNILL\r\n</ATTR2>\r\n"
+                      "<ATTR1>NILL\r\nT1\r\n</ATTR1>\r\n<ATTR0>NILL\r\nNILL\r\n</ATTR0>\r\n"
+                      "<CONTENTC>0</CONTENTC>\r\n<TW1></TW1>\r\n");
     ASSERT_EQ(LoadElevateProj(project, path), ProjectLoad::Loaded);
     ASSERT_EQ(project.nodecount(), 1);
     EXPECT_EQ(project.text(project.nodeat(0)), QStringLiteral("Новости"));
     EXPECT_EQ(project.slot(project.nodeat(0)), 0);
     EXPECT_EQ(project.attributes(1).title, QStringLiteral("T1"));
-    EXPECT_EQ(project.picturelist(), QStringList{QStringLiteral("/kept.jpg")});
-    EXPECT_EQ(project.tagstext(), QStringLiteral("kept"));
+    EXPECT_TRUE(project.picturelist().isEmpty());
+    EXPECT_EQ(project.tagstext(), QStringLiteral("new"));
 
-    const QString high = program.write(
-        QStringLiteral("h.ccp"), "<TW1>0{1}0{2}-1{3}G\r\n2{1}9{2}0{3}/a\r\n</TW1><STATEC>3</STATEC>"
-                                 "<HVPICTURES></HVPICTURES>");
+    const QString high = program.write(QStringLiteral("h.ccp"),
+                                       projectbytes("0{1}0{2}-1{3}G\r\n2{1}9{2}0{3}/a\r\n", 3, 10));
     ASSERT_EQ(LoadElevateProj(project, high), ProjectLoad::Loaded);
     EXPECT_EQ(project.doc_slot_counter(), 10);
     EXPECT_EQ(project.state(project.nodeat(1)), SavedState); // 2 reads as 3
     EXPECT_EQ(project.doc_count(), 1);
-    EXPECT_TRUE(project.picturelist().isEmpty());
+}
+
+// A save costs what the project holds: a 3-document project loaded and saved again writes a
+// file of its own size, the same bytes; values past the counter's slots are not taken over.
+TEST(ProjectFile, ASaveWritesAFileOfTheProjectsOwnSize)
+{
+    TempDir program;
+    WorkbenchProject project(program.path());
+    for (const char* name : {"/d/a.htm", "/d/b.htm", "/d/c.htm"})
+        project.adddocument(project.nodeat(0), QString::fromLatin1(name));
+    project.setattribute(2, TitleField, QStringLiteral("Заголовок"));
+    project.setattribute(3, DescriptionField, QStringLiteral("Описание"));
+    const QString first = program.file(QStringLiteral("first.ccp"));
+    ASSERT_TRUE(SaveElevateProj(project, first));
+    WorkbenchProject back(program.path());
+    ASSERT_EQ(LoadElevateProj(back, first), ProjectLoad::Loaded);
+    const QString second = program.file(QStringLiteral("second.ccp"));
+    ASSERT_TRUE(SaveElevateProj(back, second));
+    EXPECT_LT(QFileInfo(first).size(), 1000);
+    EXPECT_EQ(program.read(QStringLiteral("second.ccp")),
+              program.read(QStringLiteral("first.ccp")));
+
+    // Attribute lines beyond the counter (a value broken over lines by an older writer) belong
+    // to no slot: the next document starts empty.
+    const QString shifted = program.write(
+        QStringLiteral("s.ccp"),
+        QByteArray(projectbytes("0{1}0{2}-1{3}G\r\n1{1}1{2}0{3}/a\r\n", 2, 3))
+            .replace("<ATTR1>NILL\r\nNILL\r\nNILL", "<ATTR1>NILL\r\nfirst\r\nsecond"));
+    ASSERT_EQ(LoadElevateProj(back, shifted), ProjectLoad::Loaded);
+    EXPECT_EQ(back.attributes(1).title, QStringLiteral("first"));
+    const int next = back.adddocument(back.nodeat(0), QStringLiteral("/b"));
+    EXPECT_EQ(back.slot(next), 2);
+    EXPECT_EQ(back.attributes(2).title, QString());
+}
+
+// A section's markers count where the writer puts them, at the start of a line: inside a path,
+// a title or a tag they are text, and the project comes back as it was saved.
+TEST(ProjectFile, MarkersInsideALineAreText)
+{
+    TempDir program;
+    WorkbenchProject project(program.path());
+    const int doc = project.adddocument(project.nodeat(0), QStringLiteral("/d/a</TW1><ATTR0>.htm"));
+    project.setattribute(project.slot(doc), TitleField, QStringLiteral("Тег </ATTR1> и <STATEC>9"));
+    project.setattribute(project.slot(doc), TagsField, QStringLiteral("x<HVTAGS>y"));
+    project.appendpicture(QStringLiteral("/p/<HVPICTURES>.jpg"));
+    // A value that would begin a line with a marker has no escape in the format: it goes after
+    // a blank, and the file still loads whole.
+    project.setattribute(project.slot(doc), DescriptionField, QStringLiteral("</ATTR2><ATTR3>x"));
+    const QString path = program.file(QStringLiteral("p.ccp"));
+    ASSERT_TRUE(SaveElevateProj(project, path));
+    WorkbenchProject back(program.path());
+    ASSERT_EQ(LoadElevateProj(back, path), ProjectLoad::Loaded);
+    EXPECT_EQ(outline(back), outline(project));
+    EXPECT_EQ(back.attributes(1).title, project.attributes(1).title);
+    EXPECT_EQ(back.attributes(1).tags, project.attributes(1).tags);
+    EXPECT_EQ(back.attributes(1).description, QStringLiteral(" </ATTR2><ATTR3>x"));
+    EXPECT_EQ(back.picturelist(), project.picturelist());
+    EXPECT_EQ(back.doc_slot_counter(), 2);
+}
+
+// What the writer puts on a node line stays one line: a name with a line break (no command
+// adds one) is written with blanks, so the file still loads whole.
+TEST(ProjectFile, ALineBreakInANameNeverBreaksANodeLine)
+{
+    TempDir program;
+    WorkbenchProject project(program.path());
+    const int group = project.addgroup(QStringLiteral("two\r\nlines"));
+    project.adddocument(group, QStringLiteral("/d/new\nline.htm"));
+    project.appendpicture(QStringLiteral("/p/a\rb.jpg"));
+    const QString path = program.file(QStringLiteral("p.ccp"));
+    ASSERT_TRUE(SaveElevateProj(project, path));
+    WorkbenchProject back(program.path());
+    ASSERT_EQ(LoadElevateProj(back, path), ProjectLoad::Loaded);
+    EXPECT_EQ(back.nodecount(), 3);
+    EXPECT_EQ(back.text(back.nodeat(1)), QStringLiteral("two lines"));
+    EXPECT_EQ(back.text(back.nodeat(2)), QStringLiteral("/d/new line.htm"));
+    EXPECT_EQ(back.picturelist(), QStringList{QStringLiteral("/p/a b.jpg")});
 }
 
 // The session's project commands: a changed document is saved before the file is written, and a
@@ -293,16 +424,48 @@ TEST_F(ProjectCommands, UnsavableDocumentKeepsTheProjectFileUnwritten)
     EXPECT_EQ(docs.read(QStringLiteral("c.htm")), QByteArray("c"));
 }
 
-TEST_F(ProjectCommands, SectionsTheFileLacksStayAsTheOpenProjectHasThem)
+// A file cut anywhere, or one that is no project at all, is refused with the message, and the
+// open project stays exactly as it was: its saved text is the same before and after.
+TEST_F(ProjectCommands, ACutOrForeignFileChangesNothing)
 {
+    WorkbenchProject saved(program.path());
+    const int group = saved.addgroup(QStringLiteral("Спорт"));
+    for (int i = 0; i < 3; ++i) saved.adddocument(group, QStringLiteral("/texts/%1.htm").arg(i));
+    saved.setattribute(2, TitleField, QStringLiteral("Матч года"));
+    saved.setattribute(3, TagsField, QStringLiteral("спорт,футбол"));
+    saved.appendpicture(QStringLiteral("/p/1.jpg"));
+    saved.settagstext(QStringLiteral("спорт"));
+    const QString full = program.file(QStringLiteral("full.ccp"));
+    ASSERT_TRUE(SaveElevateProj(saved, full));
+    const QByteArray bytes = program.read(QStringLiteral("full.ccp"));
+
+    open(QStringLiteral("a.htm"), "open document");
+    project.setattribute(1, TagsField, QStringLiteral("kept"));
     project.appendpicture(QStringLiteral("/kept.jpg"));
-    project.settagstext(QStringLiteral("kept"));
-    const QString path =
-        program.write(QStringLiteral("p.ccp"), "<TW1>0{1}0{2}-1{3}G\r\n</TW1>\r\n");
-    ASSERT_TRUE(session.loadproject(path));
-    EXPECT_EQ(project.text(project.nodeat(0)), QStringLiteral("G"));
-    EXPECT_EQ(project.picturelist(), QStringList{QStringLiteral("/kept.jpg")});
-    EXPECT_EQ(project.tagstext(), QStringLiteral("kept"));
+    project.settagstext(QStringLiteral("kept tags"));
+    const QString before = projectfiletext(project);
+
+    QList<QByteArray> files;
+    for (int k = 0; k < 10; ++k) files << bytes.left(bytes.size() * (3 + k * 10) / 100);
+    // Cuts at line ends, where only whole sections are lost.
+    for (const char* end : {"</TW1>\r\n", "</ATTR3>\r\n", "</STATEC>\r\n", "</HVPICTURES>\r\n"})
+        files << bytes.left(bytes.indexOf(end) + qsizetype(std::strlen(end)));
+    std::mt19937 random(55);
+    QByteArray noise(100 * 1024, '\0');
+    for (char& b : noise) b = char(random() & 0xFF);
+    files << noise;
+    for (const QByteArray& file : files) {
+        messages.answerfile(program.write(QStringLiteral("cut.ccp"), file));
+        EXPECT_FALSE(session.loadproject(QString())) << file.size();
+        EXPECT_EQ(messages.texts(QStringLiteral("message")).value(0),
+                  QStringLiteral("Не удалось загрузить файл проекта!"));
+        messages.clear();
+        EXPECT_EQ(projectfiletext(project), before) << file.size();
+    }
+    // The whole file loads.
+    messages.answerfile(full);
+    ASSERT_TRUE(session.loadproject(QString()));
+    EXPECT_EQ(projectfiletext(project), projectfiletext(saved));
 }
 
 TEST_F(ProjectCommands, MalformedFileLeavesTheOpenProjectAndEditorAsTheyWere)
