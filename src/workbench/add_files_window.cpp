@@ -404,6 +404,7 @@ void TForm18::addended(bool stopped)
 {
     addfiles_added += run_.added();
     model_->markschanged();
+    if (!run_.refused().isEmpty()) messages_.showmessage(linebreakfilesmessage(run_.refused()));
     if (stopped) {
         showstatuses();
         emit addingfinished();

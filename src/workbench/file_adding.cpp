@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <optional>
 
 namespace hv::workbench {
 
@@ -190,20 +191,50 @@ QString rubricfilter(const QString& line)
     return out;
 }
 
+namespace {
+
+// Line k of the text by the line-split rule, but over the whole text: a NUL is a character of
+// its line here, so what follows it is neither lost nor taken for another line.
+struct LineSpan {
+    qsizetype start = 0;
+    qsizetype end = 0;  // where its line break starts
+    qsizetype next = 0; // where the next line starts
+};
+std::optional<LineSpan> linespan(const QString& text, int k)
+{
+    const qsizetype n = text.size();
+    LineSpan span;
+    for (int line = 0; span.start < n; ++line) {
+        span.end = span.start;
+        while (span.end < n && text[span.end] != CR && text[span.end] != LF) ++span.end;
+        span.next = span.end;
+        if (span.next < n)
+            span.next +=
+                (text[span.next] == CR && span.next + 1 < n && text[span.next + 1] == LF) ? 2 : 1;
+        if (line == k) return span;
+        span.start = span.next;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 QString getrubrik(const QString& path, const QString& linenumber, bool removeline)
 {
     bool number = false;
     const int n = linenumber.toInt(&number, 10);
     const int line = number ? std::max(0, n - 1) : 0;
     bool ok = false;
-    const QString text = readtextfile(path, &ok);
+    QString text = readtextfile(path, &ok);
     if (!ok) return QStringLiteral("nil");
-    QStringList lines = splitlines(text);
-    if (line >= lines.size()) return QStringLiteral("nil");
-    const QString rubric = trimtext(rubricfilter(lines[line]).left(77));
+    const std::optional<LineSpan> span = linespan(text, line);
+    if (!span) return QStringLiteral("nil");
+    const QString rubric =
+        trimtext(rubricfilter(text.mid(span->start, span->end - span->start)).left(77));
     if (removeline) {
-        lines.removeAt(line);
-        writesidelines(path, lines);
+        // Only the line goes: the rest of the file stays as it was.
+        text.remove(span->start, span->next - span->start);
+        writesidefile(path, text);
     }
     return rubric.isEmpty() ? QStringLiteral("nil") : rubric;
 }
@@ -218,12 +249,37 @@ int findrubricgroup(const documents::WorkbenchProject& project, const QString& r
     return nonode;
 }
 
+bool linebreakinpath(const QString& path)
+{
+    return path.contains(CR) || path.contains(LF);
+}
+
+QString linebreakfilesmessage(const QStringList& paths)
+{
+    constexpr int shown = 10;
+    QString text = QStringLiteral("Не добавлены файлы, в имени которых есть перевод строки: ") +
+                   QString::number(paths.size());
+    for (qsizetype i = 0; i < paths.size() && i < shown; ++i) {
+        // The break is shown as a sign, so that each name keeps one line of the message.
+        QString name = paths[i];
+        name.replace(QStringLiteral("\r\n"), QStringLiteral("⏎"));
+        name.replace(CR, u'⏎');
+        name.replace(LF, u'⏎');
+        text += QStringLiteral("\n\r") + name;
+    }
+    if (paths.size() > shown)
+        text += QStringLiteral("\n\r… и еще ") + QString::number(paths.size() - shown);
+    return text;
+}
+
 PickedFilesResult addpickedfiles(documents::WorkbenchProject& project, int group,
                                  const QStringList& files)
 {
     PickedFilesResult result;
     for (int i = 0; i < files.size(); ++i) {
-        if (QFileInfo(files[i]).isFile()) {
+        if (linebreakinpath(files[i])) {
+            result.refused << files[i];
+        } else if (QFileInfo(files[i]).isFile()) {
             project.adddocument(group, files[i]);
             ++result.added;
         }
@@ -251,6 +307,7 @@ bool AddFilesRun::start(const QList<int>& selected, bool takeall, const Settings
         if (p >= 0 && p < list_.size()) taken_[size_t(p)] = 1;
     position_ = 0;
     added_ = 0;
+    refused_.clear();
     next_ = -1;
     lastgroup_ = settings.target;
     stop_ = false;
@@ -293,7 +350,9 @@ void AddFilesRun::slice()
     const int size = list_.size();
     while (position_ < size) {
         const int p = position_++;
-        if ((takeall_ || taken_[size_t(p)]) && !list_.marked(p)) {
+        if ((takeall_ || taken_[size_t(p)]) && !list_.marked(p) && linebreakinpath(list_.path(p))) {
+            refused_ << list_.path(p);
+        } else if ((takeall_ || taken_[size_t(p)]) && !list_.marked(p)) {
             const int group = settings_.distribute ? rubricgroup(p) : settings_.target;
             list_.mark(p);
             project_.adddocument(group, list_.path(p));

@@ -94,11 +94,19 @@ QString getrubrik(const QString& path, const QString& linenumber, bool removelin
 // nonode when none.
 int findrubricgroup(const documents::WorkbenchProject& project, const QString& rubric);
 
+// A path whose name holds a line break (CR or LF): the project file keeps a document's path on
+// one line, so such a file is refused wherever files are added.
+bool linebreakinpath(const QString& path);
+// The message naming the files refused for a line break in their names, with their count.
+QString linebreakfilesmessage(const QStringList& paths);
+
 // The system dialog's files added under a group: at most 150 entries handled (missing files
-// are skipped but counted). `limited` when the 150th entry was handled.
+// and files refused for a line break in their names are skipped but counted). `limited` when
+// the 150th entry was handled.
 struct PickedFilesResult {
     int added = 0;
     bool limited = false;
+    QStringList refused;
 };
 PickedFilesResult addpickedfiles(documents::WorkbenchProject& project, int group,
                                  const QStringList& files);
@@ -126,6 +134,9 @@ public:
 
     // Files added by this run; the position after the last added one (-1 when none).
     int added() const { return added_; }
+    // The taken files this run refused for a line break in their names (neither added nor
+    // marked).
+    const QStringList& refused() const { return refused_; }
     int nextposition() const { return next_; }
     // The group of the last added file.
     int lastgroup() const { return lastgroup_; }
@@ -146,6 +157,7 @@ private:
     bool takeall_ = false;
     int position_ = 0;
     int added_ = 0;
+    QStringList refused_;
     int next_ = -1;
     int lastgroup_ = documents::nonode;
     bool running_ = false;

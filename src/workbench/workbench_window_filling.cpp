@@ -49,6 +49,7 @@ void TForm12::addfilesdialogclick()
     if (files.isEmpty()) return;
     last_folder_openfiles = folderpart(files.first());
     const PickedFilesResult result = addpickedfiles(project_, group, files);
+    if (!result.refused.isEmpty()) messages_.showmessage(linebreakfilesmessage(result.refused));
     if (result.limited)
         messages_.showmessage(QStringLiteral("Добавилось только 150 файлов!\n\rДля добавления "
                                              "большего количества документов используйте "

@@ -300,6 +300,14 @@ TEST(RubricLine, TableOfLines)
     EXPECT_EQ(getrubrik(path, u("2"), true), u("Спорт"));
     EXPECT_EQ(docs.read(QStringLiteral("s.htm")),
               encode1251(u("<p>первая</p>\r\n<p>третья</p>\r\n")));
+
+    // Also what follows a NUL, and the breaks of the other lines as they were.
+    const QByteArray withnul("\xD1\xEF\xEE\xF0\xF2\r\nab\0cd\nlast", 17);
+    const QString nulpath = docs.write(QStringLiteral("n.htm"), withnul);
+    EXPECT_EQ(getrubrik(nulpath, u("1"), true), u("Спорт"));
+    EXPECT_EQ(docs.read(QStringLiteral("n.htm")), withnul.mid(7));
+    EXPECT_EQ(getrubrik(nulpath, u("2"), true), u("last"));
+    EXPECT_EQ(docs.read(QStringLiteral("n.htm")), QByteArray("ab\0cd\n", 6));
 }
 
 TEST(FileList, ListingMarksShuffleAndSelections)
@@ -414,6 +422,46 @@ struct AddRunFixture {
         return waituntil([&] { return !run.running(); });
     }
 };
+
+// A name with a line break could not stand on a node line of the project file: it is refused
+// (and counted towards the 150), never added; the distribution reads no rubric from it.
+TEST(FileAdding, NamesWithALineBreakAreRefusedAndNamed)
+{
+    hv::test::TempDir docs;
+    WorkbenchProject project(docs.path());
+    const int group = project.nodeat(0);
+    const QStringList files = {docs.write(QStringLiteral("a.htm"), "x"),
+                               docs.write(QStringLiteral("new\nline.htm"), "x"),
+                               docs.write(QStringLiteral("cr\r\nlf.htm"), "x")};
+    const PickedFilesResult r = addpickedfiles(project, group, files);
+    EXPECT_EQ(r.added, 1);
+    EXPECT_EQ(r.refused, files.mid(1));
+    EXPECT_EQ(project.doc_count(), 1);
+
+    AddRunFixture f;
+    const QString rubricfile = f.docs.write(QStringLiteral("rub\nric.htm"), "Спорт\r\nтекст\r\n");
+    f.docs.write(QStringLiteral("b.htm"), "x");
+    f.list.setfiles(QDir::cleanPath(f.docs.path()),
+                    {QStringLiteral("rub\nric.htm"), QStringLiteral("b.htm")}, false);
+    AddFilesRun::Settings s;
+    s.distribute = true;
+    s.removeline = true;
+    ASSERT_TRUE(f.go({}, true, s));
+    EXPECT_EQ(f.run.added(), 1);
+    EXPECT_EQ(f.run.refused(), QStringList{QDir::cleanPath(f.docs.path()) + u("/rub\nric.htm")});
+    EXPECT_FALSE(f.list.marked(0));
+    EXPECT_TRUE(f.list.marked(1));
+    EXPECT_EQ(f.docs.read(QStringLiteral("rub\nric.htm")), QByteArray("Спорт\r\nтекст\r\n"));
+
+    // The message counts them all and names the first ten, each on a line of its own.
+    QStringList many;
+    for (int i = 0; i < 12; ++i) many << QStringLiteral("/d/%1\r\nx.htm").arg(i);
+    const QStringList lines = linebreakfilesmessage(many).split(QStringLiteral("\n\r"));
+    ASSERT_EQ(lines.size(), 12);
+    EXPECT_EQ(lines[0], u("Не добавлены файлы, в имени которых есть перевод строки: 12"));
+    EXPECT_EQ(lines[1], u("/d/0⏎x.htm"));
+    EXPECT_EQ(lines[11], u("… и еще 2"));
+}
 
 TEST(FileAdding, ARunAddsEveryFileOnceIntoTheGroup)
 {

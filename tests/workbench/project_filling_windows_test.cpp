@@ -1,6 +1,7 @@
 // The windows that fill a workbench project, offscreen and driven as a user would: adding files
 // in batches, the tags window's runs, and the two list-file windows.
 
+#include "documents/project_file.h"
 #include "documents/workbench_project.h"
 #include "support/fake_messages.h"
 #include "support/temp_dir.h"
@@ -98,6 +99,37 @@ protected:
         return names;
     }
 };
+
+// A file whose name holds a line break cannot stand on a node line of the project file: adding
+// refuses it and says which, and the project with the other files saves and loads back whole.
+TEST_F(AddFilesWindowTest, NamesWithALineBreakAreRefusedAndTheProjectReloadsWhole)
+{
+    folder.write(QStringLiteral("new\nline.htm"), "x");
+    folder.write(QStringLiteral("cr\rname.txt"), "x");
+    show();
+    form->choosefolder(QDir::cleanPath(folder.path()));
+    ASSERT_TRUE(waituntil([&] { return !form->listing(); }));
+    ASSERT_EQ(form->files().size(), 27);
+    form->selectgroup(project.nodeat(0));
+    addclick();
+    EXPECT_EQ(project.doc_count(), 25);
+    const QStringList shown = messages.texts(QStringLiteral("message"));
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(
+        shown[0].startsWith(u("Не добавлены файлы, в имени которых есть перевод строки: 2\n\r")));
+    EXPECT_TRUE(shown[0].contains(u("new⏎line.htm")));
+    EXPECT_TRUE(shown[0].contains(u("cr⏎name.txt")));
+    for (int p = 0; p < form->files().size(); ++p)
+        EXPECT_EQ(form->files().marked(p), !form->files().entry(p).contains(u'\n') &&
+                                               !form->files().entry(p).contains(u'\r'));
+
+    const QString path = program.file(QStringLiteral("p.ccp"));
+    ASSERT_TRUE(SaveElevateProj(project, path));
+    WorkbenchProject back(program.path());
+    ASSERT_EQ(LoadElevateProj(back, path), ProjectLoad::Loaded);
+    EXPECT_EQ(projectfiletext(back), projectfiletext(project));
+    EXPECT_EQ(back.doc_count(), 25);
+}
 
 TEST_F(AddFilesWindowTest, BatchesOfTenGoIntoTheNextGroupsUntilTheListEnds)
 {
@@ -425,6 +457,25 @@ TEST_F(WorkbenchFixture, SystemDialogAddsAtMostOneHundredFiftyFilesIntoAGroup)
     EXPECT_EQ(messages.texts(QStringLiteral("message")),
               QStringList{w("Добавить файлы можно только в рубрику!\n\rВыделите нужную рубрику.")});
     EXPECT_EQ(project.doc_count(), 149);
+}
+
+TEST_F(WorkbenchFixture, SystemDialogRefusesANameWithALineBreakAndSaysSo)
+{
+    const QStringList picked = {docs.write(QStringLiteral("a.htm"), "a"),
+                                docs.write(QStringLiteral("new\nline.htm"), "x"),
+                                docs.write(QStringLiteral("b.htm"), "b")};
+    window->selectnode(group());
+    messages.answerfiles(picked);
+    ui().ToolButton1->trigger();
+    EXPECT_EQ(project.childcount(group()), 2);
+    EXPECT_EQ(messages.texts(QStringLiteral("message")),
+              QStringList{w("Не добавлены файлы, в имени которых есть перевод строки: 1\n\r") +
+                          docs.path() + w("new⏎line.htm")});
+    const QString path = program.file(QStringLiteral("p.ccp"));
+    ASSERT_TRUE(SaveElevateProj(project, path));
+    WorkbenchProject back(program.path());
+    ASSERT_EQ(LoadElevateProj(back, path), ProjectLoad::Loaded);
+    EXPECT_EQ(back.childcount(back.nodeat(0)), 2);
 }
 
 TEST_F(WorkbenchFixture, TheWindowSystemsShowEventKeepsTheSettingsChangedSinceOpening)
