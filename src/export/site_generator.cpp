@@ -9,6 +9,7 @@
 #include "text/macros/user_marks.h"
 
 #include <QDir>
+#include <QSet>
 
 namespace hv::exporting {
 
@@ -31,18 +32,59 @@ QString escapetitle(const QString& text)
     return out.replace(u'<', QStringLiteral("&lt;"));
 }
 
-QString documentpagename(const ExportNode& node, const QString& ext)
+// The page name a document's file name gives, without its extension.
+QString documentpagebase(const ExportNode& node)
 {
     QString name = filenamepart(node.text);
     const qsizetype dot = name.indexOf(u'.');
     if (dot >= 0) name.truncate(dot);
-    return translitpagename(name) + ext;
+    return translitpagename(name);
 }
 
 QString listingname(int page, const QString& ext)
 {
     if (page == 0) return QStringLiteral("index") + ext;
     return QStringLiteral("cat_") + QString::number(page) + ext;
+}
+
+// The listing pages the second pass makes: one for every group with children, one more for
+// every further ten documents among its direct children.
+int listingpagecount(const ExportDocuments& docs, const std::vector<std::vector<int>>& children)
+{
+    int pages = 0;
+    for (const ExportNode& group : docs.nodes) {
+        if (!group.group || children[size_t(group.index)].empty()) continue;
+        int documents = 0;
+        for (int child : children[size_t(group.index)])
+            if (!docs.nodes[size_t(child)].group) ++documents;
+        pages += documents > 0 ? 1 + (documents - 1) / 10 : 1;
+    }
+    return pages;
+}
+
+// Every document's own page name, in tree order: names that two documents' file names give
+// alike ("a/1.txt" and "b/1.txt", "Ёлка" and "Елка"), or that a listing page or the sitemap
+// has, take the first free "-1", "-2", ... as equal titles do in a content run. Letter case
+// does not make names differ: the site may be served from a file system that ignores it.
+std::vector<QString> documentpagenames(const ExportDocuments& docs, int listingpages,
+                                       const QString& ext)
+{
+    QSet<QString> taken;
+    const auto key = [](const QString& name) { return lowercasetext(name); };
+    for (int p = 0; p < listingpages; ++p) taken.insert(key(listingname(p, ext)));
+    taken.insert(key(QStringLiteral("sitemap") + ext));
+    std::vector<QString> names(docs.nodes.size());
+    for (size_t i = 0; i < docs.nodes.size(); ++i) {
+        const ExportNode& node = docs.nodes[i];
+        if (node.group) continue;
+        const QString base = documentpagebase(node);
+        QString name = base + ext;
+        for (int n = 1; taken.contains(key(name)); ++n)
+            name = base + u'-' + QString::number(n) + ext;
+        taken.insert(key(name));
+        names[i] = name;
+    }
+    return names;
 }
 
 struct ListingPage {
@@ -204,9 +246,15 @@ std::vector<SitePage> buildsite(const ExportDocuments& docs, const SiteOptions& 
     for (int k = 0; k < 3; ++k) custom[k] = joinlines(splitlines(markuseropeners(o.custom[k])));
     const int count = int(docs.nodes.size());
 
-    // First pass: the documents' contents and page names.
+    std::vector<std::vector<int>> children(static_cast<size_t>(count));
+    for (const ExportNode& node : docs.nodes) {
+        if (node.parentindex >= 0) children[size_t(node.parentindex)].push_back(node.index);
+    }
+    const std::vector<QString> pagenames =
+        documentpagenames(docs, listingpagecount(docs, children), ext);
+
+    // First pass: the documents' contents.
     std::vector<QString> contents(static_cast<size_t>(count));
-    std::vector<QString> pagenames(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
         if (progress) progress(i, count);
         if (stop.load()) {
@@ -220,14 +268,9 @@ std::vector<SitePage> buildsite(const ExportDocuments& docs, const SiteOptions& 
             content =
                 joinlines({o.titleopen + inerttext(gettitleorname(node)) + o.titleclose}) + content;
         contents[size_t(i)] = content;
-        pagenames[size_t(i)] = documentpagename(node, ext);
     }
 
     // Second pass: the menu and the listing pages.
-    std::vector<std::vector<int>> children(static_cast<size_t>(count));
-    for (const ExportNode& node : docs.nodes) {
-        if (node.parentindex >= 0) children[size_t(node.parentindex)].push_back(node.index);
-    }
     QStringList menu;
     std::vector<ListingPage> listings;
     int pageno = 0;
@@ -369,15 +412,19 @@ SiteResult generatesite(const ExportDocuments& docs, const SiteOptions& options,
         return result;
     }
     ensurefolder(documentfolder(options.folder));
+    const QString ext = options.php ? QStringLiteral(".php") : QStringLiteral(".htm");
+    const QString folder = documentfolder(options.folder) + u'/';
     for (const SitePage& page : pages) {
         if (!replacefile(page.path, page.bytes)) {
             result.failedfile = page.path;
             return result;
         }
         ++result.written;
+        if (page.path == folder + QStringLiteral("index") + ext) result.indexfile = page.path;
     }
-    result.indexfile = documentfolder(options.folder) + QStringLiteral("/index") +
-                       (options.php ? QStringLiteral(".php") : QStringLiteral(".htm"));
+    // A tree without a group that holds anything has no index page: the sitemap, written
+    // always, is what the site shows.
+    if (result.indexfile.isEmpty()) result.indexfile = folder + QStringLiteral("sitemap") + ext;
     return result;
 }
 

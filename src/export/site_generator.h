@@ -71,6 +71,8 @@ struct SiteResult {
     bool stopped = false;
     // The page that could not be written (the run ended there).
     QString failedfile;
+    // The page to show in the folder: the index page, or the sitemap when the site has none
+    // (no group holds anything, as with no documents at all).
     QString indexfile;
     int written = 0;
 };

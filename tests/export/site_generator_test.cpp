@@ -101,7 +101,7 @@ TEST(SiteGenerator, MenuIndexSitemapAndPageNames)
                {QStringLiteral("a, \"b\""), u(u"Заголовок <1>"), QStringLiteral("say \"hi\""), {}});
     const int sub = f.group(QStringLiteral("Sub"), news);
     f.document(QStringLiteral("/d/noext"), sub, QStringLiteral("second"));
-    f.document(QStringLiteral("/other/noext.txt"), sub, QStringLiteral("later wins"));
+    f.document(QStringLiteral("/other/noext.txt"), sub, QStringLiteral("later, numbered"));
     const int only = f.group(QStringLiteral("Only groups"));
     const int inner = f.group(QStringLiteral("Inner"), only);
     f.document(QStringLiteral("/d/inner.htm"), inner, QStringLiteral("inner"));
@@ -111,9 +111,10 @@ TEST(SiteGenerator, MenuIndexSitemapAndPageNames)
     const SiteResult result = run(f, o);
     ASSERT_EQ(result.failedfile, QString());
     EXPECT_EQ(result.indexfile, dir.file(QStringLiteral("site/index.htm")));
-    EXPECT_EQ(sitefiles(dir),
-              (QStringList{"Outside_Doc.htm", "cat_1.htm", "cat_2.htm", "cat_3.htm", "index.htm",
-                           "inner.htm", "noext.htm", "sitemap.htm", "stat_a_elka.htm"}));
+    EXPECT_EQ(sitefiles(dir), (QStringList{"Outside_Doc.htm", "cat_1.htm", "cat_2.htm", "cat_3.htm",
+                                           "index.htm", "inner.htm", "noext-1.htm", "noext.htm",
+                                           "sitemap.htm", "stat_a_elka.htm"}));
+    EXPECT_EQ(result.written, 10);
     const QString index = readpage(dir, QStringLiteral("index.htm"));
     EXPECT_TRUE(index.contains(
         u(u"<MENU><p><a href=\"index.htm\" title=\"Новости\">Новости</a></p>\r\n"
@@ -130,7 +131,9 @@ TEST(SiteGenerator, MenuIndexSitemapAndPageNames)
     const QString onlypage = readpage(dir, QStringLiteral("cat_2.htm"));
     EXPECT_TRUE(onlypage.contains(u(u"<title>Статьи раздела: Only groups | DU Zev ovid</title>")));
     EXPECT_TRUE(onlypage.contains(QStringLiteral("<CONTENT></CONTENT>")));
-    EXPECT_TRUE(readpage(dir, QStringLiteral("noext.htm")).contains(QStringLiteral("later wins")));
+    EXPECT_TRUE(readpage(dir, QStringLiteral("noext.htm")).contains(QStringLiteral("second")));
+    EXPECT_TRUE(
+        readpage(dir, QStringLiteral("noext-1.htm")).contains(QStringLiteral("later, numbered")));
 
     const QString doc = readpage(dir, QStringLiteral("stat_a_elka.htm"));
     EXPECT_TRUE(
@@ -156,8 +159,61 @@ TEST(SiteGenerator, MenuIndexSitemapAndPageNames)
     o2.php = true;
     const SiteResult r2 = run(flat, o2);
     EXPECT_EQ(sitefiles(dir2), (QStringList{"a.php", "sitemap.php"}));
+    // What was written is what the result shows: the sitemap, there being no index.
+    EXPECT_EQ(r2.indexfile, dir2.file(QStringLiteral("site/sitemap.php")));
+    EXPECT_EQ(r2.written, 2);
     EXPECT_TRUE(readpage(dir2, QStringLiteral("a.php"))
                     .contains(QStringLiteral("<MENU><p><a href=\"sitemap.php</p>\r\n</MENU>")));
+}
+
+// Every document gets a page of its own: where two file names give one page name (the same
+// name in two folders, letters that transliterate alike, letter case alone) or a document's
+// name is a listing page's or the sitemap's, the later document takes the first free number,
+// and the listing and the sitemap link each document to its own page.
+TEST(SiteGenerator, DocumentsWhosePageNamesCoincideGetPagesOfTheirOwn)
+{
+    test::FakeDocuments f;
+    const int g = f.group(QStringLiteral("G"));
+    const struct {
+        const char16_t* path;
+        const char* page;
+    } documents[] = {
+        {u"/a/1.txt", "1.htm"},           {u"/b/1.txt", "1-1.htm"},
+        {u"/c/1-1.txt", "1-1-1.htm"},     {u"/a/Ёлка.txt", "elka.htm"},
+        {u"/b/Елка.txt", "elka-1.htm"},   {u"/c/ELKA.htm", "ELKA-2.htm"},
+        {u"/d/index.htm", "index-1.htm"}, {u"/d/Sitemap.txt", "Sitemap-1.htm"},
+        {u"/d/cat_1.htm", "cat_1.htm"},
+    };
+    for (const auto& d : documents)
+        f.document(u(d.path), g, QStringLiteral("text of ") + u(d.path),
+                   {{}, QStringLiteral("title of ") + u(d.path), {}, {}});
+    test::TempDir dir;
+    const SiteResult result = run(f, options(dir.file(QStringLiteral("site"))));
+    ASSERT_EQ(result.failedfile, QString());
+    const qsizetype count = sizeof(documents) / sizeof(documents[0]);
+    // The documents' pages, one listing page and the sitemap: each written once.
+    EXPECT_EQ(result.written, count + 2);
+    EXPECT_EQ(sitefiles(dir).size(), count + 2);
+    const QString index = readpage(dir, QStringLiteral("index.htm"));
+    const QString sitemap = readpage(dir, QStringLiteral("sitemap.htm"));
+    for (const auto& d : documents) {
+        const QString page = QString::fromLatin1(d.page);
+        EXPECT_TRUE(readpage(dir, page).contains(QStringLiteral("text of ") + u(d.path))) << d.page;
+        const QString link = QStringLiteral("<a href=\"") + page + QStringLiteral("\">title of ") +
+                             u(d.path) + QStringLiteral("</a>");
+        EXPECT_TRUE(index.contains(link)) << d.page;
+        EXPECT_TRUE(sitemap.contains(link)) << d.page;
+    }
+    EXPECT_TRUE(index.contains(QStringLiteral("<CONTENT>"))) << "the listing stays the index";
+
+    // No documents at all: the sitemap is the one page written, and what the result names.
+    test::FakeDocuments empty;
+    empty.group(u(u"Новости"));
+    test::TempDir dir2;
+    const SiteResult none = run(empty, options(dir2.file(QStringLiteral("site"))));
+    EXPECT_EQ(sitefiles(dir2), QStringList{QStringLiteral("sitemap.htm")});
+    EXPECT_EQ(none.written, 1);
+    EXPECT_EQ(none.indexfile, dir2.file(QStringLiteral("site/sitemap.htm")));
 }
 
 TEST(SiteGenerator, AnnouncesHeadsAndHelpers)
