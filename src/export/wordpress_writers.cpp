@@ -25,6 +25,14 @@ void addline(QString& to, const QString& line)
     to += CRLF;
 }
 
+// A text as WordPress's own exporter writes names, titles and custom fields: inside CDATA, where
+// every one of its importer's parsers (the XML one, the event one and the pattern one) reads
+// the same characters; escaped text they read differently.
+QString cdata(const QString& text)
+{
+    return QStringLiteral("<![CDATA[") + cdatatext(text) + QStringLiteral("]]>");
+}
+
 // The text between the first `open` and the first `close` after it, with the positions of the
 // block; false when there is none.
 struct Block {
@@ -78,10 +86,10 @@ public:
             const QString nicename = given ? cutunits(element.mid(stars + 3), 33)
                                            : makecategoryslug(cutunits(element, 33));
             const QString tail =
-                QStringLiteral("</wp:term_id><wp:category_nicename>") + xmltext(nicename) +
-                QStringLiteral("</wp:category_nicename><wp:category_parent>") + xmltext(parent) +
-                QStringLiteral("</wp:category_parent><wp:cat_name><![CDATA[") + cdatatext(name) +
-                QStringLiteral("]]></wp:cat_name></wp:category>");
+                QStringLiteral("</wp:term_id><wp:category_nicename>") + cdata(nicename) +
+                QStringLiteral("</wp:category_nicename><wp:category_parent>") + cdata(parent) +
+                QStringLiteral("</wp:category_parent><wp:cat_name>") + cdata(name) +
+                QStringLiteral("</wp:cat_name></wp:category>");
             if (!tails_.contains(tail)) {
                 tails_.append(tail);
                 lines_.append(QStringLiteral("<wp:category><wp:term_id>") +
@@ -155,8 +163,8 @@ QStringList takecustomfields(QString& text)
         const QString key = separator < 0 ? block.inner : block.inner.left(separator);
         const QString value = separator < 0 ? QString() : block.inner.mid(separator + 3);
         lines << QStringLiteral("<wp:postmeta>")
-              << QStringLiteral("<wp:meta_key>") + xmltext(key) + QStringLiteral("</wp:meta_key>")
-              << QStringLiteral("<wp:meta_value>") + xmltext(value) +
+              << QStringLiteral("<wp:meta_key>") + cdata(key) + QStringLiteral("</wp:meta_key>")
+              << QStringLiteral("<wp:meta_value>") + cdata(value) +
                      QStringLiteral("</wp:meta_value>")
               << QStringLiteral("</wp:postmeta>");
         text.remove(block.start, block.end - block.start);
@@ -363,7 +371,7 @@ ExportOutcome writewxr11(const ExportDocuments& docs, const WordPressOptions& op
         if (text.size() > 40000) outcome.longrecords = true;
 
         addline(items, QStringLiteral("<item>"));
-        addline(items, QStringLiteral("<title>") + xmltext(title) + QStringLiteral("</title>"));
+        addline(items, QStringLiteral("<title>") + cdata(title) + QStringLiteral("</title>"));
         addline(items, QStringLiteral("<dc:creator>") + xmltext(options.author) +
                            QStringLiteral("</dc:creator>"));
         addline(items, QStringLiteral("<description></description>"));

@@ -197,6 +197,101 @@ TEST(WordPressWriters, HostileDocumentsStayWellFormedAndRoundTrip)
     }
 }
 
+namespace {
+
+// What a reader that takes the text between tags as it stands gets (WordPress's pattern
+// parser): every element opened by `open` (its start tag up to the first ">"), its content up
+// to `close`, with CDATA sections unwrapped and joined and nothing else decoded.
+QStringList verbatim(const QString& text, const QString& open, const QString& close)
+{
+    QStringList found;
+    for (qsizetype at = text.indexOf(open); at >= 0; at = text.indexOf(open, at)) {
+        const qsizetype start = text.indexOf(u'>', at) + 1;
+        const qsizetype end = text.indexOf(close, start);
+        QString raw = text.mid(start, end - start);
+        if (raw.startsWith(QStringLiteral("<![CDATA["))) {
+            QString joined;
+            for (qsizetype c = raw.indexOf(QStringLiteral("<![CDATA[")); c >= 0;
+                 c = raw.indexOf(QStringLiteral("<![CDATA["), c)) {
+                const qsizetype stop = raw.indexOf(QStringLiteral("]]>"), c + 9);
+                joined += raw.mid(c + 9, stop - c - 9);
+                c = stop + 3;
+            }
+            raw = joined;
+        }
+        found << raw;
+        at = end;
+    }
+    return found;
+}
+
+} // namespace
+
+// Titles, terms, custom fields and comment authors go inside CDATA as WordPress writes them, so
+// that an XML parser and a reader that takes the text between the tags as it stands get the
+// same texts: with "&", "<", "]]>" and Cyrillic alike.
+TEST(WordPressWriters, EveryParserReadsTheSameNamesTitlesAndFields)
+{
+    const QString hard = u(u"Tom & Jerry <b> a]]>b Ёлка");
+    test::FakeDocuments f;
+    f.document(QStringLiteral("/d/a.htm"), f.group(QStringLiteral("g")),
+               u(u"<p>Текст</p>\r\n[CATS]Кино & ТВ///Мульт <1> ]]> ёж[/CATS]\r\n"
+                 u"[POSTMETA]ключ & <k> ]]>///значение & <v> ]]> ё[/POSTMETA]\r\n"
+                 u"[POSTMETA]plain///x[/POSTMETA]\r\n"
+                 u"[COMMENT][NAME]Иван & <Ко> ]]>[/NAME]Спасибо[/COMMENT]\r\n"),
+               {u(u"a & b, <c>, x]]>y, ёлка"), hard, {}, {}});
+    test::TempDir dir;
+    WordPressOptions o = options(dir.file(QStringLiteral("import.xml")));
+    o.minlength = 0;
+    ASSERT_FALSE(writewxr11(f.docs, o).failed);
+    EXPECT_EQ(test::xmllinterrors(o.output), QString());
+    const test::WxrFile parsed = test::readwxr(o.output);
+    ASSERT_EQ(parsed.error, QString());
+    ASSERT_EQ(parsed.items.size(), 1u);
+    const test::WxrItem& item = parsed.items[0];
+    const QString text = QString::fromUtf8(test::filebytes(o.output).mid(3));
+
+    const QStringList titles = {hard};
+    const QStringList tags = {QStringLiteral("a & b"), QStringLiteral("<c>"),
+                              QStringLiteral("x]]>y"), u(u"ёлка")};
+    const QStringList names = {u(u"Кино & ТВ"), u(u"Мульт <1> ]]> ёж")};
+    const QStringList keys = {u(u"ключ & <k> ]]>"), QStringLiteral("plain")};
+    const QStringList values = {u(u"значение & <v> ]]> ё"), QStringLiteral("x")};
+    const QStringList authors = {u(u"Иван & <Ко> ]]>")};
+
+    EXPECT_EQ(QStringList{item.title}, titles);
+    EXPECT_EQ(item.tags, tags);
+    EXPECT_EQ(parsed.definitions, names);
+    EXPECT_EQ(item.category, u(u"мульт <1> ]]> ёж"));
+    EXPECT_EQ(item.metakeys, keys);
+    EXPECT_EQ(item.metavalues, values);
+    EXPECT_EQ(item.commentauthors, authors);
+
+    EXPECT_EQ(verbatim(text, QStringLiteral("<title>"), QStringLiteral("</title>")), titles);
+    EXPECT_EQ(verbatim(text, QStringLiteral("<category domain=\"post_tag\""),
+                       QStringLiteral("</category>")),
+              tags);
+    EXPECT_EQ(verbatim(text, QStringLiteral("<wp:cat_name>"), QStringLiteral("</wp:cat_name>")),
+              names);
+    EXPECT_EQ(verbatim(text, QStringLiteral("<category domain=\"category\""),
+                       QStringLiteral("</category>")),
+              QStringList{item.category});
+    EXPECT_EQ(verbatim(text, QStringLiteral("<wp:meta_key>"), QStringLiteral("</wp:meta_key>")),
+              keys);
+    EXPECT_EQ(verbatim(text, QStringLiteral("<wp:meta_value>"), QStringLiteral("</wp:meta_value>")),
+              values);
+    EXPECT_EQ(verbatim(text, QStringLiteral("<wp:comment_author>"),
+                       QStringLiteral("</wp:comment_author>")),
+              authors);
+    // The nicenames of the definitions are read alike too.
+    EXPECT_EQ(verbatim(text, QStringLiteral("<wp:category_parent>"),
+                       QStringLiteral("</wp:category_parent>"))
+                  .value(1),
+              verbatim(text, QStringLiteral("<wp:category_nicename>"),
+                       QStringLiteral("</wp:category_nicename>"))
+                  .value(0));
+}
+
 TEST(WordPressWriters, CrazyCdataOfTheSampleRoundTrips)
 {
     const QString sample = test::testdata(QStringLiteral("wxr/crazy-cdata-escaped.xml"));
@@ -241,17 +336,17 @@ TEST(WordPressWriters, SameCategoryPathTwiceGivesTwoDefinitions)
     ASSERT_FALSE(writewxr11(f.docs, o).failed);
     const QString text = QString::fromUtf8(test::filebytes(o.output));
     const QString defs = QStringLiteral(
-        "<wp:category><wp:term_id>1</wp:term_id><wp:category_nicename>sport</"
-        "wp:category_nicename><wp:category_parent></"
+        "<wp:category><wp:term_id>1</wp:term_id><wp:category_nicename><![CDATA[sport]]></"
+        "wp:category_nicename><wp:category_parent><![CDATA[]]></"
         "wp:category_parent><wp:cat_name><![CDATA[Sport]]></wp:cat_name></wp:category>\r\n"
-        "<wp:category><wp:term_id>2</wp:term_id><wp:category_nicename>football</"
-        "wp:category_nicename><wp:category_parent>sport</"
+        "<wp:category><wp:term_id>2</wp:term_id><wp:category_nicename><![CDATA[football]]></"
+        "wp:category_nicename><wp:category_parent><![CDATA[sport]]></"
         "wp:category_parent><wp:cat_name><![CDATA[Football]]></wp:cat_name></wp:category>\r\n"
-        "<wp:category><wp:term_id>3</wp:term_id><wp:category_nicename>My-Nice</"
-        "wp:category_nicename><wp:category_parent></"
+        "<wp:category><wp:term_id>3</wp:term_id><wp:category_nicename><![CDATA[My-Nice]]></"
+        "wp:category_nicename><wp:category_parent><![CDATA[]]></"
         "wp:category_parent><wp:cat_name><![CDATA[Top]]></wp:cat_name></wp:category>\r\n"
-        "<wp:category><wp:term_id>4</wp:term_id><wp:category_nicename>Given&amp;Nice</"
-        "wp:category_nicename><wp:category_parent>My-Nice</"
+        "<wp:category><wp:term_id>4</wp:term_id><wp:category_nicename><![CDATA[Given&Nice]]></"
+        "wp:category_nicename><wp:category_parent><![CDATA[My-Nice]]></"
         "wp:category_parent><wp:cat_name><![CDATA[Sub]]></wp:cat_name></wp:category>\r\n"
         "\r\n<item>");
     EXPECT_TRUE(text.contains(defs)) << text.toStdString();
