@@ -91,12 +91,15 @@ QString imagefileending(const QString& link)
     const qsizetype pathstart = address.indexOf(u'/');
     if (pathstart < 0) return QString(); // a host alone has no file
     QString path = address.mid(pathstart);
-    for (const QChar stop : {u'?', u'#', u'%'})
+    for (const QChar stop : {u'?', u'#'})
         if (const qsizetype at = path.indexOf(stop); at >= 0) path.truncate(at);
     const QString segment = path.mid(path.lastIndexOf(u'/') + 1);
     const qsizetype dot = segment.lastIndexOf(u'.');
     if (dot < 0) return QString();
-    const QString ending = segment.mid(dot + 1);
+    // Escapes in the path and the name stay; only the ending is cut at its first "%" (an
+    // escaped query glued to it, as in "a.jpg%3Fw%3D1").
+    QString ending = segment.mid(dot + 1);
+    if (const qsizetype at = ending.indexOf(u'%'); at >= 0) ending.truncate(at);
     if (ending.isEmpty() || ending.size() > max_ending_characters) return QString();
     for (const QChar c : ending)
         if (!isasciialnum(c)) return QString();

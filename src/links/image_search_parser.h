@@ -50,8 +50,9 @@ struct ImageEntry {
     QString folder;
 };
 ImageEntry splitimageentry(const QString& entry);
-// The file ending of a picture address: from the last path segment without its query, a "."
-// and 1 to 10 letters or digits, else nothing.
+// The file ending of a picture address: from the last path segment without its query, its
+// last "." and 1 to 10 letters or digits, cut before the first "%" of the ending (escapes in
+// the path and the name do not matter), else nothing.
 QString imagefileending(const QString& link);
 
 // What a worker is handed: a picture address and the file it goes to, or nothing left.

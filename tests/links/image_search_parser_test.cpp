@@ -117,6 +117,16 @@ TEST(ImageSearchEntries, FileEndingFromTheLastPathSegment)
         {"http://s.test/f.j-g", ""},
         {"http://s.test/g.", ""},
         {"s.test\\h.gif", ".gif"},
+        // Escapes in the path and the name do not cost the ending; only the ending is cut at
+        // its first "%".
+        {"http://s.test/img/%D0%BA%D0%BE-0.jpg", ".jpg"},
+        {"http://s.test/%7Euser/pic.gif", ".gif"},
+        {"http://s.test/a%20b/c%2Cd.png?x=%41", ".png"},
+        {"http://s.test/pic.jpg?name=a%2Eb.gif", ".jpg"},
+        {"http://s.test/%D1%84.webp#%20", ".webp"},
+        {"http://s.test/pic%2Ejpg", ""},
+        {"http://s.test/a.%41", ""},
+        {"http://s.test/a.b%2Ejpg", ".b"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(links::imagefileending(QString::fromLatin1(c.link)),
