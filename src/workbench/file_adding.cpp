@@ -172,7 +172,8 @@ QList<int> nextbatch(const AddFileList& list, int from, int count)
     QList<int> positions;
     for (int p = std::max(from, 0); p < list.size(); ++p) {
         if (count > 0 && positions.size() >= count) break;
-        if (!list.marked(p)) positions << p;
+        // A file that adding refuses would only be refused again.
+        if (!list.marked(p) && !linebreakinpath(list.path(p))) positions << p;
     }
     return positions;
 }

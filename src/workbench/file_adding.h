@@ -79,7 +79,7 @@ QList<int> randomselection(const AddFileList& list, const QString& countfield,
 int nextbatchsize(int batch, bool exact, RandomSource& random = programrandom());
 
 // The next batch: unmarked positions from `from` on, until `count` are taken or the list ends
-// (a count of 0 or less takes all the rest).
+// (a count of 0 or less takes all the rest); files whose names adding refuses are passed over.
 QList<int> nextbatch(const AddFileList& list, int from, int count);
 
 // The characters a rubric line keeps: "A" to "z", "А" to "я", digits, blank and "-_)(,.!?;:".

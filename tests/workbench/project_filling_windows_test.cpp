@@ -122,6 +122,8 @@ TEST_F(AddFilesWindowTest, NamesWithALineBreakAreRefusedAndTheProjectReloadsWhol
     for (int p = 0; p < form->files().size(); ++p)
         EXPECT_EQ(form->files().marked(p), !form->files().entry(p).contains(u'\n') &&
                                                !form->files().entry(p).contains(u'\r'));
+    // The next batch passes over them: adding them again would only refuse them again.
+    EXPECT_TRUE(form->selectedfiles().isEmpty());
 
     const QString path = program.file(QStringLiteral("p.ccp"));
     ASSERT_TRUE(SaveElevateProj(project, path));
