@@ -38,6 +38,17 @@ QStringList files(const QString& folder)
     return QDir(folder).entryList(QDir::Files, QDir::Name);
 }
 
+// The documents written into one WXR 1.1 file without a minimum length, checked well formed
+// and read back by an XML parser.
+test::WxrFile writtenandread(const test::FakeDocuments& f, const QString& output)
+{
+    WordPressOptions o = options(output);
+    o.minlength = 0;
+    EXPECT_FALSE(writewxr11(f.docs, o).failed);
+    EXPECT_EQ(test::xmllinterrors(output), QString());
+    return test::readwxr(output);
+}
+
 } // namespace
 
 TEST(WordPressWriters, SmallTreeGivesTheGoldenFilesWellFormedInUtf8WithMark)
@@ -241,15 +252,12 @@ TEST(WordPressWriters, EveryParserReadsTheSameNamesTitlesAndFields)
                  u"[COMMENT][NAME]Иван & <Ко> ]]>[/NAME]Спасибо[/COMMENT]\r\n"),
                {u(u"a & b, <c>, x]]>y, ёлка"), hard, {}, {}});
     test::TempDir dir;
-    WordPressOptions o = options(dir.file(QStringLiteral("import.xml")));
-    o.minlength = 0;
-    ASSERT_FALSE(writewxr11(f.docs, o).failed);
-    EXPECT_EQ(test::xmllinterrors(o.output), QString());
-    const test::WxrFile parsed = test::readwxr(o.output);
+    const QString output = dir.file(QStringLiteral("import.xml"));
+    const test::WxrFile parsed = writtenandread(f, output);
     ASSERT_EQ(parsed.error, QString());
     ASSERT_EQ(parsed.items.size(), 1u);
     const test::WxrItem& item = parsed.items[0];
-    const QString text = QString::fromUtf8(test::filebytes(o.output).mid(3));
+    const QString text = QString::fromUtf8(test::filebytes(output).mid(3));
 
     const QStringList titles = {hard};
     const QStringList tags = {QStringLiteral("a & b"), QStringLiteral("<c>"),
@@ -308,11 +316,7 @@ TEST(WordPressWriters, CrazyCdataOfTheSampleRoundTrips)
     f.document(QStringLiteral("/d/hello.htm"), f.group(QStringLiteral("g")), text,
                {{}, source.title, {}, {}});
     test::TempDir dir;
-    WordPressOptions o = options(dir.file(QStringLiteral("c.xml")));
-    o.minlength = 0;
-    ASSERT_FALSE(writewxr11(f.docs, o).failed);
-    EXPECT_EQ(test::xmllinterrors(o.output), QString());
-    const test::WxrFile out = test::readwxr(o.output);
+    const test::WxrFile out = writtenandread(f, dir.file(QStringLiteral("c.xml")));
     ASSERT_EQ(out.error, QString());
     ASSERT_EQ(out.items.size(), 1u);
     EXPECT_EQ(out.items[0].content, source.content + QStringLiteral("\n"));
