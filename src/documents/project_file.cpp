@@ -254,7 +254,9 @@ ProjectLoad LoadElevateProj(WorkbenchProject& live, const QString& path,
         if (image == ChangedState) image = SavedState;
         const int parentid = parentindex == -1 ? nonode : built[size_t(parentindex)];
         built.push_back(loaded.appendnode(parentid, image, slot, line.mid(m3 + 3)));
-        if (image != GroupState) highestslot = std::max(highestslot, slot);
+        // A group's slot too: the next save writes lines for the slots below the counter only,
+        // and a slot without its lines would make the saved file unreadable.
+        highestslot = std::max(highestslot, slot);
     }
     if (built.empty()) loaded.appendnode(nonode, GroupState, 0, QStringLiteral("Новости"));
 

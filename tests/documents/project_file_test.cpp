@@ -1,3 +1,4 @@
+#include "broken_projects.h"
 #include "document_fakes.h"
 #include "documents/document_session.h"
 #include "documents/project_file.h"
@@ -11,9 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <cstring>
 #include <optional>
-#include <random>
 
 namespace {
 
@@ -267,6 +266,23 @@ TEST(ProjectFile, SectionsAreFoundInAnyOrder)
     EXPECT_EQ(project.doc_count(), 1);
 }
 
+// Every slot a node holds, a group's too, stays below the counter, so that what is saved with
+// it loads again.
+TEST(ProjectFile, AGroupsSlotCountsTowardsTheCounter)
+{
+    TempDir program;
+    WorkbenchProject project(program.path());
+    const QString path = program.write(QStringLiteral("g.ccp"),
+                                       projectbytes("0{1}3{2}-1{3}G\r\n1{1}1{2}0{3}/a\r\n", 2, 4));
+    ASSERT_EQ(LoadElevateProj(project, path), ProjectLoad::Loaded);
+    EXPECT_EQ(project.doc_slot_counter(), 4);
+    ASSERT_TRUE(SaveElevateProj(project, program.file(QStringLiteral("saved.ccp"))));
+    WorkbenchProject back(program.path());
+    ASSERT_EQ(LoadElevateProj(back, program.file(QStringLiteral("saved.ccp"))),
+              ProjectLoad::Loaded);
+    EXPECT_EQ(projectfiletext(back), projectfiletext(project));
+}
+
 // A save costs what the project holds: a 3-document project loaded and saved again writes a
 // file of its own size, the same bytes; values past the counter's slots are not taken over.
 TEST(ProjectFile, ASaveWritesAFileOfTheProjectsOwnSize)
@@ -445,16 +461,7 @@ TEST_F(ProjectCommands, ACutOrForeignFileChangesNothing)
     project.settagstext(QStringLiteral("kept tags"));
     const QString before = projectfiletext(project);
 
-    QList<QByteArray> files;
-    for (int k = 0; k < 10; ++k) files << bytes.left(bytes.size() * (3 + k * 10) / 100);
-    // Cuts at line ends, where only whole sections are lost.
-    for (const char* end : {"</TW1>\r\n", "</ATTR3>\r\n", "</STATEC>\r\n", "</HVPICTURES>\r\n"})
-        files << bytes.left(bytes.indexOf(end) + qsizetype(std::strlen(end)));
-    std::mt19937 random(55);
-    QByteArray noise(100 * 1024, '\0');
-    for (char& b : noise) b = char(random() & 0xFF);
-    files << noise;
-    for (const QByteArray& file : files) {
+    for (const QByteArray& file : test::brokenprojectfiles(bytes)) {
         messages.answerfile(program.write(QStringLiteral("cut.ccp"), file));
         EXPECT_FALSE(session.loadproject(QString())) << file.size();
         EXPECT_EQ(messages.texts(QStringLiteral("message")).value(0),

@@ -1,3 +1,5 @@
+#include "documents/broken_projects.h"
+#include "documents/project_file.h"
 #include "support/wait_until.h"
 #include "workbench_fixture.h"
 
@@ -323,6 +325,37 @@ TEST_F(WorkbenchWindow, ProjectIsSavedAndLoadedThroughTheToolbar)
     EXPECT_EQ(window->selectednode(), documents::nonode);
     EXPECT_EQ(project.state(project.nodeat(1)), SavedState);
     EXPECT_EQ(window->statustext(), QStringLiteral(" всего документов: 1"));
+}
+
+// "загрузить проект" on a file cut short or on random bytes: the message, and the open project,
+// the editor and the caption as they were.
+TEST_F(WorkbenchWindow, ACutProjectFileChangesNothingThroughTheToolbar)
+{
+    documents::WorkbenchProject saved(program.path());
+    for (int i = 0; i < 3; ++i)
+        saved.adddocument(saved.nodeat(0), docs.write(QStringLiteral("s%1.htm").arg(i), "s"));
+    saved.setattribute(2, documents::TitleField, QStringLiteral("Заголовок"));
+    ASSERT_TRUE(documents::SaveElevateProj(saved, program.file(QStringLiteral("whole.ccp"))));
+
+    const int a = add(QStringLiteral("a.htm"), "alpha");
+    click(a);
+    type(QStringLiteral("x"));
+    const QString title = window->windowTitle();
+    const QString before = documents::projectfiletext(project);
+    for (const QByteArray& file :
+         documents::test::brokenprojectfiles(program.read(QStringLiteral("whole.ccp")))) {
+        messages.clear();
+        messages.answeryes();
+        messages.answerfile(program.write(QStringLiteral("cut.ccp"), file));
+        pressbutton(ui().ToolButton5);
+        EXPECT_EQ(messages.texts(QStringLiteral("message")),
+                  QStringList{QStringLiteral("Не удалось загрузить файл проекта!")})
+            << file.size();
+        EXPECT_EQ(documents::projectfiletext(project), before) << file.size();
+        EXPECT_EQ(window->windowTitle(), title);
+        EXPECT_EQ(window->selectednode(), a);
+        EXPECT_EQ(editortext(), QStringLiteral("xalpha\r\n"));
+    }
 }
 
 // Every command of the window is in place with its caption and key; those whose work comes with
