@@ -66,6 +66,16 @@ QString onelinevalue(const QString& value)
     return value.isEmpty() ? nill : listline(value);
 }
 
+// The tags text with its lines separated by CR LF, a break at its end kept, so that it reads
+// back as written.
+QString tagslines(QString tags)
+{
+    tags.replace(QChar(0), QChar(0xFFFD));
+    QString out = splitlines(tags).join(CRLF);
+    if (tags.endsWith(CR) || tags.endsWith(LF)) out += CRLF;
+    return out;
+}
+
 int percentof(int done, int total)
 {
     return total > 0 ? roundhalfeven(double(done) / double(total) * 100.0) : 0;
@@ -195,8 +205,7 @@ QString projectfiletext(const WorkbenchProject& project, const ProjectProgress& 
     out += QStringLiteral("<HVPICTURES>");
     for (const QString& picture : project.picturelist()) out += listline(picture) + CRLF;
     out += QStringLiteral("</HVPICTURES>") + CRLF;
-    out += QStringLiteral("<HVTAGS>") +
-           splitlines(QString(project.tagstext()).replace(QChar(0), QChar(0xFFFD))).join(CRLF) +
+    out += QStringLiteral("<HVTAGS>") + tagslines(project.tagstext()) +
            QStringLiteral("</HVTAGS>") + CRLF;
     return out;
 }

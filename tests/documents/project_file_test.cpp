@@ -283,6 +283,33 @@ TEST(ProjectFile, AGroupsSlotCountsTowardsTheCounter)
     EXPECT_EQ(projectfiletext(back), projectfiletext(project));
 }
 
+// The tags text keeps the line breaks at its end: saved, loaded and saved again it stays the
+// same, as every part of a project does.
+TEST(ProjectFile, TheTagsTextKeepsTheBreaksAtItsEnd)
+{
+    TempDir program;
+    const struct {
+        const char* tags;
+        const char* back;
+    } cases[] = {
+        {"a\nb\n\n", "a\r\nb\r\n\r\n"},
+        {"a\r\n", "a\r\n"},
+        {"\r", "\r\n"},
+        {"a\rb", "a\r\nb"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        WorkbenchProject project(program.path());
+        project.settagstext(QString::fromLatin1(c.tags));
+        const QString first = program.file(QStringLiteral("first.ccp"));
+        ASSERT_TRUE(SaveElevateProj(project, first));
+        WorkbenchProject back(program.path());
+        ASSERT_EQ(LoadElevateProj(back, first), ProjectLoad::Loaded);
+        EXPECT_EQ(back.tagstext(), QString::fromLatin1(c.back)) << c.tags;
+        EXPECT_EQ(projectfiletext(back), projectfiletext(project)) << c.tags;
+    }
+}
+
 // A save costs what the project holds: a 3-document project loaded and saved again writes a
 // file of its own size, the same bytes; values past the counter's slots are not taken over.
 TEST(ProjectFile, ASaveWritesAFileOfTheProjectsOwnSize)
