@@ -288,10 +288,8 @@ TEST(ProjectFile, AGroupsSlotCountsTowardsTheCounter)
 TEST(ProjectFile, TheTagsTextKeepsTheBreaksAtItsEnd)
 {
     TempDir program;
-    const struct {
-        const char* tags;
-        const char* back;
-    } cases[] = {
+    // The tags text, and what it reads back as.
+    const std::pair<const char*, const char*> cases[] = {
         {"a\nb\n\n", "a\r\nb\r\n\r\n"},
         {"a\r\n", "a\r\n"},
         {"\r", "\r\n"},
@@ -300,13 +298,13 @@ TEST(ProjectFile, TheTagsTextKeepsTheBreaksAtItsEnd)
     };
     for (const auto& c : cases) {
         WorkbenchProject project(program.path());
-        project.settagstext(QString::fromLatin1(c.tags));
+        project.settagstext(QString::fromLatin1(c.first));
         const QString first = program.file(QStringLiteral("first.ccp"));
         ASSERT_TRUE(SaveElevateProj(project, first));
         WorkbenchProject back(program.path());
         ASSERT_EQ(LoadElevateProj(back, first), ProjectLoad::Loaded);
-        EXPECT_EQ(back.tagstext(), QString::fromLatin1(c.back)) << c.tags;
-        EXPECT_EQ(projectfiletext(back), projectfiletext(project)) << c.tags;
+        EXPECT_EQ(back.tagstext(), QString::fromLatin1(c.second)) << c.first;
+        EXPECT_EQ(projectfiletext(back), projectfiletext(project)) << c.first;
     }
 }
 
