@@ -78,12 +78,15 @@ BulkOperations::steps(std::function<QString(const QString&, BulkRunContext&)> tr
 
 namespace {
 
+// Every 30,000 steps of a long transformation: the progress in status panel 1 and a moment
+// for the window's events, so that the stop button is seen inside one long document.
 StepProgress stepprogress(BulkRunContext& context)
 {
     return [&context](const QString& text) {
         if (context.stoprequested()) return true;
         context.showstepprogress(text);
-        return false;
+        context.serveevents();
+        return context.stoprequested();
     };
 }
 
@@ -156,8 +159,9 @@ std::optional<BulkOperation> BulkOperations::operation(const QString& button)
     if (button == u"Button3") {
         BulkOperation op = steps([this, &s](const QString& text, BulkRunContext& c) {
             int deleted = 0;
-            const QString result = deletelinescontaining(text, s.text(tk::delete_lines_pattern),
-                                                         &deleted, stepprogress(c));
+            const QString result =
+                deletelinescontaining(text, s.text(tk::delete_lines_pattern), &deleted,
+                                      stepprogress(c), [&c] { return c.stoprequested(); });
             if (!c.stoprequested()) env_.frame.bulk_deleted_lines += deleted;
             return result;
         });

@@ -252,7 +252,7 @@ QString cutbetweenbounds(const QString& text, const QString& startbound, const Q
 }
 
 QString deletelinescontaining(const QString& text, const QString& pattern, int* deleted,
-                              const StepProgress& progress)
+                              const StepProgress& progress, const StopCheck& stopped)
 {
     const QStringList lines = splitlines(text);
     const QString lowerpattern = lowercasetext(pattern);
@@ -266,11 +266,11 @@ QString deletelinescontaining(const QString& text, const QString& pattern, int* 
                          QStringLiteral("%")))
                 return text;
         }
-        if (!lowerpattern.isEmpty() && lowercasetext(lines[i]).contains(lowerpattern)) {
+        if (!lowerpattern.isEmpty() && lowercasetext(lines[i]).contains(lowerpattern))
             ++removed;
-            continue;
-        }
-        kept << lines[i];
+        else
+            kept << lines[i];
+        if (stopped && stopped()) return text;
     }
     if (deleted) *deleted += removed;
     return joinlines(kept);

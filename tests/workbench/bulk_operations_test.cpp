@@ -794,6 +794,21 @@ TEST(LongTransformations, ReportEveryThirtyThousandStepsAndStopAtOnce)
     EXPECT_EQ(shown, (QStringList{QStringLiteral("удаление строк: 43%"),
                                   QStringLiteral("удаление строк: 86%")}));
     EXPECT_EQ(deleted, 0);
+
+    // The stop is looked at after every line, between the progress steps too.
+    int looked = 0;
+    shown.clear();
+    EXPECT_EQ(deletelinescontaining(
+                  all, QStringLiteral("x"), &deleted,
+                  [&](const QString& t) {
+                      shown << t;
+                      return false;
+                  },
+                  [&] { return ++looked == 5; }),
+              all);
+    EXPECT_EQ(looked, 5);
+    EXPECT_TRUE(shown.isEmpty());
+    EXPECT_EQ(deleted, 0);
 }
 
 } // namespace
