@@ -39,6 +39,13 @@ QString cutbetweenbounds(const QString& text, const QString& startbound, const Q
 // or asked for at a progress step, hands back the text as it came and counts nothing.
 QString deletelinescontaining(const QString& text, const QString& pattern, int* deleted,
                               const StepProgress& progress = {}, const StopCheck& stopped = {});
+// deleteblanklines and deletelinesbylength of the text routines, as long line scans: the same
+// result, with the progress and the stop of deletelinescontaining.
+QString deleteblanklinesbysteps(const QString& text, const StepProgress& progress = {},
+                                const StopCheck& stopped = {});
+QString deletelinesbylengthbysteps(const QString& text, int minlength, int maxlength,
+                                   const StepProgress& progress = {},
+                                   const StopCheck& stopped = {});
 // The text from the first occurrence of the bound on (the bound dropped when withbound).
 QString cutfromstart(const QString& text, const QString& bound, bool withbound);
 // The text up to the last occurrence of the bound (the bound dropped when withbound).
