@@ -13,6 +13,8 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <functional>
+
 using namespace hv;
 using hv::links::DownloadHandout;
 using hv::links::MassDownloadEngine;
@@ -48,6 +50,21 @@ protected:
         ASSERT_TRUE(engine.wait(5000));
     }
     bool finish() { return engine.wait(20000); }
+    // `count` routes at `pattern` ("%1" standing for 0 to count-1) answering body(i), each made
+    // slow by `slow`: their addresses.
+    QStringList routebodies(const QString& pattern, int count,
+                            const std::function<void(Route&)>& slow)
+    {
+        QStringList urls;
+        for (int i = 0; i < count; ++i) {
+            const QString path = pattern.arg(i);
+            Route r = Route::text(body(i), "application/octet-stream");
+            slow(r);
+            server.route(path.toUtf8(), r);
+            urls << server.url(path);
+        }
+        return urls;
+    }
 };
 
 TEST(MassDownloadThreads, ThreadCountFieldFallsBackToTen)
@@ -105,14 +122,8 @@ TEST_F(MassDownloadTest, ThirtyFilesWithRepeatedNamesAllArriveUnderNumberedNames
 
 TEST_F(MassDownloadTest, PauseLeavesTheLinesNotDownloadedAndTheNextStartGoesOn)
 {
-    QStringList lines;
-    for (int i = 0; i < 12; ++i) {
-        const QString path = QStringLiteral("/p/%1.bin").arg(i);
-        Route r = Route::text(body(i), "application/octet-stream");
-        r.delayms = 150;
-        server.route(path.toUtf8(), r);
-        lines << server.url(path);
-    }
+    const QStringList lines =
+        routebodies(QStringLiteral("/p/%1.bin"), 12, [](Route& r) { r.delayms = 150; });
     engine.queue().append(lines);
     ASSERT_EQ(engine.start(options(2)), 2);
     ASSERT_TRUE(test::waituntil([&] { return engine.queue().count() <= 10; }));
@@ -140,15 +151,10 @@ TEST_F(MassDownloadTest, PauseLeavesTheLinesNotDownloadedAndTheNextStartGoesOn)
 // lines stand again on top of the list in their order, so the next start fetches them whole.
 TEST_F(MassDownloadTest, PauseCutsDrippingDownloadsShortAndKeepsTheirLines)
 {
-    QStringList lines;
-    for (int i = 0; i < 3; ++i) {
-        const QString path = QStringLiteral("/drip/%1.bin").arg(i);
-        Route r = Route::text(body(i), "application/octet-stream");
+    QStringList lines = routebodies(QStringLiteral("/drip/%1.bin"), 3, [](Route& r) {
         r.dripms = 1000;
         r.dripafter = 1000;
-        server.route(path.toUtf8(), r);
-        lines << server.url(path);
-    }
+    });
     server.route("/after.bin", Route::text(body(9), "application/octet-stream"));
     lines << server.url(QStringLiteral("/after.bin"));
     engine.queue().append(lines);
@@ -167,9 +173,7 @@ TEST_F(MassDownloadTest, PauseCutsDrippingDownloadsShortAndKeepsTheirLines)
         QDir(save()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
 
     // The next start takes them again, first, and they arrive whole.
-    for (int i = 0; i < 3; ++i)
-        server.route(QStringLiteral("/drip/%1.bin").arg(i).toUtf8(),
-                     Route::text(body(i), "application/octet-stream"));
+    routebodies(QStringLiteral("/drip/%1.bin"), 3, [](Route&) {});
     ASSERT_EQ(engine.start(options(1)), 1);
     ASSERT_TRUE(finish());
     for (int i = 0; i < 3; ++i)
