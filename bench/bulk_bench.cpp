@@ -12,6 +12,7 @@
 #include "platform/messages.h"
 #include "project/settings_store.h"
 #include "text/core/codec1251.h"
+#include "text/core/line_routines.h"
 #include "text/core/text_core.h"
 #include "text/files/text_files.h"
 #include "workbench/bulk_frame.h"
@@ -27,6 +28,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <unistd.h>
@@ -314,5 +316,42 @@ void BM_CutBetweenBoundsNoEnd(benchmark::State& state)
         benchmark::DoNotOptimize(cutbetweenbounds(text, start, QStringLiteral("</div>"), true));
 }
 BENCHMARK(BM_CutBetweenBoundsNoEnd)->Unit(benchmark::kMillisecond);
+
+// The line operations of the bulk window on one document of 200,000 lines (every other one
+// holding the pattern, the others blank): the whole transformation's time. The line scans
+// (deletelinescontaining, the blank lines, the lengths) serve the window every 30,001 lines,
+// about a seventh of it; the cuts and the leading and trailing blank lines hold it throughout.
+void BM_LineOperationOn200kLines(benchmark::State& state)
+{
+    static const QString text = [] {
+        QString t;
+        for (int i = 0; i < 200000; ++i)
+            t += (i % 2 ? QStringLiteral("строка %1 лишняя") : QStringLiteral("   ")).arg(i) +
+                 QStringLiteral("\r\n");
+        return t;
+    }();
+    const std::function<QString()> operations[] = {
+        [] {
+            int deleted = 0;
+            return deletelinescontaining(text, QStringLiteral("ЛИШНЯЯ"), &deleted);
+        },
+        [] { return deleteleadingblanklines(text); },
+        [] { return deletetrailingblanklines(text); },
+        [] { return deleteblanklinesbysteps(text); },
+        [] { return deletelinesbylengthbysteps(text, 5, 0); },
+        [] { return cutfromstart(text, QStringLiteral("строка 199999"), false); },
+        [] { return cuttoend(text, QStringLiteral("строка 1 "), false); },
+    };
+    static const char* const names[] = {"deletelinescontaining",
+                                        "deleteleadingblanklines",
+                                        "deletetrailingblanklines",
+                                        "deleteblanklinesbysteps",
+                                        "deletelinesbylengthbysteps",
+                                        "cutfromstart",
+                                        "cuttoend"};
+    state.SetLabel(names[state.range(0)]);
+    for (auto _ : state) benchmark::DoNotOptimize(operations[state.range(0)]());
+}
+BENCHMARK(BM_LineOperationOn200kLines)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
 
 } // namespace

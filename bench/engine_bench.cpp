@@ -20,6 +20,7 @@
 #include "engine/run_snapshot.h"
 #include "net/request_settings.h"
 #include "net/rotation.h"
+#include "peak_memory.h"
 #include "project/settings_store.h"
 #include "support/fake_messages.h"
 #include "support/recording_run_host.h"
@@ -603,23 +604,8 @@ Usage usage()
             double(u.ru_minflt + u.ru_majflt), double(u.ru_nvcsw + u.ru_nivcsw)};
 }
 
-// The process's peak resident size from now on.
-void resetpeakmemory()
-{
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (f.open(QIODevice::WriteOnly)) f.write("5");
-}
-
-// Peak resident size in megabytes since the last reset.
-double peakmemorymb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
-    return 0;
-}
+using hv::bench::peakmemorymb;
+using hv::bench::resetpeakmemory;
 
 enum class Profile { whole, boundaries, cyclespictures };
 

@@ -8,6 +8,7 @@
 
 #include "export/site_generator.h"
 #include "export/wordpress_writers.h"
+#include "peak_memory.h"
 #include "text/core/codec1251.h"
 
 #include <benchmark/benchmark.h>
@@ -21,22 +22,8 @@ namespace {
 
 using namespace hv;
 using namespace hv::exporting;
-
-double peakmemorymb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
-    return 0;
-}
-
-void resetpeakmemory()
-{
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (f.open(QIODevice::WriteOnly)) f.write("5");
-}
+using hv::bench::peakmemorymb;
+using hv::bench::resetpeakmemory;
 
 struct Corpus {
     QTemporaryDir dir;

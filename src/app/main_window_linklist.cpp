@@ -25,6 +25,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -36,6 +37,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace hv::app {
 
@@ -46,6 +48,8 @@ using project::keys::link_list_undo_text;
 
 // How often the gauge and the status panel follow a worker.
 constexpr int progressinterval_ms = 50;
+// The rows the main list's view lays out in one turn of the event loop.
+constexpr int listlayoutbatch = 20000;
 
 QAction* newitem(QMenu* menu, const char* name, const QString& text)
 {
@@ -75,6 +79,11 @@ LinkListCommands::LinkListCommands(TForm1& form) : form_(form)
 {
     setupmenus();
     setuppanel();
+    // The list view lays its rows out a batch at a time, in turns of the event loop: after
+    // every change to a list of a million entries (a sitemap, a range) the whole layout would
+    // otherwise keep the window waiting.
+    form_.ui->ListBox1->setLayoutMode(QListView::Batched);
+    form_.ui->ListBox1->setBatchSize(listlayoutbatch);
 }
 
 LinkListCommands::~LinkListCommands()
@@ -490,6 +499,20 @@ void LinkListCommands::lettersClick(links::Alphabet alphabet)
 
 // ---- The sitemap loader ----
 
+namespace {
+
+// How long one turn of the event loop adds found addresses to the list at most.
+constexpr qint64 addslice_ms = 15;
+// The addresses added between two looks at the clock.
+constexpr qsizetype addbatch = 4096;
+
+int sharepercent(qint64 done, qint64 total)
+{
+    return int(std::nearbyint(double(done) / double(total + 1) * 100.0));
+}
+
+} // namespace
+
 void LinkListCommands::Button24Click()
 {
     if (busy_) return;
@@ -499,6 +522,13 @@ void LinkListCommands::Button24Click()
     store.settext(links::keys::sitemap_address, address);
     busy_ = true;
     panel_->Button24->setEnabled(false);
+    // The progress window's "остановить" (or its closing) stops the load at whatever stage it
+    // is: the download, the search, or the adding of the addresses.
+    std::atomic_bool& stop = form_.functionwindows().progress_stop_flag;
+    stop = false;
+    TForm65& window = form_.functionwindows().tform65();
+    window.setpercent(0);
+    window.show();
     QCoreApplication::processEvents();
 
     Session& session = form_.session();
@@ -506,43 +536,84 @@ void LinkListCommands::Button24Click()
                                    &session.proxies()};
     const HttpResponse answer = links::fetchsitemap(
         address, services,
-        [this](const HttpRequest& request) {
-            return form_.download(request, DownloadStyle::first);
+        [this, &window](const HttpRequest& request) {
+            HttpRequest r = request;
+            r.progress = [&window](qint64 received, qint64 announced) {
+                if (announced > 0) window.setpercent(sharepercent(received, announced));
+            };
+            return form_.download(r, DownloadStyle::first);
         },
-        nullptr);
-    const QByteArray body = answer.ok ? answer.body : QByteArray();
+        &stop);
+    if (stop) {
+        endsitemap();
+        return;
+    }
 
-    // The scan and the filters run in a worker; the panel follows their progress.
+    // The search and the filters run in a worker; the panel and the gauge follow them.
     auto scan = std::make_shared<links::ListPassProgress>();
     auto filter = std::make_shared<links::ListPassProgress>();
+    scan->stop = filter->stop = &stop;
     auto found = std::make_shared<QStringList>();
     auto* status = new QTimer(this);
     status->setInterval(progressinterval_ms);
-    connect(status, &QTimer::timeout, this, [this, scan] {
+    connect(status, &QTimer::timeout, this, [this, scan, filter, &window] {
         form_.setstatuspanel(1, QStringLiteral(" поиск элементов ") +
                                     QString::number(scan->percent()) + u'%');
+        window.setpercent(filter->total > 0 ? filter->percent() : scan->percent());
     });
     status->start();
-    worker_ = QThread::create([body, settings, scan, filter, found] {
-        const QString text = links::decodesitemap(body);
-        *found = links::filtersitemaptexts(
-            links::findmarkedtexts(text, settings.startmarker, settings.endmarker, *scan), settings,
-            *filter);
+    QByteArray body = answer.ok ? answer.body : QByteArray();
+    worker_ = QThread::create([body = std::move(body), settings, scan, filter, found]() mutable {
+        // Each stage lets go of what it no longer needs: a sitemap of a million addresses is
+        // held as bytes, as text and as the list of its addresses, never all three at once.
+        QString text = links::decodesitemap(body);
+        body = QByteArray();
+        QStringList marked =
+            links::findmarkedtexts(text, settings.startmarker, settings.endmarker, *scan);
+        text = QString();
+        *found = links::filtersitemaptexts(std::move(marked), settings, *filter);
     });
     connect(worker_, &QThread::finished, this, [this, status, found] {
         status->deleteLater();
         worker_->deleteLater();
         worker_ = nullptr;
-        form_.setstatuspanel(1, QStringLiteral(" добавление ссылок 0%"));
-        project::SettingsList* list = form_.store().list(link_list);
-        list->appendandtake(*found, 0);
-        form_.setstatuspanel0(QStringLiteral("элементов к обработке ") +
-                              QString::number(list->count()));
-        form_.setstatuspanel(1, QString());
-        panel_->Button24->setEnabled(true);
-        busy_ = false;
+        addsitemaplinks(found, 0);
     });
     worker_->start();
+}
+
+void LinkListCommands::addsitemaplinks(const std::shared_ptr<QStringList>& found, qsizetype from)
+{
+    // The addresses go into the list a slice at a time, each turn of the event loop as many as
+    // take a few milliseconds, so that the window answers and the stop is seen in between.
+    const qsizetype count = found->size();
+    project::SettingsList* list = form_.store().list(link_list);
+    QElapsedTimer slice;
+    slice.start();
+    while (from < count && !form_.functionwindows().progress_stop_flag) {
+        const int percent = sharepercent(from, count);
+        form_.setstatuspanel(1, QStringLiteral(" добавление ссылок ") + QString::number(percent) +
+                                    u'%');
+        form_.functionwindows().tform65().setpercent(percent);
+        const qsizetype n = std::min(addbatch, count - from);
+        list->appendandtake(found->mid(from, n), 0);
+        from += n;
+        if (from < count && slice.elapsed() >= addslice_ms) {
+            QTimer::singleShot(0, this, [this, found, from] { addsitemaplinks(found, from); });
+            return;
+        }
+    }
+    endsitemap();
+}
+
+void LinkListCommands::endsitemap()
+{
+    form_.setstatuspanel0(QStringLiteral("элементов к обработке ") +
+                          QString::number(form_.store().list(link_list)->count()));
+    form_.setstatuspanel(1, QString());
+    form_.functionwindows().tform65().hide();
+    panel_->Button24->setEnabled(true);
+    busy_ = false;
 }
 
 } // namespace hv::app

@@ -91,6 +91,10 @@ private:
     runpass(std::function<links::ListPassResult(const QStringList&, links::ListPassProgress&)> pass,
             std::function<void(const links::ListPassResult&)> done);
     void generate(const links::GeneratorResult& result, bool toscannerqueue);
+    // The sitemap loader's last steps: the found addresses added to the main list from `from`
+    // on, and the loader's end.
+    void addsitemaplinks(const std::shared_ptr<QStringList>& found, qsizetype from);
+    void endsitemap();
 
     TForm1& form_;
     std::unique_ptr<Ui::LinkGeneratorPanel> panel_;

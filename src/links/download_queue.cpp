@@ -8,18 +8,34 @@ namespace hv::links {
 
 DownloadQueue::DownloadQueue(QObject* parent) : QObject(parent) {}
 
-std::optional<QString> DownloadQueue::takefront()
+void DownloadQueue::postsync()
+{
+    // One look of the model serves every change until it runs.
+    if (syncposted_) return;
+    syncposted_ = true;
+    QMetaObject::invokeMethod(this, &DownloadQueue::sync, Qt::QueuedConnection);
+}
+
+std::optional<QString> DownloadQueue::takefront(qint64* ticket)
 {
     std::lock_guard lock(lock_);
     if (lines_.isEmpty()) return std::nullopt;
     QString line = lines_.takeFirst();
-    ++taken_;
-    // One look of the model serves every line taken until it runs.
-    if (!syncposted_) {
-        syncposted_ = true;
-        QMetaObject::invokeMethod(this, &DownloadQueue::sync, Qt::QueuedConnection);
+    const ReturnedLines::Take take = returned_.take();
+    if (ticket) *ticket = take.ticket;
+    // A line put back that the model never showed leaves no row behind.
+    if (!take.unseen) {
+        ++taken_;
+        postsync();
     }
     return line;
+}
+
+void DownloadQueue::putback(const QString& line, qint64 ticket)
+{
+    std::lock_guard lock(lock_);
+    lines_.insert(returned_.putback(ticket), line);
+    postsync();
 }
 
 int DownloadQueue::count() const
@@ -34,33 +50,44 @@ QStringList DownloadQueue::lines() const
     return lines_;
 }
 
-qsizetype DownloadQueue::takeunseen()
+DownloadQueue::Unseen DownloadQueue::takeunseen()
 {
-    const qsizetype taken = taken_;
+    Unseen unseen;
+    unseen.taken = taken_;
+    for (const qsizetype i : returned_.takeunseen()) unseen.returned.append({int(i), lines_.at(i)});
     taken_ = 0;
     syncposted_ = false;
-    return taken;
+    return unseen;
+}
+
+void DownloadQueue::tellmodel(const Unseen& unseen)
+{
+    // The model holds the taken lines above the lines it was shown: once they are gone, the
+    // lines put back go in at their rows.
+    if (unseen.taken > 0) model_.appendandtake({}, unseen.taken);
+    model_.insertrows(unseen.returned);
 }
 
 void DownloadQueue::sync()
 {
-    qsizetype taken = 0;
+    Unseen unseen;
     {
         std::lock_guard lock(lock_);
-        taken = takeunseen();
+        unseen = takeunseen();
     }
-    if (taken > 0) model_.appendandtake({}, taken);
+    tellmodel(unseen);
 }
 
 void DownloadQueue::append(const QStringList& lines)
 {
-    qsizetype taken = 0;
+    Unseen unseen;
     {
         std::lock_guard lock(lock_);
-        taken = takeunseen();
+        unseen = takeunseen();
         lines_.append(lines);
     }
-    model_.appendandtake(lines, taken);
+    tellmodel(unseen);
+    model_.appendandtake(lines, 0);
 }
 
 void DownloadQueue::setlines(const QStringList& lines)
@@ -68,6 +95,7 @@ void DownloadQueue::setlines(const QStringList& lines)
     {
         std::lock_guard lock(lock_);
         takeunseen();
+        returned_.clear();
         lines_ = lines;
     }
     model_.setitems(lines);
@@ -80,19 +108,26 @@ void DownloadQueue::clear()
 
 void DownloadQueue::removerows(const QList<int>& rows)
 {
-    qsizetype taken = 0;
+    Unseen unseen;
     QList<int> kept;
     {
         std::lock_guard lock(lock_);
-        taken = takeunseen();
-        // The model still shows the taken lines above the list's own.
-        for (const int row : rows)
-            if (row >= taken && row - taken < lines_.size()) kept.append(int(row - taken));
+        // The model still shows the taken lines above the list's own, and not the lines put
+        // back since it last looked.
+        for (const int row : rows) {
+            if (row < taken_) continue;
+            const qsizetype index = returned_.listindex(row - taken_);
+            if (index < lines_.size()) kept.append(int(index));
+        }
+        unseen = takeunseen();
         std::sort(kept.begin(), kept.end());
         kept.erase(std::unique(kept.begin(), kept.end()), kept.end());
-        for (auto it = kept.crbegin(); it != kept.crend(); ++it) lines_.removeAt(*it);
+        for (auto it = kept.crbegin(); it != kept.crend(); ++it) {
+            lines_.removeAt(*it);
+            returned_.removeat(*it);
+        }
     }
-    if (taken > 0) model_.appendandtake({}, taken);
+    tellmodel(unseen);
     model_.removerows(kept);
 }
 

@@ -4,6 +4,7 @@
 // model a window shows follows it in batches on the GUI thread, so a worker never waits for
 // the window and a view keeps its place on the rows that stay.
 
+#include "links/returned_lines.h"
 #include "project/settings_list.h"
 
 #include <QObject>
@@ -22,8 +23,12 @@ public:
     // The rows a window shows (GUI thread).
     project::SettingsList& model() { return model_; }
 
-    // Any thread: the top line, removed; nullopt when the list is empty.
-    std::optional<QString> takefront();
+    // Any thread: the top line, removed; nullopt when the list is empty. `ticket`, when asked
+    // for, names the take for a putback.
+    std::optional<QString> takefront(qint64* ticket = nullptr);
+    // Any thread: a line taken with `ticket` whose download a stop cut short goes back to the
+    // front, after the lines put back that were taken before it.
+    void putback(const QString& line, qint64 ticket);
     int count() const;
     QStringList lines() const;
 
@@ -37,12 +42,21 @@ public:
     void sync();
 
 private:
-    // Under lock_: the lines taken since the model last looked, which it is then told.
-    qsizetype takeunseen();
+    // What the model has not been told since it last looked: the lines taken from the top and
+    // the lines put back (at their rows once all are in).
+    struct Unseen {
+        qsizetype taken = 0;
+        QList<QPair<int, QString>> returned;
+    };
+    // Under lock_: what the model is then told.
+    Unseen takeunseen();
+    void postsync(); // under lock_
+    void tellmodel(const Unseen& unseen);
 
     mutable std::mutex lock_;
     QStringList lines_;
     qsizetype taken_ = 0;
+    ReturnedLines returned_;
     bool syncposted_ = false;
     project::SettingsList model_;
 };

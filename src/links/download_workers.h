@@ -2,6 +2,8 @@
 // The worker threads of a download tool: started together and counted before the first runs,
 // so the last to end knows it is the last; joined by the tool, never left running.
 
+#include <QString>
+
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -9,6 +11,16 @@
 #include <vector>
 
 namespace hv::links {
+
+// What a worker is handed: an address and the file it goes to, or nothing left; with the list
+// line it came from and its take, so that a download a stop cuts short puts the line back.
+struct DownloadHandout {
+    bool nil = true;
+    QString link;
+    QString path;
+    QString line;
+    qint64 ticket = 0;
+};
 
 class DownloadWorkers {
 public:

@@ -47,7 +47,7 @@ MassDownloadEngine::MassDownloadEngine(const QString& programfolder, QObject* pa
 
 MassDownloadEngine::~MassDownloadEngine()
 {
-    // Every transfer is cut short by the abort, so the workers end within moments.
+    // Every transfer is cut short by the stop, so the workers end within moments.
     abort();
     workers_.joinall();
 }
@@ -69,7 +69,6 @@ int MassDownloadEngine::start(const MassDownloadOptions& options)
         std::lock_guard lock(thread_lock);
         download_reserved_paths.clear();
         download_stop_flag = false;
-        abort_flag = false;
         savefolder_ = mapsavefolder(options.savefolder);
         rename_ = options.rename;
         mirror_ = options.mirror;
@@ -89,8 +88,7 @@ void MassDownloadEngine::pause()
 
 void MassDownloadEngine::abort()
 {
-    download_stop_flag = true;
-    abort_flag = true;
+    pause();
 }
 
 bool MassDownloadEngine::wait(int timeoutms)
@@ -129,7 +127,8 @@ DownloadHandout MassDownloadEngine::handout()
 DownloadHandout MassDownloadEngine::handoutlocked()
 {
     for (;;) {
-        const std::optional<QString> line = queue_.takefront();
+        qint64 ticket = 0;
+        const std::optional<QString> line = queue_.takefront(&ticket);
         if (!line) return {};
         if (line->isEmpty()) continue;
 
@@ -167,7 +166,7 @@ DownloadHandout MassDownloadEngine::handoutlocked()
             if (!QFileInfo::exists(path) && !download_reserved_paths.contains(path)) break;
         }
         download_reserved_paths.append(path);
-        return DownloadHandout{false, address, path};
+        return DownloadHandout{false, address, path, *line, ticket};
     }
 }
 
@@ -187,11 +186,13 @@ void MassDownloadEngine::work()
         address = replaceall(address, QStringLiteral("&#039;"), QStringLiteral("'"));
         address = replaceall(address, QStringLiteral("&#034;"), QStringLiteral("\""));
         // A failed download is not reported; it leaves no file.
-        downloadurltofile(address, next.path, &abort_flag);
+        const bool saved = downloadurltofile(address, next.path, &download_stop_flag);
         {
             std::lock_guard lock(thread_lock);
             download_reserved_paths.removeAll(next.path);
         }
+        // Cut short by the stop, the file is not done: its line waits for the next start.
+        if (!saved && download_stop_flag) queue_.putback(next.line, next.ticket);
     }
 }
 

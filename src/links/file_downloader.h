@@ -32,13 +32,6 @@ struct MassDownloadOptions {
 // The thread count field: a number from 1 to 10, anything else 10.
 int downloadthreadcount(const QString& text);
 
-// What a worker is handed: an address and the file it goes to, or nothing left.
-struct DownloadHandout {
-    bool nil = true;
-    QString link;
-    QString path;
-};
-
 // A file name cut to what the file system takes (bytes of its encoded name), its ending kept.
 QString fitfilename(const QString& name, int maxbytes = 255);
 // True when the path lies inside the folder (both absolute, no "." or ".." parts).
@@ -59,10 +52,11 @@ public:
     // Starts the workers over the list and returns how many started; 0, and nothing changes,
     // while a worker of the last start is alive.
     int start(const MassDownloadOptions& options);
-    // "приостановить": each worker finishes its file and ends; the lines not handed out stay.
+    // "приостановить": the downloads under way are cut short (no file is left of them) and
+    // their lines go back to the top of the list in their order; each worker then ends. The
+    // lines not handed out stay.
     void pause();
-    // Closing the program: nothing more is handed out and transfers are cut short (a cut
-    // file never gets its name).
+    // Closing the program: as the pause, which already cuts every transfer short.
     void abort();
     // Waits up to timeoutms for the workers to end and joins them; true when none is left.
     bool wait(int timeoutms);
@@ -91,9 +85,8 @@ private:
     // The engine's own lock: the hand-out and the reserved paths.
     mutable std::mutex thread_lock;
     QStringList download_reserved_paths;
+    // Set by the pause (and the close); every transfer takes it, so it ends them at once.
     std::atomic<bool> download_stop_flag{false};
-    // Set when the program closes: transfers stop at once.
-    std::atomic<bool> abort_flag{false};
     QString savefolder_;
     bool rename_ = true;
     bool mirror_ = false;

@@ -113,7 +113,7 @@ ImageDownloadEngine::ImageDownloadEngine(const QString& programfolder, QObject* 
 
 ImageDownloadEngine::~ImageDownloadEngine()
 {
-    // Every transfer is cut short by the abort, so the workers end within moments.
+    // Every transfer is cut short by the stop, so the workers end within moments.
     abort();
     workers_.joinall();
 }
@@ -133,7 +133,6 @@ int ImageDownloadEngine::start(const ImageDownloadOptions& options)
     {
         std::lock_guard lock(imagesearch_lock);
         imagesearch_stop_flag = false;
-        abort_flag = false;
         image_name_counter = 1;
         image_reserved_paths.clear();
         image_add_to_project = options.addtoproject;
@@ -154,8 +153,7 @@ void ImageDownloadEngine::pause()
 
 void ImageDownloadEngine::abort()
 {
-    imagesearch_stop_flag = true;
-    abort_flag = true;
+    pause();
 }
 
 bool ImageDownloadEngine::wait(int timeoutms)
@@ -182,7 +180,8 @@ ImageHandout ImageDownloadEngine::handout()
 ImageHandout ImageDownloadEngine::handoutlocked()
 {
     for (;;) {
-        const std::optional<QString> entry = queue_.takefront();
+        qint64 ticket = 0;
+        const std::optional<QString> entry = queue_.takefront(&ticket);
         if (!entry) return {};
         const ImageEntry parts = splitimageentry(*entry);
         QString folder = savefolder_;
@@ -208,7 +207,7 @@ ImageHandout ImageDownloadEngine::handoutlocked()
         }
         image_reserved_paths.append(path);
         ++image_name_counter;
-        return ImageHandout{false, parts.link, path};
+        return ImageHandout{false, parts.link, path, *entry, ticket};
     }
 }
 
@@ -223,7 +222,12 @@ void ImageDownloadEngine::work()
             next = handoutlocked();
         }
         if (next.nil) break;
-        const bool saved = downloadurltofile(next.link, next.path, &abort_flag);
+        const bool saved = downloadurltofile(next.link, next.path, &imagesearch_stop_flag);
+        // Cut short by the stop, the picture is not done: its entry waits for the next start.
+        if (!saved && imagesearch_stop_flag) {
+            queue_.putback(next.line, next.ticket);
+            continue;
+        }
         std::lock_guard lock(imagesearch_lock);
         image_done_path = next.path;
         if (saved && image_add_to_project && QFileInfo::exists(next.path)) {

@@ -56,11 +56,7 @@ ImageEntry splitimageentry(const QString& entry);
 QString imagefileending(const QString& link);
 
 // What a worker is handed: a picture address and the file it goes to, or nothing left.
-struct ImageHandout {
-    bool nil = true;
-    QString link;
-    QString path;
-};
+using ImageHandout = DownloadHandout;
 
 struct ImageDownloadOptions {
     // "путь сохранения", as typed: "\" or "/", a "c:\" path inside the program folder.
@@ -84,10 +80,11 @@ public:
     // Starts the workers over the list and returns how many started; 0, and nothing changes,
     // while a worker of the last start is alive.
     int start(const ImageDownloadOptions& options);
-    // "приостановить": each worker finishes its picture and ends; the entries not handed out
-    // stay.
+    // "приостановить": the downloads under way are cut short (no file is left of them) and
+    // their entries go back to the top of the list in their order; each worker then ends. The
+    // entries not handed out stay.
     void pause();
-    // Closing the program: nothing more is handed out and transfers are cut short.
+    // Closing the program: as the pause, which already cuts every transfer short.
     void abort();
     // Waits up to timeoutms for the workers to end and joins them; true when none is left.
     bool wait(int timeoutms);
@@ -113,8 +110,8 @@ private:
     DownloadQueue queue_;
     // The downloader's own lock: the hand-out, the counter and the reserved paths.
     mutable std::mutex imagesearch_lock;
+    // Set by the pause (and the close); every transfer takes it, so it ends them at once.
     std::atomic<bool> imagesearch_stop_flag{false};
-    std::atomic<bool> abort_flag{false};
     qint64 image_name_counter = 1;
     QStringList image_reserved_paths;
     bool image_add_to_project = false;

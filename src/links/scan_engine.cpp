@@ -199,7 +199,6 @@ bool ScanEngine::beginlocked()
     backuppasses_.clear();
     loaded_.store(0);
     stop_.store(false);
-    abort_.store(false);
     if (queue_.isEmpty()) {
         seen_.clear();
         seen_.insert(pending_.startaddress);
@@ -270,12 +269,7 @@ void ScanEngine::pause()
 
 void ScanEngine::stopandjoin()
 {
-    {
-        std::lock_guard lock(state_);
-        stop_.store(true);
-        abort_.store(true);
-        pendingstart_ = false;
-    }
+    pause();
     for (;;) {
         std::list<Worker> all;
         {
@@ -302,12 +296,16 @@ ScanViewChanges ScanEngine::takeviewchanges()
     ScanViewChanges c = std::move(changes_);
     changes_ = {};
     announced_ = false;
+    if (!c.queuereset)
+        for (const qsizetype i : returned_.takeunseen())
+            c.queuereturned.append({int(i), queue_.at(i)});
     return c;
 }
 
 void ScanEngine::resetqueue(const QStringList& lines)
 {
     queue_ = lines;
+    returned_.clear();
     changes_.queuereset = true;
     changes_.queueitems = lines;
     changes_.queueappended.clear();
@@ -435,12 +433,16 @@ void ScanEngine::setqueueandseen(const QStringList& lines)
 void ScanEngine::deletequeuerows(const QList<int>& rows)
 {
     std::lock_guard lock(state_);
-    // The view still shows the lines taken since its last look at the top: a view row r is
-    // queue row r - taken (appended lines lie beyond every view row).
+    // The view still shows the lines taken since its last look at the top, and not the lines
+    // put back since then: a view row r is the (r - taken)-th queue line it was shown
+    // (appended lines lie beyond every view row).
     const qsizetype shift = changes_.queuereset ? 0 : changes_.queuetaken;
     QList<int> own;
-    for (int r : rows)
-        if (r - shift >= 0 && r - shift < queue_.size()) own << int(r - shift);
+    for (int r : rows) {
+        if (r - shift < 0) continue;
+        const qsizetype at = changes_.queuereset ? r : returned_.listindex(r - shift);
+        if (at < queue_.size()) own << int(at);
+    }
     std::sort(own.begin(), own.end());
     own.erase(std::unique(own.begin(), own.end()), own.end());
     for (auto it = own.rbegin(); it != own.rend(); ++it) queue_.removeAt(*it);
@@ -527,26 +529,43 @@ bool ScanEngine::writebackup(QString* failedfile)
     return true;
 }
 
-QString ScanEngine::takenext(bool& empty)
+ScanEngine::Taken ScanEngine::takenext()
 {
     std::lock_guard lock(state_);
+    Taken taken;
     if (queue_.isEmpty()) {
         // Lowered under the lock, so a link queued meanwhile starts a worker for itself.
         active_.fetch_sub(1);
-        empty = true;
-        return {};
+        return taken;
     }
-    empty = false;
-    QString link = queue_.takeFirst();
-    // Lines appended since the last look lie behind every line the view shows.
+    taken.empty = false;
+    taken.line = queue_.takeFirst();
+    const ReturnedLines::Take take = returned_.take();
+    taken.ticket = take.ticket;
+    // Lines appended since the last look lie behind every line the view shows; a line put back
+    // that the view was not shown leaves no row behind.
     if (changes_.queuereset)
         changes_.queueitems = queue_;
-    else
+    else if (!take.unseen)
         ++changes_.queuetaken;
     announce();
-    link.replace(u'\\', u'/');
-    if (!startswithhttp(link)) link.prepend(QStringLiteral("http://"));
-    return link;
+    taken.link = taken.line;
+    taken.link.replace(u'\\', u'/');
+    if (!startswithhttp(taken.link)) taken.link.prepend(QStringLiteral("http://"));
+    return taken;
+}
+
+void ScanEngine::putback(const Taken& taken)
+{
+    std::lock_guard lock(state_);
+    queue_.insert(returned_.putback(taken.ticket), taken.line);
+    // A window command may have made the seen set anew meanwhile; a queued line stays in it.
+    seen_.insert(taken.line);
+    if (changes_.queuereset) {
+        changes_.queueitems = queue_;
+        returned_.takeunseen();
+    }
+    announce();
 }
 
 void ScanEngine::maybebackup()
@@ -573,9 +592,9 @@ bool ScanEngine::fetchpage(const QString& link, QByteArray& body)
     }
     const int attempts = useproxies ? fetch_attempts_with_proxies : 1;
     const QString address = encodeurl(link);
-    for (int attempt = 0; attempt < attempts && !abort_.load(); ++attempt) {
+    for (int attempt = 0; attempt < attempts && !stop_.load(); ++attempt) {
         RequestSettingsValues used;
-        HttpRequest first = services_.newrequest(address, &abort_, &used);
+        HttpRequest first = services_.newrequest(address, &stop_, &used);
         first.followredirects = true;
         if (useproxies && services_.proxies) {
             QString host;
@@ -589,10 +608,10 @@ bool ScanEngine::fetchpage(const QString& link, QByteArray& body)
         HttpRequest get = first;
         if (used.use_clever_http) {
             get = alternativeclientrequest(address, used);
-            get.stop = &abort_;
+            get.stop = &stop_;
         }
         HttpResponse answer = httprequest(get);
-        if (!answer.ok && !abort_.load()) {
+        if (!answer.ok && !stop_.load()) {
             const QString retry = engine::retryaddress(link);
             if (!retry.isEmpty()) {
                 first.url = retry;
@@ -679,12 +698,17 @@ void ScanEngine::runworker()
     for (;;) {
         if (stop_.load()) return;
         maybebackup();
-        bool empty = false;
-        const QString link = takenext(empty);
-        if (empty) return;
+        const Taken taken = takenext();
+        if (taken.empty) return;
+        const QString& link = taken.link;
         QByteArray body;
         if (!fetchpage(link, body)) {
-            if (abort_.load()) return;
+            // Cut short by the pause: the page was not loaded, so it is fetched again first
+            // when the scan goes on.
+            if (stop_.load()) {
+                putback(taken);
+                return;
+            }
             {
                 std::lock_guard lock(state_);
                 failed_ << link;

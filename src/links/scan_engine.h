@@ -10,6 +10,7 @@
 // parallel. No worker waits for the window and the window never waits for the processing lock.
 
 #include "links/link_filters.h"
+#include "links/returned_lines.h"
 #include "net/request_services.h"
 
 #include <QObject>
@@ -82,8 +83,10 @@ struct ScanViewChanges {
     bool queuereset = false; // the queue was replaced: queueitems holds it whole
     QStringList queueitems;
     QStringList queueappended; // lines put at the end, then
-    qsizetype queuetaken = 0;  // lines taken from the front
-    bool foundreset = false;   // the found links were replaced: founditems holds them
+    qsizetype queuetaken = 0;  // lines taken from the front, then
+    // lines put back at the front, each at the row it holds once all are in (ascending)
+    QList<QPair<int, QString>> queuereturned;
+    bool foundreset = false; // the found links were replaced: founditems holds them
     QStringList founditems;
     QStringList foundappended;
 };
@@ -97,11 +100,14 @@ public:
 
     // Start: continues a non-empty queue, or begins one at `startaddress` (the seen set then
     // holds only it). `maxthreads` 1..50. The proxy list is read by the caller. When workers of
-    // an earlier scan are still finishing their page, the start waits for the last of them.
+    // an earlier scan are still ending, the start waits for the last of them (moments, as the
+    // pause cuts their transfers short).
     void start(const QString& startaddress, int maxthreads, const ScanSettings& settings);
-    // The pause request: each worker ends after its current page.
+    // The pause request: transfers under way are cut short and their links go back to the
+    // front of the queue, in the order they were taken; a page already loaded is processed;
+    // then each worker ends.
     void pause();
-    // For the program's close: pause, abort transfers in progress, join every worker.
+    // For the program's close: pause and join every worker.
     void stopandjoin();
     bool stopflag() const { return stop_.load(); }
     // True while a worker lives or a start waits for the last of them.
@@ -190,7 +196,16 @@ private:
     void beginpending();
     bool beginlocked(); // state lock held
     void announce();    // state lock held
-    QString takenext(bool& empty);
+    // The next link to fetch (the queue line made an address), with the line as it stood and
+    // its take for a putback.
+    struct Taken {
+        bool empty = true;
+        QString link;
+        QString line;
+        qint64 ticket = 0;
+    };
+    Taken takenext();
+    void putback(const Taken& taken);
     bool fetchpage(const QString& link, QByteArray& body);
     void processpage(const QString& link, const QByteArray& body);
     void maybebackup();
@@ -213,6 +228,7 @@ private:
     ScanSettings settings_;
     QString backupfolder_;
     ScanViewChanges changes_;
+    ReturnedLines returned_;
     bool announced_ = false;
     std::list<Worker> workers_;
     QList<qint64> backuppasses_;
@@ -224,8 +240,8 @@ private:
     } pending_;
     qint64 backupcounter_ = 0;
 
+    // The pause: every transfer of the scan takes it, so it ends them at once.
     std::atomic<bool> stop_{false};
-    std::atomic<bool> abort_{false};
     std::atomic<bool> noqueuegrowth_{false};
     std::atomic<int> backupinterval_{0};
     std::atomic<int> maxthreads_{10};

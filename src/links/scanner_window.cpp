@@ -362,6 +362,7 @@ void TForm48::syncviews()
         queue->setitems(changes.queueitems);
     else if (!changes.queueappended.isEmpty() || changes.queuetaken > 0)
         queue->appendandtake(changes.queueappended, changes.queuetaken);
+    queue->insertrows(changes.queuereturned);
     found_.apply(changes, engine_.foundcount());
     recheckcounts();
 }

@@ -88,7 +88,7 @@ QStringList findmarkedtexts(const QString& text, const QString& startmarker,
     progress.total = text.size() + 1;
     if (startmarker.isEmpty() || endmarker.isEmpty()) return found;
     qsizetype from = 0;
-    for (;;) {
+    while (!progress.stopped()) {
         const qsizetype p = text.indexOf(startmarker, from);
         if (p < 0) break;
         const qsizetype q = text.indexOf(endmarker, p + 1);
@@ -106,7 +106,7 @@ QStringList findmarkedtexts(const QString& text, const QString& startmarker,
     return found;
 }
 
-QStringList filtersitemaptexts(const QStringList& texts, const SitemapSettings& settings,
+QStringList filtersitemaptexts(QStringList texts, const SitemapSettings& settings,
                                ListPassProgress& progress)
 {
     progress.total = texts.size();
@@ -115,7 +115,7 @@ QStringList filtersitemaptexts(const QStringList& texts, const SitemapSettings& 
         return texts;
     }
     QStringList kept;
-    for (qsizetype i = 0; i < texts.size(); ++i) {
+    for (qsizetype i = 0; i < texts.size() && !progress.stopped(); ++i) {
         QString text = performfilters(texts.at(i), settings.filters);
         if (!settings.rules.isEmpty()) text = searchreplace(text, settings.rules, true);
         if (!text.isEmpty()) kept.append(text);

@@ -52,13 +52,15 @@ QString decodesitemap(const QByteArray& body);
 
 // Every non-empty text between a start marker and the first end marker after it, in order;
 // blanks, tabs and line breaks at both ends dropped (a list entry is one line), entities left
-// as they stand. The progress counts the text's characters.
+// as they stand. The progress counts the text's characters; its stop ends the search with what
+// it has found.
 QStringList findmarkedtexts(const QString& text, const QString& startmarker,
                             const QString& endmarker, ListPassProgress& progress);
 
 // With "применять фильтры": performfilters of each text, then the rules (letter case ignored);
-// empty texts dropped. Without it the texts as they are.
-QStringList filtersitemaptexts(const QStringList& texts, const SitemapSettings& settings,
+// empty texts dropped. Without it the texts as they are. The progress's stop ends it with what
+// it has kept.
+QStringList filtersitemaptexts(QStringList texts, const SitemapSettings& settings,
                                ListPassProgress& progress);
 
 } // namespace hv::links

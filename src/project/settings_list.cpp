@@ -144,6 +144,23 @@ bool SettingsList::clear()
     return setitems(QStringList());
 }
 
+bool SettingsList::insertrows(const QList<QPair<int, QString>>& rows)
+{
+    Q_ASSERT(QThread::currentThread() == thread());
+    if (rows.isEmpty()) return false;
+    for (const auto& [wanted, item] : rows) {
+        const int row = std::clamp(wanted, 0, count());
+        beginInsertRows(QModelIndex(), row, row);
+        {
+            std::unique_lock l(lock_);
+            items_.insert(row, item);
+        }
+        endInsertRows();
+    }
+    emit listchanged();
+    return true;
+}
+
 bool SettingsList::removeat(int row)
 {
     return removerows({row});

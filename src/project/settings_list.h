@@ -5,6 +5,7 @@
 
 #include <QAbstractListModel>
 #include <QList>
+#include <QPair>
 #include <QStringList>
 
 #include <shared_mutex>
@@ -34,6 +35,9 @@ public:
     // run's queue changes between two looks, applied without comparing the whole list.
     bool appendandtake(const QStringList& appended, qsizetype taken);
     bool clear();
+    // Items put back among the others, as row inserts: each at the row it holds once all are
+    // in, the rows ascending. Rows beyond the end append.
+    bool insertrows(const QList<QPair<int, QString>>& rows);
     // Row removals that remove model rows, so that views keep their selection and scroll
     // position on the rows that stay. Out-of-range rows are ignored; each returns whether the
     // list changed.

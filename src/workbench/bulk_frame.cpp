@@ -5,6 +5,7 @@
 #include "text/files/file_helpers.h"
 #include "text/files/text_files.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTimer>
 
@@ -23,6 +24,7 @@ public:
     explicit Context(BulkFrame& frame) : frame_(frame) {}
     bool stoprequested() const override { return frame_.bulk_stop_flag; }
     void showstepprogress(const QString& text) override { frame_.view_.showstepprogress(text); }
+    void serveevents() override { QCoreApplication::processEvents(); }
     int workbenchselected() const override
     {
         return frame_.workbench_.selectednode ? frame_.workbench_.selectednode() : nonode;

@@ -39,6 +39,9 @@ public:
     virtual bool stoprequested() const = 0;
     // Status panel 1: progress inside one long transformation.
     virtual void showstepprogress(const QString& text) = 0;
+    // Lets the window's events run for a moment inside a long transformation, the stop button
+    // among them (the operation controls stay unavailable).
+    virtual void serveevents() = 0;
     // The node selected in the workbench tree (nonode when none).
     virtual int workbenchselected() const = 0;
     // The attribute field of the workbench window that shows the selected document's value.

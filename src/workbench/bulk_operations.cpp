@@ -78,13 +78,22 @@ BulkOperations::steps(std::function<QString(const QString&, BulkRunContext&)> tr
 
 namespace {
 
+// Every 30,000 steps of a long transformation: the progress in status panel 1 and a moment
+// for the window's events, so that the stop button is seen inside one long document.
 StepProgress stepprogress(BulkRunContext& context)
 {
     return [&context](const QString& text) {
         if (context.stoprequested()) return true;
         context.showstepprogress(text);
-        return false;
+        context.serveevents();
+        return context.stoprequested();
     };
+}
+
+// After every line of a long line scan.
+StopCheck stopcheck(BulkRunContext& context)
+{
+    return [&context] { return context.stoprequested(); };
 }
 
 } // namespace
@@ -157,7 +166,7 @@ std::optional<BulkOperation> BulkOperations::operation(const QString& button)
         BulkOperation op = steps([this, &s](const QString& text, BulkRunContext& c) {
             int deleted = 0;
             const QString result = deletelinescontaining(text, s.text(tk::delete_lines_pattern),
-                                                         &deleted, stepprogress(c));
+                                                         &deleted, stepprogress(c), stopcheck(c));
             if (!c.stoprequested()) env_.frame.bulk_deleted_lines += deleted;
             return result;
         });
@@ -178,7 +187,9 @@ std::optional<BulkOperation> BulkOperations::operation(const QString& button)
     if (button == u"Button18")
         return simple([](const QString& text) { return deletetrailingblanklines(text); });
     if (button == u"Button19")
-        return simple([](const QString& text) { return deleteblanklines(text); });
+        return steps([](const QString& text, BulkRunContext& c) {
+            return deleteblanklinesbysteps(text, stepprogress(c), stopcheck(c));
+        });
     if (button == u"Button20")
         return simple([&s](const QString& text) {
             return cutfromstart(text, s.text(tk::cut_from_start_bound), s.flag(tk::cut_with_bound));
@@ -188,12 +199,14 @@ std::optional<BulkOperation> BulkOperations::operation(const QString& button)
             return cuttoend(text, s.text(tk::cut_to_end_bound), s.flag(tk::cut_with_bound));
         });
     if (button == u"Button37")
-        return simple([&s](const QString& text) {
-            return deletelinesbylength(text, s.number(tk::shorter_than), 0);
+        return steps([&s](const QString& text, BulkRunContext& c) {
+            return deletelinesbylengthbysteps(text, s.number(tk::shorter_than), 0, stepprogress(c),
+                                              stopcheck(c));
         });
     if (button == u"Button38")
-        return simple([&s](const QString& text) {
-            return deletelinesbylength(text, 0, s.number(tk::longer_than));
+        return steps([&s](const QString& text, BulkRunContext& c) {
+            return deletelinesbylengthbysteps(text, 0, s.number(tk::longer_than), stepprogress(c),
+                                              stopcheck(c));
         });
 
     // Inserting and replacing.

@@ -251,11 +251,16 @@ QString cutbetweenbounds(const QString& text, const QString& startbound, const Q
     return out;
 }
 
-QString deletelinescontaining(const QString& text, const QString& pattern, int* deleted,
-                              const StepProgress& progress)
+namespace {
+
+// The text without the lines `drop` picks, in one pass over its lines that looks at the stop
+// after every line and reports its progress every 30,001 lines; a stop gives the text back as
+// it came and counts nothing.
+template <class Drop>
+QString droplines(const QString& text, Drop&& drop, int* deleted, const StepProgress& progress,
+                  const StopCheck& stopped)
 {
     const QStringList lines = splitlines(text);
-    const QString lowerpattern = lowercasetext(pattern);
     QStringList kept;
     kept.reserve(lines.size());
     int removed = 0;
@@ -266,14 +271,47 @@ QString deletelinescontaining(const QString& text, const QString& pattern, int* 
                          QStringLiteral("%")))
                 return text;
         }
-        if (!lowerpattern.isEmpty() && lowercasetext(lines[i]).contains(lowerpattern)) {
+        if (drop(lines[i]))
             ++removed;
-            continue;
-        }
-        kept << lines[i];
+        else
+            kept << lines[i];
+        if (stopped && stopped()) return text;
     }
     if (deleted) *deleted += removed;
     return joinlines(kept);
+}
+
+} // namespace
+
+QString deletelinescontaining(const QString& text, const QString& pattern, int* deleted,
+                              const StepProgress& progress, const StopCheck& stopped)
+{
+    const QString lowerpattern = lowercasetext(pattern);
+    return droplines(
+        text,
+        [&lowerpattern](const QString& line) {
+            return !lowerpattern.isEmpty() && lowercasetext(line).contains(lowerpattern);
+        },
+        deleted, progress, stopped);
+}
+
+QString deleteblanklinesbysteps(const QString& text, const StepProgress& progress,
+                                const StopCheck& stopped)
+{
+    return droplines(
+        text, [](const QString& line) { return isblankline(line); }, nullptr, progress, stopped);
+}
+
+QString deletelinesbylengthbysteps(const QString& text, int minlength, int maxlength,
+                                   const StepProgress& progress, const StopCheck& stopped)
+{
+    return droplines(
+        text,
+        [minlength, maxlength](const QString& line) {
+            return (minlength != 0 && line.size() < minlength) ||
+                   (maxlength != 0 && line.size() > maxlength);
+        },
+        nullptr, progress, stopped);
 }
 
 QString cutfromstart(const QString& text, const QString& bound, bool withbound)

@@ -15,6 +15,9 @@ namespace hv::workbench {
 // Progress of a long character scan: asked every 30,000 steps; returns true to stop (the scan
 // then returns what it has, which the run drops).
 using StepProgress = std::function<bool(const QString& progresstext)>;
+// Asked after every line of a long line scan: true stops it at once (it then hands back the
+// text it was given, which the run drops).
+using StopCheck = std::function<bool()>;
 
 // Pictures.
 // Every picture's source value (found inside its "<img" tag) gets the prefix before it.
@@ -32,9 +35,17 @@ QString addimgtitlealt(const QString& text, const QString& title, bool addtitle,
 // lies between them).
 QString cutbetweenbounds(const QString& text, const QString& startbound, const QString& endbound,
                          bool withbounds);
-// Removes the lines that contain the pattern; deleted counts them.
+// Removes the lines that contain the pattern; deleted counts them. A stop seen after a line,
+// or asked for at a progress step, hands back the text as it came and counts nothing.
 QString deletelinescontaining(const QString& text, const QString& pattern, int* deleted,
-                              const StepProgress& progress = {});
+                              const StepProgress& progress = {}, const StopCheck& stopped = {});
+// deleteblanklines and deletelinesbylength of the text routines, as long line scans: the same
+// result, with the progress and the stop of deletelinescontaining.
+QString deleteblanklinesbysteps(const QString& text, const StepProgress& progress = {},
+                                const StopCheck& stopped = {});
+QString deletelinesbylengthbysteps(const QString& text, int minlength, int maxlength,
+                                   const StepProgress& progress = {},
+                                   const StopCheck& stopped = {});
 // The text from the first occurrence of the bound on (the bound dropped when withbound).
 QString cutfromstart(const QString& text, const QString& bound, bool withbound);
 // The text up to the last occurrence of the bound (the bound dropped when withbound).

@@ -181,13 +181,18 @@ TEST_F(FileDownloaderWindow, PauseKeepsTheRestAndTheNextStartContinues)
     ASSERT_TRUE(test::waituntil([&] { return server.requests().size() >= 2; }));
     QTest::mouseClick(ui.Button5, Qt::LeftButton);
     ASSERT_TRUE(waitend());
-    // How many the two workers took before the pause reached them depends on the machine's
-    // load; what matters is that the rest stayed and everything taken was fetched once and saved.
+    // How many files the two workers saved before the pause reached them depends on the
+    // machine's load; what matters is that the downloads under way were cut short and stayed
+    // listed, in the list's order, with the lines not taken.
     const int left = ui.ListBox1->model()->rowCount();
     EXPECT_GT(left, 0);
     EXPECT_EQ(form.statustext(), QStringLiteral(" элементов к загрузке: %1").arg(left));
     EXPECT_EQ(filesbelow(save()).size(), 16 - left);
-    EXPECT_EQ(server.requests().size(), 16 - left);
+    QStringList notsaved;
+    for (int i = 0; i < 16; ++i)
+        if (!QFile::exists(save() + QStringLiteral("%1.bin").arg(i))) notsaved << lines.at(i);
+    EXPECT_EQ(engine.queue().lines(), notsaved);
+    EXPECT_EQ(engine.queue().model().items(), notsaved);
 
     ui.Edit2->setText(QStringLiteral("25")); // falls back to 10
     QTest::mouseClick(ui.Button1, Qt::LeftButton);

@@ -13,6 +13,8 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <functional>
+
 using namespace hv;
 using hv::links::DownloadHandout;
 using hv::links::MassDownloadEngine;
@@ -48,6 +50,21 @@ protected:
         ASSERT_TRUE(engine.wait(5000));
     }
     bool finish() { return engine.wait(20000); }
+    // `count` routes at `pattern` ("%1" standing for 0 to count-1) answering body(i), each made
+    // slow by `slow`: their addresses.
+    QStringList routebodies(const QString& pattern, int count,
+                            const std::function<void(Route&)>& slow)
+    {
+        QStringList urls;
+        for (int i = 0; i < count; ++i) {
+            const QString path = pattern.arg(i);
+            Route r = Route::text(body(i), "application/octet-stream");
+            slow(r);
+            server.route(path.toUtf8(), r);
+            urls << server.url(path);
+        }
+        return urls;
+    }
 };
 
 TEST(MassDownloadThreads, ThreadCountFieldFallsBackToTen)
@@ -103,34 +120,67 @@ TEST_F(MassDownloadTest, ThirtyFilesWithRepeatedNamesAllArriveUnderNumberedNames
     ASSERT_TRUE(test::waituntil([&] { return engine.queue().model().count() == 0; }));
 }
 
-TEST_F(MassDownloadTest, PauseLeavesTheLinesNotHandedOutAndTheNextStartGoesOn)
+TEST_F(MassDownloadTest, PauseLeavesTheLinesNotDownloadedAndTheNextStartGoesOn)
 {
-    QStringList lines;
-    for (int i = 0; i < 12; ++i) {
-        const QString path = QStringLiteral("/p/%1.bin").arg(i);
-        Route r = Route::text(body(i), "application/octet-stream");
-        r.delayms = 150;
-        server.route(path.toUtf8(), r);
-        lines << server.url(path);
-    }
+    const QStringList lines =
+        routebodies(QStringLiteral("/p/%1.bin"), 12, [](Route& r) { r.delayms = 150; });
     engine.queue().append(lines);
     ASSERT_EQ(engine.start(options(2)), 2);
     ASSERT_TRUE(test::waituntil([&] { return engine.queue().count() <= 10; }));
     engine.pause();
     ASSERT_TRUE(finish());
     const int left = engine.queue().count();
-    EXPECT_GE(left, 8);
-    EXPECT_LE(left, 10);
-    // What was handed out was downloaded; nothing else was.
+    EXPECT_GE(left, 10);
+    // What arrived whole left the list; the downloads the pause cut short are listed again.
     EXPECT_EQ(filesbelow(save()).size(), 12 - left);
-    // The remaining lines are the last ones of the list, in order.
-    EXPECT_EQ(engine.queue().lines(), lines.mid(12 - left));
+    // The remaining lines are the ones not downloaded, in the list's order.
+    QStringList notdownloaded;
+    for (int i = 0; i < 12; ++i)
+        if (!QFile::exists(save() + QStringLiteral("%1.bin").arg(i))) notdownloaded << lines.at(i);
+    EXPECT_EQ(engine.queue().lines(), notdownloaded);
 
     ASSERT_EQ(engine.start(options(4)), 4);
     ASSERT_TRUE(finish());
     EXPECT_EQ(filesbelow(save()).size(), 12);
     for (int i = 0; i < 12; ++i)
         EXPECT_EQ(readfile(save() + QStringLiteral("%1.bin").arg(i)), body(i));
+}
+
+// Files that drip a byte a second once half of them has come: no time-out fires while they
+// come. The pause cuts the three downloads short at once; no file is left of them, and their
+// lines stand again on top of the list in their order, so the next start fetches them whole.
+TEST_F(MassDownloadTest, PauseCutsDrippingDownloadsShortAndKeepsTheirLines)
+{
+    QStringList lines = routebodies(QStringLiteral("/drip/%1.bin"), 3, [](Route& r) {
+        r.dripms = 1000;
+        r.dripafter = 1000;
+    });
+    server.route("/after.bin", Route::text(body(9), "application/octet-stream"));
+    lines << server.url(QStringLiteral("/after.bin"));
+    engine.queue().append(lines);
+    int ended = 0;
+    QObject::connect(&engine, &MassDownloadEngine::finished, [&] { ++ended; });
+    ASSERT_EQ(engine.start(options(3)), 3);
+    ASSERT_TRUE(test::waituntil([&] { return server.requests().size() == 3; }));
+    engine.pause();
+    // Every worker ends at once; a hang would wait for half an hour of dripping.
+    ASSERT_TRUE(test::waituntil([&] { return ended == 1; }, 10000));
+    EXPECT_FALSE(engine.busy());
+    EXPECT_EQ(engine.queue().lines(), lines);
+    ASSERT_TRUE(test::waituntil([&] { return engine.queue().model().items() == lines; }));
+    EXPECT_TRUE(engine.reservedpaths().isEmpty());
+    EXPECT_TRUE(
+        QDir(save()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+
+    // The next start takes them again, first, and they arrive whole.
+    routebodies(QStringLiteral("/drip/%1.bin"), 3, [](Route&) {});
+    ASSERT_EQ(engine.start(options(1)), 1);
+    ASSERT_TRUE(finish());
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(readfile(save() + QStringLiteral("%1.bin").arg(i)), body(i));
+    EXPECT_EQ(readfile(save() + QStringLiteral("after.bin")), body(9));
+    EXPECT_EQ(QString::fromUtf8(server.requests().at(3).target), QStringLiteral("/drip/0.bin"));
+    EXPECT_EQ(engine.queue().count(), 0);
 }
 
 TEST_F(MassDownloadTest, MirroredFoldersFollowTheAddressLevels)
@@ -288,6 +338,40 @@ TEST(MassDownloadEnd, DestroyingTheEngineJoinsItsWorkers)
     engine.reset();
     EXPECT_LT(t.elapsed(), 5000);
     EXPECT_TRUE(QDir(home.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// Lines put back go to the top in the order they were taken, whatever order they come back in,
+// and the list model follows every step by rows.
+TEST_F(MassDownloadTest, PutBackLinesReturnInTakenOrderAndTheModelFollows)
+{
+    auto& q = engine.queue();
+    q.append({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")});
+    qint64 ta = 0, tb = 0, tc = 0;
+    EXPECT_EQ(q.takefront(&ta), QStringLiteral("a"));
+    EXPECT_EQ(q.takefront(&tb), QStringLiteral("b"));
+    EXPECT_EQ(q.takefront(&tc), QStringLiteral("c"));
+    q.sync();
+    EXPECT_EQ(q.model().items(), QStringList{QStringLiteral("d")});
+
+    int resets = 0;
+    QObject::connect(&q.model(), &QAbstractItemModel::modelReset, [&] { ++resets; });
+    q.putback(QStringLiteral("c"), tc);
+    q.sync();
+    EXPECT_EQ(q.model().items(), (QStringList{"c", "d"}));
+    // "a" comes back before "c" though later; the model has not looked when a row is removed.
+    q.putback(QStringLiteral("a"), ta);
+    EXPECT_EQ(q.lines(), (QStringList{"a", "c", "d"}));
+    q.removerows({1}); // the model's "d"
+    EXPECT_EQ(q.lines(), (QStringList{"a", "c"}));
+    EXPECT_EQ(q.model().items(), (QStringList{"a", "c"}));
+    q.putback(QStringLiteral("b"), tb);
+    EXPECT_EQ(q.lines(), (QStringList{"a", "b", "c"}));
+    // A line taken again before the model saw it come back leaves no row behind.
+    EXPECT_EQ(q.takefront(), QStringLiteral("a"));
+    EXPECT_EQ(q.takefront(), QStringLiteral("b"));
+    q.sync();
+    EXPECT_EQ(q.model().items(), QStringList{QStringLiteral("c")});
+    EXPECT_EQ(resets, 0);
 }
 
 TEST_F(MassDownloadTest, WindowEditsKeepTheModelInStepWithTakenLines)

@@ -226,16 +226,53 @@ TEST_F(ImageDownloadTest, WithoutTheBoxNothingReachesTheProject)
     EXPECT_EQ(added, 0);
 }
 
-TEST_F(ImageDownloadTest, PauseKeepsTheEntriesNotHandedOut)
+TEST_F(ImageDownloadTest, PauseKeepsTheEntriesNotDownloaded)
 {
-    engine.queue().append(test::urlsof(
-        server, test::routedelayed(server, QStringLiteral("/s%1.jpg"), 30, "image/jpeg", 200)));
+    const QStringList entries = test::urlsof(
+        server, test::routedelayed(server, QStringLiteral("/s%1.jpg"), 30, "image/jpeg", 200));
+    engine.queue().append(entries);
     ASSERT_GT(engine.start({save(), false}), 0);
     ASSERT_TRUE(test::waituntil([&] { return engine.queue().count() <= 20; }));
     engine.pause();
     ASSERT_TRUE(engine.wait(20000));
-    EXPECT_EQ(engine.queue().count(), 20);
-    EXPECT_EQ(filesbelow(save()).size(), 10);
+    // The pictures under way when the pause came were cut short and are listed again; only
+    // what arrived whole left the list.
+    const int left = engine.queue().count();
+    EXPECT_GE(left, 20);
+    EXPECT_EQ(filesbelow(save()).size(), 30 - left);
+    // The k-th entry handed out went to image-(k+1).jpg; the rest stand in their order.
+    QStringList expected;
+    for (int k = 0; k < entries.size(); ++k)
+        if (!QFile::exists(save() + QStringLiteral("image-%1.jpg").arg(k + 1)))
+            expected << entries.at(k);
+    EXPECT_EQ(engine.queue().lines(), expected);
+}
+
+// Pictures that drip a byte a second: the pause cuts all ten downloads short at once, no file is
+// left of them, and the entries (with their folders) go back to the top of the list in order.
+TEST_F(ImageDownloadTest, PauseCutsDrippingPicturesShortAndKeepsTheirEntries)
+{
+    QStringList entries;
+    for (int i = 0; i < 12; ++i) {
+        const QString path = QStringLiteral("/d%1.jpg").arg(i);
+        Route r = Route::text(QByteArray(400, 'j'), "image/jpeg");
+        r.dripms = 1000;
+        r.dripafter = 200;
+        server.route(path.toUtf8(), r);
+        entries << server.url(path) + QStringLiteral("[foldename]:кошки");
+    }
+    engine.queue().append(entries);
+    int ended = 0;
+    QObject::connect(&engine, &ImageDownloadEngine::finished, [&] { ++ended; });
+    ASSERT_EQ(engine.start({save(), true}), ImageDownloadEngine::workercount);
+    ASSERT_TRUE(test::waituntil([&] { return server.requests().size() == 10; }));
+    engine.pause();
+    // A hang would wait for the dripping's 200 seconds.
+    ASSERT_TRUE(test::waituntil([&] { return ended == 1; }, 10000));
+    EXPECT_EQ(engine.queue().lines(), entries);
+    EXPECT_TRUE(filesbelow(save()).isEmpty()) << filesbelow(save()).join(u' ').toStdString();
+    EXPECT_TRUE(
+        QDir(save() + QStringLiteral("кошки")).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
 } // namespace

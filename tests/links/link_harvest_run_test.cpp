@@ -375,6 +375,55 @@ TEST_F(LinkRunTest, StopDuringAPauseEndsItAtOnce)
     EXPECT_TRUE(host.panel1history.contains(u(u" пауза")));
 }
 
+// A page that drips a byte a second never meets a time-out. A stop while it comes aborts the
+// transfer at once: the run ends with the entry, its parameter and the entries after it still
+// listed, no retry goes out and no download is left running.
+TEST_F(LinkRunTest, AStopDuringADrippingPageEndsTheRunAtOnce)
+{
+    Route drip = Route::text("<a href=\"/x\">" + QByteArray(300, ' '));
+    drip.dripms = 1000;
+    drip.dripafter = 20;
+    server.route("/drip", drip);
+    server.route("/p", Route::text("<a href=\"/y\">"));
+    const QStringList entries{url("/drip") + QStringLiteral("[PARAM]:k"), url("/p")};
+    list().setitems(entries);
+
+    // The stop is pressed once the page is under way; should the run not end, the program's
+    // close aborts the transfer after ten seconds so that the test fails instead of waiting
+    // for five minutes of dripping.
+    QElapsedTimer sincestop;
+    bool hung = false;
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!sincestop.isValid()) {
+            if (server.requests().size() == 1) {
+                sincestop.start();
+                run->stop();
+            }
+        } else if (!hung && sincestop.elapsed() > 10000) {
+            hung = true;
+            host.downloads().abortall();
+        }
+    });
+    watch.start();
+    run->links();
+    watch.stop();
+    ASSERT_TRUE(sincestop.isValid());
+    EXPECT_FALSE(hung);
+    EXPECT_FALSE(run->running());
+    EXPECT_EQ(host.downloads().active(), 0);
+    EXPECT_EQ(list().items(), entries);
+    EXPECT_EQ(server.requests().size(), 1);
+    // The stopped run shows what it collected: nothing.
+    EXPECT_EQ(host.collected, QStringList{QString()});
+    EXPECT_TRUE(home.exists(QStringLiteral("out/l.txt")));
+    EXPECT_EQ(output(), QByteArray());
+    EXPECT_TRUE(host.startbutton);
+    EXPECT_FALSE(host.pausebutton);
+    EXPECT_EQ(fake.beeps(), 0);
+}
+
 TEST_F(LinkRunTest, UnwritableOutputKeepsTheLinks)
 {
     server.route("/p", Route::text("<a href=\"/x\">"));

@@ -343,3 +343,16 @@ TEST(SitemapScan, FiltersAndRulesOnlyWhenAsked)
     settings.applyfilters = true;
     EXPECT_EQ(filtersitemaptexts(texts, settings, progress), QStringList{"http://b.test/x"});
 }
+
+TEST(SitemapScan, AStopEndsTheSearchAndTheFilters)
+{
+    const std::atomic_bool stopped{true};
+    ListPassProgress progress;
+    progress.stop = &stopped;
+    EXPECT_TRUE(findmarkedtexts(QStringLiteral("<loc>a</loc><loc>b</loc>"), QStringLiteral("<loc>"),
+                                QStringLiteral("</loc>"), progress)
+                    .isEmpty());
+    SitemapSettings settings;
+    settings.applyfilters = true;
+    EXPECT_TRUE(filtersitemaptexts({"http://a.test/x"}, settings, progress).isEmpty());
+}

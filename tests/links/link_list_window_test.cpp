@@ -22,6 +22,7 @@
 #include "ui_progress_window.h"
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QListView>
@@ -29,6 +30,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 
 #include <thread>
 
@@ -532,4 +534,83 @@ TEST_F(SitemapLoaderTest, Utf8FiltersAndTheWwwRetry)
     EXPECT_EQ(load("http://a.test/only-www.xml"), QStringList{"http://a.test/w"});
     EXPECT_EQ(www.lastrequest().target, "/only-www.xml");
     EXPECT_EQ(server.requests().last().target, "/only-www.xml");
+}
+
+// A sitemap that drips a byte a second: the window keeps answering while it comes, and the
+// progress window's "остановить" ends the load at once with nothing added.
+TEST_F(SitemapLoaderTest, AStopDuringADrippingDownloadEndsTheLoadAtOnce)
+{
+    test::Route drip =
+        test::Route::text("<loc>http://a.test/1</loc>" + QByteArray(300, ' '), "text/xml");
+    drip.dripms = 1000;
+    drip.dripafter = 26;
+    server.route("/drip.xml", drip);
+    links().setitems({"already"});
+    panelchild<QLineEdit>("Edit30")->setText(QStringLiteral("http://a.test/drip.xml"));
+    app::TForm65& window = form->functionwindows().tform65();
+
+    // The stop is pressed once the sitemap is under way; should the load not end, the program's
+    // close aborts it after ten seconds, so that the test fails instead of waiting five minutes.
+    QElapsedTimer sincestop;
+    bool hung = false;
+    QString panelwhiledripping;
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!sincestop.isValid()) {
+            if (server.requests().size() != 1 || !window.isVisible()) return;
+            panelwhiledripping = form->statuspanel(1);
+            sincestop.start();
+            QTest::mouseClick(window.ui->Button1, Qt::LeftButton);
+        } else if (!hung && sincestop.elapsed() > 10000) {
+            hung = true;
+            form->downloads().abortall();
+        }
+    });
+    watch.start();
+    QTest::mouseClick(panelchild<QPushButton>("Button24"), Qt::LeftButton);
+    ASSERT_TRUE(waituntil([&] { return !tools().busy(); }, 20000));
+    watch.stop();
+    ASSERT_TRUE(sincestop.isValid());
+    EXPECT_FALSE(hung);
+    EXPECT_TRUE(panelwhiledripping.startsWith(u(u" загрузка документа ")))
+        << panelwhiledripping.toStdString();
+    EXPECT_EQ(links().items(), QStringList{"already"});
+    EXPECT_EQ(server.requests().size(), 1); // no retry after a stop
+    EXPECT_EQ(www.requests().size(), 0);
+    EXPECT_EQ(form->downloads().active(), 0);
+    EXPECT_TRUE(panelchild<QPushButton>("Button24")->isEnabled());
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_TRUE(form->statuspanel(1).isEmpty());
+    EXPECT_EQ(form->statuspanel(0), u(u"элементов к обработке 1"));
+}
+
+// The found addresses go into the list a slice at a time with the window served in between:
+// the panel shows the adding's progress, and a stop pressed while they go in keeps the ones
+// already added, in their order, and adds no more.
+TEST_F(SitemapLoaderTest, AddressesGoInBySlicesAndAStopKeepsThoseAdded)
+{
+    QByteArray sitemap = "<urlset>";
+    QStringList all;
+    for (int i = 0; i < 30000; ++i) {
+        sitemap += "<url><loc>http://a.test/p" + QByteArray::number(i) + "</loc></url>\n";
+        all << QStringLiteral("http://a.test/p%1").arg(i);
+    }
+    server.route("/big.xml", test::Route::text(sitemap + "</urlset>", "text/xml"));
+    EXPECT_EQ(load("http://a.test/big.xml"), all);
+    EXPECT_EQ(form->statuspanel(0), u(u"элементов к обработке 30000"));
+
+    QString panelwhileadding;
+    const auto connection = QObject::connect(&links(), &project::SettingsList::listchanged, [&] {
+        if (!panelwhileadding.isEmpty() || links().count() == 0) return;
+        panelwhileadding = form->statuspanel(1);
+        QTest::mouseClick(form->functionwindows().tform65().ui->Button1, Qt::LeftButton);
+    });
+    const QStringList kept = load("http://a.test/big.xml");
+    QObject::disconnect(connection);
+    EXPECT_EQ(panelwhileadding, u(u" добавление ссылок 0%"));
+    ASSERT_FALSE(kept.isEmpty());
+    EXPECT_LT(kept.size(), all.size());
+    EXPECT_EQ(kept, all.mid(0, kept.size()));
+    EXPECT_FALSE(form->functionwindows().tform65().isVisible());
 }

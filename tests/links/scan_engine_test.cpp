@@ -261,6 +261,71 @@ TEST_F(ScanTest, AStartWhilePausedWorkersFinishWaitsForThem)
     EXPECT_EQ(engine->foundcount(), 12);
 }
 
+// Pages that drip a byte a second: no time-out ever fires while they come. The pause cuts
+// their transfers short at once, and the pages go back to the front of the queue in the order
+// they were taken, without counting as failed.
+TEST_F(ScanTest, PauseCutsDrippingPagesShortAndTheyComeFirstWhenTheScanGoesOn)
+{
+    QByteArray fan;
+    for (int i = 0; i < 3; ++i) fan += "<a href=\"/d" + QByteArray::number(i) + ".html\">x</a>";
+    fan += "<a href=\"/later.html\">x</a>";
+    server.route("/fan.html", Route::text(fan));
+    server.route("/later.html", Route::text("<p>later</p>"));
+    Route drip = Route::text("<a href=\"/never.html\">x</a>" + QByteArray(200, ' '));
+    drip.dripms = 1000;
+    drip.dripafter = 10;
+    for (int i = 0; i < 3; ++i) server.route("/d" + QByteArray::number(i) + ".html", drip);
+    const auto dripping = [this] {
+        int n = 0;
+        for (const QString& t : targets()) n += t.startsWith(u"/d") ? 1 : 0;
+        return n;
+    };
+
+    engine->start(site(QStringLiteral("/fan.html")), 3, {});
+    ASSERT_TRUE(waituntil([&] { return dripping() == 3; }));
+    EXPECT_EQ(engine->threadcount(), 3);
+    engine->pause();
+    // Every worker ends at once; a hang would wait for 200 seconds of dripping.
+    ASSERT_TRUE(waitend(10000));
+    const QStringList cut = test::urlsof(server, {"/d0.html", "/d1.html", "/d2.html"});
+    EXPECT_EQ(engine->queue(), cut + QStringList{site(QStringLiteral("/later.html"))});
+    EXPECT_TRUE(engine->failed().isEmpty());
+    EXPECT_EQ(engine->failedcount(), 0);
+    EXPECT_EQ(engine->loadedcount(), 1);
+
+    // Going on, the cut pages are fetched first, whole this time.
+    for (int i = 0; i < 3; ++i)
+        server.route("/d" + QByteArray::number(i) + ".html", Route::text("<p>leaf</p>"));
+    engine->start(QString(), 1, {});
+    ASSERT_TRUE(waitend());
+    EXPECT_EQ(targets().mid(4), (QStringList{"/d0.html", "/d1.html", "/d2.html", "/later.html"}));
+    EXPECT_EQ(engine->queuecount(), 0);
+    EXPECT_EQ(engine->loadedcount(), 4);
+    EXPECT_TRUE(engine->failed().isEmpty());
+}
+
+// A start right after the pause begins as soon as the cut workers have ended, which is at once:
+// it does not wait for the dripping page to end.
+TEST_F(ScanTest, AStartRightAfterAPauseDoesNotWaitForTheDrippingPage)
+{
+    Route drip = Route::text(QByteArray(300, ' '));
+    drip.dripms = 1000;
+    server.route("/drip.html", drip);
+    int starts = 0;
+    QObject::connect(engine.get(), &links::ScanEngine::started, [&] { ++starts; });
+    engine->start(site(QStringLiteral("/drip.html")), 1, {});
+    ASSERT_TRUE(waituntil([&] { return server.requests().size() == 1; }));
+    engine->pause();
+    engine->start(QString(), 1, {});
+    // The waiting start begins and asks for the cut page again.
+    ASSERT_TRUE(waituntil([&] { return starts == 1 && server.requests().size() == 2; }, 10000));
+    EXPECT_EQ(targets(), (QStringList{"/drip.html", "/drip.html"}));
+    EXPECT_TRUE(engine->failed().isEmpty());
+    engine->pause();
+    ASSERT_TRUE(waitend(10000));
+    EXPECT_EQ(engine->queue(), QStringList{site(QStringLiteral("/drip.html"))});
+}
+
 TEST_F(ScanTest, ProxiesTakeTurnsAndAllDeadFailsAfterTwelveAttempts)
 {
     if (test::TinyproxyRunner::program().isEmpty()) GTEST_SKIP() << "tinyproxy is not installed";

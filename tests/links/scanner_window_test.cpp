@@ -297,6 +297,38 @@ TEST(ScannerWindow, PausedScanDoesNotHandOver)
     EXPECT_GT(s.engine.queuecount(), 0);
 }
 
+// "приостановить" during pages that drip a byte a second: the thread label and the start
+// button come back at once, and the queue view shows the cut pages on top again, in order.
+TEST(ScannerWindow, PauseDuringDrippingPagesEndsTheThreadsAndShowsTheirPagesQueuedAgain)
+{
+    Scanner s;
+    LoopbackServer server;
+    QByteArray fan;
+    for (int i = 0; i < 4; ++i) fan += "<a href=\"/d" + QByteArray::number(i) + ".html\">x</a>";
+    server.route("/fan.html", Route::text(fan));
+    Route drip = Route::text(QByteArray(200, ' '));
+    drip.dripms = 1000;
+    drip.dripafter = 5;
+    for (int i = 0; i < 4; ++i) server.route("/d" + QByteArray::number(i) + ".html", drip);
+    s.store.settext(u"TForm48.Edit1", server.url(QStringLiteral("/fan.html")));
+    s.store.settext(u"TForm48.Edit2", QStringLiteral("3"));
+    s.window->show();
+    QTest::mouseClick(s.window->startbutton(), Qt::LeftButton);
+    ASSERT_TRUE(waituntil([&] { return server.requests().size() == 4; }));
+    ASSERT_TRUE(waituntil([&] { return s.window->threadlabel() == u"потоки (3)"; }));
+    QTest::mouseClick(s.window->pausebutton(), Qt::LeftButton);
+    // A hang would keep "потоки (3)" for the 200 seconds of dripping.
+    ASSERT_TRUE(s.waitidle(10000));
+    EXPECT_EQ(s.window->threadlabel(), QStringLiteral("потоки "));
+    EXPECT_EQ(s.window->startbutton()->text(), QStringLiteral("начать/продолжить сканирование"));
+    const QStringList queued =
+        test::urlsof(server, {"/d0.html", "/d1.html", "/d2.html", "/d3.html"});
+    EXPECT_EQ(s.engine.queue(), queued);
+    EXPECT_EQ(s.queueview(), queued);
+    EXPECT_EQ(s.window->statuspanel(0), QStringLiteral(" ссылок в очереди: 4"));
+    EXPECT_EQ(s.window->statuspanel(4), QString());
+}
+
 // With HV_SCREENSHOTS set to a folder, the three windows are saved there as images to be looked
 // at; otherwise this checks only that they lay out with every caption inside its control.
 TEST(ScannerWindow, WindowsLayOutTheirCaptions)
@@ -581,9 +613,9 @@ TEST(ScannerWindow, ListButtonsActOnTheListsAndTheMainList)
     EXPECT_FALSE(form90->isVisible());
 }
 
-// While a scan runs, panel 3 shows the speed; "приостановить" counts the start button down while
-// a worker still loads its page, and the end of the last worker gives the button back at once.
-TEST(ScannerWindow, SpeedPanelAndResumeCountdown)
+// While a scan runs, panel 3 shows the speed; "приостановить" cuts the slow page short, and the
+// end of the last worker gives the start button back at once instead of after the countdown.
+TEST(ScannerWindow, SpeedPanelAndResumeAfterThePause)
 {
     Scanner s;
     LoopbackServer server;
@@ -599,17 +631,13 @@ TEST(ScannerWindow, SpeedPanelAndResumeCountdown)
     EXPECT_TRUE(speed.match(s.window->statuspanel(3)).hasMatch())
         << s.window->statuspanel(3).toStdString();
 
+    ASSERT_TRUE(waituntil([&] { return server.requests().size() == 2; }));
     QTest::mouseClick(s.window->pausebutton(), Qt::LeftButton);
     EXPECT_FALSE(s.window->pausebutton()->isEnabled());
-    ASSERT_TRUE(waituntil(
-        [&] {
-            return s.window->startbutton()->text() ==
-                   QStringLiteral("начать/продолжить сканирование (49)");
-        },
-        3000));
     EXPECT_FALSE(s.window->startbutton()->isEnabled());
     ASSERT_TRUE(s.waitidle(10000));
     EXPECT_EQ(s.window->startbutton()->text(), QStringLiteral("начать/продолжить сканирование"));
     EXPECT_EQ(s.window->statuspanel(3), QString());
     EXPECT_EQ(s.window->threadlabel(), QStringLiteral("потоки "));
+    EXPECT_EQ(s.queueview(), QStringList{server.url(QStringLiteral("/slow.html"))});
 }

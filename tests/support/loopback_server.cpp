@@ -17,6 +17,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -361,7 +362,13 @@ struct LoopbackServer::Impl {
             c.write(answer);
             return;
         }
-        for (const char byte : answer) {
+        QByteArrayView dripped = answer;
+        if (route.dripafter > 0) {
+            const qsizetype atonce = std::min(answer.size(), head.size() + route.dripafter);
+            if (!c.write(answer.left(atonce))) return;
+            dripped = dripped.sliced(atonce);
+        }
+        for (const char byte : dripped) {
             if (!c.write(QByteArray(1, byte))) return;
             std::unique_lock lock(mutex);
             if (stopped.wait_for(lock, std::chrono::milliseconds(route.dripms),

@@ -37,6 +37,7 @@ struct Route {
     int delayms = 0;       // wait before answering (cut short when the server stops)
     bool drop = false;     // close the connection without an answer
     int dripms = 0;        // send the answer a byte at a time, this far apart
+    int dripafter = 0;     // with dripms: the head and this many body bytes go at once first
     bool gzip = false;     // send the body gzip-compressed
     bool echo = false;     // answer with the request line, headers, a blank line and the body
     bool nolength = false; // no Content-Length: the end of the connection ends the body

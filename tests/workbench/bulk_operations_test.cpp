@@ -794,6 +794,76 @@ TEST(LongTransformations, ReportEveryThirtyThousandStepsAndStopAtOnce)
     EXPECT_EQ(shown, (QStringList{QStringLiteral("удаление строк: 43%"),
                                   QStringLiteral("удаление строк: 86%")}));
     EXPECT_EQ(deleted, 0);
+
+    // The stop is looked at after every line, between the progress steps too.
+    int looked = 0;
+    shown.clear();
+    EXPECT_EQ(deletelinescontaining(
+                  all, QStringLiteral("x"), &deleted,
+                  [&](const QString& t) {
+                      shown << t;
+                      return false;
+                  },
+                  [&] { return ++looked == 5; }),
+              all);
+    EXPECT_EQ(looked, 5);
+    EXPECT_TRUE(shown.isEmpty());
+    EXPECT_EQ(deleted, 0);
+}
+
+// The bulk window's other line deletions as long line scans: the text routines' results, the
+// same progress every 30,001 lines, and a stop after any line hands the text back as it came.
+TEST(LongTransformations, LineScansMatchTheTextRoutinesReportAndStop)
+{
+    const QString sample = QStringLiteral("  \r\nab\r\n\tx\r\nabcdef\r\n\r\nabc\r\n \t \r\nz");
+    using Scan = std::function<QString(const QString&, const StepProgress&, const StopCheck&)>;
+    const struct {
+        const char* name;
+        Scan scan;
+        QString expected;
+    } cases[] = {
+        {"blank lines",
+         [](const QString& t, const StepProgress& p, const StopCheck& s) {
+             return deleteblanklinesbysteps(t, p, s);
+         },
+         deleteblanklines(sample)},
+        {"shorter than 3",
+         [](const QString& t, const StepProgress& p, const StopCheck& s) {
+             return deletelinesbylengthbysteps(t, 3, 0, p, s);
+         },
+         deletelinesbylength(sample, 3, 0)},
+        {"longer than 2",
+         [](const QString& t, const StepProgress& p, const StopCheck& s) {
+             return deletelinesbylengthbysteps(t, 0, 2, p, s);
+         },
+         deletelinesbylength(sample, 0, 2)},
+        {"both bounds",
+         [](const QString& t, const StepProgress& p, const StopCheck& s) {
+             return deletelinesbylengthbysteps(t, 2, 3, p, s);
+         },
+         deletelinesbylength(sample, 2, 3)},
+    };
+    QStringList many;
+    const QString kinds[] = {QString(), QStringLiteral("x"), QStringLiteral("xxxx")};
+    for (int i = 0; i < 70000; ++i) many << kinds[i % 3];
+    const QString all = joinlines(many);
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.scan(sample, {}, {}), c.expected) << c.name;
+        QStringList shown;
+        const QString done = c.scan(all,
+                                    [&](const QString& t) {
+                                        shown << t;
+                                        return false;
+                                    },
+                                    {});
+        EXPECT_EQ(shown, (QStringList{QStringLiteral("удаление строк: 43%"),
+                                      QStringLiteral("удаление строк: 86%")}))
+            << c.name;
+        EXPECT_LT(done.size(), all.size()) << c.name;
+        int looked = 0;
+        EXPECT_EQ(c.scan(all, {}, [&] { return ++looked == 100; }), all) << c.name;
+        EXPECT_EQ(looked, 100) << c.name;
+    }
 }
 
 } // namespace

@@ -7,10 +7,13 @@
 #include "workbench_fixture.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTest>
+#include <QTimer>
 #include <QtTest/qtestspontaneevent.h>
 
 namespace {
@@ -154,6 +157,55 @@ TEST_F(BulkWindowTest, TheStopButtonLeavesTheControlsOffUntilTheLoopHasSeenIt)
     EXPECT_FALSE(form->ui->Button1->isEnabled());
     ASSERT_TRUE(waituntil([&] { return !form->frame().running(); }));
     EXPECT_TRUE(form->ui->Button1->isEnabled());
+}
+
+// "удалить" on two documents of 200,000 lines, every other one matching, stopped 40 ms into the
+// run: the window serves its events inside the first document, its progress shows there, and
+// the stop ends the line loop at once. Neither document is changed and no count is shown.
+TEST_F(BulkWindowTest, AStopInsideALongLineDeletionLeavesThatDocumentAndTheNextUnchanged)
+{
+    QString text;
+    text.reserve(200000 * 24);
+    for (int i = 0; i < 200000; ++i)
+        text += (i % 2 ? QStringLiteral("строка %1 лишняя") : QStringLiteral("строка %1")).arg(i) +
+                QStringLiteral("\r\n");
+    const int news = project.nodeat(0);
+    const int a = adddoc(news, QStringLiteral("a.htm"), text);
+    const int b = adddoc(news, QStringLiteral("b.htm"), text);
+    show();
+    form->ui->PageControl1->setCurrentWidget(form->ui->TabSheet2);
+    form->ui->Edit4->setText(QStringLiteral("ЛИШНЯЯ"));
+    QLabel* panel1 = form->ui->StatusBar1->findChildren<QLabel*>().value(1);
+    ASSERT_TRUE(panel1);
+    bool stopped = false;
+    QObject::connect(&form->frame(), &BulkFrame::finished, [&](bool s) { stopped = s; });
+
+    // The stop is pressed at the first turn of the event loop 40 ms after "удалить" at which
+    // the first document is being worked on.
+    QString shownatstop;
+    QElapsedTimer clock;
+    QTimer stop;
+    stop.setInterval(1);
+    QObject::connect(&stop, &QTimer::timeout, [&] {
+        if (clock.elapsed() < 40 || panel1->text().isEmpty()) return;
+        shownatstop = panel1->text();
+        stop.stop();
+        QTest::mouseClick(form->ui->ToolButton9, Qt::LeftButton);
+    });
+    clock.start();
+    stop.start();
+    QTest::mouseClick(form->ui->Button3, Qt::LeftButton);
+    ASSERT_TRUE(waituntil([&] { return !form->frame().running(); }));
+    EXPECT_TRUE(stopped);
+    EXPECT_EQ(shownatstop, QStringLiteral("удаление строк: 15%"));
+    EXPECT_EQ(panel1->text(), QString());
+    for (const int id : {a, b}) {
+        EXPECT_EQ(project.state(id), UnchangedState) << id;
+        EXPECT_FALSE(QFile::exists(project.cachefilename(id))) << id;
+    }
+    EXPECT_EQ(project.documenttext(a), text);
+    EXPECT_TRUE(messages.texts(QStringLiteral("message")).isEmpty());
+    EXPECT_TRUE(form->ui->Button3->isEnabled());
 }
 
 TEST_F(BulkWindowTest, InputsHintsTheNumberFieldAndTheOpeners)
