@@ -558,7 +558,11 @@ TEST_F(SitemapLoaderTest, AStopDuringADrippingDownloadEndsTheLoadAtOnce)
     watch.setInterval(5);
     QObject::connect(&watch, &QTimer::timeout, [&] {
         if (!sincestop.isValid()) {
-            if (server.requests().size() != 1 || !window.isVisible()) return;
+            // The download's progress reaches the panel a little after the request reaches
+            // the server: the stop waits for both.
+            if (server.requests().size() != 1 || !window.isVisible() ||
+                !form->statuspanel(1).startsWith(u(u" загрузка документа ")))
+                return;
             panelwhiledripping = form->statuspanel(1);
             sincestop.start();
             QTest::mouseClick(window.ui->Button1, Qt::LeftButton);
