@@ -40,6 +40,7 @@ constexpr int closewaitms = 60000;
 // Creation (FormCreate): what is read before the window is shown.
 void TForm1::FormCreate()
 {
+    placefirststartfiles(session_.programfolder());
     panel_zoom_percent_ = readzoom(sidefile(zoomfile));
     bool ok = false;
     const QString exclusions = readsidefile(sidefile(scannerexclusionsfile), &ok);

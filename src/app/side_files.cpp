@@ -1,5 +1,7 @@
 #include "app/side_files.h"
 
+#include "export/starter_templates.h"
+
 #include "text/core/text_core.h"
 #include "text/files/text_files.h"
 
@@ -41,6 +43,12 @@ bool writeprogramoptions(const QString& path, const ReportOptions& options)
     return writesidelines(path, {QString::number(options.maximumlines),
                                  options.autoscroll ? QStringLiteral("1") : QStringLiteral("0"),
                                  options.keepreport ? QStringLiteral("1") : QStringLiteral("0")});
+}
+
+void placefirststartfiles(const QString& programfolder)
+{
+    if (QFileInfo::exists(programfolder + QLatin1String(autoprojectfile))) return;
+    exporting::placestartertemplates(programfolder);
 }
 
 bool deletefolder(const QString& folder)

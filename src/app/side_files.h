@@ -34,6 +34,12 @@ struct ReportOptions {
 void readprogramoptions(const QString& path, ReportOptions& options);
 bool writeprogramoptions(const QString& path, const ReportOptions& options);
 
+// A program folder without an auto-project has never been closed from (a first start): it gets
+// the template files that the template export and the site generator read, each only where
+// nothing stands at its name. Later starts leave the folder alone, so a template the user
+// removes is reported missing as it always was.
+void placefirststartfiles(const QString& programfolder);
+
 // Removes a folder with everything in it, without asking; true when it is gone.
 bool deletefolder(const QString& folder);
 

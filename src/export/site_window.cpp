@@ -15,6 +15,8 @@
 #include <QThread>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace hv::exporting {
 
 namespace {
@@ -22,6 +24,12 @@ namespace {
 QString openfailed(const QString& path)
 {
     return QStringLiteral("Не удается открыть файл \"") + path + u'"';
+}
+
+bool blanktext(const QString& text)
+{
+    return std::all_of(text.cbegin(), text.cend(),
+                       [](QChar c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; });
 }
 
 } // namespace
@@ -190,9 +198,11 @@ void TForm31::Button1Click()
         messages_.showmessage(sitefoldermissing);
         return;
     }
-    site_stop_flag = false;
     SiteOptions o;
     o.templatetext = crlftext(ui->SynEdit1->toPlainText());
+    // A missing or emptied template gives a site of empty pages; the user hears of it first.
+    if (blanktext(o.templatetext) && !messages_.askyesno(siteemptytemplate)) return;
+    site_stop_flag = false;
     o.menuopen = ui->Edit1->text();
     o.menuclose = ui->Edit2->text();
     o.listopen = ui->Edit3->text();

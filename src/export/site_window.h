@@ -26,6 +26,12 @@ class FolderTree;
 
 namespace hv::exporting {
 
+// Asked before a run over a template that holds nothing but blank characters: the pages would
+// be empty files, only the sitemap keeping its lines.
+inline const QString siteemptytemplate =
+    QStringLiteral("Шаблон сайта пуст: все страницы сайта, кроме карты сайта, получатся пустыми. "
+                   "Все равно создать сайт?");
+
 class TForm32 : public QDialog {
     Q_OBJECT
 public:

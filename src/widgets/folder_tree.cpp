@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileSystemModel>
 #include <QMenu>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTimer>
 
@@ -71,6 +72,25 @@ FolderTree::FolderTree(const QString& root, QWidget* parent) : QTreeView(parent)
     connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
         if (index.isValid()) emit folderclicked(model_->filePath(index));
     });
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& now) {
+                if (now.isValid() && !modelmoves_) chosen_ = model_->filePath(now);
+            });
+    connect(model_, &QAbstractItemModel::rowsInserted, this, &FolderTree::restorecurrent);
+    connect(model_, &QAbstractItemModel::layoutChanged, this, &FolderTree::restorecurrent);
+}
+
+void FolderTree::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end)
+{
+    const QScopedValueRollback<bool> moving(modelmoves_, true);
+    QTreeView::rowsAboutToBeRemoved(parent, start, end);
+}
+
+void FolderTree::restorecurrent()
+{
+    if (chosen_.isEmpty()) return;
+    const QModelIndex i = model_->index(chosen_);
+    if (i.isValid() && i != currentIndex()) setCurrentIndex(i);
 }
 
 void FolderTree::refreshfolder(const QString& path)
@@ -100,8 +120,8 @@ void FolderTree::setautorefresh(bool on)
 
 QString FolderTree::currentpath() const
 {
-    const QModelIndex i = currentIndex();
-    return i.isValid() ? model_->filePath(i) : QString();
+    // Also while its row is gone and not back yet.
+    return QFileInfo(chosen_).isDir() ? chosen_ : QString();
 }
 
 bool FolderTree::selectfolder(const QString& path)

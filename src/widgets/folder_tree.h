@@ -50,7 +50,8 @@ public:
     explicit FolderTree(QWidget* parent = nullptr);
     FolderTree(const QString& root, QWidget* parent);
 
-    // The current folder's path, without a trailing separator ("" when none).
+    // The current folder's path, without a trailing separator ("" when none, or when the
+    // folder is gone from the disk).
     QString currentpath() const;
     // Makes the folder current (when it lies below the root) and keeps it in view.
     bool selectfolder(const QString& path);
@@ -78,7 +79,16 @@ signals:
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
+    void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
+
 private:
+    // The model drops a folder's row and adds it again when the folder changes on disk (a run
+    // writing into the chosen folder does it); the view then makes a neighbour current, or
+    // none. Only the user's own moves and selectfolder choose: the chosen folder is kept by its
+    // path and made current again when its row comes back.
+    void restorecurrent();
+    QString chosen_;
+    bool modelmoves_ = false;
     QFileSystemModel* model_ = nullptr;
     FolderScroller* scroller_ = nullptr;
     QMenu* menu_ = nullptr;

@@ -72,4 +72,8 @@ TEST(Program, StartsOffscreenAndClosesOnRequest)
     ASSERT_TRUE(proc.waitForFinished(120000)) << proc.readAll().toStdString();
     EXPECT_EQ(proc.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(proc.exitCode(), 0) << proc.readAll().toStdString();
+    // The first start in the empty folder put the template files of the export and the site
+    // generator beside what the close wrote.
+    for (const char* name : {"new_options.ini", "shablon_export.hve", "gen_template.hvc"})
+        EXPECT_TRUE(home.exists(QString::fromLatin1(name))) << name;
 }

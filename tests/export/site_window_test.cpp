@@ -214,6 +214,51 @@ TEST_F(SiteWindow, MacroButtonsAndTheCustomBlocks)
     QTest::keyClick(&custom, Qt::Key_Escape);
 }
 
+TEST_F(SiteWindow, AnEmptyTemplateIsToldBeforeItsEmptyPagesAreWritten)
+{
+    // A missing template file: the error as always, an empty editor.
+    QFile::remove(program.file(QStringLiteral("gen_template.hvc")));
+    exporting::TForm31& form = opensite();
+    EXPECT_EQ(messages.texts(QStringLiteral("error")),
+              QStringList{u(u"Не удается открыть файл \"") +
+                          program.file(QStringLiteral("gen_template.hvc")) + u'"'});
+    EXPECT_EQ(form.ui->SynEdit1->toPlainText(), QString());
+    const QString site = out.file(QStringLiteral("site"));
+    QDir().mkpath(site);
+    form.choosefolder(site);
+    const QString question = u(u"Шаблон сайта пуст: все страницы сайта, кроме карты сайта, "
+                               u"получатся пустыми. Все равно создать сайт?");
+    // Empty, then blank lines only: "No" writes nothing and leaves the window as it was.
+    for (const QString& text : {QString(), QStringLiteral("  \n\t\n")}) {
+        messages.clear();
+        form.ui->SynEdit1->setPlainText(text);
+        messages.answerno();
+        QTest::mouseClick(form.ui->Button1, Qt::LeftButton);
+        EXPECT_EQ(messages.texts(QStringLiteral("question")), QStringList{question});
+        EXPECT_TRUE(messages.texts(QStringLiteral("message")).isEmpty());
+        EXPECT_FALSE(form.running());
+        EXPECT_TRUE(form.ui->Button1->isEnabled());
+        EXPECT_TRUE(QDir(site).entryList(QDir::Files).isEmpty());
+    }
+    // "Yes": the site the template makes, empty pages and the sitemap's lines.
+    messages.clear();
+    messages.answeryes();
+    ASSERT_TRUE(runwith([&] { QTest::mouseClick(form.ui->Button1, Qt::LeftButton); }));
+    EXPECT_EQ(messages.texts(QStringLiteral("question")), QStringList{question});
+    EXPECT_EQ(messages.texts(QStringLiteral("message")),
+              QStringList{u(u"Готово! Генерация сайта завершена.")});
+    ASSERT_TRUE(QFileInfo::exists(out.file(QStringLiteral("site/a.htm"))));
+    EXPECT_TRUE(out.read(QStringLiteral("site/a.htm")).trimmed().isEmpty());
+    EXPECT_TRUE(out.read(QStringLiteral("site/sitemap.htm")).contains("a.htm"));
+
+    // A template with something in it is not asked about.
+    messages.clear();
+    form.ui->SynEdit1->setPlainText(QStringLiteral("<p><HV_CONTENT!></p>"));
+    ASSERT_TRUE(runwith([&] { QTest::mouseClick(form.ui->Button1, Qt::LeftButton); }));
+    EXPECT_TRUE(messages.texts(QStringLiteral("question")).isEmpty());
+    EXPECT_TRUE(out.read(QStringLiteral("site/a.htm")).contains("alpha"));
+}
+
 TEST_F(SiteWindow, ScreenshotsWhenAsked)
 {
     const QString dir = qEnvironmentVariable("HV_SCREENSHOT_DIR");

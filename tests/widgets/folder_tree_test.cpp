@@ -180,4 +180,29 @@ TEST_F(FolderTreeTest, KeepsTheCurrentFolderInViewWhileTheFoldersAboveAreRead)
     EXPECT_EQ(tree.currentpath(), deep);
 }
 
+// The model drops a folder's row when it looks gone and adds it again when it is back, as it
+// does while a run writes into the chosen folder: the chosen folder stays the current one.
+TEST_F(FolderTreeTest, TheChosenFolderStaysChosenWhenItsRowIsReadAgain)
+{
+    makefolders({QStringLiteral("a"), QStringLiteral("site")});
+    const std::unique_ptr<FolderTree> tree = showtree(2);
+    const QString site = folder(QStringLiteral("site"));
+    ASSERT_TRUE(tree->selectfolder(site));
+    ASSERT_TRUE(QDir().rename(site, folder(QStringLiteral("away"))));
+    ASSERT_TRUE(
+        waituntil([&] { return shown(*tree, folder({})).contains(QStringLiteral("away")); }));
+    EXPECT_FALSE(tree->currentIndex().isValid() &&
+                 tree->filesystem()->filePath(tree->currentIndex()) == site);
+    EXPECT_EQ(tree->currentpath(), QString()) << "a folder gone from the disk is no choice";
+    ASSERT_TRUE(QDir().rename(folder(QStringLiteral("away")), site));
+    ASSERT_TRUE(
+        waituntil([&] { return shown(*tree, folder({})).contains(QStringLiteral("site")); }));
+    EXPECT_TRUE(waituntil([&] { return tree->currentIndex().isValid(); }));
+    EXPECT_EQ(tree->currentpath(), site);
+
+    // A folder the user chooses afterwards is the one kept.
+    ASSERT_TRUE(tree->selectfolder(folder(QStringLiteral("a"))));
+    EXPECT_EQ(tree->currentpath(), folder(QStringLiteral("a")));
+}
+
 } // namespace
