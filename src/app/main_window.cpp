@@ -53,6 +53,8 @@ TForm1::TForm1(Session& session, QWidget* parent)
     scroll->setObjectName(QStringLiteral("CentralScroll"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
+    // No stop of its own for Tab: it follows the focus of the controls inside.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidget(takeCentralWidget());
     setCentralWidget(scroll);
     new widgets::SettingsBinder(store(), this, QStringLiteral("TForm1"));

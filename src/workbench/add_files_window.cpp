@@ -148,7 +148,7 @@ void TForm18::maketree()
     tree_->addfoldermenu(messages_);
     N1 = tree_->refreshaction();
     N2 = tree_->openaction();
-    connect(tree_, &widgets::FolderTree::folderclicked, this, &TForm18::choosefolder);
+    connect(tree_, &widgets::FolderTree::folderchosen, this, &TForm18::choosefolder);
     ui->FolderColumn->addWidget(tree_);
 }
 

@@ -58,7 +58,7 @@ protected:
 
     static void rightclick(FolderTree& tree, const QString& path)
     {
-        hv::test::rightclick(tree, tree.filesystem()->index(path));
+        hv::test::rightclick(tree, tree.folderindex(path));
     }
 };
 
@@ -74,7 +74,7 @@ TEST_F(FolderTreeTest, ShowsFoldersOnlyAndARightClickSelectsWithoutAMenuOfItsOwn
     EXPECT_FALSE(tree->selectfolder(dir.file(QStringLiteral("note.txt"))));
     EXPECT_FALSE(tree->selectfolder(dir.file(QStringLiteral("gone"))));
 
-    QSignalSpy clicked(tree.get(), &FolderTree::folderclicked);
+    QSignalSpy clicked(tree.get(), &FolderTree::folderchosen);
     QSignalSpy rightclicked(tree.get(), &FolderTree::folderrightclicked);
     rightclick(*tree, folder(QStringLiteral("b")));
     EXPECT_EQ(tree->currentpath(), folder(QStringLiteral("b")));
@@ -87,9 +87,9 @@ TEST_F(FolderTreeTest, ShowsFoldersOnlyAndARightClickSelectsWithoutAMenuOfItsOwn
 TEST_F(FolderTreeTest, TheWholeFileSystemHasItsRootAsTheOneTopFolderToChoose)
 {
     FolderTree tree;
-    QFileSystemModel* model = tree.filesystem();
+    QAbstractItemModel* model = tree.model();
     ASSERT_TRUE(waituntil([&] { return model->rowCount(tree.rootIndex()) == 1; }));
-    EXPECT_EQ(model->filePath(model->index(0, 0, tree.rootIndex())), QDir::rootPath());
+    EXPECT_EQ(tree.folderpath(model->index(0, 0, tree.rootIndex())), QDir::rootPath());
     EXPECT_TRUE(tree.selectfolder(QDir::rootPath()));
     EXPECT_EQ(tree.currentpath(), QDir::rootPath());
     EXPECT_TRUE(tree.selectfolder(dir.path()));
@@ -113,8 +113,8 @@ TEST_F(FolderTreeTest, MenuReadsTheClickedFolderAgainAndOpensIt)
 
     const QString a = folder(QStringLiteral("a"));
     const QString b = folder(QStringLiteral("b"));
-    tree->expand(tree->filesystem()->index(a));
-    tree->expand(tree->filesystem()->index(b));
+    tree->expand(tree->folderindex(a));
+    tree->expand(tree->folderindex(b));
     ASSERT_TRUE(waituntil([&] {
         return shown(*tree, a) == QStringList{QStringLiteral("old")} &&
                shown(*tree, b) == QStringList{QStringLiteral("kept")};
