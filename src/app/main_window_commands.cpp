@@ -236,13 +236,10 @@ void TForm1::setupcommands()
         // F5 is the start command: beside a run it says so, like a start from anywhere else.
         if (shown_) ToolButton2Click();
     });
-    QAction* maintab = key("GoToMainTab", QKeySequence(Qt::Key_Escape), [this] {
+    key("GoToMainTab", QKeySequence(Qt::Key_Escape), [this] {
         ui->PageControl1->setCurrentIndex(0);
         resizetabs();
     });
-    // Esc belongs to this window only: in a tool window on top of it (the link-list search, the
-    // report) it closes that window.
-    maintab->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     QAction* help = key("Action1", QKeySequence(Qt::Key_F1), [this] {
         session_.messages().shellopen(widgets::makeraddress(widgets::MakerAddress::Help));
     });

@@ -8,6 +8,8 @@
 #include "app/report_window.h"
 #include "app/scheduler_window.h"
 #include "app/small_windows.h"
+#include "export/import_export_window.h"
+#include "export/site_window.h"
 #include "links/scanner_window.h"
 #include "setup/address_rules_windows.h"
 #include "setup/boundary_editor_window.h"
@@ -20,8 +22,6 @@
 #include "workbench/project_tags_window.h"
 #include "workbench/tag_options_windows.h"
 #include "workbench/workbench_window.h"
-#include "export/import_export_window.h"
-#include "export/site_window.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -260,9 +260,8 @@ bool borrowsgrouptitle(QWidget* input, const QList<QWidget*>& inputs)
     if (!group) return false;
     for (QLabel* label : group->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
         if (label->buddy() == input) return false;
-    return std::count_if(inputs.begin(), inputs.end(), [group](QWidget* other) {
-               return other->parentWidget() == group;
-           }) > 1;
+    return std::count_if(inputs.begin(), inputs.end(),
+                         [group](QWidget* other) { return other->parentWidget() == group; }) > 1;
 }
 
 QString accessiblename(QWidget* w)
