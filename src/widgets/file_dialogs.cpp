@@ -1,5 +1,7 @@
 #include "widgets/file_dialogs.h"
 
+#include "widgets/standard_texts.h"
+
 #include <QDateTime>
 #include <QFileDialog>
 #include <QFileSystemModel>
@@ -24,7 +26,7 @@ public:
         const QLocale locale;
         switch (index.column()) {
         case 1:
-            if (!files->isDir(source)) return locale.formattedDataSize(files->size(source));
+            if (!files->isDir(source)) return filesize(files->size(source));
             break;
         case 2:
             if (files->isDir(source)) return QStringLiteral("Папка");

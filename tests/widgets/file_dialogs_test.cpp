@@ -16,6 +16,7 @@ TEST(FileDialogs, SizesFolderTypesAndDatesAreRussian)
 {
     hv::test::TempDir dir;
     dir.write(QStringLiteral("notes.txt"), QByteArray(148, 'x'));
+    dir.write(QStringLiteral("picture.jpg"), QByteArray(150000, 'x'));
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("подпапка")));
     QFileDialog dialog(nullptr, QStringLiteral("Открыть"), dir.path());
     dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -26,9 +27,9 @@ TEST(FileDialogs, SizesFolderTypesAndDatesAreRussian)
     ASSERT_TRUE(view);
     QAbstractItemModel* model = view->model();
     // The folder is read on a thread of the model's own.
-    ASSERT_TRUE(hv::test::waituntil([&] { return model->rowCount(view->rootIndex()) == 2; }));
+    ASSERT_TRUE(hv::test::waituntil([&] { return model->rowCount(view->rootIndex()) == 3; }));
     QMap<QString, QStringList> rows;
-    for (int row = 0; row < 2; ++row) {
+    for (int row = 0; row < 3; ++row) {
         QStringList columns;
         for (int column = 0; column < 4; ++column)
             columns << model->index(row, column, view->rootIndex()).data().toString();
@@ -36,8 +37,9 @@ TEST(FileDialogs, SizesFolderTypesAndDatesAreRussian)
     }
     ASSERT_TRUE(rows.contains(QStringLiteral("notes.txt")));
     ASSERT_TRUE(rows.contains(QStringLiteral("подпапка")));
-    EXPECT_TRUE(rows[QStringLiteral("notes.txt")][1].startsWith(QStringLiteral("148 байт")))
-        << rows[QStringLiteral("notes.txt")][1].toStdString();
+    EXPECT_EQ(rows[QStringLiteral("notes.txt")][1], QStringLiteral("148 байт"));
+    // The units in Russian letters, as the bus reads them to a screen reader too.
+    EXPECT_EQ(rows[QStringLiteral("picture.jpg")][1], QStringLiteral("146,48 КБ"));
     EXPECT_EQ(rows[QStringLiteral("подпапка")][2], QStringLiteral("Папка"));
     const QRegularExpression date(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4} \\d{1,2}:\\d\\d$"));
     for (const QStringList& columns : rows)
