@@ -5,8 +5,8 @@
 #include "app/session.h"
 #include "setup/browser_window.h"
 #include "support/fake_messages.h"
-#include "support/test_support.h"
 #include "support/temp_dir.h"
+#include "support/test_support.h"
 #include "support/wait_until.h"
 #include "ui_browser_window.h"
 #include "widgets/page_view.h"
@@ -43,7 +43,8 @@ TEST(BrowserFromTheMainWindow, AnEmptyLinkListOpensABlankPageWithoutAnError)
                          [&](const QString& m) { states << m; });
         c.open(form);
         ASSERT_TRUE(waituntil([&] { return browser.activeview() != nullptr; }));
-        ASSERT_TRUE(waituntil([&] { return browser.ui->StatusBar2->currentMessage() == u"готово"; }));
+        ASSERT_TRUE(
+            waituntil([&] { return browser.ui->StatusBar2->currentMessage() == u"готово"; }));
         EXPECT_EQ(browser.activeview()->url(), QUrl(QStringLiteral("about:blank")));
         EXPECT_FALSE(states.contains(QStringLiteral("ошибка загрузки страницы")));
         EXPECT_EQ(browser.ui->PageControl1->tabText(1), QStringLiteral("about:blank"));

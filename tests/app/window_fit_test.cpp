@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QDialog>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -207,9 +208,14 @@ TEST_F(WindowFit, EveryWindowOpensWithinTheScreen)
             EXPECT_TRUE(w->rect().contains(at.center()))
                 << control->objectName().toStdString() << " at " << at.y();
         }
-        if (!shots.isEmpty())
-            w->grab().save(shots + QLatin1Char('/') + QLatin1String(c.window) +
-                           QStringLiteral(".png"));
+        if (!shots.isEmpty()) {
+            // On a real display the whole screen, as the window manager frames the window.
+            QTest::qWait(300);
+            const QPixmap shot = QGuiApplication::platformName() == u"offscreen"
+                                     ? w->grab()
+                                     : QApplication::primaryScreen()->grabWindow(0);
+            shot.save(shots + QLatin1Char('/') + QLatin1String(c.window) + QStringLiteral(".png"));
+        }
         shut(w);
     }
 }

@@ -9,7 +9,11 @@
 #include <QAbstractItemModel>
 #include <QDir>
 #include <QFileDialog>
+#include <QGuiApplication>
+#include <QPixmap>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QTest>
 #include <QTreeView>
 
 TEST(FileDialogs, SizesFolderTypesAndDatesAreRussian)
@@ -45,4 +49,33 @@ TEST(FileDialogs, SizesFolderTypesAndDatesAreRussian)
     for (const QStringList& columns : rows)
         EXPECT_TRUE(date.match(columns[3]).hasMatch()) << columns[3].toStdString();
     dialog.close();
+}
+
+// For a look at the dialog on a real display: with HV_SCREENSHOT_DIR set, the program's open
+// dialog over a folder with a file and a folder, as the screen shows it.
+TEST(FileDialogs, ScreenshotWhenAsked)
+{
+    const QString shots = qEnvironmentVariable("HV_SCREENSHOT_DIR");
+    if (shots.isEmpty()) GTEST_SKIP() << "HV_SCREENSHOT_DIR not set";
+    hv::test::TempDir dir;
+    dir.write(QStringLiteral("статья.htm"), QByteArray(150000, 'x'));
+    dir.write(QStringLiteral("notes.txt"), QByteArray(148, 'x'));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("подпапка")));
+    QFileDialog dialog(nullptr, QStringLiteral("Открыть"), dir.path(),
+                       QStringLiteral("все файлы (*);;htm и html файлы (*.htm *.html)"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setViewMode(QFileDialog::Detail);
+    hv::widgets::russiancolumns(dialog);
+    dialog.resize(900, 500);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(
+        hv::test::waituntil([&] { return view->model()->rowCount(view->rootIndex()) == 3; }));
+    QTest::qWait(300);
+    const QPixmap shot = QGuiApplication::platformName() == u"offscreen"
+                             ? dialog.grab()
+                             : QGuiApplication::primaryScreen()->grabWindow(0);
+    EXPECT_TRUE(shot.save(shots + QStringLiteral("/file_dialog.png")));
 }

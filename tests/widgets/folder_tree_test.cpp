@@ -8,11 +8,13 @@
 #include "support/wait_until.h"
 #include "widgets/folder_tree.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFileSystemModel>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -82,6 +84,27 @@ TEST_F(FolderTreeTest, ShowsFoldersOnlyAndARightClickSelectsWithoutAMenuOfItsOwn
     EXPECT_EQ(rightclicked[0][0].toString(), folder(QStringLiteral("b")));
     EXPECT_TRUE(clicked.isEmpty());
     EXPECT_FALSE(tree->foldermenu());
+}
+
+// A screen reader hears the folders' names and nothing else: one column, no hidden size, type
+// or date of the system's locale.
+TEST_F(FolderTreeTest, TheAccessibilityBusHearsFolderNamesOnly)
+{
+    makefolders({QStringLiteral("alpha"), QStringLiteral("beta")});
+    auto tree = showtree(2);
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(tree.get());
+    ASSERT_TRUE(a && a->tableInterface());
+    EXPECT_EQ(a->tableInterface()->columnCount(), 1);
+    QStringList heard;
+    for (int i = 0; i < a->childCount(); ++i)
+        if (QAccessibleInterface* child = a->child(i)) heard << child->text(QAccessible::Name);
+    EXPECT_TRUE(heard.contains(QStringLiteral("alpha"))) << heard.join(u'|').toStdString();
+    EXPECT_TRUE(heard.contains(QStringLiteral("beta")));
+    for (const QString& text : heard) {
+        EXPECT_FALSE(text.contains(QStringLiteral("Folder"))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QRegularExpression(QStringLiteral("\\d:\\d\\d"))))
+            << text.toStdString();
+    }
 }
 
 TEST_F(FolderTreeTest, TheWholeFileSystemHasItsRootAsTheOneTopFolderToChoose)
