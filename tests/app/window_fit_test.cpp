@@ -292,6 +292,46 @@ TEST_F(WindowFit, EveryInputHasAnAccessibleName)
     }
 }
 
+// The fields the tour found unnamed or misnamed say what they are: their label's text or their
+// hint, not the title of the group around them.
+TEST_F(WindowFit, TheFieldsOnceUnnamedSayWhatTheyAre)
+{
+    const struct {
+        const char* window;
+        const char* control;
+        const char16_t* name;
+    } rows[] = {
+        {"TForm1", "Edit16", u"границы парсинга ссылок: начало парсинга, номер тега"},
+        {"TForm1", "Edit17", u"границы парсинга ссылок: конец парсинга, номер тега"},
+        {"TForm1", "Edit7", u"путь сохранения"},
+        {"TForm9", "RichEdit1", u"шаблон для ссылок"},
+        {"TForm9", "RichEdit2", u"не добавлять ссылки, содержащие"},
+        {"TForm9", "Memo1", u"удалять следующие параметры из ссылок"},
+        {"TForm9", "Memo2", u"поиск-замена (что заменить|на что заменить)"},
+        {"TForm35", "Memo1", u"рубрики"},
+        {"TForm35", "Edit1", u"количество добавляемых рубрик"},
+    };
+    for (const auto& c : cases()) {
+        bool named = false;
+        for (const auto& r : rows) named = named || qstrcmp(r.window, c.window) == 0;
+        if (!named) continue;
+        SCOPED_TRACE(c.window);
+        QWidget* w = open(c);
+        ASSERT_TRUE(w);
+        for (const auto& r : rows) {
+            if (qstrcmp(r.window, c.window) != 0) continue;
+            QWidget* control = w->findChild<QWidget*>(QString::fromLatin1(r.control));
+            ASSERT_TRUE(control) << r.control;
+            EXPECT_EQ(test::accessiblename(control), QString::fromUtf16(r.name)) << r.control;
+        }
+        shut(w);
+    }
+    // The links tab's occurrence numbers carry their hint.
+    for (const char* number : {"Edit16", "Edit17"})
+        EXPECT_EQ(form->findChild<QWidget*>(QString::fromLatin1(number))->toolTip(),
+                  QStringLiteral("номер тега"));
+}
+
 // A modal window holds every other window of the program: a click on the main window or on
 // another top-level window reaches nothing until it is closed.
 TEST_F(WindowFit, AModalWindowBlocksTheOtherTopLevelWindows)
