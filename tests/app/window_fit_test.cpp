@@ -28,6 +28,8 @@
 #include <QSet>
 #include <QTest>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 
 using namespace hv;
@@ -85,6 +87,24 @@ protected:
     {
         if (w != form.get()) w->close();
         QApplication::processEvents();
+    }
+    // Opens each window of the table that `wanted` takes in turn, hands it to `check` and closes
+    // it again.
+    void eachwindow(const std::function<bool(const test::WindowCase&)>& wanted,
+                    const std::function<void(const test::WindowCase&, QWidget*)>& check)
+    {
+        for (const auto& c : cases()) {
+            if (!wanted(c)) continue;
+            SCOPED_TRACE(c.window);
+            if (QWidget* w = open(c)) {
+                check(c, w);
+                shut(w);
+            }
+        }
+    }
+    void eachwindow(const std::function<void(const test::WindowCase&, QWidget*)>& check)
+    {
+        eachwindow([](const test::WindowCase&) { return true; }, check);
     }
     // A button of an exclusive group (radio buttons, the tab buttons of a page control) counts
     // as reached when any button of its group is: Tab goes to the group's checked button, the
@@ -185,10 +205,7 @@ TEST_F(WindowFit, EveryWindowOpensWithinTheScreen)
     const QRect screen = QApplication::primaryScreen()->availableGeometry();
     // For a look at the windows: with HV_SCREENSHOTS set, each is saved there as it opened.
     const QString shots = qEnvironmentVariable("HV_SCREENSHOTS");
-    for (const auto& c : cases()) {
-        SCOPED_TRACE(c.window);
-        QWidget* w = open(c);
-        ASSERT_TRUE(w);
+    eachwindow([&](const test::WindowCase& c, QWidget* w) {
         EXPECT_EQ(w->isMaximized(), c.maximised);
         if (!c.maximised) {
             EXPECT_LE(w->width(), kMaxWidth) << w->height();
@@ -216,8 +233,7 @@ TEST_F(WindowFit, EveryWindowOpensWithinTheScreen)
                                      : QApplication::primaryScreen()->grabWindow(0);
             shot.save(shots + QLatin1Char('/') + QLatin1String(c.window) + QStringLiteral(".png"));
         }
-        shut(w);
-    }
+    });
 }
 
 // Tab from the first control reaches every shown, enabled input and button of the window and
@@ -225,29 +241,22 @@ TEST_F(WindowFit, EveryWindowOpensWithinTheScreen)
 // editors, where a tab is content, Ctrl+Tab moves on.
 TEST_F(WindowFit, TabReachesEveryControlAndComesBack)
 {
-    for (const auto& c : cases()) {
-        SCOPED_TRACE(c.window);
-        QWidget* w = open(c);
-        ASSERT_TRUE(w);
+    eachwindow([&](const test::WindowCase&, QWidget* w) {
         const QList<QWidget*> wanted = test::keyboardcontrols(w);
         const QList<QWidget*> chain = walk(w, wanted);
         for (QWidget* control : wanted)
             EXPECT_TRUE(reached(control, chain))
                 << control->metaObject()->className() << ' ' << control->objectName().toStdString()
                 << " is never reached (" << chain.size() << " of " << wanted.size() << ")";
-        shut(w);
-    }
+    });
 }
 
 // Esc closes every window whose description says so, whichever of its controls has the focus:
 // one of each kind of control is tried (a text field, a list, a button, ...).
 TEST_F(WindowFit, EscClosesTheWindowsThatSaySo)
 {
-    for (const auto& c : cases()) {
-        if (!c.escape) continue;
-        SCOPED_TRACE(c.window);
-        QWidget* w = open(c);
-        ASSERT_TRUE(w);
+    const auto closesonesc = [](const test::WindowCase& c) { return c.escape; };
+    eachwindow(closesonesc, [&](const test::WindowCase& c, QWidget* w) {
         QSet<QByteArray> kinds;
         QList<QString> tried;
         for (QWidget* control : test::keyboardcontrols(w))
@@ -258,7 +267,7 @@ TEST_F(WindowFit, EscClosesTheWindowsThatSaySo)
         if (tried.isEmpty()) tried << QString();
         for (const QString& name : tried) {
             SCOPED_TRACE(name.toStdString());
-            if (!w->isVisible()) w = open(c);
+            if (!w->isVisible() && !(w = open(c))) return;
             QWidget* control = name.isEmpty() ? w : w->findChild<QWidget*>(name);
             ASSERT_TRUE(control);
             control->setFocus(Qt::TabFocusReason);
@@ -268,18 +277,14 @@ TEST_F(WindowFit, EscClosesTheWindowsThatSaySo)
             QApplication::processEvents();
             EXPECT_FALSE(w->isVisible());
         }
-        shut(w);
-    }
+    });
 }
 
 // A screen reader names every input of every window: its label's text (the label is its
 // buddy) or its hint, never nothing, and never the title of a group that holds other inputs too.
 TEST_F(WindowFit, EveryInputHasAnAccessibleName)
 {
-    for (const auto& c : cases()) {
-        SCOPED_TRACE(c.window);
-        QWidget* w = open(c);
-        ASSERT_TRUE(w);
+    eachwindow([&](const test::WindowCase&, QWidget* w) {
         const QList<QWidget*> all = test::inputs(w);
         for (QWidget* input : all)
             EXPECT_FALSE(test::borrowsgrouptitle(input, all))
@@ -288,8 +293,7 @@ TEST_F(WindowFit, EveryInputHasAnAccessibleName)
         for (QWidget* input : test::inputs(w))
             EXPECT_FALSE(test::accessiblename(input).trimmed().isEmpty())
                 << input->metaObject()->className() << ' ' << input->objectName().toStdString();
-        shut(w);
-    }
+    });
 }
 
 // The fields the tour found unnamed or misnamed say what they are: their label's text or their
@@ -311,21 +315,18 @@ TEST_F(WindowFit, TheFieldsOnceUnnamedSayWhatTheyAre)
         {"TForm35", "Memo1", u"рубрики"},
         {"TForm35", "Edit1", u"количество добавляемых рубрик"},
     };
-    for (const auto& c : cases()) {
-        bool named = false;
-        for (const auto& r : rows) named = named || qstrcmp(r.window, c.window) == 0;
-        if (!named) continue;
-        SCOPED_TRACE(c.window);
-        QWidget* w = open(c);
-        ASSERT_TRUE(w);
+    const auto named = [&](const test::WindowCase& c) {
+        return std::any_of(std::begin(rows), std::end(rows),
+                           [&](const auto& r) { return qstrcmp(r.window, c.window) == 0; });
+    };
+    eachwindow(named, [&](const test::WindowCase& c, QWidget* w) {
         for (const auto& r : rows) {
             if (qstrcmp(r.window, c.window) != 0) continue;
             QWidget* control = w->findChild<QWidget*>(QString::fromLatin1(r.control));
             ASSERT_TRUE(control) << r.control;
             EXPECT_EQ(test::accessiblename(control), QString::fromUtf16(r.name)) << r.control;
         }
-        shut(w);
-    }
+    });
     // The links tab's occurrence numbers carry their hint.
     for (const char* number : {"Edit16", "Edit17"})
         EXPECT_EQ(form->findChild<QWidget*>(QString::fromLatin1(number))->toolTip(),

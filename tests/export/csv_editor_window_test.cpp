@@ -26,6 +26,21 @@ using hv::test::u;
 
 namespace {
 
+// The image search pointed at the test's server for as long as it lives; every search finds
+// the one picture "/p.jpg".
+class ImageSearch {
+public:
+    explicit ImageSearch(hv::test::LoopbackServer& server)
+    {
+        qputenv("HARVELLA_IMAGE_SEARCH_URL", server.url("/search").toUtf8());
+        server.route("/search", hv::test::Route::text("<a href=\"/imgres?imgurl=" +
+                                                      server.url("/p.jpg").toUtf8() + "&amp;x\">"));
+    }
+    ~ImageSearch() { qunsetenv("HARVELLA_IMAGE_SEARCH_URL"); }
+    ImageSearch(const ImageSearch&) = delete;
+    ImageSearch& operator=(const ImageSearch&) = delete;
+};
+
 class CsvEditorWindow : public ::testing::Test {
 protected:
     void SetUp() override
@@ -410,9 +425,7 @@ TEST_F(CsvEditorWindow, ScriptRunThroughTheWindow)
 TEST_F(CsvEditorWindow, PicturesThroughTheWindow)
 {
     hv::test::LoopbackServer server;
-    qputenv("HARVELLA_IMAGE_SEARCH_URL", server.url("/search").toUtf8());
-    server.route("/search", hv::test::Route::text("<a href=\"/imgres?imgurl=" +
-                                                  server.url("/p.jpg").toUtf8() + "&amp;x\">"));
+    ImageSearch search(server);
     load({"rose"});
     const QString file = home.write("plain", "x");
     ui().Edit1->setText(file + "/images");
@@ -427,7 +440,6 @@ TEST_F(CsvEditorWindow, PicturesThroughTheWindow)
     ui().RadioButton2->setChecked(true);
     QTest::mouseClick(ui().Button4, Qt::LeftButton);
     EXPECT_EQ(cell(1, 2), server.url("/p.jpg"));
-    qunsetenv("HARVELLA_IMAGE_SEARCH_URL");
 }
 
 // The picture size is taken as typed, letter case included: «Large» typed and left, or
@@ -436,9 +448,7 @@ TEST_F(CsvEditorWindow, PicturesThroughTheWindow)
 TEST_F(CsvEditorWindow, ThePictureSizeIsTakenAsTyped)
 {
     hv::test::LoopbackServer server;
-    qputenv("HARVELLA_IMAGE_SEARCH_URL", server.url("/search").toUtf8());
-    server.route("/search", hv::test::Route::text("<a href=\"/imgres?imgurl=" +
-                                                  server.url("/p.jpg").toUtf8() + "&amp;x\">"));
+    ImageSearch search(server);
     load({"rose"});
     ui().SpinEdit3->setValue(1);
     ui().SpinEdit4->setValue(2);
@@ -469,7 +479,6 @@ TEST_F(CsvEditorWindow, ThePictureSizeIsTakenAsTyped)
         const QByteArray asked = QByteArray::fromPercentEncoding(server.requests()[before].target);
         EXPECT_EQ(asked.contains("isz:l"), c.large) << asked.toStdString();
     }
-    qunsetenv("HARVELLA_IMAGE_SEARCH_URL");
 }
 
 TEST_F(CsvEditorWindow, KeysAndLayout)
