@@ -116,6 +116,9 @@ QWidget* repeatingrow(QWidget* parent, const BoundarySlot& s)
     grid->addWidget(make<QLineEdit>(box, s.start), 1, 0);
     grid->addWidget(make<QLineEdit>(box, s.end), 1, 1);
     auto* source = make<QComboBox>(box, sourcelists[s.number - 1]);
+    // Editable from the start, as the settings make it: its edit field then follows it in the
+    // focus chain instead of joining the chain's end when the settings are bound.
+    source->setEditable(true);
     for (int i = 0; i <= 20; ++i) source->addItem(QString::number(i));
     source->setToolTip(QStringLiteral("использовать границы парсинга n в качестве контента для "
                                       "повторяющихся границ ") +

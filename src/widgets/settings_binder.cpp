@@ -78,9 +78,6 @@ void SettingsBinder::bind(QWidget* control, const QString& key)
                 [&store, key](const QString& t) { store.settext(key, t); });
     } else if (auto* combo = qobject_cast<QComboBox*>(control)) {
         combo->setEditable(true);
-        // The edit field made now joins the end of the focus chain; Shift+Tab would reach it
-        // from the window's first control. It belongs right behind its box.
-        QWidget::setTabOrder(combo, combo->lineEdit());
         combo->lineEdit()->setMaxLength(std::numeric_limits<int>::max());
         connect(combo, &QComboBox::editTextChanged, this,
                 [&store, key](const QString& t) { store.settext(key, t); });
