@@ -132,7 +132,7 @@ void TForm10::promptclosed()
     const QString name = prompt_->foldername();
     QModelIndex created;
     if (!parent.isEmpty() && widgets::isplainfoldername(name))
-        created = tree.filesystem()->mkdir(tree.currentIndex(), name);
+        created = tree.filesystem()->mkdir(tree.filesystem()->index(parent), name);
     if (!created.isValid()) {
         messages_.showmessage(QStringLiteral("Не удалось создать директорию!"));
         return;

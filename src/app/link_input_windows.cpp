@@ -8,7 +8,6 @@
 
 #include <QAction>
 #include <QDir>
-#include <QFileSystemModel>
 #include <QKeyEvent>
 #include <QTextBlock>
 #include <QTimer>
@@ -88,22 +87,9 @@ TForm71::TForm71(project::SettingsStore& store, QWidget* parent)
     : QDialog(parent, Qt::Tool), ui(std::make_unique<Ui::TForm71>()), links_(linklist(store))
 {
     ui->setupUi(this);
-    model_ = new QFileSystemModel(this);
-    model_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
-    model_->setRootPath(QDir::rootPath());
-    ui->stw->setModel(model_);
-    scroller_ = new FolderScroller(ui->stw, model_);
-    for (int c = 1; c < model_->columnCount(); ++c) ui->stw->hideColumn(c);
-    ui->stw->setHeaderHidden(true);
-    connect(ui->stw, &QTreeView::clicked, this, &TForm71::listfiles);
-    // A right click selects the folder under the mouse.
-    ui->stw->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(ui->stw, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-        const QModelIndex i = ui->stw->indexAt(pos);
-        if (!i.isValid()) return;
-        ui->stw->setCurrentIndex(i);
-        listfiles();
-    });
+    // A folder chosen with the mouse or the keys, or selected by a right click, is listed.
+    connect(ui->stw, &widgets::FolderTree::folderchosen, this, &TForm71::listfiles);
+    connect(ui->stw, &widgets::FolderTree::folderrightclicked, this, &TForm71::listfiles);
 
     ui->ListBox1->setSelectionMode(QAbstractItemView::ExtendedSelection);
     ui->ListBox1->setContextMenuPolicy(Qt::ActionsContextMenu);
@@ -126,19 +112,14 @@ TForm71::~TForm71() = default;
 
 bool TForm71::selectfolder(const QString& path)
 {
-    if (!QFileInfo(path).isDir()) return false;
-    const QModelIndex i = model_->index(QDir::cleanPath(path));
-    if (!i.isValid()) return false;
-    ui->stw->setCurrentIndex(i);
-    scroller_->follow();
+    if (!ui->stw->selectfolder(path)) return false;
     listfiles();
     return true;
 }
 
 QString TForm71::selectedfolder() const
 {
-    const QModelIndex i = ui->stw->currentIndex();
-    return i.isValid() ? model_->filePath(i) : QString();
+    return ui->stw->currentpath();
 }
 
 void TForm71::listfiles()
@@ -152,7 +133,6 @@ void TForm71::showEvent(QShowEvent* event)
 {
     listfiles();
     QDialog::showEvent(event);
-    scroller_->follow();
 }
 
 void TForm71::Button1Click()

@@ -8,7 +8,6 @@
 #include <memory>
 
 class QAction;
-class QFileSystemModel;
 
 namespace Ui {
 class TForm3;
@@ -19,10 +18,6 @@ namespace hv::project {
 class SettingsStore;
 class SettingsList;
 } // namespace hv::project
-namespace hv::widgets {
-class FolderScroller;
-}
-
 namespace hv::app {
 
 // The files of a folder, each as folder + "/" + name, sorted by name; with a filter only those
@@ -82,8 +77,6 @@ protected:
 
 private:
     project::SettingsList& links_;
-    QFileSystemModel* model_ = nullptr;
-    widgets::FolderScroller* scroller_ = nullptr;
 };
 
 } // namespace hv::app

@@ -53,6 +53,8 @@ TForm1::TForm1(Session& session, QWidget* parent)
     scroll->setObjectName(QStringLiteral("CentralScroll"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
+    // No stop of its own for Tab: it follows the focus of the controls inside.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidget(takeCentralWidget());
     setCentralWidget(scroll);
     new widgets::SettingsBinder(store(), this, QStringLiteral("TForm1"));
@@ -272,11 +274,15 @@ links::TForm9& TForm1::tform9()
 
 namespace {
 
-// The link list's current entry, or the text already in the browser's address bar.
+// The link list's current entry, or the text already in the browser's address bar. A bar that
+// holds nothing but its start "http://" is no address: with no entry to open (an empty link
+// list on a fresh start) the browser opens a blank page, not a load of a page nobody asked for.
 QString browseraddress(const QAbstractItemView& list, setup::TForm4& browser)
 {
     const QModelIndex current = list.currentIndex();
-    return current.isValid() ? current.data().toString() : browser.address();
+    if (current.isValid()) return current.data().toString();
+    const QString bar = browser.address();
+    return bar.trimmed() == u"http://" ? QString() : bar;
 }
 
 } // namespace

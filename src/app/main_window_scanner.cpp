@@ -101,9 +101,11 @@ void TForm1::setupscanner()
     auto* memo1 = new QPlainTextEdit(ui->Panel4);
     memo1->setObjectName(QStringLiteral("Memo1"));
     memo1->setAccessibleName(cb6->text());
+    memo1->setTabChangesFocus(true);
     auto* memo3 = new QPlainTextEdit(ui->Panel4);
     memo3->setObjectName(QStringLiteral("Memo3"));
     memo3->setAccessibleName(cb19->text());
+    memo3->setTabChangesFocus(true);
     layout->addWidget(label, 0, 0);
     layout->addWidget(edit25, 0, 1, 1, 2);
     layout->addWidget(cb6, 1, 1);

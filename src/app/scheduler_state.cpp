@@ -1,5 +1,7 @@
 #include "app/scheduler_state.h"
 
+#include "widgets/standard_texts.h"
+
 #include <QLocale>
 
 namespace hv::app {
@@ -34,9 +36,9 @@ QString SchedulerState::caption() const
 QString SchedulerState::clocktext() const
 {
     const QDateTime now = clock_();
-    const QLocale locale;
-    return QStringLiteral("текущее время: ") + locale.toString(now.date(), QLocale::ShortFormat) +
-           u' ' + locale.toString(now.time(), QLocale::LongFormat);
+    return QStringLiteral("текущее время: ") +
+           QLocale().toString(now.date(), QLocale::ShortFormat) + u' ' +
+           widgets::longtime(now.time());
 }
 
 bool SchedulerState::skipsjob(const SchedulerHost::Loaded& loaded, JobKind kind)

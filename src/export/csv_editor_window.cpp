@@ -9,6 +9,8 @@
 #include "ui_csv_editor_window.h"
 #include "widgets/maker_addresses.h"
 
+#include <QComboBox>
+#include <QCompleter>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFileInfo>
@@ -47,6 +49,11 @@ TForm78::TForm78(platform::Messages& messages, RequestSettings& requests,
     ui->sg->setModel(model_);
     ui->sg2->setModel(model2_);
     ui->Edit1->setText(programfolder + QStringLiteral("content/images/"));
+    // The picture size is read as typed, letter case included ("Large" is no size of its own):
+    // the box neither completes nor matches its items ignoring case, nor adds what is typed.
+    ui->ComboBox1->setInsertPolicy(QComboBox::NoInsert);
+    if (QCompleter* completer = ui->ComboBox1->completer())
+        completer->setCaseSensitivity(Qt::CaseSensitive);
     const QList<QWidget*> panels = {ui->Panel1, ui->Panel2,  ui->Panel3, ui->Panel4,
                                     ui->Panel5, ui->Panel6,  ui->Panel7, ui->Panel8,
                                     ui->Panel9, ui->Panel10, ui->Panel11};

@@ -78,11 +78,12 @@ TForm15::TForm15(const documents::DocumentSource& project, project::SettingsStor
             [this] { checkcombo(ui->ComboBox1); });
     connect(ui->ComboBox2->lineEdit(), &QLineEdit::editingFinished, this,
             [this] { checkcombo(ui->ComboBox2); });
-    connect(ui->RadioButton4, &QRadioButton::clicked, this, &TForm15::recount);
-    connect(ui->RadioButton5, &QRadioButton::clicked, this, &TForm15::recount);
-    connect(ui->tw1, &QTreeWidget::itemClicked, this, &TForm15::recount);
-    connect(ui->CheckBox4, &QCheckBox::clicked, this, &TForm15::CheckBox4Click);
-    connect(ui->CheckBox5, &QCheckBox::clicked, this, &TForm15::CheckBox5Click);
+    // The window follows its controls however they change: a click, the keyboard, a screen
+    // reader's toggle or a value put back from the settings file.
+    connect(ui->RadioButton4, &QRadioButton::toggled, this, &TForm15::recount);
+    connect(ui->tw1, &QTreeWidget::currentItemChanged, this, &TForm15::recount);
+    connect(ui->CheckBox4, &QCheckBox::toggled, this, &TForm15::CheckBox4Click);
+    connect(ui->CheckBox5, &QCheckBox::toggled, this, &TForm15::CheckBox5Click);
     connect(ui->Button3, &QPushButton::clicked, this, &TForm15::Button3Click);
     connect(ui->Button1, &QPushButton::clicked, this, &TForm15::Button1Click);
     connect(ui->Button15, &QPushButton::clicked, this, &TForm15::Button15Click);

@@ -89,7 +89,7 @@ TForm31::TForm31(const documents::DocumentSource& project, platform::Messages& m
 
     // A right click selects, so it changes the output folder too.
     for (auto signal :
-         {&widgets::FolderTree::folderclicked, &widgets::FolderTree::folderrightclicked})
+         {&widgets::FolderTree::folderchosen, &widgets::FolderTree::folderrightclicked})
         connect(tree_, signal, this, [this](const QString& path) {
             ui->Label7->setText(QStringLiteral("путь сохранения: ") + path);
         });

@@ -51,7 +51,7 @@ TForm47::TForm47(LinkToolsContext context, MassDownloadEngine& engine, QWidget* 
     ui->listrow->addWidget(tree_, 2);
     ui->listrow->setStretch(0, 3);
     ui->listrow->setStretch(1, 3);
-    connect(tree_, &widgets::FolderTree::folderclicked, this,
+    connect(tree_, &widgets::FolderTree::folderchosen, this,
             [this](const QString& path) { ui->Edit1->setText(path); });
     connect(qApp, &QApplication::focusChanged, this, &TForm47::focuschanged);
 

@@ -7,6 +7,7 @@
 
 #include <QAbstractItemView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -39,6 +40,18 @@ void TForm86::showEvent(QShowEvent* event)
 {
     list_search_position = 0;
     QDialog::showEvent(event);
+}
+
+bool TForm86::event(QEvent* event)
+{
+    // A tool window lends its keys to its owner's shortcuts; Esc must stay here and close it,
+    // whichever control has the focus, rather than switch the main window's page.
+    if (event->type() == QEvent::ShortcutOverride &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        event->accept();
+        return true;
+    }
+    return QDialog::event(event);
 }
 
 void TForm86::Button1Click()

@@ -48,6 +48,19 @@ QLineEdit* numberedit(QWidget* parent, const char* key)
     return e;
 }
 
+// The four fields of a boundary, named for a screen reader after the boundary they belong to.
+void nameboundaryfields(QWidget* box, const BoundarySlot& s, const QString& boundary)
+{
+    const auto name = [box](const char* key, const QString& text) {
+        if (!key) return;
+        if (auto* e = box->findChild<QLineEdit*>(controlname(key))) e->setAccessibleName(text);
+    };
+    name(s.start, boundary + QStringLiteral(": начало парсинга"));
+    name(s.end, boundary + QStringLiteral(": конец парсинга"));
+    name(s.startnumber, boundary + QStringLiteral(": начало парсинга, номер тега"));
+    name(s.endnumber, boundary + QStringLiteral(": конец парсинга, номер тега"));
+}
+
 const QString closinghint = QStringLiteral("ожидать закрытия тега\n"
                                            "начало парсинга задается как обычно\n"
                                            "ожидаемый тег прописывается в поле конца парсинга "
@@ -81,6 +94,7 @@ QWidget* ordinaryrow(QWidget* parent, const BoundarySlot& s)
     setter->setFixedWidth(28);
     bottom->addWidget(setter);
     grid->addLayout(bottom, 1, 0);
+    nameboundaryfields(box, s, QStringLiteral("границы парсинга ") + QString::number(s.number));
     return box;
 }
 
@@ -102,6 +116,9 @@ QWidget* repeatingrow(QWidget* parent, const BoundarySlot& s)
     grid->addWidget(make<QLineEdit>(box, s.start), 1, 0);
     grid->addWidget(make<QLineEdit>(box, s.end), 1, 1);
     auto* source = make<QComboBox>(box, sourcelists[s.number - 1]);
+    // Editable from the start, as the settings make it: its edit field then follows it in the
+    // focus chain instead of joining the chain's end when the settings are bound.
+    source->setEditable(true);
     for (int i = 0; i <= 20; ++i) source->addItem(QString::number(i));
     source->setToolTip(QStringLiteral("использовать границы парсинга n в качестве контента для "
                                       "повторяющихся границ ") +
@@ -113,6 +130,8 @@ QWidget* repeatingrow(QWidget* parent, const BoundarySlot& s)
     image->setToolTip(QStringLiteral("задать повторяющиеся границы парсинга ") +
                       QString::number(s.number));
     grid->addWidget(image, 1, 3);
+    nameboundaryfields(box, s,
+                       QStringLiteral("повторяющиеся границы ") + QString::number(s.number));
     return box;
 }
 
@@ -173,6 +192,7 @@ BoundariesTab::BoundariesTab(QWidget* parent) : QWidget(parent)
     resume->setFixedWidth(50);
     resume->setToolTip(QStringLiteral(
         "возобновлять парсинг через x секунд после приостановки (0 - не возобновлять)"));
+    resume->setAccessibleName(resume->toolTip());
     ban->addWidget(pause);
     ban->addWidget(resume);
     ban->addStretch();
@@ -218,6 +238,9 @@ LinkBoundaryBox::LinkBoundaryBox(QWidget* parent) : QWidget(parent)
     setter->setText(QStringLiteral("..."));
     setter->setFixedWidth(28);
     row->addWidget(setter);
+    for (const char* number : {s.startnumber, s.endnumber})
+        findChild<QLineEdit*>(controlname(number))->setToolTip(QStringLiteral("номер тега"));
+    nameboundaryfields(this, s, QStringLiteral("границы парсинга ссылок"));
 }
 
 void addsettermenuitems(QMenu& menu)

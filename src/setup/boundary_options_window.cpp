@@ -88,6 +88,8 @@ TForm57::TForm57(const SetupContext& context, TForm5* editor, QWidget* parent)
     tabs_->setObjectName(QStringLiteral("PageControl1"));
     // Twenty names do not fit one tab row: the tabs are chosen by buttons in four rows.
     tabs_->tabBar()->hide();
+    // Its focus would go to the hidden tab bar and stop Tab there; the buttons take its place.
+    tabs_->setFocusPolicy(Qt::NoFocus);
     auto* tabbuttons = new QGridLayout;
     tabbuttons->setSpacing(2);
     auto* group = new QButtonGroup(this);
@@ -119,11 +121,13 @@ TForm57::TForm57(const SetupContext& context, TForm5* editor, QWidget* parent)
         auto* page = new QWidget(tabs_);
         auto* grid = new QGridLayout(page);
         int row = 0;
-        grid->addWidget(new QLabel(QStringLiteral("если граница парсинга окажется пустой, то "
-                                                  "вместо нее будет выводиться следующий текст"),
-                                   page),
-                        row++, 0, 1, 4);
+        auto* ifemptylabel =
+            new QLabel(QStringLiteral("если граница парсинга окажется пустой, то "
+                                      "вместо нее будет выводиться следующий текст"),
+                       page);
+        grid->addWidget(ifemptylabel, row++, 0, 1, 4);
         auto* ifempty = make<QLineEdit>(page, o.ifempty);
+        ifemptylabel->setBuddy(ifempty);
         grid->addWidget(ifempty, row, 0, 1, 3);
         auto* picture = make<QToolButton>(page, o.macropicture);
         picture->setToolTip(QStringLiteral("добавить макрос границы парсинга"));
@@ -135,6 +139,7 @@ TForm57::TForm57(const SetupContext& context, TForm5* editor, QWidget* parent)
             label->setToolTip(beforeafterhint);
             grid->addWidget(label, row, 0);
             auto* e = make<QLineEdit>(page, name);
+            label->setBuddy(e);
             e->setToolTip(e->text());
             connect(e, &QLineEdit::textChanged, e, &QLineEdit::setToolTip);
             grid->addWidget(e, row++, 1, 1, 3);
@@ -145,6 +150,7 @@ TForm57::TForm57(const SetupContext& context, TForm5* editor, QWidget* parent)
         cut->addWidget(new QLabel(QStringLiteral("обрезать"), page));
         auto* spin = make<QSpinBox>(page, o.cutfromend);
         spin->setRange(0, 99000);
+        spin->setAccessibleName(QStringLiteral("обрезать символов от конца"));
         cut->addWidget(spin);
         cut->addWidget(new QLabel(QStringLiteral("символов от конца"), page));
         cut->addStretch();
@@ -186,11 +192,13 @@ TForm57::TForm57(const SetupContext& context, TForm5* editor, QWidget* parent)
             boxes->addWidget(translate, 3, 0);
         }
         grid->addLayout(boxes, row++, 0, 1, 4);
-        grid->addWidget(
-            new QLabel(QStringLiteral("функция поиск-замены (что заменить|на что заменить)"), page),
-            row++, 0, 1, 4);
+        auto* ruleslabel =
+            new QLabel(QStringLiteral("функция поиск-замены (что заменить|на что заменить)"), page);
+        grid->addWidget(ruleslabel, row++, 0, 1, 4);
         auto* rules = make<QPlainTextEdit>(page, o.rules);
+        ruleslabel->setBuddy(rules);
         rules->setLineWrapMode(QPlainTextEdit::NoWrap);
+        rules->setTabChangesFocus(true);
         rules->installEventFilter(this);
         grid->addWidget(rules, row++, 0, 1, 4);
         grid->setColumnStretch(1, 1);

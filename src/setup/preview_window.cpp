@@ -367,6 +367,8 @@ void TForm42::f42show()
 {
     const bool saved = preview_result_code_ == 0;
     ui->PageControl1->tabBar()->setVisible(saved);
+    // Without its tab bar the page control would take the focus for a hidden bar and hold Tab.
+    ui->PageControl1->setFocusPolicy(saved ? Qt::TabFocus : Qt::NoFocus);
     ui->Panel1->setVisible(saved);
     if (preview_page_index_ != -1) {
         showing_ = true;

@@ -1,5 +1,7 @@
 #include "widgets/code_edit.h"
 
+#include "widgets/focus_keys.h"
+
 #include "widgets/html_highlighter.h"
 
 #include <QKeyEvent>
@@ -271,7 +273,12 @@ void CodeEdit::keepselectionvisible()
 
 void CodeEdit::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Tab && !isReadOnly() &&
+    if (const FocusMove move = focusmovekey(*event); move != FocusMove::none) {
+        // QPlainTextEdit's own refuses while Tab is content.
+        QWidget::focusNextPrevChild(move == FocusMove::next);
+        return;
+    }
+    if (event->key() == Qt::Key_Tab && !isReadOnly() && !tabChangesFocus() &&
         (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
         const int column = textCursor().positionInBlock();
         replaceselection(QString(tabwidth_ - column % tabwidth_, QLatin1Char(' ')));

@@ -50,7 +50,8 @@ public:
     bool linenumbers() const { return linenumbers_; }
     void setwordwrap(bool on);
     bool wordwrap() const;
-    // The Tab key puts spaces up to the next multiple of width.
+    // The Tab key puts spaces up to the next multiple of width (unless Tab changes the focus, as
+    // in editors that hold lists); Ctrl+Tab and Ctrl+Shift+Tab always move the focus on and back.
     void settabwidth(int width);
     int tabwidth() const { return tabwidth_; }
 

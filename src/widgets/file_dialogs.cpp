@@ -1,10 +1,15 @@
 #include "widgets/file_dialogs.h"
 
+#include "widgets/standard_texts.h"
+
 #include <QDateTime>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QLocale>
+#include <QTreeView>
 
 namespace hv::widgets {
 
@@ -24,7 +29,7 @@ public:
         const QLocale locale;
         switch (index.column()) {
         case 1:
-            if (!files->isDir(source)) return locale.formattedDataSize(files->size(source));
+            if (!files->isDir(source)) return filesize(files->size(source));
             break;
         case 2:
             if (files->isDir(source)) return QStringLiteral("Папка");
@@ -49,6 +54,18 @@ QStringList ask(QFileDialog& dialog)
 void russiancolumns(QFileDialog& dialog)
 {
     dialog.setProxyModel(new RussianColumns(&dialog));
+    // The columns wide enough for their Russian texts, which are longer than the English ones
+    // the dialog's widths are made for: a size and a date read whole.
+    if (auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        const QFontMetrics metrics(view->font());
+        const auto width = [&metrics](const QString& sample) {
+            return metrics.horizontalAdvance(sample) + 24;
+        };
+        QHeaderView* header = view->header();
+        header->resizeSection(1, width(QStringLiteral("1023,99 МБ")));
+        header->resizeSection(2, width(QStringLiteral("Текстовый документ")));
+        header->resizeSection(3, width(QStringLiteral("31.12.2026 23:59")));
+    }
 }
 
 QString openfilename(QWidget* parent, const QString& caption, const QString& folder,

@@ -6,9 +6,12 @@
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFileSystemModel>
+#include <QKeyEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QScopedValueRollback>
 #include <QScrollBar>
+#include <QSortFilterProxyModel>
 #include <QTimer>
 
 namespace hv::widgets {
@@ -55,29 +58,57 @@ void FolderScroller::scroll()
         view_->scrollTo(view_->currentIndex(), QAbstractItemView::PositionAtCenter);
 }
 
+// The file system model's first column alone. Hidden columns would still reach a screen reader,
+// with the size, type and date texts of the system's locale.
+class FolderTree::FolderColumn : public QSortFilterProxyModel {
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation == Qt::Horizontal && section == 0 && role == Qt::DisplayRole)
+            return QStringLiteral("Папка");
+        return QSortFilterProxyModel::headerData(section, orientation, role);
+    }
+
+protected:
+    bool filterAcceptsColumn(int column, const QModelIndex&) const override { return column == 0; }
+};
+
 FolderTree::FolderTree(QWidget* parent) : FolderTree(QString(), parent) {}
 
 FolderTree::FolderTree(const QString& root, QWidget* parent) : QTreeView(parent)
 {
     model_ = new QFileSystemModel(this);
     model_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
-    setModel(model_);
+    names_ = new FolderColumn(this);
+    names_->setSourceModel(model_);
+    setModel(names_);
     if (root.isEmpty())
         model_->setRootPath(QDir::rootPath());
     else
-        setRootIndex(model_->setRootPath(QDir::cleanPath(root)));
+        setRootIndex(names_->mapFromSource(model_->setRootPath(QDir::cleanPath(root))));
     scroller_ = new FolderScroller(this, model_);
-    for (int c = 1; c < model_->columnCount(); ++c) hideColumn(c);
     setHeaderHidden(true);
-    connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
-        if (index.isValid()) emit folderclicked(model_->filePath(index));
-    });
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& now) {
-                if (now.isValid() && !modelmoves_) chosen_ = model_->filePath(now);
+            [this](const QModelIndex& current) {
+                // A row the model takes away and reads again moves the current row by itself:
+                // that neither changes nor makes a choice.
+                if (modelmoves_ || !current.isValid()) return;
+                chosen_ = folderpath(current);
+                // The user's doing: the keyboard in the tree, or a left press of the mouse.
+                const bool user =
+                    pressing_ == Qt::LeftButton || (pressing_ == Qt::NoButton && hasFocus());
+                if (selecting_ || !user) return;
+                if (pressing_ != Qt::NoButton) chosenbypress_ = true;
+                emit folderchosen(chosen_);
             });
-    connect(model_, &QAbstractItemModel::rowsInserted, this, &FolderTree::restorecurrent);
-    connect(model_, &QAbstractItemModel::layoutChanged, this, &FolderTree::restorecurrent);
+    // A click on the folder already current chooses it again (its contents are read anew).
+    connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
+        if (index.isValid() && !chosenbypress_) emit folderchosen(folderpath(index));
+    });
+    connect(names_, &QAbstractItemModel::rowsInserted, this, &FolderTree::restorecurrent);
+    connect(names_, &QAbstractItemModel::layoutChanged, this, &FolderTree::restorecurrent);
 }
 
 void FolderTree::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end)
@@ -89,8 +120,47 @@ void FolderTree::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int 
 void FolderTree::restorecurrent()
 {
     if (chosen_.isEmpty()) return;
-    const QModelIndex i = model_->index(chosen_);
-    if (i.isValid() && i != currentIndex()) setCurrentIndex(i);
+    const QModelIndex i = folderindex(chosen_);
+    if (!i.isValid() || i == currentIndex()) return;
+    const QScopedValueRollback<bool> restoring(selecting_, true);
+    setCurrentIndex(i);
+}
+
+QString FolderTree::folderpath(const QModelIndex& index) const
+{
+    return index.isValid() ? model_->filePath(names_->mapToSource(index)) : QString();
+}
+
+QModelIndex FolderTree::folderindex(const QString& path) const
+{
+    return names_->mapFromSource(model_->index(path));
+}
+
+void FolderTree::mousePressEvent(QMouseEvent* event)
+{
+    chosenbypress_ = false;
+    pressing_ = event->button();
+    QTreeView::mousePressEvent(event);
+    pressing_ = Qt::NoButton;
+}
+
+void FolderTree::keyPressEvent(QKeyEvent* event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        currentIndex().isValid()) {
+        emit folderchosen(currentpath());
+        event->accept();
+        return;
+    }
+    QTreeView::keyPressEvent(event);
+}
+
+void FolderTree::focusInEvent(QFocusEvent* event)
+{
+    // Coming in by Tab makes the first folder current when none is; that chooses nothing.
+    selecting_ = true;
+    QTreeView::focusInEvent(event);
+    selecting_ = false;
 }
 
 void FolderTree::refreshfolder(const QString& path)
@@ -128,9 +198,11 @@ bool FolderTree::selectfolder(const QString& path)
 {
     // Files have nodes in the model too, hidden by the filter.
     if (path.isEmpty() || !QFileInfo(path).isDir()) return false;
-    const QModelIndex i = model_->index(QDir::cleanPath(path));
+    const QModelIndex i = folderindex(QDir::cleanPath(path));
     if (!i.isValid()) return false;
+    selecting_ = true;
     setCurrentIndex(i);
+    selecting_ = false;
     scroller_->follow();
     return true;
 }
@@ -162,8 +234,10 @@ void FolderTree::contextMenuEvent(QContextMenuEvent* event)
     if (event->reason() == QContextMenuEvent::Mouse) {
         const QModelIndex i = indexAt(at);
         if (i.isValid()) {
+            selecting_ = true;
             setCurrentIndex(i);
-            emit folderrightclicked(model_->filePath(i));
+            selecting_ = false;
+            emit folderrightclicked(folderpath(i));
         }
     } else if (currentIndex().isValid()) {
         at = visualRect(currentIndex()).center();

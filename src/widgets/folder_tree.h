@@ -41,8 +41,10 @@ private:
     bool following_ = false;
 };
 
-// A tree of the folders below `root`, names only. A click on a folder tells its path; a right
-// click makes the folder under the mouse current and, once the folder menu is added, opens it.
+// A tree of the folders below `root`, names only. Choosing a folder tells its path, however the
+// user chooses it: a click, the arrow keys, typing its name, Enter. A right click makes the
+// folder under the mouse current without choosing it and, once the folder menu is added, opens
+// the menu. Only the folder names reach a screen reader (no hidden size, type or date columns).
 class FolderTree : public QTreeView {
     Q_OBJECT
 public:
@@ -56,6 +58,9 @@ public:
     // Makes the folder current (when it lies below the root) and keeps it in view.
     bool selectfolder(const QString& path);
     QFileSystemModel* filesystem() const { return model_; }
+    // The view's row of a folder (invalid while not read), and the folder of a view's row.
+    QModelIndex folderindex(const QString& path) const;
+    QString folderpath(const QModelIndex& index) const;
     // Reads the subfolders of `path` again, in the background as the model reads; a folder
     // gone from the disk is dropped from its parent instead. The rest of the tree stays as read.
     void refreshfolder(const QString& path);
@@ -72,12 +77,17 @@ public:
     QMenu* foldermenu() const { return menu_; }
 
 signals:
-    void folderclicked(const QString& path);
+    // The user made this folder current, or clicked or pressed Enter on the current one; a
+    // folder made current by the program (selectfolder) is not chosen.
+    void folderchosen(const QString& path);
     // A right click made this folder current.
     void folderrightclicked(const QString& path);
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
 
     void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
 
@@ -90,6 +100,13 @@ private:
     QString chosen_;
     bool modelmoves_ = false;
     QFileSystemModel* model_ = nullptr;
+    class FolderColumn;
+    FolderColumn* names_ = nullptr;
+    // The mouse button of the press being handled (Qt::NoButton outside a press), and whether
+    // that press made a folder current.
+    Qt::MouseButton pressing_ = Qt::NoButton;
+    bool chosenbypress_ = false;
+    bool selecting_ = false;
     FolderScroller* scroller_ = nullptr;
     QMenu* menu_ = nullptr;
     QAction* refresh_ = nullptr;

@@ -1,6 +1,7 @@
 #include "widgets/page_view.h"
 
 #include "text/core/line_routines.h"
+#include "widgets/focus_keys.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -294,6 +295,11 @@ bool PageView::eventFilter(QObject* watched, QEvent* event)
             emit clicked(me->position().toPoint(), me->button());
         } else if (event->type() == QEvent::KeyPress) {
             auto* ke = static_cast<QKeyEvent*>(event);
+            // Tab walks the page's links; Ctrl+Tab leaves the page at once.
+            if (const FocusMove move = focusmovekey(*ke); move != FocusMove::none) {
+                focusNextPrevChild(move == FocusMove::next);
+                return true;
+            }
             emit keypressed(ke->key(), ke->modifiers(), ke->text());
             if (swallowkeys_) return true;
         } else if (event->type() == QEvent::KeyRelease) {

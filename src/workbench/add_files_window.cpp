@@ -88,21 +88,34 @@ TForm18::TForm18(WorkbenchProject& project, platform::Messages& messages, AddFil
     ui->StatusBar1->setSizeGripEnabled(false);
     ui->Button6->setEnabled(false);
 
+    // The listing follows the options however they change (a click, the keyboard, a screen
+    // reader's toggle).
     for (QCheckBox* box : {ui->CheckBox1, ui->CheckBox2, ui->CheckBox3}) {
-        connect(box, &QCheckBox::clicked, this, [this] {
+        connect(box, &QCheckBox::toggled, this, [this] {
             files_.clearmarks();
             listfolder();
             ui->Button1->setEnabled(true);
         });
     }
+    // A group or files chosen by the user, with the mouse or the keys; the window's own changes
+    // of the current group (rebuilding the list after an add) choose nothing.
     connect(ui->tw3, &QTreeWidget::itemClicked, this, [this] { ui->Button1->setEnabled(true); });
-    connect(ui->ListBox1, &QAbstractItemView::clicked, this, [this] {
+    connect(ui->tw3, &QTreeWidget::currentItemChanged, this, [this] {
+        if (ui->tw3->hasFocus()) ui->Button1->setEnabled(true);
+    });
+    const auto fileschosen = [this] {
         ToAddAmountCheck();
         ui->Button1->setEnabled(true);
         ui->Edit1->setText(QString::number(selectedfiles().size()));
-    });
+    };
+    connect(ui->ListBox1, &QAbstractItemView::clicked, this, fileschosen);
     connect(ui->ListBox1->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            &TForm18::ToAddAmountCheck);
+            [this, fileschosen] {
+                if (ui->ListBox1->hasFocus())
+                    fileschosen();
+                else
+                    ToAddAmountCheck();
+            });
     connect(ui->ListBox1, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex& i) { messages_.shellopen(files_.path(i.row())); });
     connect(ui->Button2, &QPushButton::clicked, this, [this] {
@@ -148,7 +161,7 @@ void TForm18::maketree()
     tree_->addfoldermenu(messages_);
     N1 = tree_->refreshaction();
     N2 = tree_->openaction();
-    connect(tree_, &widgets::FolderTree::folderclicked, this, &TForm18::choosefolder);
+    connect(tree_, &widgets::FolderTree::folderchosen, this, &TForm18::choosefolder);
     ui->FolderColumn->addWidget(tree_);
 }
 

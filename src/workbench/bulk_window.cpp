@@ -145,6 +145,7 @@ TForm17::TForm17(project::SettingsStore& store, WorkbenchProject& project,
     // The folder tree of the picture copy, rooted at the home folder.
     stwx_ = new widgets::FolderTree(QDir::homePath(), this);
     stwx_->setObjectName(QStringLiteral("stwx"));
+    stwx_->setAccessibleName(QStringLiteral("папки"));
     stwx_->setMinimumHeight(160);
     ui->row_182->addWidget(stwx_);
 

@@ -55,6 +55,7 @@ TForm33::TForm33(platform::Messages& messages, const QString& programfolder, QWi
                      QStringLiteral(" Управление списком невалидных меток"), parent)
 {
     setObjectName(QStringLiteral("TForm33"));
+    ui->Memo1->setAccessibleName(QStringLiteral("невалидные метки"));
     for (QWidget* w :
          {static_cast<QWidget*>(ui->Label1), static_cast<QWidget*>(ui->Edit1),
           static_cast<QWidget*>(ui->RadioButton1), static_cast<QWidget*>(ui->RadioButton2)})
@@ -66,6 +67,7 @@ TForm35::TForm35(platform::Messages& messages, const QString& programfolder, QWi
                      QStringLiteral(" Автоматическое создание рубрик"), parent)
 {
     setObjectName(QStringLiteral("TForm35"));
+    ui->Memo1->setAccessibleName(QStringLiteral("рубрики"));
 }
 
 QString TForm35::countfield() const

@@ -64,9 +64,10 @@ TForm22::TForm22(platform::Messages& messages, const QString& programfolder,
 
     addAction(ui->FClose);
     connect(ui->FClose, &QAction::triggered, this, &QDialog::close);
-    connect(tree_, &widgets::FolderTree::folderclicked, this, &TForm22::treeclicked);
+    connect(tree_, &widgets::FolderTree::folderchosen, this, &TForm22::treeclicked);
+    // The search follows the boxes however they change (a click, the keyboard, a screen reader).
     for (QCheckBox* box : {ui->CheckBox1, ui->checkbox2, ui->CheckBox3, ui->CheckBox4}) {
-        connect(box, &QCheckBox::clicked, this, [this] {
+        connect(box, &QCheckBox::toggled, this, [this] {
             resetfoundimageinfo();
             search();
         });

@@ -30,6 +30,8 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 
 namespace hv::workbench {
 
@@ -102,7 +104,6 @@ TForm12::TForm12(documents::WorkbenchProject& project, project::SettingsStore& s
     // The same boxes as the template editor's.
     ui->ComboBox1->addItems(setup::sizeboxitems());
     ui->ColorBox1->addItems(setup::colourboxnames());
-    ui->Label3->setAccessibleName(QStringLiteral("символов"));
     ui->Label1->setBuddy(ui->Edit2);
     ui->Label2->setBuddy(ui->Edit1);
     ui->Label4->setBuddy(ui->RichEdit3);
@@ -195,6 +196,10 @@ void TForm12::setupcommands()
     auto* rubrics = new QMenu(this);
     rubrics->addAction(ui->N18);
     ui->ToolButton3->setMenu(rubrics);
+    // Its menu shows an arrow of its own beside the button (and opens by the keyboard), not
+    // only on press-and-hold.
+    if (auto* button = qobject_cast<QToolButton*>(ui->ToolBar1->widgetForAction(ui->ToolButton3)))
+        button->setPopupMode(QToolButton::MenuButtonPopup);
 
     treemenu_ = new QMenu(ui->tw1);
     treemenu_->setObjectName(QStringLiteral("PopupMenu1"));

@@ -263,6 +263,8 @@ TEST_F(Scheduler, TheClockLabelReadsTheInjectedClock)
     const QString shown = state.clocktext();
     EXPECT_TRUE(shown.startsWith(QStringLiteral("текущее время: "))) << shown.toStdString();
     EXPECT_TRUE(shown.contains(QStringLiteral("12:00:00"))) << shown.toStdString();
+    // The short date and the long time as on a Russian desktop: no time zone after it.
+    EXPECT_EQ(shown, QStringLiteral("текущее время: 01.03.2026 12:00:00"));
     now = t0.addSecs(61);
     EXPECT_TRUE(state.clocktext().contains(QStringLiteral("12:01:01")));
 }

@@ -1,37 +1,34 @@
 // The windows as a user on a 1366 × 768 screen meets them: each opened through its opener at its
-// initial size fits the screen (the maximised ones report it), and a modal window blocks the
-// other top-level windows of the program. This executable's offscreen screen is 1366 × 768.
+// initial size fits the screen (the maximised ones report it), the keyboard reaches every
+// control, Esc closes what it should, every input has a name a screen reader can say, and a
+// modal window blocks the other top-level windows of the program. This executable's offscreen
+// screen is 1366 × 768.
 
-#include "app/function_settings_windows.h"
+#include "app/every_window.h"
 #include "app/function_windows.h"
 #include "app/main_window.h"
 #include "app/preview_wiring.h"
-#include "app/proxy_window.h"
-#include "app/report_window.h"
-#include "app/scheduler_window.h"
 #include "app/session.h"
-#include "app/small_windows.h"
 #include "engine/result_codes.h"
-#include "setup/address_rules_windows.h"
-#include "setup/boundary_editor_window.h"
-#include "setup/boundary_options_window.h"
-#include "setup/browser_window.h"
 #include "setup/preview_window.h"
 #include "support/fake_messages.h"
 #include "support/temp_dir.h"
 #include "support/test_support.h"
 
 #include <QAbstractButton>
-#include <QAction>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QDialog>
-#include <QMenu>
+#include <QPixmap>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -48,6 +45,7 @@ protected:
     std::shared_ptr<platform::FakeMessages> fake = std::make_shared<platform::FakeMessages>();
     std::unique_ptr<app::Session> session;
     std::unique_ptr<app::TForm1> form;
+    std::unique_ptr<setup::TForm42> preview;
 
     void SetUp() override
     {
@@ -55,26 +53,142 @@ protected:
         form = std::make_unique<app::TForm1>(*session);
         form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        preview = app::makepreviewwindow(*session, *form);
     }
     void TearDown() override
     {
+        preview.reset();
         form->close();
         form.reset();
         session.reset();
     }
-    // Triggers the main window's command or clicks its button of that name.
-    void trigger(const char* name)
+    std::vector<test::WindowCase> cases()
     {
-        QObject* opener = form->findChild<QMenu*>(QStringLiteral("PopupMenu1"))
-                              ->findChild<QAction*>(QString::fromLatin1(name));
-        if (!opener) opener = form->findChild<QObject*>(QString::fromLatin1(name));
-        ASSERT_TRUE(opener) << name;
-        if (auto* a = qobject_cast<QAction*>(opener))
-            a->trigger();
-        else if (auto* b = qobject_cast<QAbstractButton*>(opener))
-            b->click();
-        else
-            FAIL() << name << " is neither a command nor a button";
+        return test::everywindow(*form, [this] {
+            preview->finishpreview(engine::code::notloaded, QString(), {}, false,
+                                   QStringLiteral(".htm"));
+        });
+    }
+    // Opens the window of the case and waits until it is shown and active.
+    QWidget* open(const test::WindowCase& c)
+    {
+        c.open();
+        QApplication::processEvents();
+        QWidget* w = test::findwindow(c.window, *form, *preview);
+        if (!w || !w->isVisible()) {
+            ADD_FAILURE() << c.window << " did not open";
+            return nullptr;
+        }
+        w->activateWindow();
+        if (!QTest::qWaitForWindowActive(w)) ADD_FAILURE() << c.window << " is not active";
+        return w;
+    }
+    void shut(QWidget* w)
+    {
+        if (w != form.get()) w->close();
+        QApplication::processEvents();
+    }
+    // Opens each window of the table that `wanted` takes in turn, hands it to `check` and closes
+    // it again.
+    void eachwindow(const std::function<bool(const test::WindowCase&)>& wanted,
+                    const std::function<void(const test::WindowCase&, QWidget*)>& check)
+    {
+        for (const auto& c : cases()) {
+            if (!wanted(c)) continue;
+            SCOPED_TRACE(c.window);
+            if (QWidget* w = open(c)) {
+                check(c, w);
+                shut(w);
+            }
+        }
+    }
+    void eachwindow(const std::function<void(const test::WindowCase&, QWidget*)>& check)
+    {
+        eachwindow([](const test::WindowCase&) { return true; }, check);
+    }
+    // A button of an exclusive group (radio buttons, the tab buttons of a page control) counts
+    // as reached when any button of its group is: Tab goes to the group's checked button, the
+    // arrow keys move within the group.
+    static bool samegroup(const QAbstractButton* a, const QAbstractButton* b)
+    {
+        if (a->group()) return a->group() == b->group() && a->group()->exclusive();
+        return qobject_cast<const QRadioButton*>(a) && qobject_cast<const QRadioButton*>(b) &&
+               a->autoExclusive() && b->autoExclusive() && !b->group() &&
+               a->parentWidget() == b->parentWidget();
+    }
+    static bool reached(QWidget* control, const QList<QWidget*>& chain)
+    {
+        if (chain.contains(control)) return true;
+        auto* button = qobject_cast<QAbstractButton*>(control);
+        if (!button) return false;
+        for (QWidget* w : chain) {
+            auto* other = qobject_cast<QAbstractButton*>(w);
+            if (other && samegroup(button, other)) return true;
+        }
+        return false;
+    }
+    // Walks the focus chain with the keyboard from the window's first control until the focus
+    // comes back to it; the controls of `wanted` met on the way, in order.
+    static QList<QWidget*> walk(QWidget* w, const QList<QWidget*>& wanted)
+    {
+        QList<QWidget*> met;
+        if (wanted.isEmpty()) return met;
+        QWidget* first = wanted.first();
+        for (QWidget* next = w->nextInFocusChain(); next != w; next = next->nextInFocusChain()) {
+            QWidget* control = test::owningcontrol(next, wanted);
+            if (control && next->isVisible() && next->isEnabled() &&
+                (next->focusPolicy() & Qt::TabFocus)) {
+                first = control;
+                break;
+            }
+        }
+        first->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        const auto focused = [&] {
+            return test::owningcontrol(QApplication::focusWidget(), wanted);
+        };
+        if (focused() != first) {
+            ADD_FAILURE() << "the focus does not go to " << first->objectName().toStdString();
+            return met;
+        }
+        const auto press = [](int key) {
+            QWidget* focus = QApplication::focusWidget();
+            if (!focus) return;
+            QTest::keyClick(focus, Qt::Key(key),
+                            test::tabiscontent(focus) ? Qt::ControlModifier : Qt::NoModifier);
+            QApplication::processEvents();
+        };
+        QWidget* last = first;
+        met << first;
+        for (int presses = 0; presses < 1000; ++presses) {
+            QWidget* before = QApplication::focusWidget();
+            press(Qt::Key_Tab);
+            if (QApplication::focusWidget() == before && wanted.size() > 1) {
+                ADD_FAILURE() << "Tab does not move on from "
+                              << (before ? before->objectName().toStdString() : "nothing");
+                return met;
+            }
+            QWidget* now = focused();
+            if (!now) continue; // a part that is no control of its own (a tab bar, a view port)
+            if (now == first) {
+                // And back: Shift+Tab from the first control goes to the last one met.
+                QWidget* back = nullptr;
+                for (int tries = 0; !back && tries < 5; ++tries) {
+                    press(Qt::Key_Backtab);
+                    back = focused();
+                }
+                EXPECT_EQ(back, last) << "Shift+Tab from " << first->objectName().toStdString();
+                return met;
+            }
+            if (now != last && !met.contains(now)) met << now;
+            last = now;
+        }
+        ADD_FAILURE() << "Tab never comes back to " << first->objectName().toStdString()
+                      << "; stuck at "
+                      << (QApplication::focusWidget()
+                              ? QApplication::focusWidget()->objectName().toStdString()
+                              : std::string("nothing"));
+        return met;
     }
 };
 
@@ -85,80 +199,13 @@ TEST_F(WindowFit, TheScreenIsTheSmallDesktopOne)
     EXPECT_EQ(QApplication::primaryScreen()->geometry().size(), QSize(1366, 768));
 }
 
-// Every window of the main window's menus, toolbar and buttons, opened as the user opens it.
+// Every window of the program, opened as the user opens it.
 TEST_F(WindowFit, EveryWindowOpensWithinTheScreen)
 {
-    app::TForm1& f = *form;
-    const auto preview = app::makepreviewwindow(*session, f);
-    const struct {
-        const char* window;
-        std::function<void()> open;
-        bool maximised = false;
-    } cases[] = {
-        {"TForm1", [] {}},
-        // The function settings, link input and small windows.
-        {"TForm49", [&] { trigger("Image2"); }},
-        {"TForm24", [&] { trigger("Image3"); }},
-        {"TForm51", [&] { trigger("Image4"); }},
-        {"TForm39", [&] { trigger("Image5"); }},
-        {"TForm56", [&] { trigger("Image7"); }},
-        {"TForm61", [&] { trigger("Image9"); }},
-        {"TForm10", [&] { trigger("Button15"); }},
-        {"TForm6", [&] { trigger("N50"); }},
-        {"TForm36", [&] { trigger("N83"); }},
-        {"TForm3", [&] { trigger("N6"); }},
-        {"TForm71", [&] { trigger("N65"); }},
-        {"TForm63", [&] { app::FunctionWindows::openmodal(f.functionwindows().tform63()); }},
-        {"TForm67", [&] { app::FunctionWindows::openmodal(f.functionwindows().tform67()); }},
-        {"TForm92", [&] { app::FunctionWindows::openmodal(f.functionwindows().tform92()); }},
-        {"TForm65", [&] { app::FunctionWindows::openmodal(f.functionwindows().tform65()); }},
-        {"TForm72", [&] { f.functionwindows().tform72().show(); }},
-        // The macro and request settings windows.
-        {"TForm60", [&] { trigger("N20"); }},
-        {"TForm62", [&] { trigger("N21"); }},
-        {"TForm69", [&] { trigger("N22"); }},
-        {"TForm68", [&] { trigger("N23"); }},
-        {"TForm76", [&] { trigger("N24"); }},
-        {"TForm87", [&] { trigger("N25"); }},
-        {"TForm81", [&] { trigger("N26"); }},
-        {"TForm40", [&] { trigger("Button28"); }},
-        {"TForm82", [&] { trigger("N34"); }},
-        {"TForm83", [&] { trigger("Button57"); }},
-        // The windows the main window makes with itself or on first use.
-        {"TForm70", [&] { f.report().show(); }},
-        {"TForm74", [&] { f.scheduler().show(); }},
-        {"TForm54", [&] { f.proxywindow().show(); }},
-        {"TForm43", [&] { trigger("N40"); }},
-        {"TForm50", [&] { trigger("ToolButton30"); }},
-        {"TForm9", [&] { f.ToolButton31Click(); }},
-        {"TForm57", [&] { f.boundaryoptions().openwindow(); }},
-        {"TForm84", [&] { f.maincoderules().openwindow(); }},
-        {"TForm80", [&] { f.pageaddress().openwindow(); }},
-        // The windows the Parts open maximised.
-        {"TForm34", [&] { f.Button21Click(); }, true},
-        {"TForm46", [&] { f.Image6Click(); }, true},
-        {"TForm4", [&] { f.N49Click(); }, true},
-        {"TForm5", [&] { f.boundaryeditor().openeditor(); }, true},
-        {"TForm42",
-         [&] {
-             preview->finishpreview(engine::code::notloaded, QString(), {}, false,
-                                    QStringLiteral(".htm"));
-         },
-         true},
-    };
     const QRect screen = QApplication::primaryScreen()->availableGeometry();
     // For a look at the windows: with HV_SCREENSHOTS set, each is saved there as it opened.
     const QString shots = qEnvironmentVariable("HV_SCREENSHOTS");
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.window);
-        c.open();
-        QApplication::processEvents();
-        QWidget* w = qstrcmp(c.window, "TForm1") == 0 ? static_cast<QWidget*>(form.get())
-                     : qstrcmp(c.window, "TForm42") == 0
-                         ? static_cast<QWidget*>(preview.get())
-                         : form->findChild<QWidget*>(QString::fromLatin1(c.window));
-        ASSERT_TRUE(w);
-        ASSERT_TRUE(w->isVisible());
+    eachwindow([&](const test::WindowCase& c, QWidget* w) {
         EXPECT_EQ(w->isMaximized(), c.maximised);
         if (!c.maximised) {
             EXPECT_LE(w->width(), kMaxWidth) << w->height();
@@ -170,12 +217,120 @@ TEST_F(WindowFit, EveryWindowOpensWithinTheScreen)
         for (const QScrollArea* area : w->findChildren<QScrollArea*>())
             EXPECT_FALSE(area->horizontalScrollBar()->isVisible())
                 << area->objectName().toStdString();
-        if (!shots.isEmpty())
-            w->grab().save(shots + QLatin1Char('/') + QLatin1String(c.window) +
-                           QStringLiteral(".png"));
-        if (w != form.get()) w->close();
-        QApplication::processEvents();
-    }
+        // Every button and input lies on the screen, none below or beside the window's edge
+        // (those of a scroll area scroll into view as the focus reaches them).
+        for (QWidget* control : test::keyboardcontrols(w)) {
+            if (test::insidescrollarea(control, w)) continue;
+            const QRect at(control->mapTo(w, QPoint(0, 0)), control->size());
+            EXPECT_TRUE(w->rect().contains(at.center()))
+                << control->objectName().toStdString() << " at " << at.y();
+        }
+        if (!shots.isEmpty()) {
+            // On a real display the whole screen, as the window manager frames the window.
+            QTest::qWait(300);
+            const QPixmap shot = QGuiApplication::platformName() == u"offscreen"
+                                     ? w->grab()
+                                     : QApplication::primaryScreen()->grabWindow(0);
+            shot.save(shots + QLatin1Char('/') + QLatin1String(c.window) + QStringLiteral(".png"));
+        }
+    });
+}
+
+// Tab from the first control reaches every shown, enabled input and button of the window and
+// comes back to where it started; Shift+Tab goes back the same way. In the code and template
+// editors, where a tab is content, Ctrl+Tab moves on.
+TEST_F(WindowFit, TabReachesEveryControlAndComesBack)
+{
+    eachwindow([&](const test::WindowCase&, QWidget* w) {
+        const QList<QWidget*> wanted = test::keyboardcontrols(w);
+        const QList<QWidget*> chain = walk(w, wanted);
+        for (QWidget* control : wanted)
+            EXPECT_TRUE(reached(control, chain))
+                << control->metaObject()->className() << ' ' << control->objectName().toStdString()
+                << " is never reached (" << chain.size() << " of " << wanted.size() << ")";
+    });
+}
+
+// Esc closes every window whose description says so, whichever of its controls has the focus:
+// one of each kind of control is tried (a text field, a list, a button, ...).
+TEST_F(WindowFit, EscClosesTheWindowsThatSaySo)
+{
+    const auto closesonesc = [](const test::WindowCase& c) { return c.escape; };
+    eachwindow(closesonesc, [&](const test::WindowCase& c, QWidget* w) {
+        QSet<QByteArray> kinds;
+        QList<QString> tried;
+        for (QWidget* control : test::keyboardcontrols(w))
+            if (!kinds.contains(control->metaObject()->className())) {
+                kinds.insert(control->metaObject()->className());
+                tried << control->objectName();
+            }
+        if (tried.isEmpty()) tried << QString();
+        for (const QString& name : tried) {
+            SCOPED_TRACE(name.toStdString());
+            if (!w->isVisible() && !(w = open(c))) return;
+            QWidget* control = name.isEmpty() ? w : w->findChild<QWidget*>(name);
+            ASSERT_TRUE(control);
+            control->setFocus(Qt::TabFocusReason);
+            QApplication::processEvents();
+            QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : w;
+            QTest::keyClick(focus, Qt::Key_Escape);
+            QApplication::processEvents();
+            EXPECT_FALSE(w->isVisible());
+        }
+    });
+}
+
+// A screen reader names every input of every window: its label's text (the label is its
+// buddy) or its hint, never nothing, and never the title of a group that holds other inputs too.
+TEST_F(WindowFit, EveryInputHasAnAccessibleName)
+{
+    eachwindow([&](const test::WindowCase&, QWidget* w) {
+        const QList<QWidget*> all = test::inputs(w);
+        for (QWidget* input : all)
+            EXPECT_FALSE(test::borrowsgrouptitle(input, all))
+                << input->objectName().toStdString()
+                << " is called after its group: " << test::accessiblename(input).toStdString();
+        for (QWidget* input : test::inputs(w))
+            EXPECT_FALSE(test::accessiblename(input).trimmed().isEmpty())
+                << input->metaObject()->className() << ' ' << input->objectName().toStdString();
+    });
+}
+
+// The fields the tour found unnamed or misnamed say what they are: their label's text or their
+// hint, not the title of the group around them.
+TEST_F(WindowFit, TheFieldsOnceUnnamedSayWhatTheyAre)
+{
+    const struct {
+        const char* window;
+        const char* control;
+        const char16_t* name;
+    } rows[] = {
+        {"TForm1", "Edit16", u"границы парсинга ссылок: начало парсинга, номер тега"},
+        {"TForm1", "Edit17", u"границы парсинга ссылок: конец парсинга, номер тега"},
+        {"TForm1", "Edit7", u"путь сохранения"},
+        {"TForm9", "RichEdit1", u"шаблон для ссылок"},
+        {"TForm9", "RichEdit2", u"не добавлять ссылки, содержащие"},
+        {"TForm9", "Memo1", u"удалять следующие параметры из ссылок"},
+        {"TForm9", "Memo2", u"поиск-замена (что заменить|на что заменить)"},
+        {"TForm35", "Memo1", u"рубрики"},
+        {"TForm35", "Edit1", u"количество добавляемых рубрик"},
+    };
+    const auto named = [&](const test::WindowCase& c) {
+        return std::any_of(std::begin(rows), std::end(rows),
+                           [&](const auto& r) { return qstrcmp(r.window, c.window) == 0; });
+    };
+    eachwindow(named, [&](const test::WindowCase& c, QWidget* w) {
+        for (const auto& r : rows) {
+            if (qstrcmp(r.window, c.window) != 0) continue;
+            QWidget* control = w->findChild<QWidget*>(QString::fromLatin1(r.control));
+            ASSERT_TRUE(control) << r.control;
+            EXPECT_EQ(test::accessiblename(control), QString::fromUtf16(r.name)) << r.control;
+        }
+    });
+    // The links tab's occurrence numbers carry their hint.
+    for (const char* number : {"Edit16", "Edit17"})
+        EXPECT_EQ(form->findChild<QWidget*>(QString::fromLatin1(number))->toolTip(),
+                  QStringLiteral("номер тега"));
 }
 
 // A modal window holds every other window of the program: a click on the main window or on

@@ -12,9 +12,11 @@
 #include "ui_csv_editor_window.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -23,6 +25,21 @@ using hv::exporting::TForm78;
 using hv::test::u;
 
 namespace {
+
+// The image search pointed at the test's server for as long as it lives; every search finds
+// the one picture "/p.jpg".
+class ImageSearch {
+public:
+    explicit ImageSearch(hv::test::LoopbackServer& server)
+    {
+        qputenv("HARVELLA_IMAGE_SEARCH_URL", server.url("/search").toUtf8());
+        server.route("/search", hv::test::Route::text("<a href=\"/imgres?imgurl=" +
+                                                      server.url("/p.jpg").toUtf8() + "&amp;x\">"));
+    }
+    ~ImageSearch() { qunsetenv("HARVELLA_IMAGE_SEARCH_URL"); }
+    ImageSearch(const ImageSearch&) = delete;
+    ImageSearch& operator=(const ImageSearch&) = delete;
+};
 
 class CsvEditorWindow : public ::testing::Test {
 protected:
@@ -408,9 +425,7 @@ TEST_F(CsvEditorWindow, ScriptRunThroughTheWindow)
 TEST_F(CsvEditorWindow, PicturesThroughTheWindow)
 {
     hv::test::LoopbackServer server;
-    qputenv("HARVELLA_IMAGE_SEARCH_URL", server.url("/search").toUtf8());
-    server.route("/search", hv::test::Route::text("<a href=\"/imgres?imgurl=" +
-                                                  server.url("/p.jpg").toUtf8() + "&amp;x\">"));
+    ImageSearch search(server);
     load({"rose"});
     const QString file = home.write("plain", "x");
     ui().Edit1->setText(file + "/images");
@@ -425,7 +440,45 @@ TEST_F(CsvEditorWindow, PicturesThroughTheWindow)
     ui().RadioButton2->setChecked(true);
     QTest::mouseClick(ui().Button4, Qt::LeftButton);
     EXPECT_EQ(cell(1, 2), server.url("/p.jpg"));
-    qunsetenv("HARVELLA_IMAGE_SEARCH_URL");
+}
+
+// The picture size is taken as typed, letter case included: «Large» typed and left, or
+// confirmed with Enter, stays «Large» and asks for pictures of any size; "large" asks for large
+// ones. The box keeps its four items.
+TEST_F(CsvEditorWindow, ThePictureSizeIsTakenAsTyped)
+{
+    hv::test::LoopbackServer server;
+    ImageSearch search(server);
+    load({"rose"});
+    ui().SpinEdit3->setValue(1);
+    ui().SpinEdit4->setValue(2);
+    ui().RadioButton2->setChecked(true);
+    QComboBox* size = ui().ComboBox1;
+    const struct {
+        const char* typed;
+        int leave; // the key that leaves or confirms the box
+        bool large;
+    } cases[] = {
+        {"Large", Qt::Key_Tab, false},
+        {"Large", Qt::Key_Return, false},
+        {"large", Qt::Key_Tab, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + (c.leave == Qt::Key_Tab ? " Tab" : " Enter"));
+        size->setFocus();
+        size->lineEdit()->selectAll();
+        QTest::keyClicks(size->lineEdit(), QString::fromLatin1(c.typed));
+        QTest::keyClick(size->lineEdit(), Qt::Key(c.leave));
+        EXPECT_EQ(size->currentText(), QString::fromLatin1(c.typed));
+        EXPECT_EQ(size->count(), 4);
+        const qsizetype before = server.requests().size();
+        window->grid().table().setcell(1, 2, QString());
+        QTest::mouseClick(ui().Button4, Qt::LeftButton);
+        ASSERT_EQ(cell(1, 2), server.url("/p.jpg"));
+        ASSERT_GT(server.requests().size(), before);
+        const QByteArray asked = QByteArray::fromPercentEncoding(server.requests()[before].target);
+        EXPECT_EQ(asked.contains("isz:l"), c.large) << asked.toStdString();
+    }
 }
 
 TEST_F(CsvEditorWindow, KeysAndLayout)

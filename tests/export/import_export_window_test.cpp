@@ -14,10 +14,13 @@
 #include "ui_publication_schedule_window.h"
 #include "ui_template_editor_window.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
+
+#include <functional>
 
 using namespace hv;
 using hv::test::u;
@@ -229,6 +232,64 @@ TEST_F(ImportExportWindow, ExportWritesTheOpenDocumentsEditAndShowsTheFile)
     EXPECT_EQ(messages.texts(QStringLiteral("shellopen")),
               QStringList{program.file(QStringLiteral("import_files"))});
     EXPECT_EQ(QDir(program.file(QStringLiteral("import_files"))).entryList(QDir::Files).size(), 3);
+}
+
+// The window follows its controls however they change: set by the program, toggled through
+// the accessibility bus as a screen reader does, or the export tree's current group moved by
+// the keys. With "экспортировать выделенное" set that way, the file holds the chosen group's
+// documents only.
+TEST_F(ImportExportWindow, FollowsItsControlsWithoutAClick)
+{
+    const auto toggle = [](QAbstractButton* button) {
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(button);
+        ASSERT_TRUE(a && a->actionInterface());
+        a->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    };
+    struct Case {
+        const char* how;
+        std::function<void(QAbstractButton*)> set;
+    } cases[] = {
+        {"setChecked", [](QAbstractButton* b) { b->setChecked(true); }},
+        {"the accessibility bus", toggle},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        exporting::TForm15& form = openexport();
+        ASSERT_EQ(form.ui->Label9->text(), u(u"документов к экспорту: 3"));
+        c.set(form.ui->RadioButton5);
+        ASSERT_TRUE(form.ui->RadioButton5->isChecked());
+        EXPECT_TRUE(form.ui->tw1->isEnabled());
+        EXPECT_EQ(form.ui->Label9->text(), u(u"документов к экспорту: 2")) << "the first group";
+        // Down the tree by the keys: the sub-group is chosen.
+        form.ui->tw1->setFocus();
+        QTest::keyClick(form.ui->tw1, Qt::Key_Down);
+        EXPECT_EQ(form.selectedgroup(), sub);
+        EXPECT_EQ(form.ui->Label9->text(), u(u"документов к экспорту: 1"));
+        // "запланировать публикацию" the same way: its fields follow.
+        c.set(form.ui->CheckBox4);
+        ASSERT_TRUE(form.ui->CheckBox4->isChecked());
+        EXPECT_TRUE(form.ui->Edit4->isEnabled());
+        EXPECT_TRUE(form.ui->DateTimePicker1->isEnabled());
+        EXPECT_FALSE(form.ui->ComboBox2->isEnabled());
+
+        const QString target = program.file(QStringLiteral("out/%1.xml").arg(int(&c - cases)));
+        form.ui->Edit3->setText(target);
+        ASSERT_TRUE(exportwith(form, form.ui->Button1));
+        const test::WxrFile file = test::readwxr(target);
+        ASSERT_EQ(file.items.size(), 1u);
+        EXPECT_EQ(file.items[0].category, QStringLiteral("sub"));
+        EXPECT_TRUE(file.items[0].content.contains(QStringLiteral("second document")));
+        EXPECT_EQ(form.export_doc_count, 1) << "the schedule's entries";
+
+        // Back to all documents without a click: the tree off, the count of the project.
+        form.ui->RadioButton4->setChecked(true);
+        EXPECT_FALSE(form.ui->tw1->isEnabled());
+        EXPECT_EQ(form.ui->Label9->text(), u(u"документов к экспорту: 3"));
+        form.ui->CheckBox4->setChecked(false);
+        EXPECT_FALSE(form.ui->Edit4->isEnabled());
+        form.close();
+        ASSERT_TRUE(hv::test::waituntil([&] { return !form.isVisible(); }));
+    }
 }
 
 TEST_F(ImportExportWindow, UnwritableFolderGivesTheMessageNoFileAndAnEnabledButton)

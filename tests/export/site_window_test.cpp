@@ -108,7 +108,7 @@ TEST_F(SiteWindow, RunWritesTheSiteAndShowsTheIndex)
     widgets::FolderTree& tree = form.foldertree();
     QModelIndex row;
     ASSERT_TRUE(hv::test::waituntil([&] {
-        row = tree.filesystem()->index(other);
+        row = tree.folderindex(other);
         return !tree.visualRect(row).isEmpty();
     }));
     hv::test::rightclick(tree, row);

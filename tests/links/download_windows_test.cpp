@@ -253,7 +253,7 @@ TEST_F(FileDownloaderWindow, FolderTreeChoosesTheSaveFolderAndHidesOnLeaving)
     const QString chosen = QDir::cleanPath(tools.home.path() + QStringLiteral("chosen"));
     QModelIndex row;
     ASSERT_TRUE(test::waituntil([&] {
-        row = tree.filesystem()->index(chosen);
+        row = tree.folderindex(chosen);
         return row.isValid() && !tree.visualRect(row).isEmpty();
     }));
     QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualRect(row).center());

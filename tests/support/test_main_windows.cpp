@@ -32,6 +32,10 @@ int main(int argc, char** argv)
     const QByteArray platform = "offscreen:configfile=" + screens.fileName().toLocal8Bit();
     setenv("QT_QPA_PLATFORM", platform.constData(), 1);
 #endif
+    // For a look at the windows on a real display (Xvfb with a window manager): HV_TEST_PLATFORM
+    // names the platform instead, e.g. "xcb".
+    if (const char* look = getenv("HV_TEST_PLATFORM"); look && *look)
+        setenv("QT_QPA_PLATFORM", look, 1);
     setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
     // No GPU offscreen; the flags are the engine's own, kept when the caller gave some.
     setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --no-sandbox", 0);

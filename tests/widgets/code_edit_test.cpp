@@ -5,6 +5,7 @@
 #include "widgets/code_edit.h"
 #include "widgets/html_highlighter.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QLineEdit>
 #include <QTest>
@@ -129,6 +130,52 @@ TEST(CodeEdit, TabKeyPutsSpacesToTheNextStop)
     QTest::keyClick(&edit, Qt::Key_Tab);
     EXPECT_EQ(edit.toPlainText(), QStringLiteral("a       "));
     EXPECT_FALSE(edit.toPlainText().contains(QLatin1Char('\t')));
+}
+
+// Where Tab is content, Ctrl+Tab and Ctrl+Shift+Tab leave the editor; an editor that holds a
+// list (Tab changes the focus) passes Tab on and puts no spaces in.
+TEST(CodeEdit, CtrlTabLeavesAndAListEditorPassesTabOn)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* before = new QLineEdit;
+    auto* edit = new CodeEdit;
+    auto* after = new QLineEdit;
+    for (QWidget* w :
+         {static_cast<QWidget*>(before), static_cast<QWidget*>(edit), static_cast<QWidget*>(after)})
+        layout->addWidget(w);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        QWidget* reached;
+    } moves[] = {
+        {Qt::Key_Tab, Qt::ControlModifier, after},
+        {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, before},
+        {Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier, before},
+    };
+    for (const auto& m : moves) {
+        edit->setFocus();
+        QApplication::processEvents();
+        QTest::keyClick(edit, m.key, m.modifiers);
+        EXPECT_EQ(QApplication::focusWidget(), m.reached) << int(m.key) << ' ' << int(m.modifiers);
+        EXPECT_TRUE(edit->toPlainText().isEmpty());
+    }
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), edit) << "Tab is content";
+    EXPECT_FALSE(edit->toPlainText().isEmpty());
+
+    edit->clear();
+    edit->setTabChangesFocus(true);
+    QTest::keyClick(edit, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), after);
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), before);
+    EXPECT_TRUE(edit->toPlainText().isEmpty());
 }
 
 TEST(CodeEdit, ColouringLeavesTheDocumentAloneAndShows)

@@ -8,11 +8,13 @@
 #include "support/wait_until.h"
 #include "widgets/folder_tree.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFileSystemModel>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -58,7 +60,7 @@ protected:
 
     static void rightclick(FolderTree& tree, const QString& path)
     {
-        hv::test::rightclick(tree, tree.filesystem()->index(path));
+        hv::test::rightclick(tree, tree.folderindex(path));
     }
 };
 
@@ -74,7 +76,7 @@ TEST_F(FolderTreeTest, ShowsFoldersOnlyAndARightClickSelectsWithoutAMenuOfItsOwn
     EXPECT_FALSE(tree->selectfolder(dir.file(QStringLiteral("note.txt"))));
     EXPECT_FALSE(tree->selectfolder(dir.file(QStringLiteral("gone"))));
 
-    QSignalSpy clicked(tree.get(), &FolderTree::folderclicked);
+    QSignalSpy clicked(tree.get(), &FolderTree::folderchosen);
     QSignalSpy rightclicked(tree.get(), &FolderTree::folderrightclicked);
     rightclick(*tree, folder(QStringLiteral("b")));
     EXPECT_EQ(tree->currentpath(), folder(QStringLiteral("b")));
@@ -84,12 +86,33 @@ TEST_F(FolderTreeTest, ShowsFoldersOnlyAndARightClickSelectsWithoutAMenuOfItsOwn
     EXPECT_FALSE(tree->foldermenu());
 }
 
+// A screen reader hears the folders' names and nothing else: one column, no hidden size, type
+// or date of the system's locale.
+TEST_F(FolderTreeTest, TheAccessibilityBusHearsFolderNamesOnly)
+{
+    makefolders({QStringLiteral("alpha"), QStringLiteral("beta")});
+    auto tree = showtree(2);
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(tree.get());
+    ASSERT_TRUE(a && a->tableInterface());
+    EXPECT_EQ(a->tableInterface()->columnCount(), 1);
+    QStringList heard;
+    for (int i = 0; i < a->childCount(); ++i)
+        if (QAccessibleInterface* child = a->child(i)) heard << child->text(QAccessible::Name);
+    EXPECT_TRUE(heard.contains(QStringLiteral("alpha"))) << heard.join(u'|').toStdString();
+    EXPECT_TRUE(heard.contains(QStringLiteral("beta")));
+    for (const QString& text : heard) {
+        EXPECT_FALSE(text.contains(QStringLiteral("Folder"))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QRegularExpression(QStringLiteral("\\d:\\d\\d"))))
+            << text.toStdString();
+    }
+}
+
 TEST_F(FolderTreeTest, TheWholeFileSystemHasItsRootAsTheOneTopFolderToChoose)
 {
     FolderTree tree;
-    QFileSystemModel* model = tree.filesystem();
+    QAbstractItemModel* model = tree.model();
     ASSERT_TRUE(waituntil([&] { return model->rowCount(tree.rootIndex()) == 1; }));
-    EXPECT_EQ(model->filePath(model->index(0, 0, tree.rootIndex())), QDir::rootPath());
+    EXPECT_EQ(tree.folderpath(model->index(0, 0, tree.rootIndex())), QDir::rootPath());
     EXPECT_TRUE(tree.selectfolder(QDir::rootPath()));
     EXPECT_EQ(tree.currentpath(), QDir::rootPath());
     EXPECT_TRUE(tree.selectfolder(dir.path()));
@@ -113,8 +136,8 @@ TEST_F(FolderTreeTest, MenuReadsTheClickedFolderAgainAndOpensIt)
 
     const QString a = folder(QStringLiteral("a"));
     const QString b = folder(QStringLiteral("b"));
-    tree->expand(tree->filesystem()->index(a));
-    tree->expand(tree->filesystem()->index(b));
+    tree->expand(tree->folderindex(a));
+    tree->expand(tree->folderindex(b));
     ASSERT_TRUE(waituntil([&] {
         return shown(*tree, a) == QStringList{QStringLiteral("old")} &&
                shown(*tree, b) == QStringList{QStringLiteral("kept")};
@@ -191,8 +214,7 @@ TEST_F(FolderTreeTest, TheChosenFolderStaysChosenWhenItsRowIsReadAgain)
     ASSERT_TRUE(QDir().rename(site, folder(QStringLiteral("away"))));
     ASSERT_TRUE(
         waituntil([&] { return shown(*tree, folder({})).contains(QStringLiteral("away")); }));
-    EXPECT_FALSE(tree->currentIndex().isValid() &&
-                 tree->filesystem()->filePath(tree->currentIndex()) == site);
+    EXPECT_FALSE(tree->currentIndex().isValid() && tree->folderpath(tree->currentIndex()) == site);
     EXPECT_EQ(tree->currentpath(), QString()) << "a folder gone from the disk is no choice";
     ASSERT_TRUE(QDir().rename(folder(QStringLiteral("away")), site));
     ASSERT_TRUE(

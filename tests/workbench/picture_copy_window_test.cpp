@@ -100,6 +100,30 @@ TEST_F(PictureCopyWindow, IntoThePicturesOwnFolderAndWithNothingSelected)
     EXPECT_EQ(project.picturelist(), QStringList{a});
 }
 
+// The target folder chosen in the tree by the keys is the one the pictures go to.
+TEST_F(PictureCopyWindow, TheKeyboardChoosesTheTargetFolder)
+{
+    const QString a = docs.write(QStringLiteral("a.jpg"), "picture a");
+    ASSERT_TRUE(QDir().mkpath(target.file(QStringLiteral("inner"))));
+    project.setpicturelist({a});
+    open();
+    widgets::FolderTree& tree = form().tree();
+    ASSERT_TRUE(tree.selectfolder(targetfolder()));
+    tree.setFocus();
+    ASSERT_TRUE(waituntil([&] { return tree.hasFocus(); }));
+    tree.expand(tree.folderindex(targetfolder()));
+    ASSERT_TRUE(
+        waituntil([&] { return tree.model()->rowCount(tree.folderindex(targetfolder())) == 1; }));
+    QTest::keyClick(&tree, Qt::Key_Down);
+    EXPECT_EQ(tree.currentpath(), targetfolder() + QStringLiteral("/inner"));
+    QTest::mouseClick(cui().Button4, Qt::LeftButton);
+    copy();
+    EXPECT_EQ(target.read(QStringLiteral("inner/a.jpg")), QByteArray("picture a"));
+    EXPECT_EQ(project.picturelist(), QStringList{a}) << "until the window closes";
+    form().close();
+    EXPECT_EQ(project.picturelist(), QStringList{target.file(QStringLiteral("inner/a.jpg"))});
+}
+
 TEST_F(PictureCopyWindow, NewFoldersStayInsideTheChosenFolder)
 {
     open();

@@ -121,6 +121,49 @@ TEST_F(PictureFolderWindow, TheRememberedFolderIsSearchedAndEverythingSelected)
     EXPECT_EQ(window->last_folder_addimages, folder);
 }
 
+// A folder chosen in the tree by the keys is searched as a click would: the arrows, typing its
+// name, Enter on the current folder; the type boxes follow a change made without a click.
+TEST_F(PictureFolderWindow, TheKeyboardChoosesTheFolderAndTheBoxesFollowTheirState)
+{
+    open();
+    widgets::FolderTree& tree = form().tree();
+    ASSERT_EQ(tree.currentpath(), folder);
+    tree.setFocus();
+    ASSERT_TRUE(waituntil([&] { return tree.hasFocus(); }));
+    tree.expand(tree.folderindex(folder));
+    ASSERT_TRUE(waituntil([&] { return tree.model()->rowCount(tree.folderindex(folder)) == 1; }));
+    const QString sub = folder + QStringLiteral("/sub");
+    QTest::keyClick(&tree, Qt::Key_Down);
+    waitidle();
+    EXPECT_EQ(tree.currentpath(), sub);
+    EXPECT_EQ(foundnames(), QStringList{QStringLiteral("d.png")});
+    EXPECT_EQ(window->last_folder_addimages, sub);
+    QTest::keyClick(&tree, Qt::Key_Up);
+    waitidle();
+    EXPECT_EQ(foundnames(), QStringList({QStringLiteral("a.jpg"), QStringLiteral("b.png"),
+                                         QStringLiteral("c.gif")}));
+    // Typing the folder's name goes to it.
+    QTest::keyClicks(&tree, QStringLiteral("sub"));
+    waitidle();
+    EXPECT_EQ(tree.currentpath(), sub);
+    EXPECT_EQ(foundnames(), QStringList{QStringLiteral("d.png")});
+    // Enter searches the current folder again, and keeps the window open.
+    found().clearSelection();
+    QTest::keyClick(&tree, Qt::Key_Return);
+    waitidle();
+    EXPECT_EQ(found().selectedrows().size(), 1);
+    EXPECT_TRUE(form().isVisible());
+
+    // "png" off without a click.
+    fui().CheckBox3->setChecked(false);
+    waitidle();
+    EXPECT_TRUE(found().entrylist().isEmpty());
+    fui().CheckBox1->setChecked(true);
+    waitidle();
+    EXPECT_TRUE(found().entrylist().isEmpty()) << "no subfolder below sub";
+    form().close();
+}
+
 TEST_F(PictureFolderWindow, AddingTwiceGivesTwoEntriesWithProgressAndCloseWritesThemBack)
 {
     project.setpicturelist({QStringLiteral("/p/old.jpg")});

@@ -20,6 +20,7 @@
 #include "workbench/workbench_window.h"
 #include "workbench_fixture.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QFileInfo>
 #include <QTest>
@@ -245,6 +246,37 @@ TEST_F(AddFilesWindowTest, TheListAndTheFolderSurviveReopeningAndEscCloses)
     addclick();
     EXPECT_EQ(messages.texts(QStringLiteral("message")).size(), 1);
     EXPECT_EQ(project.doc_count(), 0);
+}
+
+// The listing options act however they change: a click, a value set by the program or a screen
+// reader's toggle.
+TEST_F(AddFilesWindowTest, OptionsFollowTheProgramAndTheScreenReader)
+{
+    show();
+    listfolder();
+    folder.write(QStringLiteral("notes.txt"), "x");
+    ASSERT_TRUE(QDir().mkpath(folder.file(QStringLiteral("sub"))));
+    folder.write(QStringLiteral("sub/deep.txt"), "x");
+    const auto listed = [&] {
+        EXPECT_TRUE(waituntil([&] { return !form->listing(); }));
+        return form->files().size();
+    };
+    // "txt" off without a click: the text file leaves the list; through the accessibility
+    // bus's toggle it comes back.
+    form->ui->CheckBox3->setChecked(false);
+    EXPECT_EQ(listed(), 25);
+    QAccessibleInterface* txt = QAccessible::queryAccessibleInterface(form->ui->CheckBox3);
+    ASSERT_TRUE(txt && txt->actionInterface());
+    txt->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    ASSERT_TRUE(form->ui->CheckBox3->isChecked());
+    EXPECT_EQ(listed(), 26);
+    // "искать в подкаталогах" on the same way: the sub-folder's file with full paths.
+    form->ui->CheckBox1->setChecked(true);
+    EXPECT_EQ(listed(), 27);
+    EXPECT_TRUE(form->files().entries().contains(
+        QDir::cleanPath(folder.file(QStringLiteral("sub/deep.txt")))));
+    form->ui->CheckBox1->setChecked(false);
+    EXPECT_EQ(listed(), 26);
 }
 
 TEST_F(AddFilesWindowTest, DistributionPutsFilesIntoTheirRubricsGroups)

@@ -3,6 +3,7 @@
 #include "support/wait_until.h"
 #include "workbench_fixture.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -356,6 +357,28 @@ TEST_F(WorkbenchWindow, ACutProjectFileChangesNothingThroughTheToolbar)
         EXPECT_EQ(window->selectednode(), a);
         EXPECT_EQ(editortext(), QStringLiteral("xalpha\r\n"));
     }
+}
+
+// What a keyboard and a screen reader meet: "авторубрики" shows the arrow of its menu beside
+// it, and the character count is heard as it reads.
+TEST_F(WorkbenchWindow, TheRubricsMenuHasItsArrowAndTheCountIsHeardAsShown)
+{
+    auto* rubrics = qobject_cast<QToolButton*>(ui().ToolBar1->widgetForAction(ui().ToolButton3));
+    ASSERT_TRUE(rubrics);
+    EXPECT_EQ(rubrics->popupMode(), QToolButton::MenuButtonPopup);
+    ASSERT_TRUE(ui().ToolButton3->menu());
+    EXPECT_TRUE(ui().ToolButton3->menu()->actions().contains(ui().N18));
+
+    const auto heard = [](QWidget* w) {
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+        return a ? a->text(QAccessible::Name) : QString();
+    };
+    EXPECT_EQ(heard(ui().Label3), QStringLiteral("символов:"));
+    const int a = add(QStringLiteral("a.htm"), "alpha");
+    click(a);
+    type(QStringLiteral("x"));
+    EXPECT_EQ(ui().Label3->text(), QStringLiteral("символов: 8"));
+    EXPECT_EQ(heard(ui().Label3), ui().Label3->text());
 }
 
 // Every command of the window is in place with its caption and key; those whose work comes with
