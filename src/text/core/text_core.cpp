@@ -274,18 +274,22 @@ QString replaceimpl(const QString& text, const QString& searchin, const QString&
                     const QString& with)
 {
     if (what.isEmpty()) return text;
-    qsizetype at = findtext(searchin, what, 0);
-    if (at < 0) return text;
-    QString out;
-    out.reserve(text.size());
+    QVarLengthArray<qsizetype, 64> places;
+    for (qsizetype at = findtext(searchin, what, 0); at >= 0;
+         at = findtext(searchin, what, at + what.size()))
+        places.push_back(at);
+    if (places.isEmpty()) return text;
+    // Made to size: appending would round the block up to a power of two, and for a result of a
+    // few megabytes that is a fresh mapping of twice its size, faulted in page by page.
+    QString out(text.size() + places.size() * (with.size() - what.size()), Qt::Uninitialized);
+    QChar* o = out.data();
     qsizetype from = 0;
-    while (at >= 0) {
-        out += QStringView(text).mid(from, at - from);
-        out += with;
+    for (const qsizetype at : places) {
+        o = std::copy_n(text.constData() + from, at - from, o);
+        o = std::copy_n(with.constData(), with.size(), o);
         from = at + what.size();
-        at = findtext(searchin, what, from);
     }
-    out += QStringView(text).mid(from);
+    std::copy_n(text.constData() + from, text.size() - from, o);
     return out;
 }
 
@@ -640,6 +644,17 @@ void foldsearch(const char16_t* t, qsizetype n, qsizetype i, const FoldedSearch&
         if (s.up[t[i]] == s.w[0]) takeplace(t, i, s, found);
 }
 
+// Sizes the result. An empty string's resize() rounds its block up to a power of two: for a text
+// of a few megabytes that block lies above the allocator's mapping threshold, so every replace
+// would map, fault in and unmap twice the text. A first block is made to size.
+void sizeresult(QString& out, qsizetype size)
+{
+    if (out.isNull())
+        out = QString(size, Qt::Uninitialized);
+    else
+        out.resize(size);
+}
+
 #if defined(HV_WIDE_SCAN)
 // The widest steps while they fit, the result made in `out` from the first place on; returns
 // the first place not looked at. `rare`: whether further units are to be looked for from the
@@ -663,7 +678,8 @@ qsizetype widefoldsearch(const char16_t* t, qsizetype n, const FoldedSearch& s, 
             break;
         case StepResult::firstplace:
             // Room for the whole text while the result is not longer; a longer one grows.
-            out.resize(n + (r.wlen > s.m ? std::max<qsizetype>(n / 8, 32 * (r.wlen - s.m)) : 0));
+            sizeresult(out,
+                       n + (r.wlen > s.m ? std::max<qsizetype>(n / 8, 32 * (r.wlen - s.m)) : 0));
             r.o = reinterpret_cast<char16_t*>(out.data());
             r.size = out.size();
             std::memcpy(r.o, t, size_t(r.first) * sizeof(char16_t));
@@ -710,7 +726,7 @@ QString foldreplace(const QString& text, const FoldedSearch& s, const QString& w
     else
         foldsearch<false>(t, n, i, s, found);
     if (out.isNull() && found.at.isEmpty()) return text;
-    out.resize(n + shift + found.at.size() * (wlen - m));
+    sizeresult(out, n + shift + found.at.size() * (wlen - m));
     char16_t* o = reinterpret_cast<char16_t*>(out.data()) + from + shift;
     const char16_t* w = reinterpret_cast<const char16_t*>(with.constData());
     for (const qsizetype p : found.at) {
