@@ -326,7 +326,7 @@ void BM_LineOperationOn200kLines(benchmark::State& state)
     static const QString text = [] {
         QString t;
         for (int i = 0; i < 200000; ++i)
-            t += (i % 2 ? QStringLiteral("строка %1 лишняя") : QStringLiteral("   ")).arg(i) +
+            t += (i % 2 ? QStringLiteral("строка %1 лишняя").arg(i) : QStringLiteral("   ")) +
                  QStringLiteral("\r\n");
         return t;
     }();
