@@ -38,6 +38,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSignalSpy>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTextEdit>
@@ -199,7 +200,15 @@ std::vector<WindowCase> everywindow(app::TForm1& f, std::function<void()> openpr
         {"TForm34", [&f] { f.Button21Click(); }, true, false},
         {"TForm46", [&f] { f.Image6Click(); }, true},
         {"TForm4", [&f] { f.N49Click(); }, true},
-        {"TForm5", [&f] { f.boundaryeditor().openeditor(); }, true},
+        {"TForm5",
+         [&f] {
+             // The editor reads its first page a moment after it shows and moves the focus
+             // then; the window is looked at once it has.
+             QSignalSpy shown(&f.boundaryeditor(), &setup::TForm5::pageshown);
+             f.boundaryeditor().openeditor();
+             EXPECT_TRUE(!shown.isEmpty() || shown.wait(10000)) << "the editor shows no page";
+         },
+         true},
         {"TForm42", std::move(openpreview), true},
     };
 }
