@@ -54,9 +54,14 @@ TEST(ReplaceAll, OnePassNeverRescansInsertedText)
     struct Case {
         QString text, what, with, out;
     } cases[] = {
-        {u(u"aaa"), u(u"a"), u(u"aa"), u(u"aaaaaa")}, {u(u"abab"), u(u"ab"), u(u"b"), u(u"bb")},
-        {u(u"aaaa"), u(u"aa"), u(u"a"), u(u"aa")},    {u(u"abc"), u(u""), u(u"x"), u(u"abc")},
+        {u(u"aaa"), u(u"a"), u(u"aa"), u(u"aaaaaa")},
+        {u(u"abab"), u(u"ab"), u(u"b"), u(u"bb")},
+        {u(u"aaaa"), u(u"aa"), u(u"a"), u(u"aa")},
+        {u(u"abc"), u(u""), u(u"x"), u(u"abc")},
         {u(u"xAx"), u(u"a"), u(u"b"), u(u"xAx")},
+        {u(u"aaaa"), u(u"a"), u(u""), u(u"")},
+        // More places than the routine keeps beside it before it asks for memory.
+        {u(u"ab").repeated(300), u(u"a"), u(u"xyz"), u(u"xyzb").repeated(300)},
     };
     for (const Case& c : cases) EXPECT_EQ(replaceall(c.text, c.what, c.with), c.out);
 }
