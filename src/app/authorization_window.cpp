@@ -6,6 +6,7 @@
 #include "text/core/text_core.h"
 #include "ui_authorization_window.h"
 #include "widgets/browser_cookies.h"
+#include "widgets/memo_text.h"
 #include "widgets/page_view.h"
 #include "widgets/settings_binder.h"
 
@@ -81,6 +82,7 @@ widgets::PageView* TForm34::browser() const
 
 void TForm34::browsercreated(widgets::PageView* view)
 {
+    view->setAccessibleName(QStringLiteral("страница авторизации"));
     CheckBox1Click();
     connect(view, &widgets::PageView::loadFinished, this, &TForm34::pageloaded);
     // A cookie may reach the engine's store after the load that set it has finished.
@@ -123,7 +125,7 @@ void TForm34::showcookies()
     widgets::PageView* view = browser();
     if (!view || view->url().isEmpty()) return;
     const QString cookies = widgets::BrowserCookies::shared().cookieheader(view->url());
-    if (ui->Memo1->toPlainText() != cookies) ui->Memo1->setPlainText(cookies);
+    if (widgets::memotext(ui->Memo1) != cookies) widgets::setmemotext(ui->Memo1, cookies);
 }
 
 void TForm34::Edit2Enter()
@@ -144,7 +146,7 @@ void TForm34::CheckBox1Click()
 // the text and sets the cookie string.
 void TForm34::handovercookies()
 {
-    session_.store().settext(u"TForm40.Memo2", ui->Memo1->toPlainText());
+    session_.store().settext(u"TForm40.Memo2", widgets::memotext(ui->Memo1));
 }
 
 void TForm34::Button2Click()
@@ -173,9 +175,9 @@ void TForm34::reject()
 
 void TForm34::N1Click()
 {
-    QString text = ui->Edit1->toPlainText();
+    QString text = widgets::memotext(ui->Edit1);
     text.replace(u'&', u'\n');
-    ui->Edit1->setPlainText(text);
+    widgets::setmemotext(ui->Edit1, text);
 }
 
 void TForm34::Button1Click()

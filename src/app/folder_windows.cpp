@@ -71,10 +71,12 @@ void TForm11::reject()
     QDialog::reject();
 }
 
-TForm10::TForm10(project::SettingsStore& store, platform::Messages& messages, QWidget* parent)
+TForm10::TForm10(project::SettingsStore& store, platform::Messages& messages,
+                 const QString& programfolder, QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::TForm10>()), store_(store), messages_(messages)
 {
     ui->setupUi(this);
+    ui->ShellTreeView1->setprogramfolder(programfolder);
     ui->ShellTreeView1->addfoldermenu(messages_);
     N1 = ui->ShellTreeView1->refreshaction();
     N2 = ui->ShellTreeView1->openaction();

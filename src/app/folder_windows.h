@@ -52,12 +52,13 @@ private:
     platform::Messages& messages_;
 };
 
-// "Указать директорию": a folder tree from the file-system root; "ok" puts the chosen folder
+// "Указать директорию": a folder tree of the whole file system; "ok" puts the chosen folder
 // into the main window's content folder field.
 class TForm10 : public QDialog {
     Q_OBJECT
 public:
-    TForm10(project::SettingsStore& store, platform::Messages& messages, QWidget* parent = nullptr);
+    TForm10(project::SettingsStore& store, platform::Messages& messages,
+            const QString& programfolder, QWidget* parent = nullptr);
     ~TForm10() override;
 
     // The selected folder's path ("" when none), and selecting one in the tree.

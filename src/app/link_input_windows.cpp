@@ -83,10 +83,11 @@ void TForm3::Button1Click()
     emit linklistchanged();
 }
 
-TForm71::TForm71(project::SettingsStore& store, QWidget* parent)
+TForm71::TForm71(project::SettingsStore& store, const QString& programfolder, QWidget* parent)
     : QDialog(parent, Qt::Tool), ui(std::make_unique<Ui::TForm71>()), links_(linklist(store))
 {
     ui->setupUi(this);
+    ui->stw->setprogramfolder(programfolder);
     // A folder chosen with the mouse or the keys, or selected by a right click, is listed.
     connect(ui->stw, &widgets::FolderTree::folderchosen, this, &TForm71::listfiles);
     connect(ui->stw, &widgets::FolderTree::folderrightclicked, this, &TForm71::listfiles);

@@ -53,7 +53,7 @@ private:
 class TForm71 : public QDialog {
     Q_OBJECT
 public:
-    TForm71(project::SettingsStore& store, QWidget* parent = nullptr);
+    TForm71(project::SettingsStore& store, const QString& programfolder, QWidget* parent = nullptr);
     ~TForm71() override;
 
     // Selects a folder in the tree and lists its files, as a click on it does.

@@ -27,6 +27,7 @@
 #include "ui_main_window.h"
 #include "widgets/maker_addresses.h"
 #include "widgets/modal_windows.h"
+#include "widgets/screen_reader.h"
 #include "widgets/settings_binder.h"
 
 #include <QAction>
@@ -45,6 +46,8 @@ namespace hv::app {
 TForm1::TForm1(Session& session, QWidget* parent)
     : QMainWindow(parent), ui(std::make_unique<Ui::TForm1>()), session_(session)
 {
+    // Before the windows made with this one, so that each is announced as a window.
+    widgets::speakablewindows();
     ui->setupUi(this);
     setObjectName(QStringLiteral("Form1"));
     // The settings panels may need more height than a small screen has (a large panel zoom):

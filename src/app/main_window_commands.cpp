@@ -21,10 +21,12 @@
 #include "ui_main_window.h"
 #include "widgets/maker_addresses.h"
 #include "widgets/modal_windows.h"
+#include "widgets/toolbar_keys.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -240,6 +242,14 @@ void TForm1::setupcommands()
         ui->PageControl1->setCurrentIndex(0);
         resizetabs();
     });
+    // The pause has a key of its own beside the start's F5, so a run started from the keyboard
+    // can be stopped from it.
+    ui->ToolButton5->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F5));
+    // The tool bar is one stop of Tab, walked with the arrows; F10 opens the menu bar.
+    widgets::keyboardtoolbar(*ui->ToolBar1);
+    widgets::installdesktopkeys(*this);
+    // Enter on a link previews it, as a double click does.
+    ui->ListBox1->installEventFilter(this);
     QAction* help = key("Action1", QKeySequence(Qt::Key_F1), [this] {
         session_.messages().shellopen(widgets::makeraddress(widgets::MakerAddress::Help));
     });
@@ -331,6 +341,14 @@ void TForm1::connectfunctionwindows()
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::KeyPress && watched == ui->ListBox1) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            ListBox1DblClick();
+            return true;
+        }
+    }
     if (event->type() == QEvent::MouseButtonRelease &&
         watched->objectName() == QStringLiteral("HeroLabel")) {
         HeroLabelClick();

@@ -217,7 +217,7 @@ bool DocumentSession::savefile(int selected)
     QString text;
     if (previewshown_ || selected != editor_doc_node_) {
         bool ok = false;
-        text = readtextfile(project_.cachefilename(selected), &ok);
+        text = readsidefile(project_.cachefilename(selected), &ok);
         if (!ok) {
             messages_.showerror(QStringLiteral("Не удалось прочитать файл кэша:\n") +
                                 project_.cachefilename(selected));
@@ -282,7 +282,7 @@ bool DocumentSession::saveall(int selected, bool report,
             QString text = item.editortext;
             if (!item.fromeditor) {
                 bool ok = false;
-                text = readtextfile(item.cachepath, &ok);
+                text = readsidefile(item.cachepath, &ok);
                 if (!ok) break;
             }
             if (!writesidefile(item.target, filetext(text), &run)) break;

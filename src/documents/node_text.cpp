@@ -20,7 +20,7 @@ QString loadnodetext(const WorkbenchNode& node, const QString& programfolder, bo
                              ? cachecopypath(node, programfolder)
                              : node.path;
     bool read = false;
-    const QString text = readtextfile(path, &read);
+    const QString text = readsidefile(path, &read);
     if (ok) *ok = read;
     return read ? asjoinedlines(text) : QString();
 }

@@ -23,7 +23,9 @@ struct WorkbenchNode {
 QString cachecopypath(const WorkbenchNode& node, const QString& programfolder);
 
 // The document's text, every line followed by CR LF: a changed document's from its cache copy,
-// any other from its file; a group, a missing or an unreadable file give the empty text.
+// any other from its file; a group, a missing or an unreadable file give the empty text. The
+// file is read as outside text: by its mark, else as Windows-1251, and a NUL as U+FFFD, so that
+// nothing after it is lost.
 QString loadnodetext(const WorkbenchNode& node, const QString& programfolder);
 
 // As loadnodetext; ok tells whether the file could be read (a group reads as true).

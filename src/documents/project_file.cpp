@@ -95,14 +95,21 @@ qsizetype atlinestart(const QString& text, const QString& marker, qsizetype from
 // empty list's), or anywhere after the opening (a count's end, the tags text's end).
 enum class SectionEnd { OwnLine, Anywhere };
 
-// The text between the section's opening marker, which begins a line, and its closing marker;
-// nullopt when either is missing. A marker inside a line (a path or a title holding "<ATTR1>")
-// is text, as the writer wrote it.
-std::optional<QString> section(const QString& text, const QString& open, const QString& close,
-                               SectionEnd closing)
+// Where a section stands in the file: from its opening marker, which begins a line, to the end
+// of its closing marker. A marker inside a line (a path or a title holding "<ATTR1>") is text,
+// as the writer wrote it.
+struct SectionSpan {
+    qsizetype start = 0;
+    qsizetype end = 0;
+    QString content;
+};
+enum class SectionFound { Found, Absent, Unclosed };
+
+SectionFound section(const QString& text, const QString& open, const QString& close,
+                     SectionEnd closing, SectionSpan* span)
 {
     const qsizetype start = atlinestart(text, open);
-    if (start < 0) return std::nullopt;
+    if (start < 0) return SectionFound::Absent;
     const qsizetype from = start + open.size();
     qsizetype end = -1;
     if (closing == SectionEnd::Anywhere)
@@ -111,8 +118,11 @@ std::optional<QString> section(const QString& text, const QString& open, const Q
         end = from;
     else
         end = atlinestart(text, close, from);
-    if (end < 0) return std::nullopt;
-    return text.mid(from, end - from);
+    if (end < 0) return SectionFound::Unclosed;
+    span->start = start;
+    span->end = end + close.size();
+    span->content = text.mid(from, end - from);
+    return SectionFound::Found;
 }
 
 bool readint(QStringView text, int* value)
@@ -133,39 +143,73 @@ QString attributeclose(int field)
     return QStringLiteral("</ATTR%1>").arg(field);
 }
 
-// Every section of a project file, as the writer writes them. A file that lacks one, or the end
-// of one, is not a whole project (a file cut short, or not a project at all).
+// The sections of a project file, found in any order. Only the tree must be there: files of
+// earlier versions lack the top lines, the picture list and the tags text, and a section that is
+// missing leaves its part as it was. A file cut short shows elsewhere: a section opened and not
+// ended, or a piece of a marker or of a line outside every section.
 struct Sections {
     QString tree;
-    QString attributes[attributefieldcount];
-    QString count;
-    QString counter;
-    QString pictures;
-    QString tags;
+    std::optional<QString> attributes[attributefieldcount];
+    std::optional<QString> counter;
+    std::optional<QString> pictures;
+    std::optional<QString> tags;
 };
+
+bool blank(QChar c)
+{
+    return c == CR || c == LF || c == u' ' || c == u'\t';
+}
+
+// Nothing but blank space between and around the sections.
+bool onlyblankoutside(const QString& text, std::vector<std::pair<qsizetype, qsizetype>> spans)
+{
+    std::sort(spans.begin(), spans.end());
+    qsizetype at = 0;
+    const auto blankupto = [&text, &at](qsizetype to) {
+        for (; at < to; ++at) {
+            if (!blank(text[at])) return false;
+        }
+        return true;
+    };
+    for (const auto& [start, end] : spans) {
+        if (!blankupto(start)) return false;
+        at = std::max(at, end);
+    }
+    return blankupto(text.size());
+}
 
 std::optional<Sections> wholesections(const QString& text)
 {
     Sections s;
-    const auto take = [&text](const QString& open, const QString& close, SectionEnd closing,
-                              QString& into) {
-        std::optional<QString> found = section(text, open, close, closing);
-        if (!found) return false;
-        into = std::move(*found);
-        return true;
+    std::vector<std::pair<qsizetype, qsizetype>> spans;
+    bool cut = false;
+    const auto take = [&](const QString& open, const QString& close, SectionEnd closing,
+                          std::optional<QString>& into) {
+        SectionSpan span;
+        switch (section(text, open, close, closing, &span)) {
+        case SectionFound::Found:
+            into = std::move(span.content);
+            spans.emplace_back(span.start, span.end);
+            break;
+        case SectionFound::Unclosed:
+            cut = true;
+            break;
+        case SectionFound::Absent:
+            break;
+        }
     };
     using enum SectionEnd;
-    if (!take(QStringLiteral("<TW1>"), QStringLiteral("</TW1>"), OwnLine, s.tree))
-        return std::nullopt;
+    std::optional<QString> tree;
+    std::optional<QString> count;
+    take(QStringLiteral("<TW1>"), QStringLiteral("</TW1>"), OwnLine, tree);
     for (int f = 0; f < attributefieldcount; ++f)
-        if (!take(attributeopen(f), attributeclose(f), OwnLine, s.attributes[f]))
-            return std::nullopt;
-    if (!take(QStringLiteral("<CONTENTC>"), QStringLiteral("</CONTENTC>"), Anywhere, s.count) ||
-        !take(QStringLiteral("<STATEC>"), QStringLiteral("</STATEC>"), Anywhere, s.counter) ||
-        !take(QStringLiteral("<HVPICTURES>"), QStringLiteral("</HVPICTURES>"), OwnLine,
-              s.pictures) ||
-        !take(QStringLiteral("<HVTAGS>"), QStringLiteral("</HVTAGS>"), Anywhere, s.tags))
-        return std::nullopt;
+        take(attributeopen(f), attributeclose(f), OwnLine, s.attributes[f]);
+    take(QStringLiteral("<CONTENTC>"), QStringLiteral("</CONTENTC>"), Anywhere, count);
+    take(QStringLiteral("<STATEC>"), QStringLiteral("</STATEC>"), Anywhere, s.counter);
+    take(QStringLiteral("<HVPICTURES>"), QStringLiteral("</HVPICTURES>"), OwnLine, s.pictures);
+    take(QStringLiteral("<HVTAGS>"), QStringLiteral("</HVTAGS>"), Anywhere, s.tags);
+    if (cut || !tree || !onlyblankoutside(text, std::move(spans))) return std::nullopt;
+    s.tree = std::move(*tree);
     return s;
 }
 
@@ -228,18 +272,19 @@ ProjectLoad LoadElevateProj(WorkbenchProject& live, const QString& path,
     // Every slot a project uses has its line in each attribute section (the writer writes one
     // for every slot below the counter), so the lines bound the slots and the counter: a number
     // beyond them is not the project's own, and a save would write a line for every slot up to
-    // it.
+    // it. A file without attribute sections holds no values: its slots are bounded by its nodes.
     QStringList values[attributefieldcount];
     qsizetype slotlines = std::numeric_limits<qsizetype>::max();
     for (int f = 0; f < attributefieldcount; ++f) {
-        values[f] = splitlines(sections->attributes[f]);
+        if (!sections->attributes[f]) continue;
+        values[f] = splitlines(*sections->attributes[f]);
         slotlines = std::min(slotlines, values[f].size());
     }
-    const auto justified = [slotlines](int slot) { return slot >= -1 && slot < slotlines; };
-
     WorkbenchProject loaded(live.programfolder());
     loaded.clearnodes();
     const QStringList lines = splitlines(sections->tree);
+    if (slotlines == std::numeric_limits<qsizetype>::max()) slotlines = lines.size() + 1;
+    const auto justified = [slotlines](int slot) { return slot >= -1 && slot < slotlines; };
     std::vector<int> built;
     built.reserve(size_t(lines.size()));
     int highestslot = 0;
@@ -269,24 +314,27 @@ ProjectLoad LoadElevateProj(WorkbenchProject& live, const QString& path,
     }
     if (built.empty()) loaded.appendnode(nonode, GroupState, 0, QStringLiteral("Новости"));
 
-    int counter = 0;
-    if (!readint(sections->counter, &counter) || counter < 1 || counter > maxslotcounter ||
-        counter > slotlines)
+    // Without its section the counter stays as it was.
+    int counter = live.doc_slot_counter();
+    if (sections->counter && (!readint(*sections->counter, &counter) || counter < 1 ||
+                              counter > maxslotcounter || counter > slotlines))
         return ProjectLoad::Malformed;
     counter = std::max(counter, highestslot + 1);
     loaded.setdoc_slot_counter(counter);
     // Lines past the counter belong to no slot (a value with line breaks, written by an older
     // writer, shifted them): a document added later must not inherit them.
     for (int f = 0; f < attributefieldcount; ++f) {
-        for (int s = 0; s < counter; ++s) {
+        const int filled = int(std::min<qsizetype>(counter, values[f].size()));
+        for (int s = 0; s < filled; ++s) {
             if (values[f][s] != nill) loaded.setattribute(s, AttributeField(f), values[f][s]);
         }
     }
     // The document count is the tree's own: the file's figure is shown and counted on, and a
     // figure that disagrees with the tree would only mislead.
     loaded.setdoc_count(loaded.recountdocuments());
-    loaded.setpicturelist(splitlines(sections->pictures));
-    loaded.settagstext(sections->tags);
+    loaded.setpicturelist(sections->pictures ? splitlines(*sections->pictures)
+                                             : live.picturelist());
+    loaded.settagstext(sections->tags ? *sections->tags : live.tagstext());
 
     live.replacewith(loaded);
     return ProjectLoad::Loaded;

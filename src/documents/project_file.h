@@ -26,11 +26,15 @@ bool SaveElevateProj(const WorkbenchProject& project, const QString& path,
 enum class ProjectLoad { Loaded, Unreadable, Malformed };
 
 // LoadElevateProj: reads the whole file into a new project and puts it in place of `live` only
-// when it is a whole project: every section there with its end, every node line well formed,
-// every slot and the slot counter within the lines of the attribute sections (a slot has a line
-// in each). Otherwise `live` stays exactly as it was. Changed documents come back as saved (3).
-// An empty tree section gives the group "Новости" (slot 0); the slot counter is at least the
-// highest slot read + 1; the document count is the tree's.
+// when it is a whole project: the tree section there, the sections in any order, every section
+// that opens ended, nothing but blank space outside them, every node line well formed, every
+// slot and the slot counter within the lines of the attribute sections that are there (a slot
+// has a line in each; without any, within the node lines). Otherwise `live` stays exactly as it
+// was. The other sections may be missing (files of earlier versions lack some): a missing
+// attribute section leaves that field empty, a missing counter, picture list or tags text stays
+// as `live` had it. Changed documents come back as saved (3). An empty tree section gives the
+// group "Новости" (slot 0); the slot counter is at least the highest slot read + 1; the document
+// count is the tree's.
 ProjectLoad LoadElevateProj(WorkbenchProject& live, const QString& path,
                             const ProjectProgress& progress = {});
 

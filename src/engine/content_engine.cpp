@@ -124,15 +124,21 @@ void ContentEngine::mirrorlinks()
                 if (!mirroring_) mirrorexact_ = false;
             });
     }
-    // The setting follows the queue by the lines taken and put back since the last look; the
-    // whole list is copied only when the setting was changed by something else meanwhile.
+    // The setting follows the queue by the lines taken and put back since the last look (at the
+    // end, and at the front after a stop); the whole list is copied only when the setting was
+    // changed by something else meanwhile.
     const LinkChanges changes = links_.takechanges(!mirrorexact_);
     if (list) {
         mirroring_ = true;
-        if (changes.reset)
+        if (changes.reset) {
             list->setitems(changes.items);
-        else
+        } else {
             list->appendandtake(changes.appended, changes.taken);
+            QList<QPair<int, QString>> rows;
+            for (qsizetype i = 0; i < changes.returned.size(); ++i)
+                rows.append({int(i), changes.returned.at(i)});
+            list->insertrows(rows);
+        }
         mirroring_ = false;
         mirrorexact_ = true;
     }

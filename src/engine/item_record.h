@@ -47,6 +47,11 @@ struct ItemRecord {
     QString proxy;
     int resultcode = 0;
     bool downloadfailed = false;
+    // The stop cut the page's transfer short: the page said nothing, so the line goes back to
+    // the list for the next run, neither done nor reported.
+    bool cutshort = false;
+    // Numbers the take of the line from the list (later takes greater), for the put-back order.
+    qint64 ticket = 0;
     bool lengthrejected = false;
 
     // The document's subfolder ("name/" or empty) and folder, both per item.

@@ -12,7 +12,8 @@ void LinkQueue::setitems(const QStringList& items)
         std::lock_guard lock(mutex_);
         items_ = items;
         n = int(items_.size());
-        changes_ = LinkChanges{{}, 0, true, {}};
+        changes_ = LinkChanges{{}, 0, {}, true, {}};
+        tickets_ = 0;
         announce = !announced_;
         announced_ = true;
     }
@@ -31,7 +32,7 @@ int LinkQueue::count() const
     return int(items_.size());
 }
 
-QString LinkQueue::takefirst()
+QString LinkQueue::takefirst(qint64* ticket)
 {
     QString line;
     int n = 0;
@@ -41,7 +42,15 @@ QString LinkQueue::takefirst()
         if (items_.isEmpty()) return QString();
         line = items_.takeFirst();
         n = int(items_.size());
-        if (!changes_.reset) ++changes_.taken;
+        if (ticket) *ticket = ++tickets_;
+        // Lines put back lie at the front until they are taken again; one taken before the
+        // last look never reached the setting, so it takes nothing from there.
+        if (!changes_.reset) {
+            if (!changes_.returned.isEmpty())
+                changes_.returned.removeFirst();
+            else
+                ++changes_.taken;
+        }
         announce = !announced_;
         announced_ = true;
     }
@@ -68,13 +77,29 @@ void LinkQueue::append(const QString& line)
     if (announce) emit changed(n);
 }
 
+void LinkQueue::putfront(const QStringList& lines)
+{
+    if (lines.isEmpty()) return;
+    int n = 0;
+    bool announce = false;
+    {
+        std::lock_guard lock(mutex_);
+        items_ = lines + items_;
+        n = int(items_.size());
+        if (!changes_.reset) changes_.returned = lines + changes_.returned;
+        announce = !announced_;
+        announced_ = true;
+    }
+    if (announce) emit changed(n);
+}
+
 LinkChanges LinkQueue::takechanges(bool whole)
 {
     std::lock_guard lock(mutex_);
     announced_ = false;
     LinkChanges changes = std::exchange(changes_, LinkChanges{});
     if (whole || changes.reset) {
-        changes = LinkChanges{{}, 0, true, items_};
+        changes = LinkChanges{{}, 0, {}, true, items_};
     }
     return changes;
 }

@@ -10,10 +10,12 @@
 namespace hv::engine {
 
 // What happened to the queue since the last look: lines put at the end, then lines taken from
-// the front; or, when it was set anew or the whole list was asked for, the whole list.
+// the front, then lines put back at the front (in list order); or, when it was set anew or the
+// whole list was asked for, the whole list.
 struct LinkChanges {
     QStringList appended;
     qsizetype taken = 0;
+    QStringList returned;
     bool reset = false;
     QStringList items; // with reset
 };
@@ -26,10 +28,13 @@ public:
     void setitems(const QStringList& items);
     QStringList items() const;
     int count() const;
-    // Removes and returns the first line; the empty text when the list is empty.
-    QString takefirst();
+    // Removes and returns the first line; the empty text when the list is empty. `ticket`, when
+    // asked for, numbers the take: later takes have greater numbers (from 1 after setitems).
+    QString takefirst(qint64* ticket = nullptr);
     // Puts a line at the end.
     void append(const QString& line);
+    // Puts lines back at the front, in the order given, ahead of every other line.
+    void putfront(const QStringList& lines);
     // The changes since the last call; the whole list (reset) after a setitems or when `whole`.
     LinkChanges takechanges(bool whole);
 
@@ -44,6 +49,7 @@ private:
     QStringList items_;
     LinkChanges changes_;
     bool announced_ = false;
+    qint64 tickets_ = 0;
 };
 
 } // namespace hv::engine

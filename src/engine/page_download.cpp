@@ -29,7 +29,9 @@ constexpr int proxyattempts = 12;
 // (up to two bytes per byte).
 constexpr qint64 chargeperbyte = 3;
 
-enum class Fetched { loaded, failed, toolarge };
+// `stopped`: the stop cut the transfer (or the wait for room to receive it) short; the page
+// itself has not failed.
+enum class Fetched { loaded, failed, toolarge, stopped };
 
 // Keeps an answer in the item's buffer as it arrives, within the run's memory budget. The
 // buffer grows to the announced length at once, else by doubling. A transfer never waits for
@@ -98,10 +100,11 @@ Fetched fetch(Run& run, ItemRecord& it, HttpRequest request)
         }
         if (answer.ok) return Fetched::loaded;
         run.releasememory(it);
+        if (answer.stopped) return Fetched::stopped;
         if (receiver.retrysize == 0) return Fetched::failed;
         // Holding nothing now, the worker waits for room for all the answer had reached.
         if (!run.memory.acquire(receiver.retrysize * chargeperbyte, run.context.run_stop_flag))
-            return Fetched::failed;
+            return run.context.run_stop_flag.load() ? Fetched::stopped : Fetched::failed;
         it.heldbytes = receiver.retrysize * chargeperbyte;
         expected = receiver.retrysize;
         it.pagebytes.reserve(qsizetype(expected));
@@ -117,7 +120,8 @@ Fetched readlocalfile(Run& run, ItemRecord& it, const QString& path)
     if (!info.isFile()) return Fetched::failed;
     const qint64 charge = std::max<qint64>(info.size(), 1) * chargeperbyte;
     if (charge > run.memory.limit()) return Fetched::toolarge;
-    if (!run.memory.acquire(charge, run.context.run_stop_flag)) return Fetched::failed;
+    if (!run.memory.acquire(charge, run.context.run_stop_flag))
+        return run.context.run_stop_flag.load() ? Fetched::stopped : Fetched::failed;
     it.heldbytes = charge;
     QFile f(local);
     if (!f.open(QIODevice::ReadOnly)) return Fetched::failed;
@@ -180,6 +184,8 @@ Fetched attempt(Run& run, ItemRecord& it, bool first)
     if (first) run.gate.wait(run.request_pause_ms.load(), run.context.run_stop_flag);
     const Fetched fetched = fetch(run, it, get);
     if (fetched != Fetched::failed) return fetched;
+    // A stop that came as the page failed by itself leaves it failed: no retry is begun.
+    if (run.context.run_stop_flag.load()) return fetched;
     client.url = retryaddress(it.requestaddress);
     if (client.url.isEmpty()) return Fetched::failed;
     return fetch(run, it, client);
@@ -242,6 +248,12 @@ StageEnd downloadpage(ItemContext& c)
         const Fetched fetched = readlocalfile(run, it, it.requestaddress);
         if (fetched == Fetched::loaded) return StageEnd::next;
         run.releasememory(it);
+        if (fetched == Fetched::stopped) {
+            it.cutshort = true;
+            it.downloadfailed = true;
+            it.resultcode = code::filenotloaded;
+            return StageEnd::enditem;
+        }
         if (fetched == Fetched::toolarge) {
             it.downloadfailed = true;
             it.resultcode = code::toolarge;
@@ -272,7 +284,15 @@ StageEnd downloadpage(ItemContext& c)
         return StageEnd::enditem;
     }
 
-    // A transfer the stop cut short says nothing about the page: no ban, no stand-in document.
+    // A transfer the stop cut short says nothing about the page: no ban, no stand-in document,
+    // no failure; the line goes back to the list. A page that failed by itself as the stop
+    // came stays failed, but the stop still keeps the ban and the stand-in out.
+    if (fetched == Fetched::stopped) {
+        it.cutshort = true;
+        it.downloadfailed = true;
+        it.resultcode = code::notloaded;
+        return StageEnd::enditem;
+    }
     if (run.context.run_stop_flag.load()) {
         it.downloadfailed = true;
         it.resultcode = code::notloaded;

@@ -94,7 +94,7 @@ void Run::workerloop()
         item.fallbacktext = opt().opt_fallback_text;
         // The queue has a lock of its own; a worker that finds it empty after another took
         // the last line gets the empty text.
-        item.item = opt().preview_flag ? preview_entry : links.takefirst();
+        item.item = opt().preview_flag ? preview_entry : links.takefirst(&item.ticket);
         item.requestaddress = item.item;
         item.documentaddress = getentryurl(item.item);
         run_next_index += 1;
@@ -104,7 +104,26 @@ void Run::workerloop()
         enditem(item);
     }
     releasememory(item);
-    if (alive_.fetch_sub(1) == 1 && post_) post_(ended_, true);
+    // The last worker: every other has taken its last line, so the lines put back keep their
+    // order among themselves and no worker takes one of them again in this run.
+    if (alive_.fetch_sub(1) == 1) {
+        putbackcutshort();
+        if (post_) post_(ended_, true);
+    }
+}
+
+void Run::putbackcutshort()
+{
+    std::vector<std::pair<qint64, QString>> lines;
+    {
+        std::lock_guard lock(cutshortlock_);
+        lines.swap(cutshort_);
+    }
+    std::sort(lines.begin(), lines.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    QStringList front;
+    for (auto& [ticket, line] : lines) front.append(std::move(line));
+    links.putfront(front);
 }
 
 QString Run::keeptextroom(ItemRecord& item) const
@@ -142,8 +161,13 @@ void Run::processitem(ItemRecord& item)
 
 void Run::enditem(ItemRecord& item)
 {
-    // An empty link is neither counted as done nor reported, nor shown as progress.
-    const bool haslink = !item.requestaddress.isEmpty();
+    // An empty link is neither counted as done nor reported, nor shown as progress; nor is a
+    // page the stop cut short, which goes back to the list (a preview's line never left it).
+    const bool haslink = !item.requestaddress.isEmpty() && !item.cutshort;
+    if (item.cutshort && !opt().preview_flag) {
+        std::lock_guard lock(cutshortlock_);
+        cutshort_.emplace_back(item.ticket, item.item);
+    }
     if (haslink) ++run_done_count;
     // The count is read when the main thread shows it, so that it never goes back when
     // workers' notices arrive out of order. Every notice runs before the run's end, and the

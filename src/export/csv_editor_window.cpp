@@ -8,6 +8,7 @@
 #include "text/rules/regex_dialect.h"
 #include "ui_csv_editor_window.h"
 #include "widgets/maker_addresses.h"
+#include "widgets/memo_text.h"
 
 #include <QComboBox>
 #include <QCompleter>
@@ -33,7 +34,7 @@ constexpr int slice_ms = 25;
 // The memo's text with CR LF line ends, as the routines read it.
 QString memotext(const QPlainTextEdit* memo)
 {
-    QString text = memo->toPlainText();
+    QString text = widgets::memotext(memo);
     text.replace(u'\n', QStringLiteral("\r\n"));
     return text;
 }

@@ -16,7 +16,7 @@ QString ExportDocuments::documenttext(const ExportNode& node) const
     if (node.group) return QString();
     if (loadtext) return loadtext(node);
     bool ok = false;
-    const QString text = readtextfile(node.textfile, &ok);
+    const QString text = readsidefile(node.textfile, &ok);
     return ok ? joinlines(splitlines(text)) : QString();
 }
 

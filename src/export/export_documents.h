@@ -36,7 +36,8 @@ struct ExportDocuments {
     std::vector<ExportNode> nodes;
     int doc_count = 0;
     // The document's current text, every line followed by CR LF; an unreadable file gives the
-    // empty text. The default reads textfile by its byte-order mark, else as Windows-1251.
+    // empty text. The default reads textfile as the workbench does (by its byte-order mark, else
+    // as Windows-1251, a NUL as U+FFFD).
     std::function<QString(const ExportNode&)> loadtext;
 
     QString documenttext(const ExportNode& node) const;

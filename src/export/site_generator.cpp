@@ -9,6 +9,7 @@
 #include "text/macros/user_marks.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSet>
 
 namespace hv::exporting {
@@ -32,13 +33,55 @@ QString escapetitle(const QString& text)
     return out.replace(u'<', QStringLiteral("&lt;"));
 }
 
-// The page name a document's file name gives, without its extension.
+// A file name shown in a page: text, never markup.
+QString htmltext(const QString& text)
+{
+    QString out = text;
+    out.replace(u'&', QStringLiteral("&amp;"));
+    out.replace(u'<', QStringLiteral("&lt;"));
+    return out.replace(u'>', QStringLiteral("&gt;"));
+}
+
+// What a link to a document and its page's title line show: the title as the user wrote it,
+// or else the file name as text.
+QString linkedtitle(const ExportNode& node)
+{
+    if (!node.attributes.title.isEmpty()) return inerttext(node.attributes.title);
+    return htmltext(inerttext(gettitleorname(node)));
+}
+
+// The page name a document's file name gives, without its extension. Leading dots go first: a
+// page whose name begins with one is hidden, and many servers refuse to serve it.
 QString documentpagebase(const ExportNode& node)
 {
     QString name = filenamepart(node.text);
+    qsizetype dots = 0;
+    while (dots < name.size() && name[dots] == u'.') ++dots;
+    name.remove(0, dots);
     const qsizetype dot = name.indexOf(u'.');
     if (dot >= 0) name.truncate(dot);
+    if (name.isEmpty()) name = QStringLiteral("page");
     return translitpagename(name);
+}
+
+// The most a file system takes for one name, in the bytes it stores.
+constexpr qsizetype maxnamebytes = 255;
+
+// base + suffix + ext, the base cut at its end (never inside a surrogate pair) until the name
+// fits on disk.
+QString fittedname(const QString& base, const QString& suffix, const QString& ext)
+{
+    const qsizetype fixed = QFile::encodeName(suffix + ext).size();
+    qsizetype length = base.size();
+    qsizetype bytes = QFile::encodeName(base).size();
+    while (length > 0 && bytes + fixed > maxnamebytes) {
+        qsizetype take = 1;
+        if (length >= 2 && base[length - 1].isLowSurrogate() && base[length - 2].isHighSurrogate())
+            take = 2;
+        bytes -= QFile::encodeName(base.sliced(length - take, take)).size();
+        length -= take;
+    }
+    return base.left(length) + suffix + ext;
 }
 
 QString listingname(int page, const QString& ext)
@@ -65,7 +108,9 @@ int listingpagecount(const ExportDocuments& docs, const std::vector<std::vector<
 // Every document's own page name, in tree order: names that two documents' file names give
 // alike ("a/1.txt" and "b/1.txt", "Ёлка" and "Елка"), or that a listing page or the sitemap
 // has, take the first free "-1", "-2", ... as equal titles do in a content run. Letter case
-// does not make names differ: the site may be served from a file system that ignores it.
+// does not make names differ: the site may be served from a file system that ignores it. A
+// name too long for the file system is cut to fit before its number and extension, and so
+// still differs from every other.
 std::vector<QString> documentpagenames(const ExportDocuments& docs, int listingpages,
                                        const QString& ext)
 {
@@ -78,9 +123,9 @@ std::vector<QString> documentpagenames(const ExportDocuments& docs, int listingp
         const ExportNode& node = docs.nodes[i];
         if (node.group) continue;
         const QString base = documentpagebase(node);
-        QString name = base + ext;
+        QString name = fittedname(base, QString(), ext);
         for (int n = 1; taken.contains(key(name)); ++n)
-            name = base + u'-' + QString::number(n) + ext;
+            name = fittedname(base, u'-' + QString::number(n), ext);
         taken.insert(key(name));
         names[i] = name;
     }
@@ -135,8 +180,9 @@ QString gettitleorname(const ExportNode& node)
 {
     if (!node.attributes.title.isEmpty()) return node.attributes.title;
     const QString name = filenamepart(node.text);
+    // A name that is all ending (".htm") is shown whole rather than as nothing.
     const qsizetype dot = name.lastIndexOf(u'.');
-    return dot >= 0 ? name.left(dot) : name;
+    return dot > 0 ? name.left(dot) : name;
 }
 
 QString makeannounce(const QString& text, const QString& limittext, bool* whole)
@@ -177,9 +223,9 @@ QString sitecharset(bool utf8)
 
 QString makedochead(const ExportNode& node, const QString& sitename, bool utf8)
 {
-    const QString t =
-        node.attributes.title.isEmpty() ? filenamepart(node.text) : node.attributes.title;
-    QString head = sitecharset(utf8) + lfcr + QStringLiteral("<title>") + escapetitle(t) +
+    const QString t = node.attributes.title.isEmpty() ? htmltext(filenamepart(node.text))
+                                                      : escapetitle(node.attributes.title);
+    QString head = sitecharset(utf8) + lfcr + QStringLiteral("<title>") + t +
                    QStringLiteral(" | ") + escapetitle(sitename) + QStringLiteral("</title>");
     if (!node.attributes.tags.isEmpty())
         head += lfcr + QStringLiteral("<meta name=\"keywords\" content=\"") +
@@ -205,19 +251,22 @@ QString makesitemaphead(const QString& sitemaptitle, const QString& sitename, bo
 
 QString linktarget(const QString& name)
 {
+    // The ASCII characters that would end the attribute, start markup or a reference, or mean
+    // something in an address ("%", "#", "?", ":" before any "/", blanks and controls, which a
+    // browser drops) are percent-encoded, so the link needs no escaping. Every other character
+    // stays itself: the page's own encoding carries it, and a browser sends it as the UTF-8
+    // the name has on disk whatever that encoding is, while a percent-encoded byte would be
+    // read by some tools in the page's encoding.
+    static const QByteArray keep = QByteArrayLiteral("-._~!$'()*+,;=@");
     QString out;
     out.reserve(name.size());
-    for (QChar c : name) {
-        if (c == u'%')
-            out += QStringLiteral("%25");
-        else if (c == u'#')
-            out += QStringLiteral("%23");
-        else if (c == u'?')
-            out += QStringLiteral("%3F");
-        else if (c == u' ')
-            out += QStringLiteral("%20");
-        else
+    for (const QChar c : name) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80 || (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'z') ||
+            (u >= u'A' && u <= u'Z') || keep.contains(char(u)))
             out += c;
+        else
+            out += u'%' + QString::number(u, 16).toUpper().rightJustified(2, u'0');
     }
     return out;
 }
@@ -265,8 +314,7 @@ std::vector<SitePage> buildsite(const ExportDocuments& docs, const SiteOptions& 
         if (node.group) continue;
         QString content = inerttext(docs.documenttext(node));
         if (o.titleatstart)
-            content =
-                joinlines({o.titleopen + inerttext(gettitleorname(node)) + o.titleclose}) + content;
+            content = joinlines({o.titleopen + linkedtitle(node) + o.titleclose}) + content;
         contents[size_t(i)] = content;
     }
 
@@ -316,9 +364,9 @@ std::vector<SitePage> buildsite(const ExportDocuments& docs, const SiteOptions& 
                 whole ? QString() : QStringLiteral(" <a href=\"") + docpage + lang.readmore;
             listings[size_t(pageno)].lines
                 << o.listopen + o.titleopen + QStringLiteral("<a href=\"") + docpage +
-                       QStringLiteral("\">") + inerttext(gettitleorname(doc)) +
-                       QStringLiteral("</a>") + o.titleclose + lfcr + announce + more + lfcr +
-                       QStringLiteral("<br>") + lfcr + o.listclose;
+                       QStringLiteral("\">") + linkedtitle(doc) + QStringLiteral("</a>") +
+                       o.titleclose + lfcr + announce + more + lfcr + QStringLiteral("<br>") +
+                       lfcr + o.listclose;
             ++entries;
         }
         if (pageno > firstpage) {
@@ -364,7 +412,7 @@ std::vector<SitePage> buildsite(const ExportDocuments& docs, const SiteOptions& 
             ++documentpages;
             const QString docpage = linktarget(pagenames[size_t(i)]);
             sitemap << o.listopen + QStringLiteral("<a href=\"") + docpage + QStringLiteral("\">") +
-                           inerttext(gettitleorname(node)) + QStringLiteral("</a>") + o.listclose;
+                           linkedtitle(node) + QStringLiteral("</a>") + o.listclose;
         }
     }
 

@@ -56,7 +56,8 @@ QString sitecharset(bool utf8);
 QString makedochead(const ExportNode& node, const QString& sitename, bool utf8);
 QString makelistinghead(const QString& pagetitle, const QString& sitename, bool utf8);
 QString makesitemaphead(const QString& sitemaptitle, const QString& sitename, bool utf8);
-// A page name made fit for an href: "%", "#", "?" and blanks percent-encoded.
+// A page name made fit for an href: every ASCII character but letters, digits and
+// "-._~!$'()*+,;=@" percent-encoded; the characters beyond ASCII as they are.
 QString linktarget(const QString& name);
 // The first occurrence of the macro replaced by the value, then the text split into lines and
 // joined again with CR LF after every line.

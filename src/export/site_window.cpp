@@ -8,10 +8,12 @@
 #include "ui_custom_code_window.h"
 #include "ui_site_window.h"
 #include "widgets/folder_tree.h"
+#include "widgets/memo_text.h"
 #include "widgets/modal_windows.h"
 
 #include <QCloseEvent>
 #include <QDir>
+#include <QFileInfo>
 #include <QThread>
 #include <QVBoxLayout>
 
@@ -52,12 +54,15 @@ void TForm32::showEvent(QShowEvent* event)
     for (int k = 0; k < 3; ++k) {
         bool ok = false;
         const QString path = programfolder_ + customfiles[k];
-        const QString text = readtextfile(path, &ok);
+        // The files are made by this window when it closes: before that a block is empty, which
+        // is no error to greet a first start with.
+        if (!QFileInfo::exists(path)) continue;
+        const QString text = readsidefile(path, &ok);
         if (!ok) {
             messages_.showerror(openfailed(path));
             break;
         }
-        memos[k]->setPlainText(lftext(text));
+        widgets::setmemotext(memos[k], lftext(text));
     }
 }
 
@@ -65,12 +70,12 @@ void TForm32::done(int result)
 {
     const QPlainTextEdit* memos[] = {ui->Memo1, ui->Memo2, ui->Memo3};
     for (int k = 0; k < 3; ++k)
-        writesidefile(programfolder_ + customfiles[k], crlftext(memos[k]->toPlainText()));
+        writesidefile(programfolder_ + customfiles[k], crlftext(widgets::memotext(memos[k])));
     QDialog::done(result);
 }
 
 TForm31::TForm31(const documents::DocumentSource& project, platform::Messages& messages,
-                 const QString& programfolder, const QString& folderroot, QWidget* parent)
+                 const QString& programfolder, const QString& openfolder, QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::TForm31>()), project_(project), messages_(messages),
       programfolder_(programfolder)
 {
@@ -78,8 +83,9 @@ TForm31::TForm31(const documents::DocumentSource& project, platform::Messages& m
     ui->SynEdit1->sethtmlhighlighting(true);
     ui->SynEdit1->setlinenumbers(true);
     ui->SynEdit1->setwordwrap(true);
-    tree_ = new widgets::FolderTree(folderroot.isEmpty() ? QDir::homePath() : folderroot,
-                                    ui->STW1holder);
+    tree_ = new widgets::FolderTree(ui->STW1holder);
+    tree_->setprogramfolder(programfolder_);
+    if (!openfolder.isEmpty()) tree_->openat(openfolder);
     tree_->setObjectName(QStringLiteral("STW1"));
     tree_->setAccessibleName(QStringLiteral("папка сохранения сайта"));
     auto* holder = new QVBoxLayout(ui->STW1holder);
@@ -149,9 +155,9 @@ void TForm31::showEvent(QShowEvent* event)
     ui->SynEdit1->clear();
     const QString path = programfolder_ + sitetemplatefile;
     bool ok = false;
-    const QString text = readtextfile(path, &ok);
+    const QString text = readsidefile(path, &ok);
     if (ok)
-        ui->SynEdit1->setPlainText(lftext(text));
+        widgets::setmemotext(ui->SynEdit1, lftext(text));
     else
         messages_.showerror(openfailed(path));
     ui->Label7->setText(QStringLiteral("путь сохранения: ") + outputfolder());
@@ -159,7 +165,7 @@ void TForm31::showEvent(QShowEvent* event)
 
 void TForm31::savetemplate()
 {
-    writesidefile(programfolder_ + sitetemplatefile, crlftext(ui->SynEdit1->toPlainText()));
+    writesidefile(programfolder_ + sitetemplatefile, crlftext(widgets::memotext(ui->SynEdit1)));
 }
 
 void TForm31::closeEvent(QCloseEvent* event)
@@ -199,7 +205,7 @@ void TForm31::Button1Click()
         return;
     }
     SiteOptions o;
-    o.templatetext = crlftext(ui->SynEdit1->toPlainText());
+    o.templatetext = crlftext(widgets::memotext(ui->SynEdit1));
     // A missing or emptied template gives a site of empty pages; the user hears of it first.
     if (blanktext(o.templatetext) && !messages_.askyesno(siteemptytemplate)) return;
     site_stop_flag = false;
@@ -216,7 +222,7 @@ void TForm31::Button1Click()
     o.utf8 = ui->RadioButton3->isChecked();
     o.language = ui->ComboBox1->currentText();
     o.folder = outputfolder();
-    for (int k = 0; k < 3; ++k) o.custom[k] = readtextfile(programfolder_ + customfiles[k]);
+    for (int k = 0; k < 3; ++k) o.custom[k] = readsidefile(programfolder_ + customfiles[k]);
     running_ = true;
     ui->Button1->setEnabled(false);
     ui->Button9->setEnabled(true);

@@ -53,9 +53,10 @@ private:
 class TForm31 : public QDialog {
     Q_OBJECT
 public:
-    // folderroot: where the folder tree starts (the home folder by default).
+    // openfolder: the folder the folder tree opens at, nothing chosen (the home folder by
+    // default).
     TForm31(const documents::DocumentSource& project, platform::Messages& messages,
-            const QString& programfolder, const QString& folderroot = QString(),
+            const QString& programfolder, const QString& openfolder = QString(),
             QWidget* parent = nullptr);
     ~TForm31() override;
 

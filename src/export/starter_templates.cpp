@@ -11,6 +11,8 @@ Shablon startershablon()
     Shablon s;
     // The window's output file is "import.xml", written as UTF-8 with its mark: an XML file
     // whose values sit in CDATA sections, so titles and texts with markup keep it well-formed.
+    // The head's XML declaration makes the export split a "]]>" of a value and leave out the
+    // characters XML forbids.
     s.head = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<documents>");
     s.body = QStringLiteral("<document>\r\n"
                             "<title><![CDATA[<HV_TITLE!>]]></title>\r\n"

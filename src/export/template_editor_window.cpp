@@ -4,6 +4,7 @@
 #include "export/window_support.h"
 #include "platform/messages.h"
 #include "ui_template_editor_window.h"
+#include "widgets/memo_text.h"
 
 namespace hv::exporting {
 
@@ -53,24 +54,24 @@ TForm44::~TForm44() = default;
 
 QString TForm44::head() const
 {
-    return crlftext(ui->SynEdit1->toPlainText());
+    return crlftext(widgets::memotext(ui->SynEdit1));
 }
 
 QString TForm44::body() const
 {
-    return crlftext(ui->SynEdit2->toPlainText());
+    return crlftext(widgets::memotext(ui->SynEdit2));
 }
 
 QString TForm44::tail() const
 {
-    return crlftext(ui->SynEdit3->toPlainText());
+    return crlftext(widgets::memotext(ui->SynEdit3));
 }
 
 void TForm44::settexts(const QString& head, const QString& body, const QString& tail)
 {
-    ui->SynEdit1->setPlainText(lftext(head));
-    ui->SynEdit2->setPlainText(lftext(body));
-    ui->SynEdit3->setPlainText(lftext(tail));
+    widgets::setmemotext(ui->SynEdit1, lftext(head));
+    widgets::setmemotext(ui->SynEdit2, lftext(body));
+    widgets::setmemotext(ui->SynEdit3, lftext(tail));
 }
 
 void TForm44::done(int result)

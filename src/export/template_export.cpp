@@ -86,10 +86,57 @@ QString inserted(QString value, const TemplateOptions& o, bool onelineapplies)
     return value;
 }
 
-void fill(QString& body, const char16_t* tag, const QString& value)
+// A template whose head begins with an XML declaration promises XML (the starter template is
+// one), so a document can never break it: a value that stands inside a CDATA section the body
+// opens has every "]]>" split, one that stands anywhere else is escaped as text ("&", "<", ">"
+// and both quotes, so element text and attribute values of either quote read it back), and
+// characters XML 1.0 forbids are left out of both. Any other template gets the values as they
+// are.
+bool promisesxml(const QString& head)
+{
+    qsizetype at = 0;
+    while (at < head.size() && (head[at] == u'\uFEFF' || head[at].isSpace())) ++at;
+    return QStringView(head).sliced(at).startsWith(u"<?xml");
+}
+
+QString xmlvalue(const QString& value, bool incdata)
+{
+    if (incdata) return cdatatext(value);
+    return xmlattribute(value).replace(u'\'', QStringLiteral("&apos;"));
+}
+
+// Every occurrence of the tag replaced by the value written for the place it stands in. The
+// body is walked section by section; a value already put in leaves every other character in
+// the section it stood in (escaped text holds no "<" or ">", a split "]]>" closes a section
+// and reopens it at once), so the sections found stay the template's own.
+QString filledxml(const QString& body, const QString& tag, const QString& value)
+{
+    static const QString open = QStringLiteral("<![CDATA[");
+    static const QString close = QStringLiteral("]]>");
+    const QString astext = xmlvalue(value, false);
+    const QString incdata = xmlvalue(value, true);
+    QString out;
+    out.reserve(body.size() + value.size());
+    bool inside = false;
+    qsizetype at = 0;
+    while (true) {
+        const QString& edge = inside ? close : open;
+        const qsizetype next = body.indexOf(edge, at);
+        const qsizetype end = next < 0 ? body.size() : next;
+        out += replaceallci(body.mid(at, end - at), tag, inside ? incdata : astext);
+        if (next < 0) break;
+        out += edge;
+        at = next + edge.size();
+        inside = !inside;
+    }
+    return out;
+}
+
+void fill(QString& body, const char16_t* tag, const QString& value, bool xml)
 {
     const QString t = QString::fromUtf16(tag);
-    if (body.contains(t)) body = replaceallci(body, t, value);
+    if (!body.contains(t)) return;
+    body = xml ? filledxml(body, t, value) : replaceallci(body, t, value);
 }
 
 } // namespace
@@ -142,7 +189,7 @@ bool saveshablon(const QString& path, const Shablon& shablon)
 bool loadshablon(const QString& path, Shablon& shablon)
 {
     bool ok = false;
-    const QString text = readtextfile(path, &ok);
+    const QString text = readsidefile(path, &ok);
     applyshablontext(ok ? text : QString(), shablon);
     return ok;
 }
@@ -170,6 +217,7 @@ ExportOutcome writetemplateexport(const ExportDocuments& docs, const TemplateOpt
     // the documents bring in is not and stays text.
     const QString usertemplate = markuseropeners(o.body);
     const MarkedOpeners marked(true);
+    const bool xml = promisesxml(o.head);
     QString bodies;
     int filenumber = 0;
     int failures = 0;
@@ -184,13 +232,14 @@ ExportOutcome writetemplateexport(const ExportDocuments& docs, const TemplateOpt
         if (title.isEmpty()) title = replaceunderscores(filestem(node.text));
         title = inerttext(cutunits(title, 700));
         const QString group = inerttext(docs.parentgrouptext(node));
-        fill(body, u"<HV_DESCRIPTION!>", inserted(inerttext(node.attributes.description), o, true));
-        fill(body, u"<HV_TITLE!>", inserted(title, o, true));
-        fill(body, u"<HV_TITLE_TRANSLIT!>", inserted(translit(title), o, true));
-        fill(body, u"<HV_CATNAME_TRANSLIT!>", inserted(translit(group), o, false));
-        fill(body, u"<HV_CATNAME!>", inserted(group, o, false));
-        fill(body, u"<HV_TAGS!>", inserted(inerttext(node.attributes.tags), o, false));
-        fill(body, u"<HV_CONTENT!>", inserted(trimtext(text), o, true));
+        fill(body, u"<HV_DESCRIPTION!>", inserted(inerttext(node.attributes.description), o, true),
+             xml);
+        fill(body, u"<HV_TITLE!>", inserted(title, o, true), xml);
+        fill(body, u"<HV_TITLE_TRANSLIT!>", inserted(translit(title), o, true), xml);
+        fill(body, u"<HV_CATNAME_TRANSLIT!>", inserted(translit(group), o, false), xml);
+        fill(body, u"<HV_CATNAME!>", inserted(group, o, false), xml);
+        fill(body, u"<HV_TAGS!>", inserted(inerttext(node.attributes.tags), o, false), xml);
+        fill(body, u"<HV_CONTENT!>", inserted(trimtext(text), o, true), xml);
         if (body.contains(QStringLiteral("<HV_NUMBER!>"))) {
             body = replaceallci(body, QStringLiteral("<HV_NUMBER!>"),
                                 QString::number(counters.number));

@@ -75,7 +75,11 @@ struct TemplateOptions {
     std::optional<QStringList> schedule;
 };
 // One file: writtenfile is the file. One file per document: writtenfile is the folder of the
-// output path; failed when any document's file could not be written.
+// output path; failed when any document's file could not be written. A template whose head
+// begins with an XML declaration (blanks and a byte-order mark before it aside) gets every
+// document value written for its place: inside a CDATA section of the body with each "]]>"
+// split, anywhere else escaped as text; characters XML 1.0 forbids are left out of both. Any
+// other template gets the values as they are.
 ExportOutcome writetemplateexport(const ExportDocuments& docs, const TemplateOptions& options,
                                   const ExportProgress& progress = {});
 

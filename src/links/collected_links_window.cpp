@@ -2,6 +2,7 @@
 
 #include "text/core/text_core.h"
 #include "ui_collected_links_window.h"
+#include "widgets/memo_text.h"
 #include "widgets/modal_windows.h"
 
 #include <QClipboard>
@@ -20,13 +21,13 @@ TForm85::~TForm85() = default;
 
 void TForm85::settext(const QString& text)
 {
-    ui->RichEdit1->setPlainText(text);
+    widgets::setmemotext(ui->RichEdit1, text);
     showcount();
 }
 
 QString TForm85::text() const
 {
-    return ui->RichEdit1->toPlainText();
+    return widgets::memotext(ui->RichEdit1);
 }
 
 void TForm85::openmodal()

@@ -10,6 +10,7 @@
 #include "ui_file_downloader_window.h"
 #include "widgets/code_edit.h"
 #include "widgets/folder_tree.h"
+#include "widgets/memo_text.h"
 
 #include <QApplication>
 #include <QDir>
@@ -43,7 +44,8 @@ TForm47::TForm47(LinkToolsContext context, MassDownloadEngine& engine, QWidget* 
     ui->SynEdit1->setwordwrap(true);
     ui->SynEdit1->hide();
 
-    tree_ = new widgets::FolderTree(QDir::homePath(), this);
+    tree_ = new widgets::FolderTree(this);
+    tree_->setprogramfolder(c_.programfolder);
     tree_->setObjectName(QStringLiteral("ShellTreeView1"));
     tree_->setAccessibleName(QStringLiteral("папки"));
     tree_->setMinimumWidth(240);
@@ -143,7 +145,7 @@ void TForm47::Button7Click()
         ui->ListBox1->hide();
         ui->SynEdit1->show();
         engine_.queue().sync();
-        ui->SynEdit1->setPlainText(engine_.queue().lines().join(u'\n'));
+        widgets::setmemotext(ui->SynEdit1, engine_.queue().lines().join(u'\n'));
         ui->SynEdit1->setFocus();
         ui->Button7->setText(finishcaption);
         ui->Button7->setEnabled(true);
@@ -155,7 +157,7 @@ void TForm47::Button7Click()
     ui->Button7->setEnabled(false);
     panel0_->setText(processingtext);
     QStringList lines;
-    for (const QString& line : splitlines(ui->SynEdit1->toPlainText()))
+    for (const QString& line : splitlines(widgets::memotext(ui->SynEdit1)))
         if (!line.isEmpty()) lines << line;
     panel0_->setText(loadingtext);
     engine_.queue().setlines(lines);
@@ -169,6 +171,8 @@ void TForm47::Button2Click()
         tree_->hide();
         return;
     }
+    // It opens at the save folder when nothing was chosen in it yet.
+    if (tree_->currentpath().isEmpty()) tree_->openat(ui->Edit1->text());
     tree_->show();
     tree_->setFocus();
 }

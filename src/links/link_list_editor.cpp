@@ -6,6 +6,7 @@
 #include "project/settings_store.h"
 #include "text/core/text_core.h"
 #include "ui_link_list_editor.h"
+#include "widgets/memo_text.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -66,12 +67,12 @@ void TForm7::showEvent(QShowEvent* event)
 
 QStringList TForm7::lines() const
 {
-    return splitlines(ui->RichEdit1->toPlainText());
+    return splitlines(widgets::memotext(ui->RichEdit1));
 }
 
 void TForm7::setlines(const QStringList& lines)
 {
-    ui->RichEdit1->setPlainText(lines.join(u'\n'));
+    widgets::setmemotext(ui->RichEdit1, lines.join(u'\n'));
 }
 
 void TForm7::change(const std::function<QStringList(const QStringList&)>& tool)

@@ -4,6 +4,7 @@
 #include "text/core/letter_case.h"
 #include "text/core/text_core.h"
 #include "ui_link_preview_window.h"
+#include "widgets/memo_text.h"
 
 #include <QAction>
 #include <QKeyEvent>
@@ -48,12 +49,12 @@ TForm75::~TForm75() = default;
 
 void TForm75::settext(const QString& text)
 {
-    ui->Memo1->setPlainText(text);
+    widgets::setmemotext(ui->Memo1, text);
 }
 
 QString TForm75::text() const
 {
-    return ui->Memo1->toPlainText();
+    return widgets::memotext(ui->Memo1);
 }
 
 void TForm75::setstatus(const QString& text)

@@ -16,6 +16,7 @@
 #include "ui_scanner_rules_window.h"
 #include "ui_scanner_window.h"
 #include "widgets/code_edit.h"
+#include "widgets/memo_text.h"
 #include "widgets/modal_windows.h"
 #include "widgets/settings_binder.h"
 
@@ -540,7 +541,7 @@ void TForm48::Button9Click()
         ui->SynEdit1->show();
         ui->ListBox2->hide();
         ui->SynEdit1->setPlainText(loadingtext);
-        ui->SynEdit1->setPlainText(engine_.queue().join(u'\n'));
+        widgets::setmemotext(ui->SynEdit1, engine_.queue().join(u'\n'));
         ui->SynEdit1->setFocus();
         ui->Button9->setText(finishcaption);
         ui->Button9->setEnabled(true);
@@ -551,7 +552,7 @@ void TForm48::Button9Click()
     ui->Button9->setText(QStringLiteral("редактировать/добавить ссылки"));
     ui->Button9->setEnabled(false);
     QStringList lines;
-    for (const QString& line : ui->SynEdit1->toPlainText().split(u'\n'))
+    for (const QString& line : widgets::memotext(ui->SynEdit1).split(u'\n'))
         if (!line.isEmpty()) lines << line;
     engine_.setqueue(lines);
     syncviews();

@@ -17,23 +17,25 @@ QString withslash(QString p)
 
 QString findfolder()
 {
-    const QString home = qEnvironmentVariable("HARVELLA_HOME");
-    if (!home.isEmpty()) {
-        QDir().mkpath(home);
-        return withslash(QDir(home).absolutePath());
-    }
-    if (QCoreApplication::instance()) {
-        const QString exe = QCoreApplication::applicationDirPath();
-        QFileInfo info(exe);
-        if (!exe.isEmpty() && info.isDir() && info.isWritable()) return withslash(exe);
-    }
+    const QString exe =
+        QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
     QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     if (data.isEmpty()) data = QDir::homePath() + QStringLiteral("/.harvella");
-    QDir().mkpath(data);
-    return withslash(data);
+    const QString folder = chooseprogramfolder(qEnvironmentVariable("HARVELLA_HOME"), exe, data);
+    QDir().mkpath(folder);
+    return folder;
 }
 
 } // namespace
+
+QString chooseprogramfolder(const QString& home, const QString& exefolder,
+                            const QString& datafolder)
+{
+    if (!home.isEmpty()) return withslash(QDir(home).absolutePath());
+    const QFileInfo exe(exefolder);
+    if (!exefolder.isEmpty() && exe.isDir() && exe.isWritable()) return withslash(exefolder);
+    return withslash(datafolder);
+}
 
 QString programfolder()
 {

@@ -91,6 +91,8 @@ QWidget* ordinaryrow(QWidget* parent, const BoundarySlot& s)
     bottom->addWidget(make<QLineEdit>(box, s.end), 1);
     auto* setter = make<QPushButton>(box, s.setters[0]);
     setter->setText(QStringLiteral("..."));
+    setter->setAccessibleName(QStringLiteral("задать границы парсинга ") +
+                              QString::number(s.number));
     setter->setFixedWidth(28);
     bottom->addWidget(setter);
     grid->addLayout(bottom, 1, 0);
@@ -236,6 +238,7 @@ LinkBoundaryBox::LinkBoundaryBox(QWidget* parent) : QWidget(parent)
     row->addWidget(make<QLineEdit>(this, s.end), 1);
     auto* setter = make<QPushButton>(this, s.setters[0]);
     setter->setText(QStringLiteral("..."));
+    setter->setAccessibleName(QStringLiteral("задать границы парсинга ссылок"));
     setter->setFixedWidth(28);
     row->addWidget(setter);
     for (const char* number : {s.startnumber, s.endnumber})

@@ -93,6 +93,7 @@ widgets::PageView* TForm5::PageView1() const
 void TForm5::setupview(widgets::PageView* view)
 {
     view->setObjectName(QStringLiteral("PageView1"));
+    view->setAccessibleName(QStringLiteral("страница для разметки границ"));
     view->setuseragent(c_.useragents.defaultuseragent());
     // Pictures, but no scripts until the browser options switch them on; no dialogs of the
     // page's own; pop-ups open in this view (no other view is given for them).

@@ -14,6 +14,7 @@
 #include "text/html/html_to_text.h"
 #include "text/url/url_links.h"
 #include "ui_browser_window.h"
+#include "widgets/memo_text.h"
 #include "widgets/modal_windows.h"
 #include "widgets/page_view.h"
 
@@ -53,6 +54,13 @@ std::array<SearchEngine, 2>& searchengines()
 QString browsertabcaption(const QString& address)
 {
     return address.size() >= 37 ? address.left(37) + QStringLiteral("...") : address;
+}
+
+QString browsertabname(const QString& address, const QString& title)
+{
+    if (address.isEmpty() || address == u"about:blank") return QStringLiteral("пустая страница");
+    return title.trimmed().isEmpty() || title == address ? browsertabcaption(address)
+                                                         : title.trimmed();
 }
 
 TForm4::TForm4(project::SettingsStore& store, platform::Messages& messages, BrowserHost& host,
@@ -179,6 +187,8 @@ void TForm4::openin(Mode mode, const QString& address)
     ui->Panel4->setVisible(!links);
     setWindowTitle(links ? QStringLiteral("Добавление ссылок через браузер")
                          : QStringLiteral("Полуавтоматический парсинг"));
+    for (const auto& view : browser_views)
+        if (view) nameview(view);
     widgets::openmodal(*this, true);
 }
 
@@ -203,13 +213,20 @@ widgets::PageView* TForm4::addtab()
     browser_tabs << page;
     browser_views << view;
     const int index = ui->PageControl1->addTab(page, QStringLiteral("..."));
+    // A screen reader says the tab's name, not its "..." or an address such as "about:blank".
+    ui->PageControl1->tabBar()->setAccessibleTabName(index, QStringLiteral("новая вкладка"));
+    nameview(view);
     view->setuseragent(QStringLiteral("MSIE 8.0"));
     // Pop-ups open as tabs.
     view->setnewwindowprovider([this](QWebEnginePage::WebWindowType) { return addtab(); });
     connect(view, &QWebEngineView::loadFinished, this, [this, page, view](bool ok) {
         const QString address = view->url().toString();
         const int at = ui->PageControl1->indexOf(page);
-        if (at >= 0) ui->PageControl1->setTabText(at, browsertabcaption(address));
+        if (at >= 0) {
+            ui->PageControl1->setTabText(at, browsertabcaption(address));
+            ui->PageControl1->tabBar()->setAccessibleTabName(
+                at, browsertabname(address, view->title()));
+        }
         if (activeview() == view) {
             ui->Edit1->setText(address);
             loadstate_ = ok ? QStringLiteral("готово") : QStringLiteral("ошибка загрузки страницы");
@@ -251,6 +268,13 @@ void TForm4::Createnewtab(const QString& address)
         view->navigate(getentryurl(address));
     else
         view->navigate(searchengines()[0].address);
+}
+
+void TForm4::nameview(widgets::PageView* view)
+{
+    view->setAccessibleName(ui->Panel1->isVisibleTo(this)
+                                ? QStringLiteral("страница для сбора ссылок")
+                                : QStringLiteral("страница для полуавтоматического парсинга"));
 }
 
 widgets::PageView* TForm4::activeview() const
@@ -322,6 +346,11 @@ void TForm4::relayout()
 void TForm4::expandpanel4(bool expanded)
 {
     ui->Panel4->setFixedHeight(expanded ? kPanel4Expanded : kPanel4Collapsed);
+    // Collapsed, only the button shows: the fields and the group below it lie past the panel's
+    // edge, where Tab would reach controls no one sees.
+    for (QWidget* below : {static_cast<QWidget*>(ui->Edit3), static_cast<QWidget*>(ui->synedit1),
+                           static_cast<QWidget*>(ui->GroupBox1)})
+        below->setVisible(expanded);
     relayout();
 }
 
@@ -454,8 +483,8 @@ void TForm4::Button8Click()
 {
     takeselection([this](const QString& html, const QString& page) {
         const QString piece = trimtext(collapsetagwhitespace(html));
-        const QString old = ui->synedit1->toPlainText();
-        ui->synedit1->setPlainText(old.isEmpty() ? piece : old + u'\n' + piece);
+        const QString old = widgets::memotext(ui->synedit1);
+        widgets::setmemotext(ui->synedit1, old.isEmpty() ? piece : old + u'\n' + piece);
         article_page_url = page;
         expandpanel4(true);
     });
@@ -470,7 +499,7 @@ void TForm4::cleararticle()
 void TForm4::Button9Click()
 {
     ArticleJob job;
-    job.article = lftocrlf(ui->synedit1->toPlainText());
+    job.article = lftocrlf(widgets::memotext(ui->synedit1));
     job.title = ui->Edit3->text();
     job.pageaddress = article_page_url;
     job.savepath = ui->Edit2->text();

@@ -45,6 +45,9 @@ std::array<SearchEngine, 2>& searchengines();
 // The caption of a tab showing an address: its first 37 characters and "..." when it has 37
 // or more.
 QString browsertabcaption(const QString& address);
+// What a screen reader calls a tab: the page's title, its address when it has none, and
+// "пустая страница" for a blank page.
+QString browsertabname(const QString& address, const QString& title);
 
 // "Браузер": opened by the main window in one of its two modes, always after the main list's
 // selected entry was put into the address bar.
@@ -73,6 +76,8 @@ public:
     void DynamicNavigate();
     // The active tab's view; null when no tab is open.
     widgets::PageView* activeview() const;
+    // Names the web view after what the window is open for.
+    void nameview(widgets::PageView* view);
 
     void saveproj4();
     void loadproj4();

@@ -281,6 +281,7 @@ widgets::PageView* TForm42::preview_web_view() const
 void TForm42::setupview(widgets::PageView* view)
 {
     view->setObjectName(QStringLiteral("preview_web_view"));
+    view->setAccessibleName(QStringLiteral("предпросмотр элемента"));
     view->setpicturesenabled(ui->CheckBox2->isChecked());
     view->setscriptsenabled(ui->CheckBox3->isChecked());
     connect(view, &widgets::PageView::hoveredlink, ui->StatusBar1,

@@ -7,6 +7,7 @@
 #include "setup/boundary_slots.h"
 #include "ui_repeating_boundaries_window.h"
 #include "widgets/code_edit.h"
+#include "widgets/memo_text.h"
 #include "widgets/settings_binder.h"
 
 #include <QKeyEvent>
@@ -96,7 +97,7 @@ void TForm50::opentemplate(int k)
     ui->label10->setTitle(
         QStringLiteral(" Задать обычные границы парсинга внутри повторяющихся границ %1").arg(k));
     update_50_cb_1();
-    ui->SynEdit1->setPlainText(toeditor(store_.text(templatekey(k))));
+    widgets::setmemotext(ui->SynEdit1, toeditor(store_.text(templatekey(k))));
     ui->Panel1->setGeometry(rect());
     ui->Panel1->show();
     ui->Panel1->raise();
@@ -105,13 +106,13 @@ void TForm50::opentemplate(int k)
 
 void TForm50::Button8Click()
 {
-    store_.settext(templatekey(cycle_number), fromeditor(ui->SynEdit1->toPlainText()));
+    store_.settext(templatekey(cycle_number), fromeditor(widgets::memotext(ui->SynEdit1)));
     ui->Panel1->hide();
 }
 
 QString TForm50::editortext() const
 {
-    return ui->SynEdit1->toPlainText();
+    return widgets::memotext(ui->SynEdit1);
 }
 
 void TForm50::update_50_cb_1()

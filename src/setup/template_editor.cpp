@@ -9,7 +9,9 @@
 #include "ui_template_editor.h"
 #include "widgets/code_edit.h"
 #include "widgets/maker_addresses.h"
+#include "widgets/memo_text.h"
 #include "widgets/settings_binder.h"
+#include "widgets/toolbar_keys.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -288,13 +290,13 @@ void TForm46::rechecknodes()
 void TForm46::saveopenedcyclegranwindow()
 {
     if (ui->SynEdit2->isHidden()) return;
-    store_.settext(cycletemplatekey(openedcycle_), ui->SynEdit2->toPlainText());
+    store_.settext(cycletemplatekey(openedcycle_), widgets::memotext(ui->SynEdit2));
 }
 
 void TForm46::loadopenedcyclegranwindow(bool activatefocus)
 {
     ui->SynEdit2->show();
-    ui->SynEdit2->setPlainText(store_.text(cycletemplatekey(openedcycle_)));
+    widgets::setmemotext(ui->SynEdit2, store_.text(cycletemplatekey(openedcycle_)));
     if (activatefocus && isVisible()) {
         ui->SynEdit2->setFocus();
         active_ = ui->SynEdit2;
@@ -319,7 +321,7 @@ void TForm46::cycleitem(int item)
 void TForm46::autotemplate(bool replace)
 {
     const CsvTemplate result = AUTOouttemplate(
-        {ui->SynEdit1->toPlainText(), ui->Edit1->text()}, readtemplateboundaries(store_),
+        {widgets::memotext(ui->SynEdit1), ui->Edit1->text()}, readtemplateboundaries(store_),
         replace ? AutoTemplateMode::replace : AutoTemplateMode::extend);
     ui->SynEdit1->selectAll();
     ui->SynEdit1->replaceselection(result.body);
@@ -519,6 +521,23 @@ void TForm46::buildtoolbar()
     row2->setToolButtonStyle(Qt::ToolButtonTextOnly);
     ui->ToolBarLayout->addWidget(row2);
     buildinsertions(row2);
+    // The rows are made after the form: Tab meets them where the eye does, between the header
+    // line and the panels above the template. Qt orders only widgets that take the focus, so the
+    // buttons take it while they are put in their places.
+    QList<std::pair<QWidget*, Qt::FocusPolicy>> placed{{ui->Edit1, ui->Edit1->focusPolicy()}};
+    for (QToolBar* row : {row1, row2}) {
+        for (QAction* a : row->actions()) {
+            QWidget* w = row->widgetForAction(a);
+            if (!w || a->isSeparator()) continue;
+            placed.append({w, w->focusPolicy()});
+            w->setFocusPolicy(Qt::TabFocus);
+            QWidget::setTabOrder(placed[placed.size() - 2].first, w);
+        }
+    }
+    for (const auto& [w, policy] : placed) w->setFocusPolicy(policy);
+    // Each row is one stop of Tab, walked with the arrows; Down opens a button's menu.
+    widgets::keyboardtoolbar(*row1);
+    widgets::keyboardtoolbar(*row2);
 }
 
 void TForm46::wrapin(widgets::CodeEdit* editor, const QString& opening, const QString& closing,
@@ -735,7 +754,7 @@ void TForm46::buildmenus()
                 });
         connect(menu.addAction(QStringLiteral("удалить неиспользуемые макросы")),
                 &QAction::triggered, this, [this] {
-                    const QString body = removeunusedmacros(ui->SynEdit1->toPlainText(),
+                    const QString body = removeunusedmacros(widgets::memotext(ui->SynEdit1),
                                                             readtemplateboundaries(store_));
                     ui->SynEdit1->selectAll();
                     ui->SynEdit1->replaceselection(body);
@@ -896,7 +915,12 @@ bool TForm46::eventFilter(QObject* watched, QEvent* event)
     } else if (watched == ui->TW_46_1 && type == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            insertmacro(ui->TW_46_1->currentItem(), activeeditor(), false, false);
+            QTreeWidgetItem* node = ui->TW_46_1->currentItem();
+            // A group opens or closes, as a double click does; a macro goes into the editor.
+            if (node && codeof(node) == -1)
+                node->setExpanded(!node->isExpanded());
+            else
+                insertmacro(node, activeeditor(), false, false);
             return true;
         }
     }

@@ -3,6 +3,7 @@
 #include "widgets/focus_keys.h"
 
 #include "widgets/html_highlighter.h"
+#include "widgets/memo_text.h"
 
 #include <QKeyEvent>
 #include <QPaintEvent>
@@ -93,9 +94,7 @@ void CodeEdit::setcaret(int pos)
 void CodeEdit::replaceselection(const QString& text)
 {
     QTextCursor c = textCursor();
-    c.beginEditBlock();
-    c.insertText(text);
-    c.endEditBlock();
+    insertmemotext(c, text);
     setTextCursor(c);
     ensureCursorVisible();
 }
@@ -104,11 +103,9 @@ void CodeEdit::wrapselection(const QString& open, const QString& close, int care
 {
     QTextCursor c = textCursor();
     const int start = c.selectionStart();
-    QString selected = c.selectedText();
-    selected.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-    c.beginEditBlock();
-    c.insertText(open + selected + close);
-    c.endEditBlock();
+    // The selection as memotext has it, so a paragraph separator in it stays one.
+    const QString selected = memotext(document()).mid(start, c.selectionEnd() - start);
+    insertmemotext(c, open + selected + close);
     const int end = c.position();
     c.setPosition(qBound(start, end - qMax(0, caretfromend), end));
     setTextCursor(c);

@@ -1,10 +1,13 @@
 #include "widgets/code_edit_adapter.h"
 
 #include "widgets/code_edit.h"
+#include "widgets/memo_text.h"
 
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
+
+#include <algorithm>
 
 namespace hv::widgets {
 
@@ -42,7 +45,7 @@ CodeEditAdapter::CodeEditAdapter(CodeEdit& edit, QObject* parent) : QObject(pare
 
 QString CodeEditAdapter::text() const
 {
-    QString t = edit_.toPlainText();
+    QString t = memotext(edit_.document());
     t.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     return t;
 }
@@ -50,13 +53,14 @@ QString CodeEditAdapter::text() const
 int CodeEditAdapter::textlength() const
 {
     const QTextDocument* doc = edit_.document();
-    return doc->characterCount() - 1 + doc->blockCount() - 1;
+    // A break that stands for a kept character is that one character in text().
+    return doc->characterCount() - 1 + doc->blockCount() - 1 - int(keptbreaks(doc).size());
 }
 
 void CodeEditAdapter::settext(const QString& text)
 {
     settingtext_ = true;
-    edit_.setPlainText(tocontrol(text));
+    setmemotext(&edit_, tocontrol(text));
     edit_.document()->setModified(false);
     lasttop_ = firstvisibleline();
     settingtext_ = false;
@@ -93,18 +97,31 @@ int CodeEditAdapter::topblock() const
 
 int CodeEditAdapter::tooffset(int position) const
 {
-    const QTextBlock block = edit_.document()->findBlock(position);
-    return position + (block.isValid() ? block.blockNumber() : edit_.document()->blockCount() - 1);
+    const QTextDocument* doc = edit_.document();
+    const QTextBlock block = doc->findBlock(position);
+    const QList<int> kept = keptbreaks(doc);
+    const auto keptbefore = std::lower_bound(kept.begin(), kept.end(), position) - kept.begin();
+    return position + (block.isValid() ? block.blockNumber() : doc->blockCount() - 1) -
+           int(keptbefore);
 }
 
 int CodeEditAdapter::toposition(int offset) const
 {
     const QTextDocument* doc = edit_.document();
+    const QList<int> kept = keptbreaks(doc);
+    auto nextkept = kept.begin();
+    int keptbefore = 0;
     for (QTextBlock b = doc->firstBlock(); b.isValid(); b = b.next()) {
-        const int start = b.position() + b.blockNumber();
+        while (nextkept != kept.end() && *nextkept < b.position()) {
+            ++nextkept;
+            ++keptbefore;
+        }
+        const int start = b.position() + b.blockNumber() - keptbefore;
         const int linelength = b.length() - 1;
-        // The line's characters, then its CR and LF: an offset inside the break is its end.
-        if (offset <= start + linelength + 1 || !b.next().isValid())
+        const bool keptbreak = nextkept != kept.end() && *nextkept == b.position() + linelength;
+        // The line's characters, then its CR and LF (or the one kept character): an offset
+        // inside the break is its end.
+        if (offset <= start + linelength + (keptbreak ? 0 : 1) || !b.next().isValid())
             return b.position() + std::clamp(offset - start, 0, linelength);
     }
     return 0;

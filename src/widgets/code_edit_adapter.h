@@ -1,8 +1,10 @@
 #pragma once
 // The code editor in the units the document session counts in: the text with CR LF line
-// breaks, offsets from 0 in which a line break counts two, lines from 1. Setting the whole text
-// is not an edit; every change the user (or a command through the selection) makes is, and is
-// told by edited().
+// breaks, offsets from 0 in which a line break counts two, lines from 1. No-break spaces, line
+// and paragraph separators of the text stay what they are (a paragraph separator is one
+// character, though the control shows it as a line break). Setting the whole text is not an
+// edit; every change the user (or a command through the selection) makes is, and is told by
+// edited().
 
 #include "documents/document_editor.h"
 

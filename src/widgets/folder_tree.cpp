@@ -11,8 +11,11 @@
 #include <QMouseEvent>
 #include <QScopedValueRollback>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QSortFilterProxyModel>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace hv::widgets {
 
@@ -21,6 +24,23 @@ bool isplainfoldername(const QString& name)
     return !name.isEmpty() && !name.contains(u'/') && !name.contains(u'\\') && name != u"." &&
            name != u"..";
 }
+
+namespace {
+
+// The folder or one above it is hidden (its name starts with ".").
+bool insidehidden(const QString& path)
+{
+    const QStringList names = QDir::cleanPath(path).split(u'/', Qt::SkipEmptyParts);
+    return std::any_of(names.cbegin(), names.cend(),
+                       [](const QString& name) { return name.startsWith(u'.') && name != u".."; });
+}
+
+// How the places and hidden folders are reached, told on every folder's tool tip.
+const QString keyhint =
+    QStringLiteral("Ctrl+H — скрытые папки, Alt+Home — домашняя папка, Alt+End — папка "
+                   "программы; правая кнопка мыши — меню");
+
+} // namespace
 
 FolderScroller::FolderScroller(QTreeView* view, QFileSystemModel* model)
     : QObject(model), view_(view)
@@ -71,6 +91,16 @@ public:
         return QSortFilterProxyModel::headerData(section, orientation, role);
     }
 
+    // The folder's whole path, and the keys of the places and hidden folders.
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role == Qt::ToolTipRole && index.isValid()) {
+            const auto* files = static_cast<QFileSystemModel*>(sourceModel());
+            return QString(files->filePath(mapToSource(index)) + u'\n' + keyhint);
+        }
+        return QSortFilterProxyModel::data(index, role);
+    }
+
 protected:
     bool filterAcceptsColumn(int column, const QModelIndex&) const override { return column == 0; }
 };
@@ -94,7 +124,7 @@ FolderTree::FolderTree(const QString& root, QWidget* parent) : QTreeView(parent)
             [this](const QModelIndex& current) {
                 // A row the model takes away and reads again moves the current row by itself:
                 // that neither changes nor makes a choice.
-                if (modelmoves_ || !current.isValid()) return;
+                if (modelmoves_ || opening_ || !current.isValid()) return;
                 chosen_ = folderpath(current);
                 // The user's doing: the keyboard in the tree, or a left press of the mouse.
                 const bool user =
@@ -105,10 +135,95 @@ FolderTree::FolderTree(const QString& root, QWidget* parent) : QTreeView(parent)
             });
     // A click on the folder already current chooses it again (its contents are read anew).
     connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
-        if (index.isValid() && !chosenbypress_) emit folderchosen(folderpath(index));
+        if (!index.isValid() || chosenbypress_) return;
+        chosen_ = folderpath(index);
+        emit folderchosen(chosen_);
     });
     connect(names_, &QAbstractItemModel::rowsInserted, this, &FolderTree::restorecurrent);
     connect(names_, &QAbstractItemModel::layoutChanged, this, &FolderTree::restorecurrent);
+
+    // The places and the switch of hidden folders: in the menu, and on their keys while the
+    // tree has the focus.
+    menu_ = new QMenu(this);
+    home_ = new QAction(QStringLiteral("домашняя папка"), this);
+    home_->setObjectName(QStringLiteral("homefolder"));
+    home_->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Home));
+    connect(home_, &QAction::triggered, this, [this] { choosefolder(QDir::homePath()); });
+    program_ = new QAction(QStringLiteral("папка программы"), this);
+    program_->setObjectName(QStringLiteral("programfolder"));
+    program_->setShortcut(QKeySequence(Qt::ALT | Qt::Key_End));
+    program_->setEnabled(false);
+    connect(program_, &QAction::triggered, this, [this] { choosefolder(programfolder_); });
+    hidden_ = new QAction(QStringLiteral("показывать скрытые папки"), this);
+    hidden_->setObjectName(QStringLiteral("hiddenfolders"));
+    hidden_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
+    hidden_->setCheckable(true);
+    connect(hidden_, &QAction::toggled, this, &FolderTree::setshowhidden);
+    for (QAction* a : {home_, program_, hidden_}) {
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        addAction(a);
+    }
+    menu_->addAction(home_);
+    menu_->addAction(program_);
+    menu_->addSeparator();
+    menu_->addAction(hidden_);
+    setAccessibleDescription(keyhint);
+}
+
+void FolderTree::setprogramfolder(const QString& path)
+{
+    programfolder_ = path.isEmpty() ? QString() : QDir::cleanPath(path);
+    program_->setEnabled(!programfolder_.isEmpty());
+}
+
+void FolderTree::setshowhidden(bool on)
+{
+    if (on == showshidden()) return;
+    model_->setFilter(on ? model_->filter() | QDir::Hidden : model_->filter() & ~QDir::Hidden);
+    // The model shows the new filter's folders at its next sort, which it leaves for later:
+    // sorted now, a hidden folder selected next has its row.
+    model_->sort(0);
+    const QSignalBlocker quiet(hidden_);
+    hidden_->setChecked(on);
+}
+
+bool FolderTree::showshidden() const
+{
+    return model_->filter().testFlag(QDir::Hidden);
+}
+
+bool FolderTree::choosefolder(const QString& path)
+{
+    if (!selectfolder(path)) return false;
+    chosen_ = QDir::cleanPath(path);
+    // The place's own folders in view.
+    expand(currentIndex());
+    emit folderchosen(chosen_);
+    return true;
+}
+
+bool FolderTree::openat(const QString& path)
+{
+    if (path.isEmpty() || !QFileInfo(path).isDir()) return false;
+    if (insidehidden(path)) setshowhidden(true);
+    const QModelIndex i = folderindex(QDir::cleanPath(path));
+    if (!belowroot(i)) return false;
+    {
+        const QScopedValueRollback<bool> opening(opening_, true);
+        selectionModel()->setCurrentIndex(i, QItemSelectionModel::NoUpdate);
+    }
+    // Its subfolders in view, as a tree rooted there would show them.
+    expand(i);
+    scroller_->follow();
+    return true;
+}
+
+void FolderTree::showEvent(QShowEvent* event)
+{
+    QTreeView::showEvent(event);
+    // Nothing chosen yet: the tree opens at the home folder (the user's first move or Enter
+    // chooses).
+    if (!event->spontaneous() && !currentIndex().isValid()) openat(QDir::homePath());
 }
 
 void FolderTree::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end)
@@ -124,6 +239,16 @@ void FolderTree::restorecurrent()
     if (!i.isValid() || i == currentIndex()) return;
     const QScopedValueRollback<bool> restoring(selecting_, true);
     setCurrentIndex(i);
+}
+
+bool FolderTree::belowroot(const QModelIndex& index) const
+{
+    // A tree of one folder's subfolders shows nothing outside it.
+    if (!index.isValid()) return false;
+    if (!rootIndex().isValid()) return true;
+    for (QModelIndex p = index.parent(); p.isValid(); p = p.parent())
+        if (p == rootIndex()) return true;
+    return false;
 }
 
 QString FolderTree::folderpath(const QModelIndex& index) const
@@ -148,7 +273,8 @@ void FolderTree::keyPressEvent(QKeyEvent* event)
 {
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
         currentIndex().isValid()) {
-        emit folderchosen(currentpath());
+        chosen_ = folderpath(currentIndex());
+        emit folderchosen(chosen_);
         event->accept();
         return;
     }
@@ -198,21 +324,26 @@ bool FolderTree::selectfolder(const QString& path)
 {
     // Files have nodes in the model too, hidden by the filter.
     if (path.isEmpty() || !QFileInfo(path).isDir()) return false;
+    if (insidehidden(path)) setshowhidden(true);
     const QModelIndex i = folderindex(QDir::cleanPath(path));
-    if (!i.isValid()) return false;
+    if (!belowroot(i)) return false;
     selecting_ = true;
     setCurrentIndex(i);
     selecting_ = false;
+    // Also when the tree had opened at it (current already, so no change was told).
+    chosen_ = folderpath(i);
     scroller_->follow();
     return true;
 }
 
 void FolderTree::addfoldermenu(std::function<void(const QString&)> openfolder)
 {
-    if (menu_) return;
-    menu_ = new QMenu(this);
-    refresh_ = menu_->addAction(QStringLiteral("обновить папку"));
-    open_ = menu_->addAction(QStringLiteral("открыть проводник"));
+    if (refresh_) return;
+    QAction* first = menu_->actions().value(0);
+    refresh_ = new QAction(QStringLiteral("обновить папку"), menu_);
+    open_ = new QAction(QStringLiteral("открыть проводник"), menu_);
+    menu_->insertActions(first, {refresh_, open_});
+    menu_->insertSeparator(first);
     // The names every window with the tree gives its menu items.
     refresh_->setObjectName(QStringLiteral("N1"));
     open_->setObjectName(QStringLiteral("N2"));
@@ -242,7 +373,7 @@ void FolderTree::contextMenuEvent(QContextMenuEvent* event)
     } else if (currentIndex().isValid()) {
         at = visualRect(currentIndex()).center();
     }
-    if (menu_) menu_->popup(viewport()->mapToGlobal(at));
+    menu_->popup(viewport()->mapToGlobal(at));
     event->accept();
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Folder trees of the file system: folders only, from a root folder, the current folder kept
-// in view while the model reads the folders above it, a right click selecting, and the menu
-// "обновить папку" / "открыть проводник".
+// in view while the model reads the folders above it, a right click selecting, and a menu with
+// the home folder, the program folder, the switch of hidden folders and, where a window asks
+// for them, "обновить папку" / "открыть проводник".
 
 #include <QTreeView>
 
@@ -42,9 +43,15 @@ private:
 };
 
 // A tree of the folders below `root`, names only. Choosing a folder tells its path, however the
-// user chooses it: a click, the arrow keys, typing its name, Enter. A right click makes the
-// folder under the mouse current without choosing it and, once the folder menu is added, opens
-// the menu. Only the folder names reach a screen reader (no hidden size, type or date columns).
+// user chooses it: a click, the arrow keys, typing its name, Enter, a place of the menu. A right
+// click makes the folder under the mouse current without choosing it and opens the menu. Only
+// the folder names reach a screen reader (no hidden size, type or date columns).
+//
+// Every window's tree is the whole file system, so any folder can be chosen: the places of the
+// menu ("домашняя папка" Alt+Home, "папка программы" Alt+End) jump to the two folders a user
+// needs most, and hidden folders come in with Ctrl+H or "показывать скрытые папки", as in file
+// managers (a folder inside a hidden one that the program selects turns them on by itself).
+// Shown with no current folder, the tree opens at the home folder.
 class FolderTree : public QTreeView {
     Q_OBJECT
 public:
@@ -67,8 +74,23 @@ public:
     // Off: the tree shows the folders as they were read, until refreshfolder.
     void setautorefresh(bool on);
 
-    // The right-click menu: "обновить папку" reads the current folder again, "открыть
-    // проводник" hands it to `openfolder`; the actions are named "N1" and "N2".
+    // The program folder the menu offers (none: its item is disabled).
+    void setprogramfolder(const QString& path);
+    QString programfolder() const { return programfolder_; }
+    // Folders whose name starts with "." are shown.
+    void setshowhidden(bool on);
+    bool showshidden() const;
+    // Makes the folder current and chooses it, as the places of the menu do.
+    bool choosefolder(const QString& path);
+    // Makes the folder current without choosing it (nothing is selected and currentpath stays
+    // as it was): where the user starts.
+    bool openat(const QString& path);
+    QAction* homeaction() const { return home_; }
+    QAction* programaction() const { return program_; }
+    QAction* hiddenaction() const { return hidden_; }
+
+    // Adds to the right-click menu "обновить папку", which reads the current folder again, and
+    // "открыть проводник", which hands it to `openfolder`; the actions are named "N1" and "N2".
     void addfoldermenu(std::function<void(const QString&)> openfolder);
     // The same, opening the folder with the system's file manager; a failure is ignored.
     void addfoldermenu(platform::Messages& messages);
@@ -88,6 +110,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
     void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
 
@@ -97,8 +120,11 @@ private:
     // none. Only the user's own moves and selectfolder choose: the chosen folder is kept by its
     // path and made current again when its row comes back.
     void restorecurrent();
+    bool belowroot(const QModelIndex& index) const;
     QString chosen_;
     bool modelmoves_ = false;
+    // The tree is being opened at the home folder: current, not chosen.
+    bool opening_ = false;
     QFileSystemModel* model_ = nullptr;
     class FolderColumn;
     FolderColumn* names_ = nullptr;
@@ -111,6 +137,10 @@ private:
     QMenu* menu_ = nullptr;
     QAction* refresh_ = nullptr;
     QAction* open_ = nullptr;
+    QAction* home_ = nullptr;
+    QAction* program_ = nullptr;
+    QAction* hidden_ = nullptr;
+    QString programfolder_;
 };
 
 } // namespace hv::widgets

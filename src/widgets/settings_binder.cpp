@@ -1,6 +1,7 @@
 #include "widgets/settings_binder.h"
 
 #include "project/settings_store.h"
+#include "widgets/memo_text.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -26,15 +27,6 @@ QString memotext(const QString& stored)
 {
     QString t = stored;
     t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    return t;
-}
-
-// A memo's text as the store keeps it. toPlainText would turn no-break spaces into blanks and
-// line separators into line breaks; only the breaks between paragraphs are line breaks.
-QString memotext(const QTextDocument* document)
-{
-    QString t = document->toRawText();
-    t.replace(QChar::ParagraphSeparator, u'\n');
     return t;
 }
 
@@ -138,10 +130,10 @@ void SettingsBinder::show(QWidget* control, const QString& key)
         if (combo->currentText() != store_.text(key)) combo->setEditText(store_.text(key));
     } else if (auto* plain = qobject_cast<QPlainTextEdit*>(control)) {
         const QString t = memotext(store_.text(key));
-        if (memotext(plain->document()) != t) plain->setPlainText(t);
+        if (memotext(plain->document()) != t) setmemotext(plain, t);
     } else if (auto* rich = qobject_cast<QTextEdit*>(control)) {
         const QString t = memotext(store_.text(key));
-        if (memotext(rich->document()) != t) rich->setPlainText(t);
+        if (memotext(rich->document()) != t) setmemotext(rich, t);
     } else if (auto* spin = qobject_cast<QSpinBox*>(control)) {
         if (store_.kind(key) == Kind::number)
             spin->setValue(store_.number(key));

@@ -154,10 +154,11 @@ TForm18::TForm18(WorkbenchProject& project, platform::Messages& messages, AddFil
 
 void TForm18::maketree()
 {
-    tree_ = new widgets::FolderTree(QDir::homePath(), this);
+    tree_ = new widgets::FolderTree(this);
     tree_->setObjectName(QStringLiteral("ShellTreeView1"));
     tree_->setAccessibleName(QStringLiteral("папки"));
     tree_->setMinimumWidth(240);
+    tree_->setprogramfolder(links_.programfolder);
     tree_->addfoldermenu(messages_);
     N1 = tree_->refreshaction();
     N2 = tree_->openaction();
@@ -242,7 +243,9 @@ void TForm18::listfolder()
     ticker->start();
     connect(
         lister_.get(), &QThread::finished, this,
-        [this, folder, options, found] {
+        [this, folder, options, found, stop] {
+            // A listing started since replaced this one (its end was already on its way).
+            if (stop != liststop_ || !lister_) return;
             lister_->wait();
             lister_.reset();
             files_.setfiles(folder, *found, options.subfolders);

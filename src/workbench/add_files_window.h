@@ -38,6 +38,8 @@ struct AddFilesLinks {
     std::function<void(const QString&)> setlastfolder;
     // The workbench's status panel 0 and its tree, told of the new count.
     std::function<void()> countchanged;
+    // Offered beside the home folder in the folder tree's menu.
+    QString programfolder;
 };
 
 class TForm18 : public QDialog {

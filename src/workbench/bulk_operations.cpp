@@ -450,7 +450,7 @@ BulkOperation BulkOperations::addtext()
             QString path = s.text(tk::add_file);
             path.replace(u'\\', u'/');
             bool read = false;
-            const QString text = readtextfile(path, &read);
+            const QString text = readsidefile(path, &read);
             if (!read) {
                 env_.messages.showmessage(QStringLiteral(
                     "Не удалось загрузить файл! Проверьте, правильно ли вы задали путь к файлу."));

@@ -142,8 +142,9 @@ TForm17::TForm17(project::SettingsStore& store, WorkbenchProject& project,
     connect(ui->ToolButton9, &QToolButton::clicked, this, [this] { frame_->requeststop(); });
     ui->ToolButton9->setEnabled(false);
 
-    // The folder tree of the picture copy, rooted at the home folder.
-    stwx_ = new widgets::FolderTree(QDir::homePath(), this);
+    // The folder tree of the picture copy.
+    stwx_ = new widgets::FolderTree(this);
+    stwx_->setprogramfolder(programfolder);
     stwx_->setObjectName(QStringLiteral("stwx"));
     stwx_->setAccessibleName(QStringLiteral("папки"));
     stwx_->setMinimumHeight(160);

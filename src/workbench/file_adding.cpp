@@ -233,8 +233,15 @@ QString getrubrik(const QString& path, const QString& linenumber, bool removelin
     const QString rubric =
         trimtext(rubricfilter(text.mid(span->start, span->end - span->start)).left(77));
     if (removeline) {
-        // Only the line goes: the rest of the file stays as it was.
-        text.remove(span->start, span->next - span->start);
+        // Only the line goes: the rest of the file stays as it was. After a bare CR a next line
+        // that begins with its LF would make one CR LF with it, and an empty line would be
+        // lost: there the line before takes over the removed line's break instead of its CR.
+        const bool merges = span->start > 0 && text[span->start - 1] == CR &&
+                            span->next < text.size() && text[span->next] == LF;
+        if (merges)
+            text.remove(span->start - 1, span->end - span->start + 1);
+        else
+            text.remove(span->start, span->next - span->start);
         writesidefile(path, text);
     }
     return rubric.isEmpty() ? QStringLiteral("nil") : rubric;

@@ -4,6 +4,7 @@
 #include "text/core/text_core.h"
 #include "text/files/text_files.h"
 #include "ui_list_file_windows.h"
+#include "widgets/memo_text.h"
 #include "widgets/modal_windows.h"
 #include "workbench/bulk_operations.h"
 #include "workbench/rubric_list.h"
@@ -38,13 +39,13 @@ void ListFileWindow::showEvent(QShowEvent* event)
     // A file that cannot be read (none yet) leaves the memo as it was.
     bool ok = false;
     const QString text = readsidefile(path_, &ok);
-    if (ok) ui->Memo1->setPlainText(splitlines(text).join(QLatin1Char('\n')));
+    if (ok) widgets::setmemotext(ui->Memo1, splitlines(text).join(QLatin1Char('\n')));
 }
 
 void ListFileWindow::done(int result)
 {
     // "готово", Esc and the window's close button all come here.
-    const QString text = ui->Memo1->toPlainText();
+    const QString text = widgets::memotext(ui->Memo1);
     if (!writesidelines(path_, splitlines(text)))
         messages_.showerror(QStringLiteral("Не удалось записать файл:\n") + path_);
     QDialog::done(result);

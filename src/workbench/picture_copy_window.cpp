@@ -18,13 +18,15 @@
 
 namespace hv::workbench {
 
-TForm30::TForm30(platform::Messages& messages, FolderPrompt askfoldername, QWidget* parent)
+TForm30::TForm30(platform::Messages& messages, const QString& programfolder,
+                 FolderPrompt askfoldername, QWidget* parent)
     : RunWindow(parent), ui(std::make_unique<Ui::TForm30>()), messages_(messages),
       askfoldername_(std::move(askfoldername))
 {
     ui->setupUi(this);
     setObjectName(QStringLiteral("TForm30"));
-    tree_ = new widgets::FolderTree(QDir::rootPath(), ui->treeholder);
+    tree_ = new widgets::FolderTree(ui->treeholder);
+    tree_->setprogramfolder(programfolder);
     tree_->setObjectName(QStringLiteral("ShellTreeView1"));
     tree_->setAccessibleName(QStringLiteral("папки"));
     tree_->setautorefresh(false);

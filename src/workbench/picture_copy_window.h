@@ -31,7 +31,8 @@ public:
     // askfoldername: the folder-name prompt; its callback hears whether it was confirmed and the
     // name. Empty: "*" stays unavailable.
     using FolderPrompt = std::function<void(std::function<void(bool, const QString&)>)>;
-    TForm30(platform::Messages& messages, FolderPrompt askfoldername, QWidget* parent = nullptr);
+    TForm30(platform::Messages& messages, const QString& programfolder, FolderPrompt askfoldername,
+            QWidget* parent = nullptr);
     ~TForm30() override;
 
     std::unique_ptr<Ui::TForm30> ui;

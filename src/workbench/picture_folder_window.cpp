@@ -33,7 +33,8 @@ TForm22::TForm22(platform::Messages& messages, const QString& programfolder,
 {
     ui->setupUi(this);
     setObjectName(QStringLiteral("TForm22"));
-    tree_ = new widgets::FolderTree(QDir::rootPath(), ui->treeholder);
+    tree_ = new widgets::FolderTree(ui->treeholder);
+    tree_->setprogramfolder(programfolder);
     tree_->setObjectName(QStringLiteral("ShellTreeView1"));
     tree_->setAccessibleName(QStringLiteral("папки"));
     auto* holder = new QVBoxLayout(ui->treeholder);

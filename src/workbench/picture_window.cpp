@@ -299,7 +299,7 @@ TForm22& TForm26::folderwindow()
 TForm30& TForm26::copywindow()
 {
     if (!copywindow_) {
-        copywindow_ = new TForm30(messages_, links_.askfoldername, this);
+        copywindow_ = new TForm30(messages_, programfolder_, links_.askfoldername, this);
         connect(copywindow_, &QDialog::finished, this, [this] {
             project_.setpicturelist(copywindow_->entries());
             resetimageinfocache();

@@ -2,6 +2,7 @@
 
 #include "platform/messages.h"
 #include "ui_project_tags_window.h"
+#include "widgets/memo_text.h"
 #include "widgets/modal_windows.h"
 #include "workbench/bulk_operations.h"
 #include "workbench/list_file_windows.h"
@@ -30,7 +31,7 @@ TForm53::TForm53(WorkbenchProject& project, platform::Messages& messages,
     connect(ui->Button3, &QPushButton::clicked, this, [this] { tform33().openwindow(); });
     connect(ui->Button4, &QPushButton::clicked, this, [this] {
         ui->Button4->setEnabled(false);
-        ui->RichEdit1->setPlainText(withoutduplicatetags(ui->RichEdit1->toPlainText()));
+        widgets::setmemotext(ui->RichEdit1, withoutduplicatetags(widgets::memotext(ui->RichEdit1)));
         ui->Button4->setEnabled(true);
     });
     connect(ui->Button5, &QPushButton::clicked, ui->RichEdit1, &QPlainTextEdit::clear);
@@ -61,7 +62,7 @@ void TForm53::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     if (event->spontaneous()) return;
-    ui->RichEdit1->setPlainText(showntaglist(project_.tagstext()));
+    widgets::setmemotext(ui->RichEdit1, showntaglist(project_.tagstext()));
 }
 
 void TForm53::done(int result)
@@ -71,7 +72,7 @@ void TForm53::done(int result)
         closepending_ = true;
         return;
     }
-    project_.settagstext(storedtaglist(ui->RichEdit1->toPlainText()));
+    project_.settagstext(storedtaglist(widgets::memotext(ui->RichEdit1)));
     QDialog::done(result);
 }
 
@@ -134,14 +135,14 @@ void TForm53::collect()
     options.perdocument = ui->SpinEdit2->value();
     const QStringList badwords = readbadkeywords(programfolder_);
     auto documents = std::make_shared<std::vector<TagDocument>>(takedocuments(selectedonly));
-    auto list = std::make_shared<QString>(ui->RichEdit1->toPlainText());
+    auto list = std::make_shared<QString>(widgets::memotext(ui->RichEdit1));
     ui->Button1->setEnabled(false);
     panel_->setText(QStringLiteral(" анализ текста..."));
     const QString folder = programfolder_;
     startworker([documents, list, options, badwords,
                  folder] { *list = collecttags(*documents, folder, options, badwords, *list); },
                 [this, list] {
-                    ui->RichEdit1->setPlainText(*list);
+                    widgets::setmemotext(ui->RichEdit1, *list);
                     ui->Button1->setEnabled(true);
                     panel_->setText(QString());
                 });
@@ -155,7 +156,7 @@ void TForm53::assign()
     options.minoccurrences = ui->SpinEdit1->value();
     options.maxtags = ui->SpinEdit3->value();
     options.overwrite = ui->CheckBox3->isChecked();
-    const QStringList pool = tagpool(ui->RichEdit1->toPlainText());
+    const QStringList pool = tagpool(widgets::memotext(ui->RichEdit1));
     auto documents = std::make_shared<std::vector<TagDocument>>(takedocuments(false));
     auto results = std::make_shared<std::vector<AssignedTags>>();
     const QString folder = programfolder_;

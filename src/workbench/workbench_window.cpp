@@ -18,11 +18,14 @@
 #include "widgets/code_edit.h"
 #include "widgets/code_edit_adapter.h"
 #include "widgets/flow_layout.h"
+#include "widgets/memo_text.h"
 #include "widgets/page_view.h"
+#include "widgets/toolbar_keys.h"
 #include "workbench/document_tree_model.h"
 #include "workbench/workbench_host.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -117,6 +120,7 @@ TForm12::TForm12(documents::WorkbenchProject& project, project::SettingsStore& s
     connect(ui->preview_web_view_holder, &widgets::PageViewHolder::created, this,
             [this](widgets::PageView* view) {
                 view->setscriptdialogsshown(false);
+                view->setAccessibleName(QStringLiteral("предпросмотр документа"));
                 if (pendingpage_) {
                     auto page = std::move(pendingpage_);
                     pendingpage_ = nullptr;
@@ -200,6 +204,9 @@ void TForm12::setupcommands()
     // only on press-and-hold.
     if (auto* button = qobject_cast<QToolButton*>(ui->ToolBar1->widgetForAction(ui->ToolButton3)))
         button->setPopupMode(QToolButton::MenuButtonPopup);
+    // Each bar is one stop of Tab, walked with the arrows; Down opens a button's menu.
+    widgets::keyboardtoolbar(*ui->ToolBar1);
+    widgets::keyboardtoolbar(*ui->ToolBar2);
 
     treemenu_ = new QMenu(ui->tw1);
     treemenu_->setObjectName(QStringLiteral("PopupMenu1"));
@@ -346,7 +353,7 @@ void TForm12::showattributes(int selected)
         w->blockSignals(true);
     ui->Edit1->setText(a.tags);
     ui->Edit2->setText(a.title);
-    ui->RichEdit3->setPlainText(a.description);
+    widgets::setmemotext(ui->RichEdit3, a.description);
     for (QWidget* w : std::initializer_list<QWidget*>{ui->Edit1, ui->Edit2, ui->RichEdit3}) {
         w->setEnabled(document);
         w->blockSignals(false);
@@ -627,6 +634,16 @@ void TForm12::showEvent(QShowEvent* event)
     loadmassvalues(store_, programfolder_);
 }
 
+void TForm12::keyPressEvent(QKeyEvent* event)
+{
+    // The window of the user's work stays on a stray Esc; its tool windows close on it.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
 void TForm12::closeEvent(QCloseEvent* event)
 {
     // Closing goes through done (the dialog's reject), which writes the settings.
@@ -656,7 +673,7 @@ TForm17& TForm12::bulkwindow()
             else if (field == documents::TagsField)
                 ui->Edit1->setText(value);
             else if (field == documents::DescriptionField)
-                ui->RichEdit3->setPlainText(value);
+                widgets::setmemotext(ui->RichEdit3, value);
         };
         links.synonyms = [this] { return host_.synonyms(); };
         links.showhtmtotxtsettings = [this] { host_.showhtmtotxtsettings(); };

@@ -9,6 +9,7 @@
 #include "ui_workbench_window.h"
 #include "widgets/code_edit.h"
 #include "widgets/code_edit_adapter.h"
+#include "widgets/memo_text.h"
 #include "workbench/document_tags.h"
 #include "workbench/window_settings.h"
 
@@ -109,7 +110,7 @@ void TForm12::setupattributes()
         attributechanged(documents::TitleField, text);
     });
     connect(ui->RichEdit3, &QPlainTextEdit::textChanged, this, [this] {
-        QString text = ui->RichEdit3->toPlainText();
+        QString text = widgets::memotext(ui->RichEdit3);
         text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
         attributechanged(documents::DescriptionField, text);
     });
@@ -231,12 +232,14 @@ void TForm12::stripclick()
         treewidth_ = ui->tw1->width();
         ui->tw1->hide();
         ui->SpeedButton1->setText(QStringLiteral(">"));
+        ui->SpeedButton1->setAccessibleName(QStringLiteral("показать дерево документов"));
     } else {
         ui->tw1->show();
         const QList<int> sizes = ui->Splitter1->sizes();
         const int total = sizes.value(0) + sizes.value(1);
         ui->Splitter1->setSizes({treewidth_, std::max(0, total - treewidth_)});
         ui->SpeedButton1->setText(QStringLiteral("<"));
+        ui->SpeedButton1->setAccessibleName(QStringLiteral("скрыть дерево документов"));
     }
     // The panel takes its new width once the splitter has laid out.
     QMetaObject::invokeMethod(

@@ -65,6 +65,7 @@ TForm18& TForm12::addfileswindow()
         links.lastfolder = [this] { return last_folder_addfiles; };
         links.setlastfolder = [this](const QString& folder) { last_folder_addfiles = folder; };
         links.countchanged = [this] { showcount(); };
+        links.programfolder = programfolder_;
         addfiles_ = new TForm18(project_, messages_, std::move(links), this);
         connect(addfiles_, &QDialog::finished, this, [this] {
             if (project_.highlight_on()) project_.resetpodsvetka();

@@ -15,6 +15,7 @@
 #include "setup/boundary_editor_window.h"
 #include "setup/boundary_options_window.h"
 #include "widgets/code_edit.h"
+#include "widgets/toolbar_keys.h"
 #include "workbench/highlight_window.h"
 #include "workbench/list_file_windows.h"
 #include "workbench/picture_editor_window.h"
@@ -25,6 +26,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QAccessible>
 #include <QAction>
@@ -37,14 +39,18 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTextEdit>
 #include <QToolBar>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace hv::test {
 
@@ -91,6 +97,8 @@ bool insidepart(const QWidget* w, const QWidget* window)
             qobject_cast<const QPlainTextEdit*>(p))
             return true;
         if (p->inherits("QWebEngineView")) return true;
+        // The buttons of a row walked with the arrows are one stop, as a tool bar's are.
+        if (widgets::iskeyboardtoolbar(p) && qobject_cast<const QToolButton*>(w)) return true;
         if (p->isWindow()) return true; // another window made as a child
     }
     return false;
@@ -106,6 +114,156 @@ QList<QWidget*> controls(QWidget* window, bool buttons)
     return found;
 }
 
+KeyStep after(const char* window)
+{
+    return {KeyStep::after, window};
+}
+KeyStep press(const char* control)
+{
+    return {KeyStep::press, control};
+}
+KeyStep focus(const char* control)
+{
+    return {KeyStep::focus, control};
+}
+KeyStep page(const char* tabs, int index)
+{
+    return {KeyStep::page, tabs, nullptr, index};
+}
+KeyStep row(const char* text)
+{
+    return {KeyStep::row, text};
+}
+KeyStep button(const char* bar, const char* action)
+{
+    return {KeyStep::button, bar, action};
+}
+KeyStep buttonmenu(const char* bar, const char* action)
+{
+    return {KeyStep::buttonmenu, bar, action};
+}
+KeyStep menubar(const char* menu)
+{
+    return {KeyStep::menubar, menu};
+}
+KeyStep contextmenu()
+{
+    return {KeyStep::contextmenu};
+}
+KeyStep item(const char* name)
+{
+    return {KeyStep::item, name};
+}
+KeyStep keys(QKeyCombination key)
+{
+    return {KeyStep::keys, nullptr, nullptr, 0, key};
+}
+
+// The keyboard's way to each window, from the main window with its content page shown.
+void addkeypaths(std::vector<WindowCase>& cases)
+{
+    const KeyStep boundariespage = page("PageControl1", 2);
+    const KeyStep firstlink[] = {focus("ListBox1"), keys(Qt::Key_Home)};
+    // The workbench's tree on its document, which opens in the editor.
+    const KeyStep document[] = {after("TForm12"), focus("tw1"), row("1.htm")};
+    const struct {
+        const char* window;
+        KeyPath keys;
+        const char* nokeys = nullptr;
+    } ways[] = {
+        {"TForm1", {}},
+        {"TForm49", {press("Image2")}},
+        {"TForm24", {press("Image3")}},
+        {"TForm51", {press("Image4")}},
+        {"TForm39", {press("Image5")}},
+        {"TForm56", {press("Image7")}},
+        {"TForm61", {press("Image9")}},
+        {"TForm10", {press("Button15")}},
+        {"TForm6", {menubar("Synonymizer1"), item("N50")}},
+        {"TForm36", {menubar("Help1"), item("N83")}},
+        {"TForm3", {keys(Qt::Key_F8)}},
+        {"TForm71", {buttonmenu("ToolBar1", "ToolButton1"), item("N65")}},
+        {"TForm63", {}, "its opener, the translator's button, is never shown"},
+        {"TForm67", {boundariespage, press("Button56")}},
+        {"TForm92", {after("TForm67"), press("Image1")}},
+        {"TForm65", {}, "it shows the progress of a long link-list command while it runs"},
+        {"TForm72", {}, "it shows when a run meets a ban"},
+        {"TForm11", {after("TForm10"), press("Button3")}},
+        {"TForm60", {menubar("Settings1"), item("MacroSettings1"), item("N20")}},
+        {"TForm62", {menubar("Settings1"), item("MacroSettings1"), item("N21")}},
+        {"TForm69", {menubar("Settings1"), item("MacroSettings1"), item("N22")}},
+        {"TForm68", {menubar("Settings1"), item("MacroSettings1"), item("N23")}},
+        {"TForm76", {menubar("Settings1"), item("MacroSettings1"), item("N24")}},
+        {"TForm87", {menubar("Settings1"), item("MacroSettings1"), item("N25")}},
+        {"TForm81", {menubar("Settings1"), item("MacroSettings1"), item("N26")}},
+        {"TForm40", {press("Button28")}},
+        {"TForm82", {menubar("Settings1"), item("N34")}},
+        {"TForm83", {boundariespage, press("Button57")}},
+        {"TForm70", {menubar("Service1"), item("N41")}},
+        {"TForm74", {button("ToolBar1", "ToolButton27")}},
+        {"TForm54", {menubar("Proxy1"), item("N62")}},
+        {"TForm43", {menubar("Service1"), item("N40")}},
+        {"TForm50", {button("ToolBar1", "ToolButton30")}},
+        {"TForm9", {button("ToolBar1", "ToolButton31")}},
+        {"TForm57", {button("ToolBar1", "ToolButton29")}},
+        {"TForm84", {boundariespage, press("Button58")}},
+        // Enter on the catalogue's "<GETMORECONTENT>" shows the builder panel with its "...".
+        {"TForm80",
+         {after("TForm46"), focus("TW_46_1"), row("<GETMORECONTENT>"), keys(Qt::Key_Return),
+          press("Button47")}},
+        {"TForm7", {focus("ListBox1"), contextmenu(), item("N21")}},
+        {"TForm64", {buttonmenu("ToolBar1", "ToolButton1"), item("N5"), press("Button55")}},
+        {"TForm86", {keys(Qt::CTRL | Qt::Key_F)}},
+        {"TForm85", {}, "it shows the links a link run or the browser collected"},
+        {"TForm75", {}, "it shows the result of a link run's preview"},
+        {"TForm47", {button("ToolBar1", "ToolButton14")}},
+        {"TForm58", {button("ToolBar1", "ToolButton22")}},
+        {"TForm48", {button("ToolBar1", "ToolButton16")}},
+        {"TForm88", {after("TForm48"), press("Button17")}},
+        {"TForm90", {after("TForm48"), press("Label6")}},
+        {"TForm12", {button("ToolBar1", "ToolButton10")}},
+        {"TForm18", {after("TForm12"), keys(Qt::CTRL | Qt::Key_O)}},
+        {"TForm53", {after("TForm12"), button("ToolBar1", "ToolButton23")}},
+        {"TForm33", {after("TForm53"), press("Button3")}},
+        {"TForm35", {after("TForm12"), buttonmenu("ToolBar1", "ToolButton3"), item("N18")}},
+        {"TForm38", {after("TForm12"), focus("tw1"), contextmenu(), item("N8")}},
+        {"TForm21",
+         {document[0], document[1], document[2], buttonmenu("ToolBar2", "ToolButton32"),
+          item("N27")}},
+        {"TForm23",
+         {document[0], document[1], document[2], buttonmenu("ToolBar2", "ToolButton15"),
+          item("N19")}},
+        {"TForm17", {after("TForm12"), button("ToolBar1", "ToolButton17")}},
+        {"TForm26", {after("TForm12"), button("ToolBar1", "ToolButton20")}},
+        {"TForm22", {after("TForm26"), press("Button4")}},
+        {"TForm30", {after("TForm26"), press("Button6")}},
+        {"TForm25", {after("TForm26"), press("Button1")}},
+        {"TForm28", {after("TForm26"), press("Button2")}},
+        {"TForm15", {after("TForm12"), button("ToolBar1", "ToolButton19")}},
+        {"TForm44", {after("TForm15"), focus("ComboBox1"), row("По шаблону"), press("Button8")}},
+        {"TForm45", {after("TForm15"), focus("ComboBox1"), row("По шаблону"), press("Button13")}},
+        {"TForm31", {after("TForm12"), button("ToolBar1", "ToolButton18")}},
+        {"TForm32", {after("TForm31"), press("Button2")}},
+        {"TForm78", {button("ToolBar1", "ToolButton33")}},
+        {"TForm34", {press("Button21")}},
+        {"TForm46", {press("Image6")}},
+        {"TForm4", {keys(Qt::Key_F6)}},
+        {"TForm5", {firstlink[0], firstlink[1], contextmenu(), item("N12")}},
+        {"TForm42", {}, "it shows the result of a preview run"},
+    };
+    for (WindowCase& c : cases) {
+        const auto* way = std::find_if(std::begin(ways), std::end(ways), [&c](const auto& w) {
+            return qstrcmp(w.window, c.window) == 0;
+        });
+        if (way == std::end(ways)) {
+            ADD_FAILURE() << c.window << " has no way by the keyboard";
+            continue;
+        }
+        c.keys = way->keys;
+        c.nokeys = way->nokeys;
+    }
+}
+
 } // namespace
 
 std::vector<WindowCase> everywindow(app::TForm1& f, std::function<void()> openpreview)
@@ -116,7 +274,7 @@ std::vector<WindowCase> everywindow(app::TForm1& f, std::function<void()> openpr
         return f.workbenchwindow().picturewindow();
     };
     const auto t = [&f](const char* name) { return [&f, name] { trigger(f, name); }; };
-    return {
+    std::vector<WindowCase> cases{
         {"TForm1", [] {}, false, false},
         // The function settings, link input and small windows.
         {"TForm49", t("Image2")},
@@ -169,7 +327,7 @@ std::vector<WindowCase> everywindow(app::TForm1& f, std::function<void()> openpr
         {"TForm88", [&f] { f.scannerwindow().Button17Click(); }},
         {"TForm90", [&f] { f.scannerwindow().Label6Click(); }, false, false},
         // The workbench and its windows.
-        {"TForm12", [&f] { f.ToolButton10Click(); }, true},
+        {"TForm12", [&f] { f.ToolButton10Click(); }, true, false},
         {"TForm18", [wb] { wb().addfilesclick(); }},
         {"TForm53", [wb] { wb().tagswindowclick(); }},
         {"TForm33", [wb] { wb().tagswindow().tform33().openwindow(); }},
@@ -211,6 +369,8 @@ std::vector<WindowCase> everywindow(app::TForm1& f, std::function<void()> openpr
          true},
         {"TForm42", std::move(openpreview), true},
     };
+    addkeypaths(cases);
+    return cases;
 }
 
 QWidget* findwindow(const char* name, app::TForm1& form, QWidget& preview)
@@ -277,6 +437,105 @@ QString accessiblename(QWidget* w)
 {
     QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
     return a ? a->text(QAccessible::Name) : QString();
+}
+
+} // namespace hv::test
+
+namespace hv::test {
+
+namespace {
+
+// The control a part that takes the focus belongs to: the outermost compound control around it
+// (a spin box, a combo box, an item view, a web view), or the part itself.
+QWidget* stopowner(QWidget* w, const QWidget* window)
+{
+    QWidget* owner = w;
+    for (QWidget* p = w->parentWidget(); p && p != window; p = p->parentWidget())
+        if (qobject_cast<QComboBox*>(p) || qobject_cast<QAbstractSpinBox*>(p) ||
+            qobject_cast<QAbstractItemView*>(p) || p->inherits("QWebEngineView"))
+            owner = p;
+    return owner;
+}
+
+} // namespace
+
+QList<QWidget*> focusstops(QWidget* window)
+{
+    QList<QWidget*> stops;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (w->window() != window || !w->isVisible() || !w->isEnabled()) continue;
+        if (!(w->focusPolicy() & Qt::TabFocus) || w->focusProxy()) continue;
+        QWidget* stop = stopowner(w, window);
+        if (!stops.contains(stop)) stops << stop;
+    }
+    return stops;
+}
+
+QStringList spokennames(QWidget* stop)
+{
+    // On Linux a combo box says its value as its name and takes what it is from its label.
+    if (auto* combo = qobject_cast<QComboBox*>(stop)) {
+        if (!combo->accessibleName().isEmpty()) return {combo->accessibleName()};
+        for (QLabel* label : combo->window()->findChildren<QLabel*>())
+            if (label->buddy() == combo) return {label->text().remove(u'&')};
+        return {accessiblename(stop)};
+    }
+    auto* bar = qobject_cast<QTabBar*>(stop);
+    if (!bar) return {accessiblename(stop)};
+    QStringList names;
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(bar);
+    for (int i = 0; a && i < bar->count() && i < a->childCount(); ++i)
+        if (bar->isTabVisible(i) && a->child(i)) names << a->child(i)->text(QAccessible::Name);
+    return names;
+}
+
+bool russianname(const QString& name)
+{
+    // Words a Russian interface writes in Latin letters too: code pages, file formats, HTML
+    // attributes, language codes, product names, and the few labels the program's design gives
+    // in Latin. A name of symbols or single letters alone ("...", "<", "X") says nothing.
+    static const QStringList latin = {
+        QStringLiteral("auto"),       QStringLiteral("ansi"),    QStringLiteral("koi"),
+        QStringLiteral("utf-8"),      QStringLiteral("iso"),     QStringLiteral("htm"),
+        QStringLiteral("txt"),        QStringLiteral("html"),    QStringLiteral("csv"),
+        QStringLiteral("jpg"),        QStringLiteral("jpeg"),    QStringLiteral("png"),
+        QStringLiteral("gif"),        QStringLiteral("noindex"), QStringLiteral("nofollow"),
+        QStringLiteral("target"),     QStringLiteral("none"),    QStringLiteral("blank"),
+        QStringLiteral("to"),         QStringLiteral("en"),      QStringLiteral("ru"),
+        QStringLiteral("rus"),        QStringLiteral("ok"),      QStringLiteral("wordpress"),
+        QStringLiteral("google"),     QStringLiteral("yandex"),  QStringLiteral("cookies"),
+        QStringLiteral("readtimeout")};
+    const QString n = name.trimmed();
+    if (std::any_of(n.begin(), n.end(),
+                    [](QChar c) { return c.isLetter() && c.script() == QChar::Script_Cyrillic; }))
+        return true;
+    // A macro of the program's templates, such as "{skip}" or "<HV_CUSTOM!>".
+    static const QRegularExpression macro(QStringLiteral("^(\\{[a-z_]+\\}|<[A-Z_0-9]+!?>)$"));
+    if (macro.match(n).hasMatch()) return true;
+    const QStringList words =
+        n.toLower().split(QRegularExpression(QStringLiteral("[^a-z0-9-]+")), Qt::SkipEmptyParts);
+    return !words.isEmpty() && std::all_of(words.begin(), words.end(),
+                                           [](const QString& w) { return latin.contains(w); });
+}
+
+bool barescrollarea(const QWidget* w)
+{
+    return qobject_cast<const QAbstractScrollArea*>(w) && !qobject_cast<const QTextEdit*>(w) &&
+           !qobject_cast<const QPlainTextEdit*>(w) && !qobject_cast<const QAbstractItemView*>(w);
+}
+
+QRect shownrect(const QWidget* control, const QWidget* window)
+{
+    QRect shown(control->mapTo(window, QPoint(0, 0)), control->size());
+    for (const QWidget* p = control->parentWidget(); p && p != window; p = p->parentWidget())
+        shown &= QRect(p->mapTo(window, QPoint(0, 0)), p->size());
+    return shown & window->rect();
+}
+
+QAccessible::Role accessiblerole(QWidget* window)
+{
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(window);
+    return a ? a->role() : QAccessible::NoRole;
 }
 
 } // namespace hv::test

@@ -6,13 +6,41 @@
 #include "app/main_window.h"
 #include "app/session.h"
 
+#include <QAccessible>
+#include <QKeyCombination>
+#include <QRect>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
 #include <vector>
 
 namespace hv::test {
+
+// One step of a keyboard user's way to a window, from the main window. Controls, tool bars and
+// menu items are named by their object names; a tool bar's button by its action or its own name.
+struct KeyStep {
+    enum Kind {
+        after,       // the window `name` opened first, by its own way
+        press,       // Tab (Ctrl+Tab out of an editor) to the control `name`, then Space
+        focus,       // Tab to the control `name`, nothing pressed
+        page,        // Tab to the tab bar of the tab widget `name`, the arrows to page `index`
+        row,         // in the focused list or combo box, the arrows to the row that reads `name`
+        button,      // Tab into the tool bar `name`, the arrows to the button `choice`, Enter
+        buttonmenu,  // the same, then Down: the button's menu opens
+        menubar,     // F10, the arrows to the menu `name` of the menu bar
+        contextmenu, // Shift+F10: the focused control's context menu opens
+        item,        // in the open menu the arrows to the item `name` (Right into a submenu), Enter
+        keys,        // the key `key` at the focused control
+    };
+    Kind kind;
+    const char* name = nullptr;
+    const char* choice = nullptr;
+    int index = 0;
+    QKeyCombination key{};
+};
+using KeyPath = std::vector<KeyStep>;
 
 struct WindowCase {
     const char* window;
@@ -21,10 +49,16 @@ struct WindowCase {
     bool maximised = false;
     // Esc closes it.
     bool escape = true;
+    // How a keyboard user opens it from the main window, and when no key reaches it, why not
+    // (it shows during a run, or its opener is a control that stays hidden).
+    KeyPath keys = {};
+    const char* nokeys = nullptr;
 };
 
 // The table of every window, for a main window made over a Session of its own. The preview
-// window is made beside the main window, as the program makes it; `openpreview` shows it.
+// window is made beside the main window, as the program makes it; `openpreview` shows it. The
+// keyboard's ways into the workbench's document and picture tools want its project to hold a
+// document and a picture, and the boundary editor's a link in the main list.
 std::vector<WindowCase> everywindow(app::TForm1& form, std::function<void()> openpreview);
 
 // The window of that object name among the program's windows (the preview's included).
@@ -48,5 +82,24 @@ bool tabiscontent(const QWidget* w);
 bool borrowsgrouptitle(QWidget* input, const QList<QWidget*>& inputs);
 // What a screen reader hears as the control's name.
 QString accessiblename(QWidget* w);
+
+// The places where Tab stops in `window`: shown, enabled widgets that take the focus by Tab, a
+// part of a compound control (a spin box's or a combo box's edit field, a web view's page) counted
+// as its control.
+QList<QWidget*> focusstops(QWidget* window);
+// What a screen reader says as the focus reaches the stop: its name, or for a tab bar the name of
+// each of its tabs.
+QStringList spokennames(QWidget* stop);
+// The name is Russian: it holds a Russian letter, or it is made of words a Russian interface
+// writes in Latin letters (a code page, a file format, a product: "utf-8", "htm to txt").
+bool russianname(const QString& name);
+// A scroll area or a picture area with nothing of its own to say: a view port for other controls,
+// not a control (text fields and item views scroll too but are controls).
+bool barescrollarea(const QWidget* w);
+// The part of the control that shows: its rectangle in the window's coordinates, cut by every
+// widget around it and by the window.
+QRect shownrect(const QWidget* control, const QWidget* window);
+// The role the window exposes on the accessibility bus.
+QAccessible::Role accessiblerole(QWidget* window);
 
 } // namespace hv::test

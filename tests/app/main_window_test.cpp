@@ -363,9 +363,9 @@ TEST_F(MainWindowTest, PauseAndTheRefusedStart)
     EXPECT_EQ(links().items(), before);
 
     ASSERT_TRUE(waituntil([&] { return session->canstartrun(); }));
-    // No item was started after the pause.
+    // No item was started after the pause; the two pages it cut short are back in the list.
     EXPECT_EQ(int(server.requests().size()), requests);
-    EXPECT_EQ(links().count(), 4);
+    EXPECT_EQ(links().count(), 6);
     ASSERT_TRUE(waitidle());
     // After the last worker the start works again.
     fake->clear();

@@ -16,6 +16,7 @@
 #include "setup/template_editor.h"
 #include "support/fake_messages.h"
 #include "support/loopback_server.h"
+#include "support/text_selection.h"
 #include "support/wait_until.h"
 #include "text/core/codec1251.h"
 #include "ui_boundary_editor_window.h"
@@ -51,6 +52,7 @@
 #include <gtest/gtest.h>
 
 using namespace hv;
+using hv::test::dragselect;
 using hv::test::waituntil;
 
 namespace {
@@ -93,20 +95,6 @@ protected:
         auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(child<QAction>(action)));
         ASSERT_TRUE(button) << action;
         QTest::mouseClick(button, Qt::LeftButton);
-    }
-    // Selects from `from` to `to` in a text view as a user does: a click at the first place, a
-    // click with Shift at the second.
-    static void dragselect(QPlainTextEdit* view, int from, int to)
-    {
-        const auto at = [view](int pos) {
-            QTextCursor c(view->document());
-            c.setPosition(pos);
-            return view->cursorRect(c).center();
-        };
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at(from));
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ShiftModifier, at(to));
-        ASSERT_EQ(view->textCursor().selectionStart(), from);
-        ASSERT_EQ(view->textCursor().selectionEnd(), to);
     }
     // A File menu item, chosen from the menu bar's menu.
     QAction* filemenuitem(const char* name)

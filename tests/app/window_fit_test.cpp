@@ -10,12 +10,15 @@
 #include "app/preview_wiring.h"
 #include "app/session.h"
 #include "engine/result_codes.h"
+#include "setup/browser_window.h"
 #include "setup/preview_window.h"
 #include "support/fake_messages.h"
 #include "support/temp_dir.h"
 #include "support/test_support.h"
+#include "widgets/page_view.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QDialog>
@@ -26,6 +29,9 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
+#include <QSignalSpy>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 
 #include <algorithm>
@@ -109,6 +115,31 @@ protected:
     // A button of an exclusive group (radio buttons, the tab buttons of a page control) counts
     // as reached when any button of its group is: Tab goes to the group's checked button, the
     // arrow keys move within the group.
+    // What a screen reader meets in the window: the window announces itself as a window (a
+    // frame or a dialog, not a filler), and each place where Tab stops has a Russian name to say,
+    // is a control and not the scroll area around controls, and lies within the window at its
+    // size (controls of a scroll area scroll into view as the focus reaches them).
+    static void checkstops(QWidget* w)
+    {
+        const QAccessible::Role role = test::accessiblerole(w);
+        EXPECT_TRUE(role == QAccessible::Window || role == QAccessible::Dialog)
+            << "announced with the role " << role;
+        for (QWidget* stop : test::focusstops(w)) {
+            const std::string what = std::string(stop->metaObject()->className()) + ' ' +
+                                     stop->objectName().toStdString();
+            EXPECT_FALSE(test::barescrollarea(stop)) << what << " is a stop of its own";
+            const QStringList names = test::spokennames(stop);
+            EXPECT_FALSE(names.isEmpty()) << what << " says nothing";
+            for (const QString& name : names)
+                EXPECT_TRUE(test::russianname(name))
+                    << what << " is called \"" << name.toStdString() << '"';
+            if (test::insidescrollarea(stop, w)) continue;
+            const QRect at(stop->mapTo(w, QPoint(0, 0)), stop->size());
+            EXPECT_TRUE(test::shownrect(stop, w).contains(at.center()))
+                << what << " at " << at.x() << ", " << at.y() << " in " << w->width() << " x "
+                << w->height();
+        }
+    }
     static bool samegroup(const QAbstractButton* a, const QAbstractButton* b)
     {
         if (a->group()) return a->group() == b->group() && a->group()->exclusive();
@@ -294,6 +325,77 @@ TEST_F(WindowFit, EveryInputHasAnAccessibleName)
             EXPECT_FALSE(test::accessiblename(input).trimmed().isEmpty())
                 << input->metaObject()->className() << ' ' << input->objectName().toStdString();
     });
+}
+
+// What a screen reader meets in every window: the window announces itself as a window (a frame
+// or a dialog, not a filler), and each place where Tab stops has a Russian name to say, is a
+// control and not the scroll area around controls, and lies within the window at its size
+// (controls of a scroll area scroll into view as the focus reaches them).
+TEST_F(WindowFit, EveryFocusStopIsANamedControlWithinItsWindow)
+{
+    eachwindow([&](const test::WindowCase&, QWidget* w) { checkstops(w); });
+}
+
+// The browser in its semi-automatic mode: collapsed, its panel shows only the button that takes
+// the selection, and nothing past the panel's edge takes the focus; expanded, the fields and the
+// "загрузить" and "отмена" buttons lie within the window, maximised on the small desktop and at
+// 1000 x 700 alike. The page and its tab are named in Russian.
+TEST_F(WindowFit, TheSemiAutomaticBrowserKeepsItsControlsWithinItsWindow)
+{
+    setup::searchengines()[0].address = QStringLiteral("about:blank");
+    form->ToolButton20Click();
+    QApplication::processEvents();
+    auto* browser = form->findChild<setup::TForm4*>();
+    ASSERT_TRUE(browser && browser->isVisible());
+    EXPECT_EQ(browser->windowTitle(), QStringLiteral("Полуавтоматический парсинг"));
+    auto* view = browser->findChild<widgets::PageView*>();
+    ASSERT_TRUE(view);
+    QSignalSpy loaded(view, &widgets::PageView::loadFinished);
+    ASSERT_TRUE(!loaded.isEmpty() || loaded.wait(10000));
+    QApplication::processEvents();
+    auto* take = browser->findChild<QPushButton*>(QStringLiteral("Button8"));
+    ASSERT_TRUE(take);
+    const auto stopnamed = [&](const char* name) {
+        const QList<QWidget*> stops = test::focusstops(browser);
+        return std::any_of(stops.begin(), stops.end(), [name](QWidget* stop) {
+            return stop->objectName() == QLatin1String(name);
+        });
+    };
+    for (const QSize size : {QSize(), QSize(1000, 700)}) {
+        SCOPED_TRACE(size.isValid() ? "1000 x 700" : "maximised");
+        if (size.isValid()) {
+            browser->showNormal();
+            browser->resize(size);
+        }
+        QApplication::processEvents();
+        if (size.isValid())
+            EXPECT_EQ(browser->size(), size);
+        else // a window manager maximises it once it maps the window
+            EXPECT_TRUE(QTest::qWaitFor([&] { return browser->isMaximized(); }, 5000));
+        browser->findChild<QPushButton*>(QStringLiteral("Button12"))->click();
+        QApplication::processEvents();
+        for (const char* below : {"Edit3", "synedit1", "Edit2", "Button9", "Button12"})
+            EXPECT_FALSE(stopnamed(below)) << below << " takes the focus in a collapsed panel";
+        checkstops(browser);
+        QSignalSpy taken(browser, &setup::TForm4::selectiontaken);
+        take->click();
+        ASSERT_TRUE(taken.wait(10000));
+        QApplication::processEvents();
+        for (const char* shown : {"Edit3", "synedit1", "Edit2", "Button9", "Button12"})
+            EXPECT_TRUE(stopnamed(shown)) << shown << " is out of reach in the expanded panel";
+        checkstops(browser);
+        // For a look: with HV_SCREENSHOTS set, the expanded window is saved there.
+        if (const QString shots = qEnvironmentVariable("HV_SCREENSHOTS"); !shots.isEmpty())
+            browser->grab().save(
+                shots +
+                QStringLiteral("/TForm4-semiautomatic-%1.png").arg(size.isValid() ? 1000 : 1366));
+    }
+    EXPECT_EQ(test::accessiblename(view),
+              QStringLiteral("страница для полуавтоматического парсинга"));
+    const QStringList tabs = test::spokennames(
+        browser->findChild<QTabWidget*>(QStringLiteral("PageControl1"))->tabBar());
+    EXPECT_EQ(tabs, QStringList{QStringLiteral("пустая страница")});
+    browser->close();
 }
 
 // The fields the tour found unnamed or misnamed say what they are: their label's text or their

@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 
 #include <optional>
 
@@ -195,7 +196,23 @@ TEST(ProjectFile, MalformedFilesChangeNothing)
         {"one attribute section short",
          QByteArray(projectbytes(group, 2)).replace("NILL\r\n</ATTR2>", "</ATTR2>"),
          ProjectLoad::Malformed},
+        {"no tree", QByteArray(whole).replace("<TW1>0{1}0{2}-1{3}G\r\n</TW1>\r\n", ""),
+         ProjectLoad::Malformed},
+        {"a tree section not ended", "<TW1>0{1}0{2}-1{3}G\r\n", ProjectLoad::Malformed},
+        {"text after the sections", whole + "<HVTA", ProjectLoad::Malformed},
+        {"text before the sections", "0{1}0{2}-1{3}G\r\n" + whole, ProjectLoad::Malformed},
+        {"zero bytes after the sections", whole + QByteArray(16, '\0'), ProjectLoad::Malformed},
+        {"a closing marker without its opening", whole + "</ATTR3>\r\n", ProjectLoad::Malformed},
+        {"no attribute lists, the counter past the node lines",
+         "<TW1>0{1}0{2}-1{3}G\r\n</TW1>\r\n<STATEC>3</STATEC>\r\n", ProjectLoad::Malformed},
+        {"no attribute lists, a slot past the node lines",
+         "<TW1>0{1}0{2}-1{3}G\r\n1{1}3{2}0{3}/a\r\n</TW1>\r\n", ProjectLoad::Malformed},
         {"good", whole, ProjectLoad::Loaded},
+        {"good, blank space around the sections", "\r\n\r\n" + whole + " \r\n\t\r\n",
+         ProjectLoad::Loaded},
+        {"good, no attribute lists, slots within the node lines",
+         "<TW1>0{1}0{2}-1{3}G\r\n1{1}2{2}0{3}/a\r\n</TW1>\r\n<STATEC>3</STATEC>\r\n",
+         ProjectLoad::Loaded},
         {"good, a group without a slot", projectbytes("0{1}-1{2}-1{3}G\r\n", 1),
          ProjectLoad::Loaded},
     };
@@ -217,9 +234,9 @@ TEST(ProjectFile, MalformedFilesChangeNothing)
               ProjectLoad::Unreadable);
 }
 
-// A file is a project only whole: without any one of its sections, or the end of one, it is
-// refused (a file cut short, or a file of another kind).
-TEST(ProjectFile, EverySectionAndItsEndMustBeThere)
+// A marker of any section that is not whole shows a file cut short or of another kind: the
+// section opened and not ended, or a piece of it outside every section.
+TEST(ProjectFile, ABrokenMarkerOfAnySectionIsRefused)
 {
     TempDir program;
     const QByteArray whole = projectbytes("0{1}0{2}-1{3}G\r\n", 1);
@@ -264,6 +281,113 @@ TEST(ProjectFile, SectionsAreFoundInAnyOrder)
     EXPECT_EQ(project.doc_slot_counter(), 10);
     EXPECT_EQ(project.state(project.nodeat(1)), SavedState); // 2 reads as 3
     EXPECT_EQ(project.doc_count(), 1);
+}
+
+// The writer's file as its sections: the tree, the four attribute lists, the document count, the
+// slot counter, the picture list and the tags text, each with the line break after it.
+const char* const sectionnames[] = {"TW1",      "ATTR0",  "ATTR1",      "ATTR2", "ATTR3",
+                                    "CONTENTC", "STATEC", "HVPICTURES", "HVTAGS"};
+
+QByteArray openingmarker(const char* name)
+{
+    return QByteArray("<").append(name).append('>');
+}
+
+QMap<QByteArray, QByteArray> sectionsof(const QByteArray& file)
+{
+    QMap<QByteArray, QByteArray> sections;
+    for (size_t k = 0; k < std::size(sectionnames); ++k) {
+        const qsizetype start = file.indexOf(openingmarker(sectionnames[k]));
+        const qsizetype end = k + 1 < std::size(sectionnames)
+                                  ? file.indexOf(openingmarker(sectionnames[k + 1]))
+                                  : file.size();
+        EXPECT_TRUE(start >= 0 && end > start) << sectionnames[k];
+        sections.insert(sectionnames[k], file.mid(start, end - start));
+    }
+    return sections;
+}
+
+// Files as other versions and other hands write them load with what they hold: the sections in
+// any order, and every section but the tree may be missing. A missing attribute list leaves
+// that field empty; a missing counter, picture list or tags text leaves what the workbench had.
+TEST(ProjectFile, FilesWithoutSomeSectionsOrInAnotherOrderLoad)
+{
+    TempDir program;
+    WorkbenchProject saved(program.path());
+    const int group = saved.addgroup(QStringLiteral("Спорт"));
+    saved.adddocument(saved.nodeat(0), QStringLiteral("/d/a.htm"));
+    saved.adddocument(group, QStringLiteral("/d/b.htm"));
+    saved.adddocument(group, QStringLiteral("/d/c.htm"));
+    for (int slot = 1; slot <= 3; ++slot) {
+        for (int f = 0; f < attributefieldcount; ++f)
+            saved.setattribute(slot, AttributeField(f), QStringLiteral("%1-%2").arg(f).arg(slot));
+    }
+    saved.appendpicture(QStringLiteral("/p/saved.jpg"));
+    saved.settagstext(QStringLiteral("сохранённые"));
+    ASSERT_TRUE(SaveElevateProj(saved, program.file(QStringLiteral("whole.ccp"))));
+    const QMap<QByteArray, QByteArray> sections =
+        sectionsof(program.read(QStringLiteral("whole.ccp")));
+
+    const struct {
+        const char* what;
+        QList<QByteArray> order;
+    } cases[] = {
+        {"the writer's own",
+         {"TW1", "ATTR0", "ATTR1", "ATTR2", "ATTR3", "CONTENTC", "STATEC", "HVPICTURES", "HVTAGS"}},
+        {"another order",
+         {"HVTAGS", "STATEC", "ATTR2", "HVPICTURES", "ATTR0", "TW1", "ATTR3", "CONTENTC", "ATTR1"}},
+        {"without the picture list",
+         {"TW1", "ATTR0", "ATTR1", "ATTR2", "ATTR3", "CONTENTC", "STATEC", "HVTAGS"}},
+        {"without the tags text",
+         {"TW1", "ATTR0", "ATTR1", "ATTR2", "ATTR3", "CONTENTC", "STATEC", "HVPICTURES"}},
+        {"without the top lines",
+         {"TW1", "ATTR0", "ATTR1", "ATTR2", "CONTENTC", "STATEC", "HVPICTURES", "HVTAGS"}},
+        {"an earlier version's", {"TW1", "ATTR0", "ATTR1", "ATTR2", "CONTENTC", "STATEC"}},
+        {"an earlier version's, reordered",
+         {"STATEC", "CONTENTC", "ATTR2", "ATTR1", "ATTR0", "TW1"}},
+        {"without the counts", {"TW1", "ATTR0", "ATTR1", "ATTR2", "ATTR3", "HVPICTURES", "HVTAGS"}},
+        {"the tree alone", {"TW1"}},
+    };
+    for (const auto& c : cases) {
+        QByteArray file;
+        for (const QByteArray& name : c.order) file += sections.value(name);
+        // The workbench as it stood: six documents, so its counter is 7.
+        WorkbenchProject live(program.path());
+        for (int i = 0; i < 6; ++i) live.adddocument(live.nodeat(0), QStringLiteral("/old"));
+        live.setattribute(5, TitleField, QStringLiteral("old"));
+        live.appendpicture(QStringLiteral("/p/old.jpg"));
+        live.settagstext(QStringLiteral("old tags"));
+        const QString path = program.write(QStringLiteral("form.ccp"), file);
+        ASSERT_EQ(LoadElevateProj(live, path), ProjectLoad::Loaded) << c.what;
+
+        const auto has = [&c](const char* name) { return c.order.contains(QByteArray(name)); };
+        EXPECT_EQ(outline(live), outline(saved)) << c.what;
+        EXPECT_EQ(live.doc_count(), 3) << c.what;
+        for (int slot = 1; slot <= 5; ++slot) {
+            for (int f = 0; f < attributefieldcount; ++f) {
+                const QString expected = has(sectionnames[1 + f])
+                                             ? saved.attributes(slot).field(AttributeField(f))
+                                             : QString();
+                EXPECT_EQ(live.attributes(slot).field(AttributeField(f)), expected)
+                    << c.what << " slot " << slot << " field " << f;
+            }
+        }
+        EXPECT_EQ(live.doc_slot_counter(), has("STATEC") ? 4 : 7) << c.what;
+        EXPECT_EQ(live.picturelist(), has("HVPICTURES")
+                                          ? QStringList{QStringLiteral("/p/saved.jpg")}
+                                          : QStringList{QStringLiteral("/p/old.jpg")})
+            << c.what;
+        EXPECT_EQ(live.tagstext(),
+                  has("HVTAGS") ? QStringLiteral("сохранённые") : QStringLiteral("old tags"))
+            << c.what;
+        // What loaded is saved whole and loads again as it is.
+        ASSERT_TRUE(SaveElevateProj(live, program.file(QStringLiteral("again.ccp")))) << c.what;
+        WorkbenchProject back(program.path());
+        ASSERT_EQ(LoadElevateProj(back, program.file(QStringLiteral("again.ccp"))),
+                  ProjectLoad::Loaded)
+            << c.what;
+        EXPECT_EQ(projectfiletext(back), projectfiletext(live)) << c.what;
+    }
 }
 
 // Every slot a node holds, a group's too, stays below the counter, so that what is saved with

@@ -562,19 +562,19 @@ TEST_F(EngineTest, StopEndsTheRunAfterTheItemInProgress)
 
     EXPECT_EQ(server.requests().size(), 3);
     const QStringList report = engine->report().lines();
-    ASSERT_EQ(report.size(), 3);
-    EXPECT_EQ(splitreportline(report[2]).address, list[2]);
-    // The transfer in progress was cut short.
-    EXPECT_EQ(splitreportline(report[2]).result, QStringLiteral("1"));
+    ASSERT_EQ(report.size(), 2);
+    EXPECT_EQ(splitreportline(report[1]).address, list[1]);
+    // The transfer in progress was cut short: its page is back at the top, unreported.
     ASSERT_EQ(host.finished.size(), 1u);
     EXPECT_TRUE(host.finished[0].stopped);
-    EXPECT_EQ(host.finished[0].remaining, 5);
-    EXPECT_EQ(links(), list.mid(3));
+    EXPECT_EQ(host.finished[0].remaining, 6);
+    EXPECT_EQ(links(), list.mid(2));
 }
 
 // A transfer cut short by the stop is no failed page: neither the ban option (which would put
-// the link back and restart the run after its notice) nor the fallback text (which would save
-// a stand-in document for a page that never failed) reacts to it.
+// the link back at the end and restart the run after its notice) nor the fallback text (which
+// would save a stand-in document for a page that never failed) reacts to it. The page is back
+// at the top once, unreported.
 TEST_F(EngineTest, StoppedTransferIsNeitherBannedNorReplacedByTheFallback)
 {
     struct Case {
@@ -607,10 +607,8 @@ TEST_F(EngineTest, StoppedTransferIsNeitherBannedNorReplacedByTheFallback)
         ASSERT_FALSE(host.finished.empty());
         EXPECT_FALSE(host.finished.back().ban_requeued);
         EXPECT_EQ(host.bannotices, notices);
-        EXPECT_EQ(links(), list.mid(1));
-        const QStringList report = engine->report().lines();
-        ASSERT_FALSE(report.isEmpty());
-        EXPECT_EQ(splitreportline(report.last()).result, QStringLiteral("1"));
+        EXPECT_EQ(links(), list);
+        EXPECT_TRUE(engine->report().lines().isEmpty());
         EXPECT_FALSE(QFile::exists(out(QStringLiteral("article_1.htm"))));
     }
 }
@@ -619,7 +617,8 @@ TEST_F(EngineTest, StoppedTransferIsNeitherBannedNorReplacedByTheFallback)
 TEST_F(EngineTest, StopEndsAPauseAtOnce)
 {
     LoopbackServer server;
-    setlinks(servepages(server, 4));
+    const QStringList list = servepages(server, 4);
+    setlinks(list);
     store.settext(QStringLiteral("TForm1.Edit35"), QStringLiteral("2"));
     store.settext(QStringLiteral("TForm1.Edit13"), QStringLiteral("60000"));
     const int before = host.ends();
@@ -628,9 +627,16 @@ TEST_F(EngineTest, StopEndsAPauseAtOnce)
     engine->stop();
     ASSERT_TRUE(waitforend(before, 10000));
     settle();
-    EXPECT_EQ(server.requests().size(), 1);
-    // Every item handed out is reported; only the first was loaded.
-    EXPECT_EQ(engine->report().lines().size() + links().size(), 4);
+    ASSERT_EQ(server.requests().size(), 1);
+    // One page was loaded; the item the other worker held in its pause and those waiting their
+    // turn went back to the list in their order. Which of the first two workers passes the
+    // pacing gate first is up to the scheduler.
+    EXPECT_EQ(engine->report().lines().size(), 1);
+    QStringList rest = list;
+    const QString loaded = QString::fromLatin1(server.requests()[0].target);
+    rest.removeIf([&](const QString& l) { return l.endsWith(loaded); });
+    EXPECT_EQ(rest.size(), 3);
+    EXPECT_EQ(links(), rest);
     EXPECT_EQ(engine->report().savedcount(), 1);
 }
 

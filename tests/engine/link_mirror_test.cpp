@@ -3,6 +3,7 @@
 
 #include "engine_fixture.h"
 
+#include <algorithm>
 #include <random>
 
 namespace hv::test {
@@ -50,6 +51,58 @@ TEST_F(EngineTest, LinkListFollowsTheQueueByItsChanges)
     EXPECT_EQ(list->items(), queue.items());
     EXPECT_EQ(resets, 0);
     EXPECT_EQ(removed, (std::vector<std::pair<int, int>>{{0, 1}}));
+}
+
+// Lines a stop put back at the front reach the setting as rows inserted at the top, also when
+// some of them are taken again, or lines are added at the end, before the setting looks.
+TEST_F(EngineTest, LinkListFollowsLinesPutBackAtTheFront)
+{
+    project::SettingsList* list = store.list(QStringLiteral("TForm1.ListBox1"));
+    engine::LinkQueue& queue = engine->links();
+    QStringList start;
+    for (int i = 0; i < 30; ++i) start << QStringLiteral("http://h.test/%1").arg(i);
+    queue.setitems(start);
+    ASSERT_TRUE(waituntil([&] { return list->items() == start; }));
+
+    std::mt19937 random(11);
+    QStringList taken;
+    int added = 0;
+    for (int round = 0; round < 60; ++round) {
+        const int steps = int(random() % 6);
+        for (int k = 0; k < steps; ++k) {
+            const unsigned pick = random() % 4;
+            if (pick == 0) {
+                queue.append(QStringLiteral("http://end.test/%1").arg(++added));
+            } else if (pick == 1 && !taken.isEmpty()) {
+                const qsizetype n = qsizetype(random() % 3) + 1;
+                queue.putfront(taken.mid(0, n));
+                taken.remove(0, std::min(n, taken.size()));
+            } else {
+                const QString line = queue.takefirst();
+                if (!line.isEmpty()) taken.append(line);
+            }
+        }
+        settle();
+        ASSERT_EQ(list->items(), queue.items()) << "round " << round;
+        EXPECT_EQ(host.lastlinkcount, queue.count());
+    }
+
+    // A view sees the lines come back at the top, not a list rebuilt whole.
+    std::vector<std::pair<int, int>> inserted;
+    int resets = 0;
+    QObject::connect(
+        list, &QAbstractItemModel::rowsInserted, list,
+        [&](const QModelIndex&, int first, int last) { inserted.emplace_back(first, last); });
+    QObject::connect(list, &QAbstractItemModel::modelReset, list, [&] { ++resets; });
+    const QString a = queue.takefirst(), b = queue.takefirst();
+    settle();
+    inserted.clear();
+    queue.putfront({a, b});
+    settle();
+    EXPECT_EQ(list->items(), queue.items());
+    EXPECT_EQ(list->items().mid(0, 2), (QStringList{a, b}));
+    EXPECT_EQ(resets, 0);
+    EXPECT_EQ(inserted, (std::vector<std::pair<int, int>>{{0, 0}, {1, 1}}));
 }
 
 } // namespace hv::test

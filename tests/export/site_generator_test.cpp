@@ -8,8 +8,14 @@
 #include "text/core/text_core.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStandardPaths>
+#include <QUrl>
+
+#include <memory>
+#include <string>
 
 using namespace hv;
 using namespace hv::exporting;
@@ -45,6 +51,74 @@ SiteResult run(const test::FakeDocuments& f, const SiteOptions& o)
 {
     std::atomic<bool> stop{false};
     return generatesite(f.docs, o, stop);
+}
+
+// Document file names that a page name or a link could trip over: markup and entity look-alikes,
+// URL delimiters, names too long for the file system (two of them transliterating alike, one of
+// many-byte characters, one of characters outside the basic plane), names that would make a
+// hidden page. `shown` is what the link to the document reads.
+struct HostileName {
+    QString file;
+    QString shown;
+};
+std::vector<HostileName> hostilenames()
+{
+    return {
+        {QStringLiteral("say \"hi\".htm"), QStringLiteral("say \"hi\"")},
+        {QStringLiteral("Tom&amp;Jerry.htm"), QStringLiteral("Tom&amp;Jerry")},
+        {QStringLiteral("a<b>"), QStringLiteral("a<b>")},
+        {QStringLiteral("50% #1? a:b.htm"), QStringLiteral("50% #1? a:b")},
+        {QStringLiteral("tab\there.htm"), QStringLiteral("tab\there")},
+        {u(u"звезда ★.htm"), u(u"звезда ★")},
+        {QString(125, QChar(0x0448)) + QStringLiteral(".htm"), QString(125, QChar(0x0448))},
+        {QString(125, QChar(0x0449)) + QStringLiteral(".txt"), QString(125, QChar(0x0449))},
+        {QString(252, u'x'), QString(252, u'x')},
+        {QString(84, QChar(0x2605)) + QStringLiteral(".htm"), QString(84, QChar(0x2605))},
+        {u(u"😀").repeated(63) + QStringLiteral(".htm"), u(u"😀").repeated(63)},
+        {QStringLiteral(".htm"), QStringLiteral(".htm")},
+        {QStringLiteral(".hidden.htm"), QStringLiteral(".hidden")},
+    };
+}
+
+// A text as a browser reads an attribute or element text: its character references decoded.
+QString entitydecoded(const QString& text)
+{
+    QString out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype end = text[i] == u'&' ? text.indexOf(u';', i) : -1;
+        if (end < 0) {
+            out += text[i];
+            continue;
+        }
+        const QString name = text.mid(i + 1, end - i - 1);
+        if (name == u"amp")
+            out += u'&';
+        else if (name == u"lt")
+            out += u'<';
+        else if (name == u"gt")
+            out += u'>';
+        else if (name == u"quot")
+            out += u'"';
+        else if (name.startsWith(u'#'))
+            out += QString::fromUcs4(std::u32string(1, char32_t(name.mid(1).toUInt())).data(), 1);
+        else
+            out += u'&' + name + u';';
+        i = end;
+    }
+    return out;
+}
+
+// Every link of a page: the file its address leads to, as a browser finds it (references
+// decoded, then the percent-encoding), and the text it shows; a link whose text holds markup
+// is not one.
+std::vector<std::pair<QString, QString>> pagelinks(const QString& html)
+{
+    std::vector<std::pair<QString, QString>> links;
+    static const QRegularExpression link(QStringLiteral("<a href=\"([^\"]*)\">([^<]*)</a>"));
+    for (const QRegularExpressionMatch& m : link.globalMatch(html))
+        links.emplace_back(QUrl::fromPercentEncoding(entitydecoded(m.captured(1)).toUtf8()),
+                           entitydecoded(m.captured(2)));
+    return links;
 }
 
 } // namespace
@@ -216,6 +290,68 @@ TEST(SiteGenerator, DocumentsWhosePageNamesCoincideGetPagesOfTheirOwn)
     EXPECT_EQ(none.indexfile, dir2.file(QStringLiteral("site/sitemap.htm")));
 }
 
+// Whatever a document's file is called, its page has a visible name the file system takes,
+// and every link to it in the listings and the sitemap leads there and shows the name as text.
+TEST(SiteGenerator, EveryPageNameIsLinkedAsTextAndFitsTheFileSystem)
+{
+    const std::vector<HostileName> names = hostilenames();
+    test::FakeDocuments f;
+    const int g = f.group(QStringLiteral("G"));
+    for (size_t i = 0; i < names.size(); ++i)
+        f.document(QStringLiteral("/docs/") + names[i].file, g,
+                   u(u"Документ %1: ").arg(i) + u(u"слово ").repeated(150));
+    for (const bool utf8 : {false, true}) {
+        for (const bool php : {false, true}) {
+            SCOPED_TRACE(std::string(utf8 ? "utf-8" : "ansi") + (php ? " php" : ""));
+            test::TempDir dir;
+            SiteOptions o = options(dir.file(QStringLiteral("site")));
+            o.utf8 = utf8;
+            o.php = php;
+            const QString ext = php ? QStringLiteral(".php") : QStringLiteral(".htm");
+            const SiteResult result = run(f, o);
+            ASSERT_EQ(result.failedfile, QString());
+            const QStringList files = sitefiles(dir);
+            // Documents, two listing pages and the sitemap.
+            EXPECT_EQ(files.size(), qsizetype(names.size()) + 3) << files.join(u'|').toStdString();
+            for (const QString& file : files) {
+                EXPECT_LE(QFile::encodeName(file).size(), 255) << file.toStdString();
+                EXPECT_FALSE(file.startsWith(u'.')) << file.toStdString();
+            }
+            EXPECT_TRUE(files.contains(QStringLiteral("sh").repeated(125) + ext));
+            // Which document's page a file is, by the text it holds.
+            const auto documentof = [&](const QString& file) {
+                const QString page = readpage(dir, file);
+                for (size_t i = 0; i < names.size(); ++i)
+                    if (page.contains(u(u"Документ %1: ").arg(i))) return int(i);
+                return -1;
+            };
+            for (const QString& listing :
+                 {QStringLiteral("index"), QStringLiteral("cat_1"), QStringLiteral("sitemap")}) {
+                std::vector<int> linked(names.size(), 0);
+                for (const auto& [target, text] : pagelinks(readpage(dir, listing + ext))) {
+                    ASSERT_TRUE(QFileInfo::exists(dir.file(QStringLiteral("site/") + target)))
+                        << listing.toStdString() << " links " << target.toStdString();
+                    // The menu, the pager and the read-more links lead to pages too.
+                    if (target.startsWith(QStringLiteral("index.")) ||
+                        target.startsWith(QStringLiteral("cat_")) ||
+                        target.startsWith(QStringLiteral("sitemap.")))
+                        continue;
+                    const int d = documentof(target);
+                    ASSERT_GE(d, 0) << target.toStdString();
+                    if (text == u(u"читать далее >>")) continue;
+                    EXPECT_EQ(text, names[size_t(d)].shown) << listing.toStdString();
+                    ++linked[size_t(d)];
+                }
+                const qsizetype first = listing == u"cat_1" ? 10 : 0;
+                const qsizetype end = listing == u"index" ? 10 : qsizetype(names.size());
+                for (qsizetype i = 0; i < qsizetype(names.size()); ++i)
+                    EXPECT_EQ(linked[size_t(i)], i >= first && i < end ? 1 : 0)
+                        << listing.toStdString() << " " << names[size_t(i)].file.toStdString();
+            }
+        }
+    }
+}
+
 TEST(SiteGenerator, AnnouncesHeadsAndHelpers)
 {
     bool whole = false;
@@ -308,11 +444,22 @@ TEST(SiteGenerator, PagesPassTidyAndLinkchecker)
              {}});
     const int sub = f.group(QStringLiteral("Sub"), g);
     f.document(QStringLiteral("/d/sub doc.htm"), sub, QStringLiteral("<p>sub</p>"));
+    const int named = f.group(QStringLiteral("Names"));
+    for (const HostileName& name : hostilenames())
+        f.document(QStringLiteral("/d/") + name.file, named,
+                   QStringLiteral("<p>A document with a name to trip over.</p>"));
     const QString reference = QStringLiteral(
         "<!DOCTYPE html>\r\n<html lang=\"ru\">\r\n<head>\r\n<HV_META!>\r\n</head>\r\n<body>\r\n"
         "<div><HV_MENU!></div>\r\n<div><HV_CONTENT!></div>\r\n</body>\r\n</html>\r\n");
-    for (const bool utf8 : {false, true}) {
-        test::TempDir dir;
+    // ANSI, UTF-8 and php sites; linkchecker is slow to start, so the three runs overlap.
+    const struct {
+        bool utf8;
+        bool php;
+    } kinds[] = {{false, false}, {true, false}, {false, true}};
+    std::vector<std::unique_ptr<test::TempDir>> dirs;
+    std::vector<std::unique_ptr<QProcess>> checks;
+    for (const auto& kind : kinds) {
+        auto& dir = *dirs.emplace_back(std::make_unique<test::TempDir>());
         // linkchecker run by root reads as an unprivileged user.
         QFile::setPermissions(dir.path().chopped(1),
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner |
@@ -320,7 +467,8 @@ TEST(SiteGenerator, PagesPassTidyAndLinkchecker)
                                   QFileDevice::ExeGroup | QFileDevice::ReadOther |
                                   QFileDevice::ExeOther);
         SiteOptions o = options(dir.file(QStringLiteral("site")), reference);
-        o.utf8 = utf8;
+        o.utf8 = kind.utf8;
+        o.php = kind.php;
         o.titleopen = QStringLiteral("<b>");
         o.titleclose = QStringLiteral("</b>");
         o.listopen = QStringLiteral("<div>");
@@ -329,6 +477,11 @@ TEST(SiteGenerator, PagesPassTidyAndLinkchecker)
         o.menuclose = QStringLiteral("</div>");
         const SiteResult result = run(f, o);
         ASSERT_EQ(result.failedfile, QString());
+        auto& links = *checks.emplace_back(std::make_unique<QProcess>());
+        links.start(linkchecker, {QStringLiteral("--no-status"), QStringLiteral("--no-warnings"),
+                                  result.indexfile});
+        // A php site's pages are the same HTML under another ending.
+        if (kind.php) continue;
         for (const QString& name : sitefiles(dir)) {
             QProcess check;
             check.start(tidy, {QStringLiteral("-q"), QStringLiteral("-e"),
@@ -338,12 +491,9 @@ TEST(SiteGenerator, PagesPassTidyAndLinkchecker)
             EXPECT_LT(check.exitCode(), 2) << name.toStdString() << "\n"
                                            << check.readAllStandardError().toStdString();
         }
-        // The links are the same in both encodings; linkchecker is slow to start.
-        if (utf8) continue;
-        QProcess links;
-        links.start(linkchecker, {QStringLiteral("--no-status"), QStringLiteral("--no-warnings"),
-                                  result.indexfile});
-        ASSERT_TRUE(links.waitForFinished(120000));
-        EXPECT_EQ(links.exitCode(), 0) << links.readAllStandardOutput().toStdString();
+    }
+    for (size_t k = 0; k < checks.size(); ++k) {
+        ASSERT_TRUE(checks[k]->waitForFinished(120000));
+        EXPECT_EQ(checks[k]->exitCode(), 0) << checks[k]->readAllStandardOutput().toStdString();
     }
 }

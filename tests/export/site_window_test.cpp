@@ -198,7 +198,9 @@ TEST_F(SiteWindow, MacroButtonsAndTheCustomBlocks)
     QTest::mouseClick(form.ui->Button2, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&custom));
     EXPECT_EQ(custom.windowTitle(), u(u" Вставка дополнительного кода"));
-    EXPECT_EQ(messages.texts(QStringLiteral("error")).size(), 1) << "no custom.hvc yet";
+    // No custom.hvc yet: the blocks open empty, without a word, and are written at closing.
+    EXPECT_TRUE(messages.texts(QStringLiteral("error")).isEmpty());
+    EXPECT_TRUE(custom.ui->Memo1->toPlainText().isEmpty());
     custom.ui->Memo1->setPlainText(QStringLiteral("one\ntwo"));
     custom.ui->Memo2->setPlainText(u(u"второй"));
     custom.ui->Memo3->setPlainText(QStringLiteral("<script>3</script>"));

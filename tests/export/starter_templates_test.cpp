@@ -168,3 +168,65 @@ TEST(StarterTemplates, TheyMakeAWellFormedImportFileAndASiteOfTheDocuments)
                                        << check.readAllStandardError().toStdString();
     }
 }
+
+// The starter template promises XML: whatever a document holds ("]]>" alone or closing a
+// script's CDATA block, markup, characters XML 1.0 forbids), the import file is well-formed and
+// an XML reader gives back every title and text but the forbidden characters.
+TEST(StarterTemplates, TheImportFileIsXmlWhateverTheDocumentsHold)
+{
+    const QString forbidden = QStringLiteral("\u0001\u000C\uFFFF");
+    const struct {
+        const char16_t* path;
+        QString title;
+        QString text;
+        // The title the export takes when the document has none.
+        const char16_t* named;
+    } documents[] = {
+        {u"/docs/script.htm", u(u"А ]]> & <b>"),
+         u(u"<script>//<![CDATA[\r\nvar a = 1 < 2 && b;\r\n//]]></script>\r\n"
+           u"<p>Текст ]]> и ]]]]> и ]]</p>"),
+         nullptr},
+        {u"/docs/controls.htm", u(u"до\u0001после\u000Cконец\uFFFF"),
+         u(u"строка\u0001раз\r\nстрока\u000Cдва\uFFFF & <i>три</i> ]]"), nullptr},
+        {u"/docs/Tom_&_<Jerry>.htm", QString(), u(u"<![CDATA[ открыт и не закрыт"),
+         u"Tom & <Jerry>"},
+        {u"/docs/plain.htm", u(u"Обычный заголовок"), u(u"Простой текст."), nullptr},
+    };
+    test::FakeDocuments f;
+    const int g = f.group(u(u"Рубрика"));
+    for (const auto& d : documents) f.document(u(d.path), g, d.text, {{}, d.title, {}, {}});
+    test::TempDir dir;
+    const Shablon shablon = startershablon();
+    TemplateOptions t;
+    t.head = shablon.head;
+    t.body = shablon.body;
+    t.tail = shablon.tail;
+    t.output = dir.file(QStringLiteral("import.xml"));
+    ASSERT_FALSE(writetemplateexport(f.docs, t).failed);
+
+    const auto withoutforbidden = [&](QString text) {
+        for (QChar c : forbidden) text.remove(c);
+        return test::asread(text);
+    };
+    QStringList titles;
+    QStringList texts;
+    QXmlStreamReader xml(dir.read(QStringLiteral("import.xml")));
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement) continue;
+        if (xml.name() == u"title")
+            titles << xml.readElementText();
+        else if (xml.name() == u"content")
+            texts << xml.readElementText();
+    }
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    ASSERT_EQ(titles.size(), 4);
+    ASSERT_EQ(texts.size(), 4);
+    for (int i = 0; i < 4; ++i) {
+        const auto& d = documents[i];
+        EXPECT_EQ(titles[i], d.named ? u(d.named) : withoutforbidden(d.title)) << i;
+        EXPECT_EQ(texts[i], withoutforbidden(d.text)) << i;
+    }
+    if (QStandardPaths::findExecutable(QStringLiteral("xmllint")).isEmpty())
+        GTEST_SKIP() << "xmllint missing";
+    EXPECT_EQ(test::xmllinterrors(t.output), QString());
+}

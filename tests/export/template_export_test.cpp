@@ -9,6 +9,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
+
+#include <iterator>
 
 using namespace hv;
 using namespace hv::exporting;
@@ -244,4 +247,102 @@ TEST(TemplateExport, FileLinesAdvanceAndWrapAndDatesComeFromASeededSchedule)
     EXPECT_TRUE(o.schedule->contains(QStringLiteral("@publish")));
     EXPECT_TRUE(o.schedule->contains(QStringLiteral("2030-03-11@future")));
     EXPECT_EQ(got[4].section(u' ', 2), QStringLiteral("5"));
+}
+
+namespace {
+
+// Documents whose titles and texts would break XML put in as they are.
+struct Hostile {
+    QString title;
+    QString text;
+};
+const Hostile hostile[] = {
+    {u(u"А ]]> & <b> \"q\" 'a'"),
+     u(u"<script>//<![CDATA[\r\nvar a = 1 < 2 && b;\r\n//]]></script>\r\n<p>Текст ]]> конец</p>")},
+    {u(u"до\u0001после\u000Cконец\uFFFF"),
+     u(u"строка\u0001раз\r\nстрока\u000Cдва\uFFFF & <i>три</i>")},
+};
+
+test::FakeDocuments hostiletree()
+{
+    test::FakeDocuments f;
+    const int g = f.group(u(u"Рубрика & <b>"));
+    int n = 0;
+    for (const Hostile& h : hostile)
+        f.document(QStringLiteral("/d/%1.htm").arg(++n), g, h.text,
+                   {u(u"метка & <i>"), h.title, {}, {}});
+    return f;
+}
+
+} // namespace
+
+// A template whose head is not an XML declaration gets every value as it is, byte for byte, even
+// inside a CDATA section of its own.
+TEST(TemplateExport, TemplatesThatAreNotXmlGetTheValuesAsTheyAre)
+{
+    const test::FakeDocuments f = hostiletree();
+    test::TempDir dir;
+    TemplateOptions o;
+    o.head = QStringLiteral("<html>\r\n<body>");
+    o.body = QStringLiteral("<h2 title=\"<HV_TITLE!>\"><HV_TITLE!></h2>\r\n"
+                            "<div><![CDATA[<HV_CONTENT!>]]></div><HV_TAGS!>");
+    o.tail = QStringLiteral("</body>\r\n</html>");
+    o.output = dir.file(QStringLiteral("page.htm"));
+    ASSERT_FALSE(writetemplateexport(f.docs, o).failed);
+    QString expected = QStringLiteral("<html>\r\n<body>\r\n");
+    for (const Hostile& h : hostile)
+        expected += QStringLiteral("<h2 title=\"") + h.title + QStringLiteral("\">") + h.title +
+                    QStringLiteral("</h2>\r\n<div><![CDATA[") + h.text +
+                    u(u"]]></div>метка & <i>\r\n");
+    expected += QStringLiteral("</body>\r\n</html>");
+    EXPECT_EQ(dir.read(QStringLiteral("page.htm")), QByteArray("\xEF\xBB\xBF") + expected.toUtf8());
+}
+
+// A template of the user's that begins with an XML declaration: each value is written for the
+// place it stands in (element text, an attribute in either quote, a CDATA section), and an XML
+// reader gives every one back but the characters XML 1.0 forbids.
+TEST(TemplateExport, AnXmlTemplateGetsEachValueWrittenForItsPlace)
+{
+    const test::FakeDocuments f = hostiletree();
+    test::TempDir dir;
+    TemplateOptions o;
+    o.head = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<items>");
+    o.body = QStringLiteral("<item title=\"<HV_TITLE!>\" alt='<hv_title!>' cat=\"<HV_CATNAME!>\">"
+                            "<name><HV_TITLE!></name><tags><HV_TAGS!></tags>\r\n"
+                            "<text><HV_CONTENT!></text><raw><![CDATA[<HV_CONTENT!>]]></raw>"
+                            "<both><![CDATA[<HV_TITLE!>]]><HV_TITLE!></both></item>");
+    o.tail = QStringLiteral("</items>");
+    o.output = dir.file(QStringLiteral("import.xml"));
+    ASSERT_FALSE(writetemplateexport(f.docs, o).failed);
+    const auto readback = [](QString text) {
+        for (const char16_t c : {u'\u0001', u'\u000C', u'\uFFFF'}) text.remove(QChar(c));
+        return test::asread(text);
+    };
+    QXmlStreamReader xml(dir.read(QStringLiteral("import.xml")));
+    size_t item = 0;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != u"item") continue;
+        ASSERT_LT(item, std::size(hostile));
+        const Hostile& h = hostile[item++];
+        const QXmlStreamAttributes attributes = xml.attributes();
+        EXPECT_EQ(attributes.value(QLatin1String("title")), readback(h.title));
+        EXPECT_EQ(attributes.value(QLatin1String("alt")), readback(h.title));
+        EXPECT_EQ(attributes.value(QLatin1String("cat")), u(u"Рубрика & <b>"));
+        ASSERT_TRUE(xml.readNextStartElement());
+        EXPECT_EQ(xml.readElementText(), readback(h.title));
+        ASSERT_TRUE(xml.readNextStartElement());
+        EXPECT_EQ(xml.readElementText(), u(u"метка & <i>"));
+        for (int k = 0; k < 2; ++k) {
+            ASSERT_TRUE(xml.readNextStartElement());
+            EXPECT_EQ(xml.readElementText(), readback(h.text))
+                << xml.name().toString().toStdString();
+        }
+        ASSERT_TRUE(xml.readNextStartElement());
+        EXPECT_EQ(xml.readElementText(), readback(h.title) + readback(h.title));
+    }
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    EXPECT_EQ(item, std::size(hostile));
+    if (QStandardPaths::findExecutable(QStringLiteral("xmllint")).isEmpty())
+        GTEST_SKIP() << "xmllint missing";
+    EXPECT_EQ(test::xmllinterrors(o.output), QString());
 }

@@ -19,8 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     const QString saved = projectfiletext(project);
-    // A node line, a slot's line in each of four sections, the counts: a few times the file.
-    fuzz::check(saved.size() <= 8 * qsizetype(size) + 1024, "a save costs more than the file");
+    // A node line, a slot's line ("NILL") in each of four sections, the counts: a few times the
+    // file, which may hold one of the four sections only, with one byte a line.
+    fuzz::check(saved.size() <= 24 * qsizetype(size) + 1024, "a save costs more than the file");
 
     const QString out = fuzz::folder() + QStringLiteral("out.ccp");
     fuzz::check(SaveElevateProj(project, out), "the project cannot be saved");

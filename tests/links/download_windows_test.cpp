@@ -247,7 +247,9 @@ TEST_F(FileDownloaderWindow, FolderTreeChoosesTheSaveFolderAndHidesOnLeaving)
     QTest::mouseClick(ui.Button2, Qt::LeftButton);
     ASSERT_TRUE(tree.isVisible());
     EXPECT_TRUE(test::waituntil([&] { return tree.hasFocus(); }, 2000));
-    EXPECT_EQ(tree.filesystem()->rootPath(), QDir::homePath());
+    // The whole file system, open at the home folder.
+    EXPECT_EQ(tree.filesystem()->rootPath(), QDir::rootPath());
+    EXPECT_EQ(tree.folderpath(tree.currentIndex()), QDir::homePath());
 
     // A click on a folder puts its path into the field.
     const QString chosen = QDir::cleanPath(tools.home.path() + QStringLiteral("chosen"));

@@ -4,6 +4,9 @@
 #include "support/test_support.h"
 
 #include <QDir>
+#include <QFile>
+
+#include <unistd.h>
 
 using namespace hv::platform;
 
@@ -25,6 +28,29 @@ TEST(ProgramFolder, HomeVariableWinsAndBecomesCurrent)
               folder + QStringLiteral("links.txt"));
     EXPECT_EQ(mapwindowspath(QStringLiteral("d:\\x\\y.txt")), QStringLiteral("d:/x/y.txt"));
     EXPECT_EQ(mapwindowspath(QStringLiteral("/home/u/a")), QStringLiteral("/home/u/a"));
+}
+
+// A copy of the program in a writable folder of its own keeps its files there (a portable
+// install); HARVELLA_HOME names another folder; a folder the program cannot write to, or none,
+// leaves the per-user data folder.
+TEST(ProgramFolder, AWritableExecutableFolderIsKeptElseThePerUserDataFolder)
+{
+    hv::test::TempDir dir;
+    const QString exe = dir.path() + QStringLiteral("bin");
+    const QString data = dir.path() + QStringLiteral("data");
+    ASSERT_TRUE(QDir().mkpath(exe));
+    EXPECT_EQ(chooseprogramfolder({}, exe, data), exe + u'/');
+    EXPECT_EQ(chooseprogramfolder(dir.path() + QStringLiteral("mine"), exe, data),
+              dir.path() + QStringLiteral("mine/"));
+    EXPECT_EQ(chooseprogramfolder({}, dir.path() + QStringLiteral("gone"), data), data + u'/');
+    EXPECT_EQ(chooseprogramfolder({}, {}, data), data + u'/');
+    EXPECT_FALSE(QDir(data).exists()) << "the rule creates nothing";
+    // Root may write anywhere, so the read-only folder counts only for other users.
+    if (::geteuid() != 0) {
+        ASSERT_TRUE(QFile::setPermissions(exe, QFile::ReadOwner | QFile::ExeOwner));
+        EXPECT_EQ(chooseprogramfolder({}, exe, data), data + u'/');
+        QFile::setPermissions(exe, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
 }
 
 TEST(FakeMessages, RecordsQuestionsAndAnswersFromScript)

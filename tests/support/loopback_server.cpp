@@ -13,6 +13,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -262,6 +263,7 @@ struct LoopbackServer::Impl {
     quint16 port = 0;
     std::atomic<bool> stopping{false};
     std::thread acceptor;
+    bool held = false; // under mutex
 
     mutable std::mutex mutex;
     std::condition_variable stopped;
@@ -289,7 +291,18 @@ struct LoopbackServer::Impl {
     {
         while (!stopping) {
             pollfd p[2] = {{listenfd, POLLIN, 0}, {wake[0], POLLIN, 0}};
+            {
+                std::unique_lock lock(mutex);
+                if (held) {
+                    stopped.wait(lock, [this] { return !held || stopping.load(); });
+                    continue;
+                }
+            }
             if (poll(p, 2, 1000) <= 0 || !(p[0].revents & POLLIN)) continue;
+            {
+                std::lock_guard lock(mutex);
+                if (held) continue;
+            }
             const int fd = ::accept(listenfd, nullptr, nullptr);
             if (fd < 0) continue;
             const qint64 acceptedms = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -358,6 +371,13 @@ struct LoopbackServer::Impl {
         if (!route.nolength) head += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
         head += "Connection: close\r\n\r\n";
         const QByteArray answer = request.method == "HEAD" ? head : head + body;
+        if (route.headonly) {
+            if (!c.write(answer.left(std::min(answer.size(), head.size() + route.dripafter))))
+                return;
+            std::unique_lock lock(mutex);
+            stopped.wait(lock, [this] { return stopping.load(); });
+            return;
+        }
         if (route.dripms <= 0) {
             c.write(answer);
             return;
@@ -446,6 +466,25 @@ ReceivedRequest LoopbackServer::lastrequest() const
 {
     std::lock_guard lock(d_->mutex);
     return d_->received.isEmpty() ? ReceivedRequest() : d_->received.last();
+}
+
+void LoopbackServer::holdaccepts(bool hold)
+{
+    {
+        std::lock_guard lock(d_->mutex);
+        d_->held = hold;
+    }
+    d_->stopped.notify_all();
+}
+
+int LoopbackServer::waitingconnections() const
+{
+    // For a listening socket the system reports its accept queue's length as the unacknowledged
+    // count.
+    tcp_info info{};
+    socklen_t len = sizeof info;
+    if (::getsockopt(d_->listenfd, IPPROTO_TCP, TCP_INFO, &info, &len) != 0) return -1;
+    return int(info.tcpi_unacked);
 }
 
 QByteArray LoopbackServer::certificatepem()

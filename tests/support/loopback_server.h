@@ -1,7 +1,8 @@
 #pragma once
 // A small HTTP(S) server on 127.0.0.1 and an ephemeral port, on threads of its own, for tests
 // that need real requests: fixed answers, status codes, redirects, delays, dropped
-// connections, cookies, gzip, an echo of what arrived, and a record of every request.
+// connections, cookies, gzip, an echo of what arrived, answers that stall after their head,
+// connections left unaccepted, and a record of every request.
 
 #include <QByteArray>
 #include <QList>
@@ -41,6 +42,10 @@ struct Route {
     bool gzip = false;     // send the body gzip-compressed
     bool echo = false;     // answer with the request line, headers, a blank line and the body
     bool nolength = false; // no Content-Length: the end of the connection ends the body
+    // Send the head (and, with dripafter, that many body bytes), then nothing more until the
+    // server stops: a transfer that never ends and never times out on the client's clock of
+    // the head.
+    bool headonly = false;
     // Called on the server's thread before the answer is sent: a test does there what must
     // happen while the client waits for it.
     std::function<void()> before;
@@ -69,6 +74,12 @@ public:
     QString url(const QString& path = QString()) const;
     QList<ReceivedRequest> requests() const;
     ReceivedRequest lastrequest() const;
+    // While held, the server accepts no connection: the system completes them and they wait in
+    // the listening socket's queue, their requests unread, until the hold ends (a client sees
+    // a server that never answers). Hold before the clients connect.
+    void holdaccepts(bool hold);
+    // The connections waiting in that queue now.
+    int waitingconnections() const;
 
 private:
     struct Impl;

@@ -83,7 +83,8 @@ TEST_F(FolderTreeTest, ShowsFoldersOnlyAndARightClickSelectsWithoutAMenuOfItsOwn
     ASSERT_EQ(rightclicked.size(), 1);
     EXPECT_EQ(rightclicked[0][0].toString(), folder(QStringLiteral("b")));
     EXPECT_TRUE(clicked.isEmpty());
-    EXPECT_FALSE(tree->foldermenu());
+    // The menu holds the places, but no folder commands until a window adds them.
+    EXPECT_FALSE(tree->refreshaction());
 }
 
 // A screen reader hears the folders' names and nothing else: one column, no hidden size, type
@@ -117,6 +118,84 @@ TEST_F(FolderTreeTest, TheWholeFileSystemHasItsRootAsTheOneTopFolderToChoose)
     EXPECT_EQ(tree.currentpath(), QDir::rootPath());
     EXPECT_TRUE(tree.selectfolder(dir.path()));
     EXPECT_EQ(tree.currentpath(), folder({}));
+}
+
+// Hidden folders come in with Ctrl+H and go with it again; a folder inside one that the program
+// selects brings them in by itself. The places choose their folder, from the keys and the menu.
+TEST_F(FolderTreeTest, HiddenFoldersOnCtrlHAndThePlacesOnTheirKeys)
+{
+    makefolders(
+        {QStringLiteral(".secret/inner"), QStringLiteral("plain"), QStringLiteral("program")});
+    auto tree = showtree(2);
+    const QStringList plain{QStringLiteral("plain"), QStringLiteral("program")};
+    // Sorted by name once read, which the model does after the rows are in.
+    EXPECT_TRUE(waituntil([&] { return shown(*tree, folder({})) == plain; }));
+    EXPECT_FALSE(tree->showshidden());
+    tree->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(tree.get()));
+    tree->setFocus();
+    QTest::keyClick(tree.get(), Qt::Key_H, Qt::ControlModifier);
+    EXPECT_TRUE(tree->showshidden());
+    EXPECT_TRUE(tree->hiddenaction()->isChecked());
+    EXPECT_TRUE(waituntil([&] { return shown(*tree, folder({})).size() == 3; }));
+    QTest::keyClick(tree.get(), Qt::Key_H, Qt::ControlModifier);
+    EXPECT_FALSE(tree->showshidden());
+    EXPECT_TRUE(waituntil([&] { return shown(*tree, folder({})) == plain; }));
+
+    ASSERT_TRUE(tree->selectfolder(folder(QStringLiteral(".secret/inner"))));
+    EXPECT_TRUE(tree->showshidden());
+    EXPECT_EQ(tree->currentpath(), folder(QStringLiteral(".secret/inner")));
+
+    // The program folder's item waits for a program folder; each place is chosen as a click is.
+    EXPECT_FALSE(tree->programaction()->isEnabled());
+    tree->setprogramfolder(dir.file(QStringLiteral("program/")));
+    EXPECT_TRUE(tree->programaction()->isEnabled());
+    QSignalSpy chosen(tree.get(), &FolderTree::folderchosen);
+    QTest::keyClick(tree.get(), Qt::Key_End, Qt::AltModifier);
+    ASSERT_EQ(chosen.size(), 1);
+    EXPECT_EQ(chosen[0][0].toString(), folder(QStringLiteral("program")));
+    EXPECT_EQ(tree->currentpath(), folder(QStringLiteral("program")));
+    // The home folder lies outside this tree of one folder: nothing is chosen.
+    QTest::keyClick(tree.get(), Qt::Key_Home, Qt::AltModifier);
+    EXPECT_EQ(chosen.size(), 1);
+    EXPECT_EQ(tree->currentpath(), folder(QStringLiteral("program")));
+    const QStringList items{tree->homeaction()->text(), tree->programaction()->text(),
+                            tree->hiddenaction()->text()};
+    EXPECT_EQ(items,
+              (QStringList{QStringLiteral("домашняя папка"), QStringLiteral("папка программы"),
+                           QStringLiteral("показывать скрытые папки")}));
+    for (QAction* a : {tree->homeaction(), tree->programaction(), tree->hiddenaction()})
+        EXPECT_TRUE(tree->foldermenu()->actions().contains(a));
+    // The keys are told where the mouse finds the folders, and to a screen reader.
+    const QString hint =
+        tree->model()
+            ->data(tree->folderindex(folder(QStringLiteral("plain"))), Qt::ToolTipRole)
+            .toString();
+    EXPECT_TRUE(hint.startsWith(folder(QStringLiteral("plain")) + u'\n')) << hint.toStdString();
+    EXPECT_TRUE(hint.contains(QStringLiteral("Ctrl+H"))) << hint.toStdString();
+    EXPECT_TRUE(tree->accessibleDescription().contains(QStringLiteral("Ctrl+H")));
+}
+
+// The tree of the whole file system opens at the home folder, current but not chosen: the
+// window's folder stays unset until the user chooses.
+TEST_F(FolderTreeTest, TheWholeTreeOpensAtTheHomeFolderWithoutChoosingIt)
+{
+    FolderTree tree;
+    tree.resize(240, 300);
+    QSignalSpy chosen(&tree, &FolderTree::folderchosen);
+    tree.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
+    EXPECT_EQ(tree.folderpath(tree.currentIndex()), QDir::cleanPath(QDir::homePath()));
+    EXPECT_EQ(tree.currentpath(), QString());
+    EXPECT_TRUE(tree.selectionModel()->selectedIndexes().isEmpty());
+    EXPECT_TRUE(chosen.isEmpty());
+    // Enter chooses the folder it opened at.
+    tree.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&tree));
+    tree.setFocus();
+    QTest::keyClick(&tree, Qt::Key_Return);
+    ASSERT_EQ(chosen.size(), 1);
+    EXPECT_EQ(tree.currentpath(), QDir::cleanPath(QDir::homePath()));
 }
 
 TEST_F(FolderTreeTest, MenuReadsTheClickedFolderAgainAndOpensIt)

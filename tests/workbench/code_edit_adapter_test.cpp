@@ -56,6 +56,46 @@ TEST(CodeEditAdapter, CountsLineBreaksAsTwoAndSettingIsNoEdit)
     EXPECT_EQ(adapter.textlength(), 0);
 }
 
+TEST(CodeEditAdapter, KeepsSeparatorsAndCountsAParagraphSeparatorAsOneCharacter)
+{
+    // The control shows the paragraph separator as a line break; the text has it as one
+    // character, so offsets behind it are one less than behind a CR LF.
+    CodeEdit edit;
+    CodeEditAdapter adapter(edit);
+    const QString text = QString::fromUtf16(u"Цена\u00A0100\r\nab\u2029cd\u2028e");
+    adapter.settext(text);
+    EXPECT_EQ(adapter.text(), text);
+    EXPECT_EQ(adapter.textlength(), int(text.size()));
+
+    const struct {
+        int start;
+        int length;
+        int controlstart;
+        int controllength;
+        int readstart;
+        int readlength;
+    } cases[] = {
+        {13, 2, 12, 2, 13, 2}, // "cd", behind the paragraph separator
+        {10, 3, 9, 3, 10, 3},  // "ab" and the separator
+        {12, 0, 11, 0, 12, 0}, // right before the separator
+        {9, 0, 8, 0, 8, 0},    // between CR and LF: the end of the line
+        {16, 9, 15, 1, 16, 1}, // the last letter, behind the line separator; clipped
+    };
+    for (const auto& c : cases) {
+        adapter.setselection(c.start, c.length);
+        EXPECT_EQ(edit.selectionstart(), c.controlstart) << c.start;
+        EXPECT_EQ(edit.selectionlength(), c.controllength) << c.start;
+        EXPECT_EQ(adapter.selectionstart(), c.readstart) << c.start;
+        EXPECT_EQ(adapter.selectionlength(), c.readlength) << c.start;
+    }
+
+    adapter.setselection(13, 2);
+    adapter.replaceselection(QStringLiteral("x\r\ny"));
+    EXPECT_EQ(adapter.text(), QString::fromUtf16(u"Цена\u00A0100\r\nab\u2029x\r\ny\u2028e"));
+    EXPECT_EQ(adapter.textlength(), int(adapter.text().size()));
+    EXPECT_EQ(adapter.selectionstart(), 17);
+}
+
 TEST(CodeEditAdapter, FirstVisibleLineFromOne)
 {
     CodeEdit edit;

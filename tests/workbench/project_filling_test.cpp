@@ -308,6 +308,34 @@ TEST(RubricLine, TableOfLines)
     EXPECT_EQ(docs.read(QStringLiteral("n.htm")), withnul.mid(7));
     EXPECT_EQ(getrubrik(nulpath, u("2"), true), u("last"));
     EXPECT_EQ(docs.read(QStringLiteral("n.htm")), QByteArray("ab\0cd\n", 6));
+
+    // Every other line stays, with its own break whatever that is. A bare CR before the rubric
+    // and an empty line after it would meet as one CR LF: there the line before takes over the
+    // rubric's break, and the empty line stays.
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* line;
+        QByteArray left;
+    } removals[] = {
+        {"bare CR, then CR LF and an empty line", "m\rR\r\n\nb", "2", "m\r\n\nb"},
+        {"bare CR, then LF and an empty line", "m\rR\n\nb", "2", "m\n\nb"},
+        {"bare CR only", "m\rR\r\rb\r", "2", "m\r\rb\r"},
+        {"bare CR, then a line", "m\rR\r\nb\r", "2", "m\rb\r"},
+        {"bare CR, the rubric last", "m\rR", "2", "m\r"},
+        {"CR LF only", "m\r\nR\r\n\r\nb\r\n", "2", "m\r\n\r\nb\r\n"},
+        {"LF only", "m\nR\n\nb\n", "2", "m\n\nb\n"},
+        {"LF, then bare CR", "m\nR\r\rb", "2", "m\n\rb"},
+        {"the first line, an empty line after", "R\r\n\nb", "1", "\nb"},
+    };
+    for (const auto& c : removals) {
+        const QString path = docs.write(QStringLiteral("r.htm"), c.bytes);
+        EXPECT_EQ(getrubrik(path, u(c.line), true), u("R")) << c.name;
+        EXPECT_EQ(docs.read(QStringLiteral("r.htm")), c.left) << c.name;
+        QStringList lines = splitlines(QString::fromLatin1(c.bytes));
+        lines.removeAt(QByteArray(c.line).toInt() - 1);
+        EXPECT_EQ(splitlines(QString::fromLatin1(c.left)), lines) << c.name;
+    }
 }
 
 TEST(FileList, ListingMarksShuffleAndSelections)

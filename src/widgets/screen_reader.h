@@ -1,0 +1,28 @@
+#pragma once
+// What a screen reader needs from a window beyond its captions. A screen reader speaks a
+// control's accessible name, never its hint, so a button captioned by a symbol or a Latin letter
+// ("...", "X", "B", "⤒") would be heard as that symbol; a scroll area that takes the focus is a
+// stop with nothing to say; and a window made of a plain widget would be announced as a filler,
+// not as a window that opened.
+
+#include <QString>
+
+class QWidget;
+
+namespace hv::widgets {
+
+// Sets the program's windows up for a screen reader, each time one shows (controls made after
+// the window, such as a browser's tabs, are met at its next showing):
+// - a button whose caption holds no Russian letter and whose hint does is named by its hint (the
+//   caption stays as it is; a name the form gave is kept);
+// - a scroll area is no Tab stop of its own, and a control inside it that takes the focus
+//   scrolls into view, however the focus came;
+// - a top-level window made of a plain widget is announced as a window.
+// Called once the application object exists and before the first window is made; calling it
+// again does nothing.
+void speakablewindows();
+
+// The text holds a letter of the Russian alphabet.
+bool hascyrillic(const QString& text);
+
+} // namespace hv::widgets
