@@ -192,11 +192,21 @@ protected:
     {
         const QPersistentModelIndex parent(tree.currentIndex());
         const QString path = clean(tree.folderpath(parent) + u'/' + name);
-        if (!tree.isExpanded(parent)) click(tree, parent, true);
-        ASSERT_TRUE(waituntil([&] { return child(tree, parent, name).isValid(); }))
-            << path.toStdString();
-        click(tree, QPersistentModelIndex(child(tree, parent, name)));
-        EXPECT_EQ(tree.currentpath(), path);
+        // A folder the window opened by itself meanwhile would close again at a double click,
+        // so the click comes only while the folder is closed.
+        ASSERT_TRUE(waituntil([&] {
+            if (child(tree, parent, name).isValid()) return true;
+            if (!tree.isExpanded(parent)) click(tree, parent, true);
+            return false;
+        })) << path.toStdString();
+        // Other programs' folders come and go in a folder such as /tmp while it is listed, and
+        // the rows move with them: a click that met a moved row is made again.
+        EXPECT_TRUE(waituntil([&] {
+            const QModelIndex row = child(tree, parent, name);
+            if (row.isValid() && tree.currentpath() != path)
+                click(tree, QPersistentModelIndex(row));
+            return tree.currentpath() == path;
+        })) << path.toStdString();
     }
     // An item of the tree's menu, from a right click on the current folder.
     static void menuitem(FolderTree& tree, QAction* item)
