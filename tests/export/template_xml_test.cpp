@@ -134,10 +134,10 @@ std::vector<PlaceCase> placecases()
          utf8head,
          QStringLiteral("<item><?note <HV_TITLE!>?><t><HV_TITLE!></t></item>"),
          QStringLiteral("</items>"),
-         {{QStringLiteral("a ?> b ?"), {}, {}, {}}, {QStringLiteral("??>>"), {}, {}, {}}},
+         {{QStringLiteral("a ?> b ?"), {}, {}, {}}, {QStringLiteral("?\?>>"), {}, {}, {}}},
          {},
          {QStringLiteral("pi:note a ? > b ?"), QStringLiteral("t=a ?> b ?"),
-          QStringLiteral("pi:note ?? >>"), QStringLiteral("t=??>>")}},
+          QStringLiteral("pi:note ?? >>"), QStringLiteral("t=?\?>>")}},
         {"in attributes of either quote",
          utf8head,
          QStringLiteral("<item d=\"<HV_DESCRIPTION!>\" t='<HV_TITLE!>' g=\"<HV_CATNAME!>\" "
