@@ -534,36 +534,29 @@ private:
         if (at_ != before) forget();
     }
 
+    // The references of a value's characters: text needs the first three, an attribute value
+    // all of them (its line breaks and tabs would read back as blanks).
+    static constexpr struct {
+        char16_t c;
+        const char16_t* reference;
+    } references[] = {{u'&', u"&amp;"},   {u'<', u"&lt;"},  {u'>', u"&gt;"},   {u'"', u"&quot;"},
+                      {u'\'', u"&apos;"}, {u'\t', u"&#9;"}, {u'\n', u"&#10;"}, {u'\r', u"&#13;"}};
+    static const char16_t* reference(char16_t c, size_t among)
+    {
+        for (size_t k = 0; k < among; ++k)
+            if (references[k].c == c) return references[k].reference;
+        return nullptr;
+    }
+
     void valuecharacter(char32_t wide)
     {
         const char16_t c = wide < 0x10000 ? char16_t(wide) : char16_t(0);
         switch (at_) {
         case At::text:
-            if (c == u'&') return put(u"&amp;");
-            if (c == u'<') return put(u"&lt;");
-            if (c == u'>') return put(u"&gt;");
+            if (const char16_t* r = reference(c, 3)) return put(r);
             break;
         case At::attribute:
-            switch (c) {
-            case u'&':
-                return put(u"&amp;");
-            case u'<':
-                return put(u"&lt;");
-            case u'>':
-                return put(u"&gt;");
-            case u'"':
-                return put(u"&quot;");
-            case u'\'':
-                return put(u"&apos;");
-            case u'\t':
-                return put(u"&#9;");
-            case u'\n':
-                return put(u"&#10;");
-            case u'\r':
-                return put(u"&#13;");
-            default:
-                break;
-            }
+            if (const char16_t* r = reference(c, std::size(references))) return put(r);
             break;
         case At::comment:
             if (c == u'-' && follows(u'-')) put(u' ', true);
