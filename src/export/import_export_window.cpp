@@ -487,6 +487,15 @@ void TForm15::Button9Click()
     o.with = ui->Edit19->text();
     o.number = ui->Edit20->text();
     o.step = ui->Edit21->text();
+    // Said before anything is written: a file whose bytes disagree with its declaration is
+    // never made.
+    if (o.onefile) {
+        const QString problem = templateencodingproblem(o.head);
+        if (!problem.isEmpty()) {
+            messages_.showmessage(problem);
+            return;
+        }
+    }
     if (ui->CheckBox8->isChecked())
         o.schedule = makepublicationdates(schedule_->parameters(QDateTime::currentDateTime()),
                                           export_doc_count, *random_);

@@ -75,13 +75,20 @@ struct TemplateOptions {
     std::optional<QStringList> schedule;
 };
 // One file: writtenfile is the file. One file per document: writtenfile is the folder of the
-// output path; failed when any document's file could not be written. A template whose head
-// begins with an XML declaration (blanks and a byte-order mark before it aside) gets every
-// document value written for its place: inside a CDATA section of the body with each "]]>"
-// split, anywhere else escaped as text; characters XML 1.0 forbids are left out of both. Any
-// other template gets the values as they are.
+// output path; failed when any document's file could not be written. The body is filled in one
+// pass: only the template's own macros are filled, and what a value brings in (a document that
+// names a macro) is written as it is. A template whose head begins with an XML declaration (a
+// byte-order mark and blanks before it aside, which the file does not keep) gets every value
+// written for the place it stands in, across the head, the bodies and the tail, and one file
+// in the encoding the declaration names (characters it lacks as references); a declared
+// encoding the program cannot write fails the one file before anything is written. Any other
+// template gets the values as they are.
 ExportOutcome writetemplateexport(const ExportDocuments& docs, const TemplateOptions& options,
                                   const ExportProgress& progress = {});
+
+// The message for a head that declares an encoding the program cannot write; empty when it can
+// (or the head does not promise XML).
+QString templateencodingproblem(const QString& head);
 
 // The body filled for one document (the macros in their order); counters advance as the export
 // advances them.

@@ -10,6 +10,8 @@
 #include "export/wordpress_writers.h"
 #include "export_test_support.h"
 #include "support/wait_until.h"
+#include "text/core/codec1251.h"
+#include "text/core/line_routines.h"
 #include "ui_import_export_window.h"
 #include "ui_publication_schedule_window.h"
 #include "ui_template_editor_window.h"
@@ -408,6 +410,73 @@ TEST_F(ImportExportWindow, TemplateExportAndItsTemplateFileFollowTheWindows)
     ASSERT_TRUE(exporting::saveshablon(program.file(QStringLiteral("shablon_export.hve")), saved));
     openexport();
     EXPECT_EQ(form.ui->Edit20->text(), QStringLiteral("77"));
+}
+
+// A user's own template that promises Windows-1251 XML, and a workbench article (saved as UTF-8)
+// whose text names macros and holds what that encoding lacks, whose title has a double dash
+// and whose description runs over lines: through "По шаблону", the file is Windows-1251 XML
+// that gives every value back. A template declaring an encoding the program cannot write gets
+// a message, and no file.
+TEST_F(ImportExportWindow, TemplateExportWritesTheXmlItsTemplatePromises)
+{
+    const QString text = u(u"<p>Литералы <HV_NUMBER!> и <HV_DATA!> в тексте.</p>\r\n"
+                           u"<p>Звёзды ★ и код ]]> & <b>.</p>\r\n");
+    const int d = add(QStringLiteral("d.htm"), "\xEF\xBB\xBF" + text.toUtf8(), other);
+    const QString title = u(u"Цены -- «Рога & копыта»");
+    const QString description = u(u"строка1\r\nстрока2\tтаб");
+    project.setattribute(project.slot(d), documents::TitleField, title);
+    project.setattribute(project.slot(d), documents::DescriptionField, description);
+    exporting::Shablon shablon;
+    shablon.head = QStringLiteral("<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n<items>");
+    shablon.body = QStringLiteral("<item n=\"<HV_NUMBER!>\" d='<HV_DESCRIPTION!>'>"
+                                  "<!-- <HV_TITLE!> --><title><HV_TITLE!></title>"
+                                  "<text><![CDATA[<HV_CONTENT!>]]></text></item>");
+    shablon.tail = QStringLiteral("</items>");
+    ASSERT_TRUE(
+        exporting::saveshablon(program.file(QStringLiteral("shablon_export.hve")), shablon));
+
+    exporting::TForm15& form = openexport();
+    form.ui->ComboBox1->setCurrentText(u(u"По шаблону"));
+    const QString out = program.file(QStringLiteral("tpl/import.xml"));
+    form.ui->Edit17->setText(out);
+    ASSERT_TRUE(exportwith(form, form.ui->Button9));
+    EXPECT_TRUE(messages.texts(QStringLiteral("message")).isEmpty());
+    const QByteArray bytes = test::filebytes(out);
+    EXPECT_TRUE(bytes.startsWith("<?xml version=\"1.0\" encoding=\"windows-1251\"?>"));
+    EXPECT_EQ(test::xmllinterrors(out), QString());
+    QXmlStreamReader fromtext(bytes);
+    int items = 0;
+    bool found = false;
+    while (!fromtext.atEnd()) {
+        if (fromtext.readNext() != QXmlStreamReader::StartElement || fromtext.name() != u"item")
+            continue;
+        ++items;
+        if (fromtext.attributes().value(QLatin1String("n")) != u"4") continue;
+        found = true;
+        EXPECT_EQ(fromtext.attributes().value(QLatin1String("d")), description);
+        ASSERT_EQ(fromtext.readNext(), QXmlStreamReader::Comment);
+        EXPECT_EQ(fromtext.text(), u(u" Цены - - «Рога & копыта» "));
+        ASSERT_TRUE(fromtext.readNextStartElement());
+        EXPECT_EQ(fromtext.readElementText(), title);
+        ASSERT_TRUE(fromtext.readNextStartElement());
+        EXPECT_EQ(fromtext.readElementText(), test::asread(trimtext(text)));
+    }
+    EXPECT_FALSE(fromtext.hasError()) << fromtext.errorString().toStdString();
+    EXPECT_EQ(items, 4);
+    EXPECT_TRUE(found);
+
+    // An encoding the program cannot write: said before anything is written.
+    form.templateeditor().settexts(
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"KOI8-R\"?>\r\n<items>"), shablon.body,
+        shablon.tail);
+    const QString koi = program.file(QStringLiteral("koi/import.xml"));
+    form.ui->Edit17->setText(koi);
+    QTest::mouseClick(form.ui->Button9, Qt::LeftButton);
+    ASSERT_EQ(messages.texts(QStringLiteral("message")).size(), 1);
+    EXPECT_TRUE(messages.texts(QStringLiteral("message"))[0].contains(QStringLiteral("KOI8-R")));
+    EXPECT_TRUE(form.ui->Button9->isEnabled());
+    EXPECT_FALSE(form.running());
+    EXPECT_FALSE(QFileInfo::exists(koi));
 }
 
 TEST(PublicationScheduleWindow, HoldsTheTemplateExportsParametersAndSavesOnClose)

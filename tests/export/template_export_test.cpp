@@ -1,6 +1,7 @@
 // The template export over a plain tree and its template file.
 
 #include "export/publication_dates.h"
+#include "export/starter_templates.h"
 #include "export/template_export.h"
 #include "export_test_support.h"
 #include "support/temp_dir.h"
@@ -345,4 +346,171 @@ TEST(TemplateExport, AnXmlTemplateGetsEachValueWrittenForItsPlace)
     if (QStandardPaths::findExecutable(QStringLiteral("xmllint")).isEmpty())
         GTEST_SKIP() << "xmllint missing";
     EXPECT_EQ(test::xmllinterrors(o.output), QString());
+}
+
+namespace {
+
+// A document's values as the export takes them.
+struct NamingDocument {
+    QString text;
+    QString title;
+    QString description;
+    QString tags;
+};
+
+// The fields of each body, read back from a file of the plain template: its lines between the
+// separator lines.
+std::vector<QStringList> plainrecords(QString text)
+{
+    std::vector<QStringList> records;
+    for (const QString& chunk : text.split(QStringLiteral("=====\r\n"), Qt::SkipEmptyParts))
+        records.push_back(chunk.split(QStringLiteral("\r\n")).mid(0, 8));
+    return records;
+}
+
+// The fields of each "document" element as an XML reader gives them: its attributes "n" and
+// "date" when it has them, then its children's texts in order.
+std::vector<QStringList> xmlrecords(QXmlStreamReader& xml)
+{
+    std::vector<QStringList> records;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != u"document") continue;
+        QStringList record;
+        for (const char* name : {"n", "date"})
+            if (xml.attributes().hasAttribute(QLatin1String(name)))
+                record << xml.attributes().value(QLatin1String(name)).toString();
+        while (xml.readNextStartElement()) record << xml.readElementText();
+        records.push_back(record);
+    }
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    return records;
+}
+
+// A per-document file: Windows-1251 with references; the one reference these values need read
+// back as its character.
+QString perdocumenttext(const QByteArray& bytes)
+{
+    return decode1251(bytes).replace(QStringLiteral("&#65533;"), QStringLiteral("\uFFFD"));
+}
+
+} // namespace
+
+// Documents, titles, descriptions, tags and group names that name every macro of this writer:
+// each is written as it went in, in one file and in one file per document, through the starter
+// template, an XML template holding every value and a plain one. The template's own number,
+// file line and date still move once per document. A value that carries a user mark after an
+// opener gets it made U+FFFD, as everything from outside does: it reads no file.
+TEST(TemplateExport, ValuesThatNameMacrosAreWrittenAsTheyCame)
+{
+    test::TempDir dir;
+    const QString lines = dir.write(QStringLiteral("lines.txt"), "L0\r\nL1\r\nL2\r\n");
+    const QString names = QStringLiteral("<HV_DESCRIPTION!> <HV_TITLE!> <HV_TITLE_TRANSLIT!> "
+                                         "<HV_CATNAME_TRANSLIT!> <HV_CATNAME!> <HV_TAGS!> "
+                                         "<HV_CONTENT!> <HV_NUMBER!> <HV_DATA!> <hv_data!> "
+                                         "<hv_title!> <FILE=") +
+                          lines + u'>';
+    const QString mark(QChar(0xFDD1));
+    const NamingDocument documents[] = {
+        {u(u"<p>Литералы <HV_NUMBER!> и <HV_DATA!></p>"), u(u"Заголовок ") + names,
+         u(u"описание с <HV_CONTENT!> внутри"), names},
+        {names, names, names, u(u"метки")},
+        {QStringLiteral("<HV_TITLE!>") + mark, QStringLiteral("<FILE=") + mark + lines + u'>',
+         QStringLiteral("<HV_NUMBER!>"), QStringLiteral("<HV_TAGS!>")},
+    };
+    const QString group = u(u"Рубрика ") + names;
+    test::FakeDocuments f;
+    const int g = f.group(group);
+    int n = 0;
+    for (const NamingDocument& d : documents)
+        f.document(QStringLiteral("/d/%1.htm").arg(++n), g, d.text,
+                   {d.tags, d.title, d.description, {}});
+    const auto asread = [&](QString value) {
+        return value.replace(mark, QStringLiteral("\uFFFD"));
+    };
+
+    const Shablon starter = startershablon();
+    const QString allvalues = QStringLiteral("<HV_NUMBER!>\r\n<FILE=") + lines +
+                              QStringLiteral(">\r\n<HV_DATA!>\r\n<HV_TITLE!>\r\n<HV_DESCRIPTION!>"
+                                             "\r\n<HV_TAGS!>\r\n<HV_CATNAME!>\r\n<HV_CONTENT!>");
+    const QString xmlvalues = QStringLiteral("<document n=\"<HV_NUMBER!>\" date='<HV_DATA!>'>"
+                                             "<line><FILE=") +
+                              lines +
+                              QStringLiteral("></line><title><HV_TITLE!></title>"
+                                             "<description><![CDATA[<HV_DESCRIPTION!>]]>"
+                                             "</description><tags><HV_TAGS!></tags>"
+                                             "<group><HV_CATNAME!></group>"
+                                             "<content><![CDATA[<HV_CONTENT!>]]></content>"
+                                             "</document>");
+    const struct {
+        const char* name;
+        QString head;
+        QString body;
+        QString tail;
+        bool xml;
+        bool every;
+    } templates[] = {
+        {"starter", starter.head, starter.body, starter.tail, true, false},
+        {"xml", starter.head, xmlvalues, starter.tail, true, true},
+        {"plain", QStringLiteral("HEAD"), allvalues + QStringLiteral("\r\n====="),
+         QStringLiteral("TAIL"), false, true},
+    };
+    for (const auto& t : templates) {
+        for (const bool onefile : {true, false}) {
+            SCOPED_TRACE(std::string(t.name) + (onefile ? " one file" : " per document"));
+            const QString folder = QStringLiteral("%1-%2/").arg(QLatin1String(t.name)).arg(onefile);
+            TemplateOptions o;
+            o.head = t.head;
+            o.body = t.body;
+            o.tail = t.tail;
+            o.onefile = onefile;
+            o.output = dir.file(folder + QStringLiteral("import.xml"));
+            ASSERT_FALSE(writetemplateexport(f.docs, o).failed);
+
+            std::vector<QStringList> expected;
+            int k = 0;
+            for (const NamingDocument& d : documents) {
+                const QString title = asread(d.title);
+                const QString text = asread(d.text);
+                if (t.every)
+                    expected.push_back({QString::number(k + 1), QStringLiteral("L%1").arg(k),
+                                        QString(), title, asread(d.description), asread(d.tags),
+                                        group, text});
+                else
+                    expected.push_back({title, text});
+                ++k;
+            }
+            if (t.xml && t.every)
+                for (QStringList& r : expected) r.move(1, 2);
+
+            std::vector<QStringList> got;
+            if (onefile) {
+                const QByteArray bytes = dir.read(folder + QStringLiteral("import.xml"));
+                ASSERT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
+                if (t.xml) {
+                    QXmlStreamReader xml(bytes);
+                    got = xmlrecords(xml);
+                    EXPECT_EQ(test::xmllinterrors(o.output), QString());
+                } else {
+                    const QString text = QString::fromUtf8(bytes.mid(3));
+                    ASSERT_TRUE(text.startsWith(QStringLiteral("HEAD\r\n")));
+                    ASSERT_TRUE(text.endsWith(QStringLiteral("TAIL")));
+                    got = plainrecords(text.mid(6).chopped(4));
+                }
+            } else {
+                for (int i = 1; i <= int(std::size(documents)); ++i) {
+                    const QString text =
+                        perdocumenttext(dir.read(folder + QStringLiteral("import-%1.xml").arg(i)));
+                    if (t.xml) {
+                        QXmlStreamReader xml(text);
+                        const std::vector<QStringList> one = xmlrecords(xml);
+                        got.insert(got.end(), one.begin(), one.end());
+                    } else {
+                        const std::vector<QStringList> one = plainrecords(text);
+                        got.insert(got.end(), one.begin(), one.end());
+                    }
+                }
+            }
+            EXPECT_EQ(got, expected);
+        }
+    }
 }
