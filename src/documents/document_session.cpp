@@ -487,9 +487,10 @@ bool DocumentSession::loadproject(QString path, const ProjectProgress& progress,
             QStringLiteral("Файлы проекта обработки и импорта контента (*.ccp)"));
         if (path.isEmpty()) return false;
     }
-    // Read whole before anything of the open project is given up.
+    // Read whole before anything of the open project is given up, over the project as it
+    // stands: what the file lacks (the counter, the picture list, the tags text) stays.
     WorkbenchProject probe(project_.programfolder());
-    if (LoadElevateProj(probe, path, progress) != ProjectLoad::Loaded) {
+    if (readprojectfile(path, project_, probe, progress) != ProjectLoad::Loaded) {
         messages_.showmessage(QStringLiteral("Не удалось загрузить файл проекта!"));
         return false;
     }
@@ -510,6 +511,16 @@ void DocumentSession::saveproject(int selected, const QString& path,
                                   const ProjectProgress& progress,
                                   std::function<void(bool saved)> done)
 {
+    // Refused before anything is written, the documents included: the user mends the text and
+    // saves again.
+    if (!projectfitsfile(project_)) {
+        messages_.showmessage(
+            QStringLiteral("Метки проекта содержат текст \"</HVTAGS>\", который нельзя записать в "
+                           "файл проекта. Уберите его в окне \"управление метками проекта\".\n"
+                           "Файл проекта не сохранен."));
+        if (done) done(false);
+        return;
+    }
     const bool started =
         saveall(selected, false, [this, path, progress, done](const SaveAllResult& r) {
             if (!r.ok) {

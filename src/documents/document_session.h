@@ -109,13 +109,15 @@ public:
     bool clearlist();
     bool newproject();
 
-    // Loading a project: the question about changed documents, then the file, read whole
-    // before anything is replaced. `path` empty: the open dialog asks for it. true when loaded.
-    // loadedpath: the file that was read.
+    // Loading a project: the question about changed documents, then the file, read whole over
+    // the open project (readprojectfile: what the file lacks stays as it was) before anything is
+    // replaced. `path` empty: the open dialog asks for it. true when loaded. loadedpath: the
+    // file that was read.
     bool loadproject(QString path, const ProjectProgress& progress = {},
                      QString* loadedpath = nullptr);
-    // Saving: every document first (a document that stays changed leaves the file unwritten),
-    // then the file; `done` runs with the outcome.
+    // Saving: refused with a message, before anything is written, when the project does not fit
+    // a file (projectfitsfile); else every document first (a document that stays changed leaves
+    // the file unwritten), then the file; `done` runs with the outcome.
     void saveproject(int selected, const QString& path, const ProjectProgress& progress,
                      std::function<void(bool saved)> done);
 

@@ -17,6 +17,7 @@ const QString nill = QStringLiteral("NILL");
 const QString marker1 = QStringLiteral("{1}");
 const QString marker2 = QStringLiteral("{2}");
 const QString marker3 = QStringLiteral("{3}");
+const QString tagsclose = QStringLiteral("</HVTAGS>");
 constexpr int maxslotcounter = 10000000;
 
 // A text on one line of the file: a line break inside it would shift every later line of its
@@ -207,7 +208,7 @@ std::optional<Sections> wholesections(const QString& text)
     take(QStringLiteral("<CONTENTC>"), QStringLiteral("</CONTENTC>"), Anywhere, count);
     take(QStringLiteral("<STATEC>"), QStringLiteral("</STATEC>"), Anywhere, s.counter);
     take(QStringLiteral("<HVPICTURES>"), QStringLiteral("</HVPICTURES>"), OwnLine, s.pictures);
-    take(QStringLiteral("<HVTAGS>"), QStringLiteral("</HVTAGS>"), Anywhere, s.tags);
+    take(QStringLiteral("<HVTAGS>"), tagsclose, Anywhere, s.tags);
     if (cut || !tree || !onlyblankoutside(text, std::move(spans))) return std::nullopt;
     s.tree = std::move(*tree);
     return s;
@@ -249,19 +250,24 @@ QString projectfiletext(const WorkbenchProject& project, const ProjectProgress& 
     out += QStringLiteral("<HVPICTURES>");
     for (const QString& picture : project.picturelist()) out += listline(picture) + CRLF;
     out += QStringLiteral("</HVPICTURES>") + CRLF;
-    out += QStringLiteral("<HVTAGS>") + tagslines(project.tagstext()) +
-           QStringLiteral("</HVTAGS>") + CRLF;
+    out += QStringLiteral("<HVTAGS>") + tagslines(project.tagstext()) + tagsclose + CRLF;
     return out;
+}
+
+bool projectfitsfile(const WorkbenchProject& project)
+{
+    return !project.tagstext().contains(tagsclose);
 }
 
 bool SaveElevateProj(const WorkbenchProject& project, const QString& path,
                      const ProjectProgress& progress)
 {
+    if (!projectfitsfile(project)) return false;
     return writesidefile(path, projectfiletext(project, progress));
 }
 
-ProjectLoad LoadElevateProj(WorkbenchProject& live, const QString& path,
-                            const ProjectProgress& progress)
+ProjectLoad readprojectfile(const QString& path, const WorkbenchProject& current,
+                            WorkbenchProject& loaded, const ProjectProgress& progress)
 {
     bool read = false;
     const QString text = readsidefile(path, &read);
@@ -280,11 +286,15 @@ ProjectLoad LoadElevateProj(WorkbenchProject& live, const QString& path,
         values[f] = splitlines(*sections->attributes[f]);
         slotlines = std::min(slotlines, values[f].size());
     }
-    WorkbenchProject loaded(live.programfolder());
+    loaded.newproject();
     loaded.clearnodes();
     const QStringList lines = splitlines(sections->tree);
     if (slotlines == std::numeric_limits<qsizetype>::max()) slotlines = lines.size() + 1;
-    const auto justified = [slotlines](int slot) { return slot >= -1 && slot < slotlines; };
+    // A document's slot holds its tags, title and description: without its lines (-1) what the
+    // user types there would be lost at once. A group's slot is never read; -1 is its "none".
+    const auto justified = [slotlines](int slot, bool group) {
+        return slot >= (group ? -1 : 0) && slot < slotlines;
+    };
     std::vector<int> built;
     built.reserve(size_t(lines.size()));
     int highestslot = 0;
@@ -304,7 +314,7 @@ ProjectLoad LoadElevateProj(WorkbenchProject& live, const QString& path,
             return ProjectLoad::Malformed;
         if (image < GroupState || image > SavedState) return ProjectLoad::Malformed;
         if (parentindex < -1 || parentindex >= i) return ProjectLoad::Malformed;
-        if (!justified(slot)) return ProjectLoad::Malformed;
+        if (!justified(slot, image == GroupState)) return ProjectLoad::Malformed;
         if (image == ChangedState) image = SavedState;
         const int parentid = parentindex == -1 ? nonode : built[size_t(parentindex)];
         built.push_back(loaded.appendnode(parentid, image, slot, line.mid(m3 + 3)));
@@ -314,8 +324,8 @@ ProjectLoad LoadElevateProj(WorkbenchProject& live, const QString& path,
     }
     if (built.empty()) loaded.appendnode(nonode, GroupState, 0, QStringLiteral("Новости"));
 
-    // Without its section the counter stays as it was.
-    int counter = live.doc_slot_counter();
+    // Without its section the counter stays as the workbench had it.
+    int counter = current.doc_slot_counter();
     if (sections->counter && (!readint(*sections->counter, &counter) || counter < 1 ||
                               counter > maxslotcounter || counter > slotlines))
         return ProjectLoad::Malformed;
@@ -333,11 +343,18 @@ ProjectLoad LoadElevateProj(WorkbenchProject& live, const QString& path,
     // figure that disagrees with the tree would only mislead.
     loaded.setdoc_count(loaded.recountdocuments());
     loaded.setpicturelist(sections->pictures ? splitlines(*sections->pictures)
-                                             : live.picturelist());
-    loaded.settagstext(sections->tags ? *sections->tags : live.tagstext());
-
-    live.replacewith(loaded);
+                                             : current.picturelist());
+    loaded.settagstext(sections->tags ? *sections->tags : current.tagstext());
     return ProjectLoad::Loaded;
+}
+
+ProjectLoad LoadElevateProj(WorkbenchProject& live, const QString& path,
+                            const ProjectProgress& progress)
+{
+    WorkbenchProject loaded(live.programfolder());
+    const ProjectLoad result = readprojectfile(path, live, loaded, progress);
+    if (result == ProjectLoad::Loaded) live.replacewith(loaded);
+    return result;
 }
 
 } // namespace hv::documents

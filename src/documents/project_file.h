@@ -18,23 +18,34 @@ using ProjectProgress = std::function<void(int percent)>;
 // caller saves the documents first).
 QString projectfiletext(const WorkbenchProject& project, const ProjectProgress& progress = {});
 
+// False when the project holds a text that no project file gives back: the tags text ends at
+// the first "</HVTAGS>" (the format has no escape), so one inside it would leave the rest of
+// the text outside every section and the file unreadable. Every other text goes into the file
+// in a form the reader takes: a line break as a blank, a marker at a line's start after a blank.
+bool projectfitsfile(const WorkbenchProject& project);
+
 // SaveElevateProj: writes the file through a temporary one; false when it could not be written
-// (an old file then stays whole).
+// (an old file then stays whole) or when the project does not fit a file (nothing is written).
 bool SaveElevateProj(const WorkbenchProject& project, const QString& path,
                      const ProjectProgress& progress = {});
 
 enum class ProjectLoad { Loaded, Unreadable, Malformed };
 
-// LoadElevateProj: reads the whole file into a new project and puts it in place of `live` only
-// when it is a whole project: the tree section there, the sections in any order, every section
-// that opens ended, nothing but blank space outside them, every node line well formed, every
-// slot and the slot counter within the lines of the attribute sections that are there (a slot
-// has a line in each; without any, within the node lines). Otherwise `live` stays exactly as it
-// was. The other sections may be missing (files of earlier versions lack some): a missing
-// attribute section leaves that field empty, a missing counter, picture list or tags text stays
-// as `live` had it. Changed documents come back as saved (3). An empty tree section gives the
-// group "Новости" (slot 0); the slot counter is at least the highest slot read + 1; the document
-// count is the tree's.
+// Reads the whole file into `loaded`, a project of its own (emptied first), over the workbench
+// as `current` holds it, and loads only a whole project: the tree section there, the sections in
+// any order, every section that opens ended, nothing but blank space outside them, every node
+// line well formed, every slot and the slot counter within the lines of the attribute sections
+// that are there (a slot has a line in each; without any, within the node lines), a document's
+// slot one of those lines (a group may have none, -1). The other sections may be missing (files
+// of earlier versions lack some): a missing attribute section leaves that field empty, a missing
+// counter, picture list or tags text is `current`'s. Changed documents come back as saved (3).
+// An empty tree section gives the group "Новости" (slot 0); the slot counter is at least the
+// highest slot read + 1; the document count is the tree's. `current` is never changed.
+ProjectLoad readprojectfile(const QString& path, const WorkbenchProject& current,
+                            WorkbenchProject& loaded, const ProjectProgress& progress = {});
+
+// LoadElevateProj: readprojectfile over `live`, put in its place when it loaded; otherwise
+// `live` stays exactly as it was.
 ProjectLoad LoadElevateProj(WorkbenchProject& live, const QString& path,
                             const ProjectProgress& progress = {});
 

@@ -2,6 +2,7 @@
 #include "document_fakes.h"
 #include "documents/document_session.h"
 #include "documents/project_file.h"
+#include "project_sections.h"
 #include "support/fake_messages.h"
 #include "support/temp_dir.h"
 #include "support/test_support.h"
@@ -11,14 +12,17 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QMap>
 
 #include <optional>
 
 namespace {
 
 using namespace hv::documents;
+using hv::documents::test::filewithsections;
+using hv::documents::test::SectionForm;
+using hv::documents::test::sectionnames;
 using hv::documents::test::waituntil;
+using hv::documents::test::writersorder;
 using hv::test::TempDir;
 
 QByteArray goldenexample()
@@ -193,6 +197,11 @@ TEST(ProjectFile, MalformedFilesChangeNothing)
         {"highest slot", projectbytes(group + "1{1}2147483647{2}0{3}/a\r\n", 2),
          ProjectLoad::Malformed},
         {"slot below -1", projectbytes(group + "1{1}-2{2}0{3}/a\r\n", 2), ProjectLoad::Malformed},
+        // A group's "no slot": a title typed for the document would be lost at once.
+        {"a document without a slot", projectbytes(group + "1{1}-1{2}0{3}/docs/a.htm\r\n", 2),
+         ProjectLoad::Malformed},
+        {"a saved document without a slot", projectbytes(group + "3{1}-1{2}0{3}/a\r\n", 2),
+         ProjectLoad::Malformed},
         {"one attribute section short",
          QByteArray(projectbytes(group, 2)).replace("NILL\r\n</ATTR2>", "</ATTR2>"),
          ProjectLoad::Malformed},
@@ -214,6 +223,8 @@ TEST(ProjectFile, MalformedFilesChangeNothing)
          "<TW1>0{1}0{2}-1{3}G\r\n1{1}2{2}0{3}/a\r\n</TW1>\r\n<STATEC>3</STATEC>\r\n",
          ProjectLoad::Loaded},
         {"good, a group without a slot", projectbytes("0{1}-1{2}-1{3}G\r\n", 1),
+         ProjectLoad::Loaded},
+        {"good, a document in slot 0", projectbytes(group + "1{1}0{2}0{3}/a\r\n", 1),
          ProjectLoad::Loaded},
     };
     for (const auto& c : cases) {
@@ -283,30 +294,6 @@ TEST(ProjectFile, SectionsAreFoundInAnyOrder)
     EXPECT_EQ(project.doc_count(), 1);
 }
 
-// The writer's file as its sections: the tree, the four attribute lists, the document count, the
-// slot counter, the picture list and the tags text, each with the line break after it.
-const char* const sectionnames[] = {"TW1",      "ATTR0",  "ATTR1",      "ATTR2", "ATTR3",
-                                    "CONTENTC", "STATEC", "HVPICTURES", "HVTAGS"};
-
-QByteArray openingmarker(const char* name)
-{
-    return QByteArray("<").append(name).append('>');
-}
-
-QMap<QByteArray, QByteArray> sectionsof(const QByteArray& file)
-{
-    QMap<QByteArray, QByteArray> sections;
-    for (size_t k = 0; k < std::size(sectionnames); ++k) {
-        const qsizetype start = file.indexOf(openingmarker(sectionnames[k]));
-        const qsizetype end = k + 1 < std::size(sectionnames)
-                                  ? file.indexOf(openingmarker(sectionnames[k + 1]))
-                                  : file.size();
-        EXPECT_TRUE(start >= 0 && end > start) << sectionnames[k];
-        sections.insert(sectionnames[k], file.mid(start, end - start));
-    }
-    return sections;
-}
-
 // Files as other versions and other hands write them load with what they hold: the sections in
 // any order, and every section but the tree may be missing. A missing attribute list leaves
 // that field empty; a missing counter, picture list or tags text leaves what the workbench had.
@@ -325,15 +312,10 @@ TEST(ProjectFile, FilesWithoutSomeSectionsOrInAnotherOrderLoad)
     saved.appendpicture(QStringLiteral("/p/saved.jpg"));
     saved.settagstext(QStringLiteral("сохранённые"));
     ASSERT_TRUE(SaveElevateProj(saved, program.file(QStringLiteral("whole.ccp"))));
-    const QMap<QByteArray, QByteArray> sections =
-        sectionsof(program.read(QStringLiteral("whole.ccp")));
+    const QByteArray whole = program.read(QStringLiteral("whole.ccp"));
 
-    const struct {
-        const char* what;
-        QList<QByteArray> order;
-    } cases[] = {
-        {"the writer's own",
-         {"TW1", "ATTR0", "ATTR1", "ATTR2", "ATTR3", "CONTENTC", "STATEC", "HVPICTURES", "HVTAGS"}},
+    const SectionForm cases[] = {
+        {"the writer's own", writersorder()},
         {"another order",
          {"HVTAGS", "STATEC", "ATTR2", "HVPICTURES", "ATTR0", "TW1", "ATTR3", "CONTENTC", "ATTR1"}},
         {"without the picture list",
@@ -349,8 +331,7 @@ TEST(ProjectFile, FilesWithoutSomeSectionsOrInAnotherOrderLoad)
         {"the tree alone", {"TW1"}},
     };
     for (const auto& c : cases) {
-        QByteArray file;
-        for (const QByteArray& name : c.order) file += sections.value(name);
+        const QByteArray file = filewithsections(whole, c.order);
         // The workbench as it stood: six documents, so its counter is 7.
         WorkbenchProject live(program.path());
         for (int i = 0; i < 6; ++i) live.adddocument(live.nodeat(0), QStringLiteral("/old"));
@@ -488,6 +469,58 @@ TEST(ProjectFile, MarkersInsideALineAreText)
     EXPECT_EQ(back.attributes(1).description, QStringLiteral(" </ATTR2><ATTR3>x"));
     EXPECT_EQ(back.picturelist(), project.picturelist());
     EXPECT_EQ(back.doc_slot_counter(), 2);
+}
+
+// Every section's markers in every text the writer writes: the file it writes loads again as
+// the same project, or, for the one text the format cannot hold (the tags text ends at the
+// first "</HVTAGS>"), nothing is written and the file there stays whole.
+TEST(ProjectFile, TextsHoldingMarkersAreSavedSoTheyLoadOrAreRefused)
+{
+    TempDir program;
+    const char* markers[] = {
+        "<TW1>",    "</TW1>",    "<ATTR0>",      "</ATTR0>",      "<ATTR1>",    "</ATTR1>",
+        "<ATTR2>",  "</ATTR2>",  "<ATTR3>",      "</ATTR3>",      "<CONTENTC>", "</CONTENTC>",
+        "<STATEC>", "</STATEC>", "<HVPICTURES>", "</HVPICTURES>", "<HVTAGS>",   "</HVTAGS>"};
+    // Where a text goes: a group's name, a document's path, each attribute, a picture, the tags.
+    enum Place { GroupName, DocumentPath, Tags, Title, Description, TopLine, Picture, TagsText };
+    const Place places[] = {GroupName,   DocumentPath, Tags,    Title,
+                            Description, TopLine,      Picture, TagsText};
+    const QString path = program.file(QStringLiteral("p.ccp"));
+    const QByteArray old = "<TW1>0{1}0{2}-1{3}old\r\n</TW1>\r\n";
+    for (const char* marker : markers) {
+        const QString m = QString::fromLatin1(marker);
+        // The marker alone, on a line of its own, and inside a text.
+        const QString texts[] = {m, QStringLiteral("a\r\n") + m + QStringLiteral("\r\nb"),
+                                 QStringLiteral("x") + m + QStringLiteral("y")};
+        for (const Place place : places) {
+            for (const QString& text : texts) {
+                WorkbenchProject project(program.path());
+                const int doc = project.adddocument(project.nodeat(0), QStringLiteral("/d/a.htm"));
+                if (place == GroupName) project.settext(project.nodeat(0), text);
+                if (place == DocumentPath) project.settext(doc, text);
+                if (place >= Tags && place <= TopLine)
+                    project.setattribute(project.slot(doc), AttributeField(place - Tags), text);
+                if (place == Picture) project.setpicturelist({text, QStringLiteral("/p/b.jpg")});
+                if (place == TagsText) project.settagstext(text);
+                program.write(QStringLiteral("p.ccp"), old);
+                const bool refused = place == TagsText && m == QStringLiteral("</HVTAGS>");
+                const std::string what = std::string(marker) + " in place " +
+                                         std::to_string(int(place)) + ": " + text.toStdString();
+                EXPECT_EQ(projectfitsfile(project), !refused) << what;
+                if (refused) {
+                    EXPECT_FALSE(SaveElevateProj(project, path)) << what;
+                    EXPECT_EQ(program.read(QStringLiteral("p.ccp")), old) << what;
+                    continue;
+                }
+                ASSERT_TRUE(SaveElevateProj(project, path)) << what;
+                WorkbenchProject back(program.path());
+                ASSERT_EQ(LoadElevateProj(back, path), ProjectLoad::Loaded) << what;
+                EXPECT_EQ(projectfiletext(back), projectfiletext(project)) << what;
+                EXPECT_EQ(back.nodecount(), 2) << what;
+                EXPECT_EQ(back.picturelist().size(), place == Picture ? 2 : 0) << what;
+            }
+        }
+    }
 }
 
 // What the writer puts on a node line stays one line: a name with a line break (no command

@@ -13,6 +13,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     WorkbenchProject project(fuzz::folder());
     project.adddocument(project.nodeat(0), QStringLiteral("/open/document.htm"));
     project.setattribute(1, TitleField, QStringLiteral("open"));
+    // What a file without their sections leaves as it was.
+    project.appendpicture(QStringLiteral("/open/picture.jpg"));
+    project.settagstext(QStringLiteral("open,tags"));
     const QString before = projectfiletext(project);
     if (LoadElevateProj(project, in) != ProjectLoad::Loaded) {
         fuzz::check(projectfiletext(project) == before, "a refused file changed the project");

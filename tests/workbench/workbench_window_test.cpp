@@ -1,6 +1,9 @@
 #include "documents/broken_projects.h"
 #include "documents/project_file.h"
+#include "documents/project_sections.h"
 #include "support/wait_until.h"
+#include "ui_project_tags_window.h"
+#include "workbench/project_tags_window.h"
 #include "workbench_fixture.h"
 
 #include <QAccessible>
@@ -24,17 +27,33 @@ using hv::test::WorkbenchFixture;
 
 class WorkbenchWindow : public WorkbenchFixture {
 protected:
-    void type(const QString& text)
+    void type(const QString& text, QWidget* into = nullptr)
     {
-        ui().SynEdit1->setFocus();
+        if (!into) into = ui().SynEdit1;
+        into->setFocus();
         // Key by key, as typed; letters without a key code of their own (Cyrillic) come as
         // their text.
         for (QChar c : text) {
             QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
             QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
-            QApplication::sendEvent(ui().SynEdit1, &press);
-            QApplication::sendEvent(ui().SynEdit1, &release);
+            QApplication::sendEvent(into, &press);
+            QApplication::sendEvent(into, &release);
         }
+    }
+    // "управление метками проекта": the window opened from the toolbar, the text typed into its
+    // list (unless null), closed; what it showed on opening.
+    QString projecttags(const QString* typed = nullptr)
+    {
+        pressbutton(ui().ToolButton23);
+        workbench::TForm53& tags = window->tagswindow();
+        EXPECT_TRUE(tags.isVisible());
+        const QString shown = tags.ui->RichEdit1->toPlainText();
+        if (typed) {
+            tags.ui->RichEdit1->clear();
+            type(*typed, tags.ui->RichEdit1);
+        }
+        tags.close();
+        return shown;
     }
     void pressbutton(QAction* action)
     {
@@ -328,8 +347,9 @@ TEST_F(WorkbenchWindow, ProjectIsSavedAndLoadedThroughTheToolbar)
     EXPECT_EQ(window->statustext(), QStringLiteral(" всего документов: 1"));
 }
 
-// "загрузить проект" on a file cut short or on random bytes: the message, and the open project,
-// the editor and the caption as they were.
+// "загрузить проект" on a file cut short, on random bytes, or on one whose document has the
+// slot -1 (a group's "no slot", which no title typed for it could keep): the message, and the
+// open project (its tree, attributes and tags), the editor and the caption as they were.
 TEST_F(WorkbenchWindow, ACutProjectFileChangesNothingThroughTheToolbar)
 {
     documents::WorkbenchProject saved(program.path());
@@ -337,14 +357,20 @@ TEST_F(WorkbenchWindow, ACutProjectFileChangesNothingThroughTheToolbar)
         saved.adddocument(saved.nodeat(0), docs.write(QStringLiteral("s%1.htm").arg(i), "s"));
     saved.setattribute(2, documents::TitleField, QStringLiteral("Заголовок"));
     ASSERT_TRUE(documents::SaveElevateProj(saved, program.file(QStringLiteral("whole.ccp"))));
+    const QByteArray whole = program.read(QStringLiteral("whole.ccp"));
+    QList<QByteArray> files = documents::test::brokenprojectfiles(whole);
+    files << QByteArray(whole).replace("1{1}2{2}0{3}", "1{1}-1{2}0{3}");
+    ASSERT_NE(files.back(), whole);
 
     const int a = add(QStringLiteral("a.htm"), "alpha");
     click(a);
     type(QStringLiteral("x"));
+    const QString typed = QStringLiteral("кот,пёс");
+    projecttags(&typed);
+    ASSERT_EQ(project.tagstext(), typed);
     const QString title = window->windowTitle();
     const QString before = documents::projectfiletext(project);
-    for (const QByteArray& file :
-         documents::test::brokenprojectfiles(program.read(QStringLiteral("whole.ccp")))) {
+    for (const QByteArray& file : files) {
         messages.clear();
         messages.answeryes();
         messages.answerfile(program.write(QStringLiteral("cut.ccp"), file));
@@ -357,6 +383,89 @@ TEST_F(WorkbenchWindow, ACutProjectFileChangesNothingThroughTheToolbar)
         EXPECT_EQ(window->selectednode(), a);
         EXPECT_EQ(editortext(), QStringLiteral("xalpha\r\n"));
     }
+    EXPECT_EQ(projecttags(), QStringLiteral("кот, пёс"));
+}
+
+// "загрузить проект" of a file without the tags text, the picture list or the slot counter (an
+// earlier version's, or one put together by hand in another order) keeps what the workbench
+// had of them; a file that has them replaces them.
+TEST_F(WorkbenchWindow, LoadingKeepsTheTagsPicturesAndCounterTheFileLacks)
+{
+    documents::WorkbenchProject saved(program.path());
+    saved.adddocument(saved.nodeat(0), docs.write(QStringLiteral("s.htm"), "s"));
+    saved.appendpicture(QStringLiteral("/p/saved.jpg"));
+    saved.settagstext(QStringLiteral("сохранённые"));
+    ASSERT_TRUE(documents::SaveElevateProj(saved, program.file(QStringLiteral("whole.ccp"))));
+    const QByteArray whole = program.read(QStringLiteral("whole.ccp"));
+
+    const documents::test::SectionForm cases[] = {
+        {"the writer's own", documents::test::writersorder()},
+        {"another order, no tags text",
+         {"STATEC", "HVPICTURES", "ATTR1", "TW1", "ATTR0", "ATTR3", "CONTENTC", "ATTR2"}},
+        {"no picture list, no counter", {"HVTAGS", "ATTR0", "TW1", "ATTR1", "ATTR2", "ATTR3"}},
+        {"the tree alone", {"TW1"}},
+    };
+    for (const auto& c : cases) {
+        // The workbench as the user left it: two documents (the next slot is 3), the tags typed
+        // into the tags window, a picture.
+        messages.clear();
+        messages.answeryes();
+        pressbutton(ui().ToolButton4);
+        add(QStringLiteral("a.htm"), "a");
+        add(QStringLiteral("b.htm"), "b");
+        const QString typed = QStringLiteral("кот,пёс");
+        projecttags(&typed);
+        project.appendpicture(QStringLiteral("/p/open.jpg"));
+
+        messages.answerfile(program.write(QStringLiteral("form.ccp"),
+                                          documents::test::filewithsections(whole, c.order)));
+        pressbutton(ui().ToolButton5);
+        ASSERT_EQ(window->windowTitle(), QStringLiteral("Обработка и импорт контента (") +
+                                             program.file(QStringLiteral("form.ccp")) +
+                                             QLatin1Char(')'))
+            << c.what << messages.texts(QStringLiteral("message")).join(u' ').toStdString();
+        ASSERT_EQ(project.nodecount(), 2) << c.what;
+        const auto has = [&c](const char* name) { return c.order.contains(QByteArray(name)); };
+
+        EXPECT_EQ(projecttags(),
+                  has("HVTAGS") ? QStringLiteral("сохранённые") : QStringLiteral("кот, пёс"))
+            << c.what;
+        EXPECT_EQ(project.picturelist(),
+                  QStringList{has("HVPICTURES") ? QStringLiteral("/p/saved.jpg")
+                                                : QStringLiteral("/p/open.jpg")})
+            << c.what;
+        // The counter shows in the slot of the next document: "создать файл" in the group.
+        click(group());
+        messages.answerfile(docs.file(QStringLiteral("new.htm")));
+        window->preparetreemenu();
+        ui().N4->trigger();
+        ASSERT_EQ(project.nodecount(), 3) << c.what;
+        EXPECT_EQ(project.slot(project.nodeat(2)), has("STATEC") ? 2 : 3) << c.what;
+    }
+}
+
+// A tags text that no project file can give back ("</HVTAGS>" ends the section; no window
+// makes one, as both ways into the tags lower-case them) is refused with a message before
+// anything is written, the documents included.
+TEST_F(WorkbenchWindow, ATagsTextNoFileHoldsIsRefusedBeforeAnythingIsSaved)
+{
+    const int a = add(QStringLiteral("a.htm"), "alpha");
+    click(a);
+    type(QStringLiteral("x"));
+    project.settagstext(QStringLiteral("кот</HVTAGS>пёс"));
+    const QString path = program.file(QStringLiteral("p.ccp"));
+    messages.answerfile(path);
+    pressbutton(ui().ToolButton6);
+    EXPECT_EQ(messages.texts(QStringLiteral("message")),
+              QStringList{QStringLiteral(
+                  "Метки проекта содержат текст \"</HVTAGS>\", который нельзя записать в файл "
+                  "проекта. Уберите его в окне \"управление метками проекта\".\nФайл проекта "
+                  "не сохранен.")});
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_EQ(docs.read(QStringLiteral("a.htm")), QByteArray("alpha"));
+    EXPECT_EQ(project.state(a), ChangedState);
+    EXPECT_TRUE(ui().ToolButton6->isEnabled());
+    EXPECT_TRUE(ui().tw1->isEnabled());
 }
 
 // What a keyboard and a screen reader meet: "авторубрики" shows the arrow of its menu beside
