@@ -14,9 +14,12 @@ struct ItemRecord;
 struct RunSnapshot;
 
 // The template with the item's texts filled in: the repeating boundaries, the title, the
-// boundaries (twice, so that tags their texts bring in are filled too), the source text, the
-// link list's values and the document's address. One pass over the template and the texts where
-// the texts bring in no tag, else the steps one by one. With a time, the template's date tags
+// boundaries (twice, so that tags the user's texts among them bring in are filled too), the
+// source text, the link list's values and the document's address. What a page brings in is
+// never looked at again: only a tag the user wrote (in the template, or marked in a text
+// before or after a boundary, a repeating template, a rule's replacement, user_marks.h) is
+// filled. One pass over the template and the texts where the texts bring in no user's tag,
+// else the steps one by one. With a time, the template's date tags
 // get their values at that time in the same pass; what the date step finds afterwards is then
 // what it would have found after the fill alone.
 void fillitemtexts(QString& text, const RunSnapshot& o, const ItemRecord& it,
