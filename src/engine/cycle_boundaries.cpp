@@ -10,6 +10,7 @@
 #include "text/macros/user_marks.h"
 #include "text/rules/regex_dialect.h"
 
+#include <array>
 #include <bitset>
 #include <functional>
 
@@ -22,11 +23,20 @@ const QString skipword = QStringLiteral("{skip}");
 // Nested placeholders stop here even when each names a new boundary.
 constexpr int nesting_limit = 20;
 
-// A boundary's placeholder as the user's texts carry it (marked, user_marks.h): page text
-// that names a boundary is never filled.
-QString placeholder(int n)
+// Tags 1 to 20 of a form ("<HV_GRAN_%1!>"), as the user's texts carry them (marked,
+// user_marks.h): page text that names them is never filled. Built once; every worker reads them.
+using NumberedTags = std::array<QString, 21>;
+NumberedTags markedtags(const char16_t* form)
 {
-    return markedtag(QStringLiteral("<HV_GRAN_%1!>").arg(n));
+    NumberedTags tags;
+    for (int n = 1; n <= 20; ++n) tags[size_t(n)] = markedtag(QString::fromUtf16(form).arg(n));
+    return tags;
+}
+
+const QString& placeholder(int n)
+{
+    static const NumberedTags tags = markedtags(u"<HV_GRAN_%1!>");
+    return tags[size_t(n)];
 }
 
 // The boundaries being filled in one chain of nested placeholders, by number.
@@ -40,7 +50,7 @@ QString fillnested(const CycleEnvironment& env, const QString& block, QString va
     static const QString anyplaceholder = markedtag(u"<HV_GRAN_");
     if (!value.contains(anyplaceholder)) return value;
     for (int m = 1; m <= 20; ++m) {
-        const QString tag = placeholder(m);
+        const QString& tag = placeholder(m);
         if (!value.contains(tag)) continue;
         const QString inner = chain.test(size_t(m)) || depth >= nesting_limit
                                   ? QString()
@@ -73,7 +83,7 @@ QString cutnested(const CycleEnvironment& env, const QString& block, int n, Chai
     if (!value.isEmpty() && b.opt_boundary_translit) value = translitsimple(value);
     if (!value.isEmpty() && b.opt_boundary_lowercase) value = lowercasetext(value);
     if (!value.isEmpty() && !isemptytext) {
-        const QString own = placeholder(n);
+        const QString& own = placeholder(n);
         value = replaceallci(markusertags(b.opt_boundary_prefix), own, value) + value +
                 replaceallci(markusertags(b.opt_boundary_suffix), own, value);
     }
@@ -96,10 +106,11 @@ QString renderblock(const CycleEnvironment& env, const QString& block, const QSt
     const RunSnapshot& o = env.o;
     static const QString anygran = markedtag(u"[GRAN");
     static const QString valuetag = markedtag(u"[VALUE]");
+    static const NumberedTags grantags = markedtags(u"[GRAN%1]");
     QString rendering = templ;
     if (rendering.contains(anygran)) {
         for (int n = 1; n <= 20; ++n) {
-            const QString tag = markedtag(QStringLiteral("[GRAN%1]").arg(n));
+            const QString& tag = grantags[size_t(n)];
             if (rendering.contains(tag))
                 rendering = replaceall(rendering, tag, cutgranincycle(env, block, n));
         }
