@@ -259,8 +259,10 @@ public:
         const char16_t* t = reinterpret_cast<const char16_t*>(text_.constData());
         std::vector<qsizetype> places;
         bool exact = false;
-        for (qsizetype i = 0; i + m <= text_.size(); ++i) {
-            if (up[t[i]] != w[0]) continue;
+        // Every tag begins with a bracket, which no letter case maps to or from.
+        const QChar bracket(w[0]);
+        for (qsizetype i = text_.indexOf(bracket); i >= 0 && i + m <= text_.size();
+             i = text_.indexOf(bracket, i + 1)) {
             qsizetype k = 0;
             while (k < m && user_[size_t(i + k)] && up[t[i + k]] == w[k]) ++k;
             if (k < m) continue;
@@ -291,23 +293,28 @@ private:
         user_.insert(user_.end(), from.user_.begin() + begin, from.user_.begin() + end);
     }
     // A text whose characters are the user's or not; the tags in it in their marked form are
-    // the user's either way.
+    // the user's either way, found by their marks.
     void append(QStringView value, bool user)
     {
         const FillTagScanner& scan = fillscanner();
-        for (qsizetype i = 0; i < value.size(); ++i) {
-            const int n = value[i] == u'<' || value[i] == u'[' ? scan.markedtagat(value, i) : -1;
-            if (n < 0) {
-                text_.append(value[i]);
-                user_.push_back(user);
-                continue;
-            }
+        const auto plain = [&](qsizetype begin, qsizetype end) {
+            text_.append(value.mid(begin, end - begin));
+            user_.insert(user_.end(), size_t(end - begin), user);
+        };
+        qsizetype copied = 0;
+        for (qsizetype mark = value.indexOf(user_mark, 1); mark > 0;
+             mark = value.indexOf(user_mark, mark + 1)) {
+            const int n = scan.markedtagat(value, mark - 1);
+            if (n < 0) continue;
+            plain(copied, mark - 1);
             const qsizetype m = scan.tag(n).tag.size();
-            text_.append(value[i]);
-            text_.append(value.mid(i + 2, m - 1));
+            text_.append(value[mark - 1]);
+            text_.append(value.mid(mark + 1, m - 1));
             user_.insert(user_.end(), size_t(m), 1);
-            i += m;
+            copied = mark + m;
+            mark = copied - 1;
         }
+        plain(copied, value.size());
     }
 
     QString text_;
