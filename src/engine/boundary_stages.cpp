@@ -14,6 +14,7 @@
 #include "text/html/html_page_analysis.h"
 #include "text/html/html_to_text.h"
 #include "text/macros/macro_random.h"
+#include "text/macros/user_marks.h"
 
 #include <mutex>
 
@@ -139,12 +140,13 @@ StageEnd cutboundaries(ItemContext& c)
         if (bs[i].opt_boundary_on && bs[i].opt_boundary_lowercase) text = lowercasetext(text);
     });
     // The texts before and after know only their own boundary's macro, so they cannot name
-    // each other.
+    // each other. They carry it marked (a run marks the user's texts at its start; marking
+    // again changes nothing), as the template's fill takes the other tags they carry.
     foreachtext(it, [&](size_t i, QString& text) {
         if (!bs[i].opt_boundary_on || it.emptytextflags[i]) return;
-        const QString own = QStringLiteral("<HV_GRAN_%1!>").arg(i + 1);
-        text = replaceallci(bs[i].opt_boundary_prefix, own, text) + text +
-               replaceallci(bs[i].opt_boundary_suffix, own, text);
+        const QString own = markedtag(QStringLiteral("<HV_GRAN_%1!>").arg(i + 1));
+        text = replaceallci(markusertags(bs[i].opt_boundary_prefix), own, text) + text +
+               replaceallci(markusertags(bs[i].opt_boundary_suffix), own, text);
     });
     return StageEnd::next;
 }

@@ -7,8 +7,10 @@
 #include "text/core/text_core.h"
 #include "text/core/transliteration.h"
 #include "text/macros/macro_file_lines.h"
+#include "text/macros/user_marks.h"
 #include "text/rules/regex_dialect.h"
 
+#include <array>
 #include <bitset>
 #include <functional>
 
@@ -21,9 +23,20 @@ const QString skipword = QStringLiteral("{skip}");
 // Nested placeholders stop here even when each names a new boundary.
 constexpr int nesting_limit = 20;
 
-QString placeholder(int n)
+// Tags 1 to 20 of a form ("<HV_GRAN_%1!>"), as the user's texts carry them (marked,
+// user_marks.h): page text that names them is never filled. Built once; every worker reads them.
+using NumberedTags = std::array<QString, 21>;
+NumberedTags markedtags(const char16_t* form)
 {
-    return QStringLiteral("<HV_GRAN_%1!>").arg(n);
+    NumberedTags tags;
+    for (int n = 1; n <= 20; ++n) tags[size_t(n)] = markedtag(QString::fromUtf16(form).arg(n));
+    return tags;
+}
+
+const QString& placeholder(int n)
+{
+    static const NumberedTags tags = markedtags(u"<HV_GRAN_%1!>");
+    return tags[size_t(n)];
 }
 
 // The boundaries being filled in one chain of nested placeholders, by number.
@@ -34,9 +47,10 @@ QString cutnested(const CycleEnvironment& env, const QString& block, int n, Chai
 QString fillnested(const CycleEnvironment& env, const QString& block, QString value, Chain chain,
                    int depth)
 {
-    if (!value.contains(QStringLiteral("<HV_GRAN_"))) return value;
+    static const QString anyplaceholder = markedtag(u"<HV_GRAN_");
+    if (!value.contains(anyplaceholder)) return value;
     for (int m = 1; m <= 20; ++m) {
-        const QString tag = placeholder(m);
+        const QString& tag = placeholder(m);
         if (!value.contains(tag)) continue;
         const QString inner = chain.test(size_t(m)) || depth >= nesting_limit
                                   ? QString()
@@ -53,23 +67,25 @@ QString cutnested(const CycleEnvironment& env, const QString& block, int n, Chai
     chain.set(size_t(n));
     const CutResult cut = cutboundary(block, o, b);
     if (cut.outcome == CutOutcome::abandoned) return {};
-    if (cut.outcome == CutOutcome::notfound)
-        return fillnested(env, block, b.opt_boundary_empty_text, chain, depth);
+    // The boundary's own texts may name boundaries; a run has marked their tags already, and
+    // marking again changes nothing.
+    const QString emptytext = markusertags(b.opt_boundary_empty_text);
+    if (cut.outcome == CutOutcome::notfound) return fillnested(env, block, emptytext, chain, depth);
 
     QString value = trimtext(cut.text);
     if (!b.opt_boundary_rules.isEmpty() && !value.isEmpty())
         value = applyrules(value, b.opt_boundary_rules, true);
-    bool emptytext = false;
-    if (value.isEmpty() && !b.opt_boundary_empty_text.isEmpty()) {
-        value = b.opt_boundary_empty_text;
-        emptytext = true;
+    bool isemptytext = false;
+    if (value.isEmpty() && !emptytext.isEmpty()) {
+        value = emptytext;
+        isemptytext = true;
     }
     if (!value.isEmpty() && b.opt_boundary_translit) value = translitsimple(value);
     if (!value.isEmpty() && b.opt_boundary_lowercase) value = lowercasetext(value);
-    if (!value.isEmpty() && !emptytext) {
-        const QString own = placeholder(n);
-        value = replaceallci(b.opt_boundary_prefix, own, value) + value +
-                replaceallci(b.opt_boundary_suffix, own, value);
+    if (!value.isEmpty() && !isemptytext) {
+        const QString& own = placeholder(n);
+        value = replaceallci(markusertags(b.opt_boundary_prefix), own, value) + value +
+                replaceallci(markusertags(b.opt_boundary_suffix), own, value);
     }
     value = fillnested(env, block, value, chain, depth);
     if (o.opt_replace_enabled && !value.isEmpty() &&
@@ -81,14 +97,20 @@ QString cutnested(const CycleEnvironment& env, const QString& block, int n, Chai
     return value;
 }
 
-QString renderblock(const CycleEnvironment& env, const QString& block, const CycleOptions& cycle)
+// The block rendered through the repeating boundary's template, given with its tags marked:
+// the template's "[GRANn]" and "[VALUE]", and those the user's texts that go in with them
+// carry (texts before and after a boundary, a file's lines), are filled; the same tags in
+// the block's text are text.
+QString renderblock(const CycleEnvironment& env, const QString& block, const QString& templ)
 {
     const RunSnapshot& o = env.o;
-    QString rendering =
-        cycle.opt_cycle_template.isEmpty() ? QStringLiteral("[VALUE]") : cycle.opt_cycle_template;
-    if (rendering.contains(QStringLiteral("[GRAN"))) {
+    static const QString anygran = markedtag(u"[GRAN");
+    static const QString valuetag = markedtag(u"[VALUE]");
+    static const NumberedTags grantags = markedtags(u"[GRAN%1]");
+    QString rendering = templ;
+    if (rendering.contains(anygran)) {
         for (int n = 1; n <= 20; ++n) {
-            const QString tag = QStringLiteral("[GRAN%1]").arg(n);
+            const QString& tag = grantags[size_t(n)];
             if (rendering.contains(tag))
                 rendering = replaceall(rendering, tag, cutgranincycle(env, block, n));
         }
@@ -101,11 +123,19 @@ QString renderblock(const CycleEnvironment& env, const QString& block, const Cyc
         } catch (const RegexError&) {
         }
     }
-    rendering = replaceall(rendering, QStringLiteral("[VALUE]"), block);
+    rendering = replaceall(rendering, valuetag, block);
     if (o.opt_replace_enabled && o.opt_replace_everywhere)
         rendering = applyreplacerules(o, rendering);
     if (o.opt_htm_to_txt) rendering = converttext(o, rendering);
     return rendering;
+}
+
+// A repeating boundary's template as the blocks are rendered through it: "[VALUE]" when it is
+// empty, its tags marked as the user's.
+QString rendertemplate(const CycleOptions& cycle)
+{
+    return cycle.opt_cycle_template.isEmpty() ? markedtag(u"[VALUE]")
+                                              : markusertags(cycle.opt_cycle_template);
 }
 
 } // namespace
@@ -161,12 +191,13 @@ QString parsecyclegran(const CycleEnvironment& env, const QString& source,
                        const CycleOptions& cycle)
 {
     QString result;
+    const QString templ = rendertemplate(cycle);
     foreachblock(source, cycle, cycle.opt_cycle_max_count, [&](const QString& block) {
         if (block.isEmpty()) {
             if (!result.isEmpty()) result += env.o.opt_cycle_separator;
             return true;
         }
-        const QString rendering = renderblock(env, block, cycle);
+        const QString rendering = renderblock(env, block, templ);
         if (result.isEmpty())
             result = rendering;
         else
@@ -181,8 +212,9 @@ QStringList collectcyclegranall(const CycleEnvironment& env, const QString& sour
 {
     const RunSnapshot& o = env.o;
     QStringList blocks;
+    const QString templ = rendertemplate(cycle);
     foreachblock(source, cycle, cycle.opt_cycle_max_count, [&](const QString& block) {
-        QString entry = block.isEmpty() ? QString() : trimtext(renderblock(env, block, cycle));
+        QString entry = block.isEmpty() ? QString() : trimtext(renderblock(env, block, templ));
         if (o.opt_one_line || o.output_is_csv) entry = convertoneline(o, entry);
         blocks << entry;
         return blocks.size() < cycle_all_block_limit;

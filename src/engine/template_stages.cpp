@@ -39,25 +39,6 @@ constexpr std::string_view late_part = "download_files";
 constexpr std::string_view filters_part = "keywords_and_pictures";
 constexpr std::string_view last_part = "<NIMG>";
 
-// The worker's own replacement: every occurrence, any letter case, once the tag is there.
-void fill(QString& text, const QString& tag, const QString& value)
-{
-    if (text.contains(tag)) text = replaceallci(text, tag, value);
-}
-
-void fillboundarymacros(QString& text, const ItemRecord& it)
-{
-    for (size_t k = 0; k < it.cycletexts.size(); ++k)
-        fill(text, QStringLiteral("<HV_CYCLE_GRAN_%1!>").arg(k + 1), it.cycletexts[k]);
-    fill(text, QStringLiteral("<HV_CYCLE_GRAN_ALL!>"), it.allcyclestext);
-}
-
-void fillordinarymacros(QString& text, const ItemRecord& it)
-{
-    for (size_t n = 0; n < it.boundarytexts.size(); ++n)
-        fill(text, QStringLiteral("<HV_GRAN_%1!>").arg(n + 1), it.boundarytexts[n]);
-}
-
 QString headertext(const RunSnapshot& o, const ItemRecord& it)
 {
     return it.titletext.isEmpty() ? QString()
@@ -213,6 +194,17 @@ public:
         }
         return -1;
     }
+    // The tag whose marked form (user_marks.h) starts at `i`, or -1: a tag a user's text
+    // brought into an item's text.
+    int markedtagat(QStringView text, qsizetype i) const
+    {
+        if (i + 1 >= text.size() || text[i + 1] != user_mark) return -1;
+        std::array<char16_t, 32> plain;
+        const qsizetype m = std::min<qsizetype>(text.size() - i - 1, qsizetype(plain.size()));
+        plain[0] = text[i].unicode();
+        for (qsizetype k = 1; k < m; ++k) plain[size_t(k)] = text[i + 1 + k].unicode();
+        return tagat(QStringView(plain.data(), m), 0);
+    }
     // The next bracket that may open a tag at or after `from`, or the text's size.
     static qsizetype nextbracket(QStringView text, qsizetype from)
     {
@@ -242,22 +234,122 @@ private:
 
 } // namespace
 
+namespace {
+
+const FillTagScanner& fillscanner();
+
+// The text the steps fill, and for each of its characters whether the user wrote it: the
+// template's characters, and in the item's texts the tags the user's own texts carried in
+// (in their marked form, user_marks.h), which take their plain form here. A tag is filled only
+// where all its characters are the user's, so what a text brings in from a page is copied and
+// never looked at again, while a tag the user wrote in a text before a boundary or in a
+// repeating template is filled by the steps after the one that put it in, as the second pass
+// is there for.
+class OwnedText {
+public:
+    explicit OwnedText(const QString& templ) { append(templ, true); }
+
+    // Every place where the tag stands in the user's characters, in any letter case, gets the
+    // value, when one of them is in the tag's own case.
+    void fill(const QString& tag, const QString& value)
+    {
+        const char16_t* up = platformuppertable();
+        const char16_t* w = reinterpret_cast<const char16_t*>(tag.constData());
+        const qsizetype m = tag.size();
+        const char16_t* t = reinterpret_cast<const char16_t*>(text_.constData());
+        std::vector<qsizetype> places;
+        bool exact = false;
+        // Every tag begins with a bracket, which no letter case maps to or from.
+        const QChar bracket(w[0]);
+        for (qsizetype i = text_.indexOf(bracket); i >= 0 && i + m <= text_.size();
+             i = text_.indexOf(bracket, i + 1)) {
+            qsizetype k = 0;
+            while (k < m && user_[size_t(i + k)] && up[t[i + k]] == w[k]) ++k;
+            if (k < m) continue;
+            places.push_back(i);
+            exact = exact || std::equal(w, w + m, t + i);
+            i += m - 1;
+        }
+        if (!exact) return;
+        OwnedText filled;
+        qsizetype copied = 0;
+        for (const qsizetype at : places) {
+            filled.copy(*this, copied, at);
+            filled.append(value, false);
+            copied = at + m;
+        }
+        filled.copy(*this, copied, text_.size());
+        *this = std::move(filled);
+    }
+
+    QString text() && { return std::move(text_); }
+
+private:
+    OwnedText() = default;
+
+    void copy(const OwnedText& from, qsizetype begin, qsizetype end)
+    {
+        text_.append(QStringView(from.text_).mid(begin, end - begin));
+        user_.insert(user_.end(), from.user_.begin() + begin, from.user_.begin() + end);
+    }
+    // A text whose characters are the user's or not; the tags in it in their marked form are
+    // the user's either way, found by their marks.
+    void append(QStringView value, bool user)
+    {
+        const FillTagScanner& scan = fillscanner();
+        const auto plain = [&](qsizetype begin, qsizetype end) {
+            text_.append(value.mid(begin, end - begin));
+            user_.insert(user_.end(), size_t(end - begin), user);
+        };
+        qsizetype copied = 0;
+        for (qsizetype mark = value.indexOf(user_mark, 1); mark > 0;
+             mark = value.indexOf(user_mark, mark + 1)) {
+            const int n = scan.markedtagat(value, mark - 1);
+            if (n < 0) continue;
+            plain(copied, mark - 1);
+            const qsizetype m = scan.tag(n).tag.size();
+            text_.append(value[mark - 1]);
+            text_.append(value.mid(mark + 1, m - 1));
+            user_.insert(user_.end(), size_t(m), 1);
+            copied = mark + m;
+            mark = copied - 1;
+        }
+        plain(copied, value.size());
+    }
+
+    QString text_;
+    std::vector<char> user_;
+};
+
+} // namespace
+
 void fillitemtextsstepwise(QString& text, const RunSnapshot& o, const ItemRecord& it)
 {
-    fillboundarymacros(text, it);
-    fill(text, QStringLiteral("<HV_HEADER!>"), headertext(o, it));
-    fill(text, QStringLiteral("<HV_AUTO_HEADER!>"), it.titletext);
-    fillordinarymacros(text, it);
-    // Once more, for the macros the texts of the first pass brought in.
-    fillboundarymacros(text, it);
-    fillordinarymacros(text, it);
-    fill(text, QStringLiteral("[DOCSOURCE]"), it.sourcetext);
+    OwnedText owned(text);
+    const auto cycles = [&] {
+        for (size_t k = 0; k < it.cycletexts.size(); ++k)
+            owned.fill(QStringLiteral("<HV_CYCLE_GRAN_%1!>").arg(k + 1), it.cycletexts[k]);
+        owned.fill(QStringLiteral("<HV_CYCLE_GRAN_ALL!>"), it.allcyclestext);
+    };
+    const auto boundaries = [&] {
+        for (size_t n = 0; n < it.boundarytexts.size(); ++n)
+            owned.fill(QStringLiteral("<HV_GRAN_%1!>").arg(n + 1), it.boundarytexts[n]);
+    };
+    cycles();
+    owned.fill(QStringLiteral("<HV_HEADER!>"), headertext(o, it));
+    owned.fill(QStringLiteral("<HV_AUTO_HEADER!>"), it.titletext);
+    boundaries();
+    // Once more, for the tags the user's texts among the first pass's brought in.
+    cycles();
+    boundaries();
+    owned.fill(QStringLiteral("[DOCSOURCE]"), it.sourcetext);
     // The link list's values are data like the page: link lists are often harvested.
-    fill(text, QStringLiteral("<FOLDER>"), inerttext(it.folderparameter));
-    fill(text, QStringLiteral("[PARAM]"), inerttext(it.parametervalue));
-    fill(text, QStringLiteral("<HV_AUTO!>"), it.autotext);
-    fill(text, QStringLiteral("<HV_DOCURL!>"), inerttext(it.documentaddress));
-    fill(text, QStringLiteral("<HV_DOCPATH!>"), inerttext(documentpath(it)));
+    owned.fill(QStringLiteral("<FOLDER>"), inerttext(it.folderparameter));
+    owned.fill(QStringLiteral("[PARAM]"), inerttext(it.parametervalue));
+    owned.fill(QStringLiteral("<HV_AUTO!>"), it.autotext);
+    owned.fill(QStringLiteral("<HV_DOCURL!>"), inerttext(it.documentaddress));
+    owned.fill(QStringLiteral("<HV_DOCPATH!>"), inerttext(documentpath(it)));
+    text = std::move(owned).text();
 }
 
 namespace {
@@ -324,8 +416,8 @@ const TemplatePart& templatepart()
 
 enum class OnePass {
     done,
-    // A text brings in a fill tag, or one runs across the edges of the pieces: the steps one by
-    // one fill the template.
+    // A user's text brings in a fill tag, or one runs across the edges of the pieces: the steps
+    // one by one fill the template.
     stepwise,
     // A "[COUNT]" comes in with the texts, or a step before "[COUNT]" is to run: the pass is
     // made again leaving "[COUNT]" to its step.
@@ -491,7 +583,9 @@ OnePass fillonce(QString& out, QStringView templ, const RunSnapshot& o, const It
                 const QStringView text(value);
                 const bool whole =
                     copyandlook(w + at, v, value.size(), part.firsts.data(), [&](qsizetype i) {
-                        if (scan.tagat(text, i) >= 0) {
+                        // A tag a user's text brought in is for the steps to fill; the same
+                        // tag in page text is text, copied like the rest.
+                        if (scan.markedtagat(text, i) >= 0) {
                             end = OnePass::stepwise;
                             return false;
                         }
@@ -547,13 +641,14 @@ void fillitemtexts(QString& text, const RunSnapshot& o, const ItemRecord& it, co
 void filltemplate(QString& out, const QString& templ, const RunSnapshot& o, const ItemRecord& it,
                   const QDateTime* now, std::vector<char>& present, bool count)
 {
-    // The steps one by one fill a tag only when it stands in the text in its own letter case,
-    // then every occurrence in any case; the texts they bring in are looked at by the steps
-    // after them. When nothing brought in makes a tag (neither inside a text nor across the
-    // edges of the pieces), that comes down to: each tag written in its own case somewhere in
-    // the template is filled everywhere, the others stay. That is built here in one pass that
-    // reads the template and each text once, and on its way finds whatever would make a tag,
-    // else the steps run one by one.
+    // The steps one by one fill a tag only when it stands in the user's characters in its own
+    // letter case, then every such occurrence in any case; of what they bring in, only the
+    // tags the user's own texts carried (marked) are looked at by the steps after them, page
+    // text never. When no text brings in such a tag and no tag runs across the edges of the
+    // pieces, that comes down to: each tag written in its own case somewhere in the template is
+    // filled everywhere in it, the others stay. That is built here in one pass that reads the
+    // template and each text once, and on its way finds whatever the steps would fill, else
+    // the steps run one by one.
     //
     // With a time, the date tags of the template are filled in the same pass. Their values hold
     // no bracket, so they neither make nor break a date tag; date tags the texts bring in stay

@@ -7,11 +7,15 @@ namespace hv::engine {
 
 void markusertexts(RunSnapshot& s)
 {
-    const auto whole = [](QString& text) { text = markuseropeners(text); };
+    // The output template's own tags are filled as it writes them; it needs the openers only.
+    const auto templ = [](QString& text) { text = markuseropeners(text); };
+    // Texts that go into an item's texts: their tags too, so the fill tells them from the
+    // page's.
+    const auto whole = [](QString& text) { text = markusertags(markuseropeners(text)); };
     // The rules keep finding what they find in page text; only what they write is the user's.
-    const auto rules = [](QString& text) { text = markrulereplacements(text); };
-    whole(s.opt_template);
-    whole(s.opt_fallback_text);
+    const auto rules = [](QString& text) { text = markruletags(markrulereplacements(text)); };
+    templ(s.opt_template);
+    templ(s.opt_fallback_text);
     whole(s.opt_title_open_tag);
     whole(s.opt_title_close_tag);
     rules(s.opt_replace_rules);

@@ -6,11 +6,12 @@
 #include "text/files/file_helpers.h"
 #include "text/files/output_writers.h"
 #include "text/macros/macro_file_lines.h"
-#include "text/macros/user_marks.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSet>
+
+#include <algorithm>
 
 namespace hv::exporting {
 
@@ -42,12 +43,20 @@ QString htmltext(const QString& text)
     return out.replace(u'>', QStringLiteral("&gt;"));
 }
 
+// A document's text, title or group name as a page shows it: as it is, but for a NUL, which
+// would end the whole page when its lines are split.
+QString pagevalue(QString text)
+{
+    if (text.contains(QChar(0))) text.replace(QChar(0), QChar(QChar::ReplacementCharacter));
+    return text;
+}
+
 // What a link to a document and its page's title line show: the title as the user wrote it,
 // or else the file name as text.
 QString linkedtitle(const ExportNode& node)
 {
-    if (!node.attributes.title.isEmpty()) return inerttext(node.attributes.title);
-    return htmltext(inerttext(gettitleorname(node)));
+    if (!node.attributes.title.isEmpty()) return pagevalue(node.attributes.title);
+    return htmltext(pagevalue(gettitleorname(node)));
 }
 
 // The page name a document's file name gives, without its extension. Leading dots go first: a
@@ -271,13 +280,70 @@ QString linktarget(const QString& name)
     return out;
 }
 
-QString putvalue(const QString& page, const QString& macro, const QString& value)
+SitePageText::SitePageText(const QString& usertext)
 {
-    const qsizetype at = page.indexOf(macro);
-    if (at < 0) return page;
-    QString filled = page;
-    filled.replace(at, macro.size(), value);
-    return joinlines(splitlines(filled));
+    normalize(usertext, std::vector<char>(size_t(usertext.size()), 1));
+}
+
+void SitePageText::put(const QString& macro, const QString& value, bool uservalue)
+{
+    const qsizetype at = find(macro);
+    if (at < 0) return;
+    const QString text = text_.left(at) + value + QStringView(text_).mid(at + macro.size());
+    std::vector<char> user(user_.begin(), user_.begin() + at);
+    user.insert(user.end(), size_t(value.size()), uservalue ? 1 : 0);
+    user.insert(user.end(), user_.begin() + at + macro.size(), user_.end());
+    normalize(text, user);
+}
+
+bool SitePageText::holds(const QString& macro) const
+{
+    return find(macro) >= 0;
+}
+
+void SitePageText::expandfiles(std::int64_t line)
+{
+    QString out;
+    for (qsizetype at = 0; at < text_.size();) {
+        qsizetype end = at;
+        while (end < text_.size() && user_[size_t(end)] == user_[size_t(at)]) ++end;
+        const QString part = text_.mid(at, end - at);
+        out += user_[size_t(at)] && part.contains(QStringLiteral("<FILE="))
+                   ? expandfilemacrosimple(part, line)
+                   : part;
+        at = end;
+    }
+    text_ = out;
+}
+
+qsizetype SitePageText::find(const QString& macro) const
+{
+    for (qsizetype at = text_.indexOf(macro); at >= 0; at = text_.indexOf(macro, at + 1)) {
+        const auto begin = user_.begin() + at;
+        if (std::all_of(begin, begin + macro.size(), [](char c) { return c != 0; })) return at;
+    }
+    return -1;
+}
+
+void SitePageText::normalize(const QString& text, const std::vector<char>& user)
+{
+    // joinlines(splitlines(text)), each character keeping whose it is.
+    text_.clear();
+    user_.clear();
+    text_.reserve(text.size() + 2);
+    user_.reserve(size_t(text.size()) + 2);
+    qsizetype n = text.indexOf(QChar(0));
+    if (n < 0) n = text.size();
+    const QStringView t = QStringView(text).left(n);
+    for (qsizetype start = 0; start < n;) {
+        const qsizetype i = findanyof(t, start, u"\r\n");
+        text_.append(t.mid(start, i - start));
+        user_.insert(user_.end(), user.begin() + start, user.begin() + i);
+        text_.append(CRLF);
+        user_.insert(user_.end(), 2, 1);
+        if (i >= n) break;
+        start = i + ((t[i] == CR && i + 1 < n && t[i + 1] == LF) ? 2 : 1);
+    }
 }
 
 std::vector<SitePage> buildsite(const ExportDocuments& docs, const SiteOptions& o,
@@ -288,11 +354,11 @@ std::vector<SitePage> buildsite(const ExportDocuments& docs, const SiteOptions& 
     const SiteLanguage lang = sitelanguage(o.language);
     const QString ext = o.php ? QStringLiteral(".php") : QStringLiteral(".htm");
     const QString folder = documentfolder(o.folder) + u'/';
-    // Only the user's texts (the template and the custom blocks) may hold macros that read
-    // files; what the documents bring in is text.
-    const QString usertemplate = joinlines(splitlines(markuseropeners(o.templatetext)));
+    // Only the user's texts (the template and the custom blocks) hold macros; what the
+    // documents bring in is text, never searched for one.
+    const QString usertemplate = joinlines(splitlines(o.templatetext));
     QString custom[3];
-    for (int k = 0; k < 3; ++k) custom[k] = joinlines(splitlines(markuseropeners(o.custom[k])));
+    for (int k = 0; k < 3; ++k) custom[k] = joinlines(splitlines(o.custom[k]));
     const int count = int(docs.nodes.size());
 
     std::vector<std::vector<int>> children(static_cast<size_t>(count));
@@ -312,7 +378,7 @@ std::vector<SitePage> buildsite(const ExportDocuments& docs, const SiteOptions& 
         }
         const ExportNode& node = docs.nodes[size_t(i)];
         if (node.group) continue;
-        QString content = inerttext(docs.documenttext(node));
+        QString content = pagevalue(docs.documenttext(node));
         if (o.titleatstart)
             content = joinlines({o.titleopen + linkedtitle(node) + o.titleclose}) + content;
         contents[size_t(i)] = content;
@@ -324,7 +390,7 @@ std::vector<SitePage> buildsite(const ExportDocuments& docs, const SiteOptions& 
     int pageno = 0;
     for (const ExportNode& group : docs.nodes) {
         if (!group.group || children[size_t(group.index)].empty()) continue;
-        const QString name = inerttext(group.text);
+        const QString name = pagevalue(group.text);
         QString indent;
         for (int l = 0; l < group.level; ++l) indent += QStringLiteral("&nbsp;&nbsp&nbsp;");
         if (group.level > 0) indent += QStringLiteral("- ");
@@ -359,7 +425,7 @@ std::vector<SitePage> buildsite(const ExportDocuments& docs, const SiteOptions& 
             const QString docpage = linktarget(pagenames[size_t(child)]);
             bool whole = false;
             const QString announce =
-                inerttext(makeannounce(docs.documenttext(doc), o.announcelength, &whole));
+                pagevalue(makeannounce(docs.documenttext(doc), o.announcelength, &whole));
             const QString more =
                 whole ? QString() : QStringLiteral(" <a href=\"") + docpage + lang.readmore;
             listings[size_t(pageno)].lines
@@ -379,69 +445,67 @@ std::vector<SitePage> buildsite(const ExportDocuments& docs, const SiteOptions& 
     const QString menutext = joinlines(menu);
 
     std::vector<SitePage> pages;
-    const auto encode = [&o](QString text) {
-        removemarks(text);
+    const auto encode = [&o](const QString& text) {
         return o.utf8 ? utf8withmark(text) : encode1251withreferences(text);
     };
-    const auto withcustom = [&custom](QString page) {
-        page = putvalue(page, QStringLiteral("<HV_CUSTOM!>"), custom[0]);
-        page = putvalue(page, QStringLiteral("<HV_CUSTOM2!>"), custom[1]);
-        return putvalue(page, QStringLiteral("<HV_CUSTOM3!>"), custom[2]);
+    // The custom blocks are the user's own code: a macro in one is filled by a later step.
+    const auto withcustom = [&custom](SitePageText& page) {
+        page.put(QStringLiteral("<HV_CUSTOM!>"), custom[0], true);
+        page.put(QStringLiteral("<HV_CUSTOM2!>"), custom[1], true);
+        page.put(QStringLiteral("<HV_CUSTOM3!>"), custom[2], true);
     };
 
     // Third pass: the document pages.
     QStringList sitemap;
     int documentpages = 0;
-    {
-        const MarkedOpeners marked(true);
-        for (int i = 0; i < count; ++i) {
-            const ExportNode& node = docs.nodes[size_t(i)];
-            if (node.group) continue;
-            QString page = putvalue(usertemplate, QStringLiteral("<HV_MENU!>"), menutext);
-            page = putvalue(page, QStringLiteral("<HV_CONTENT!>"), contents[size_t(i)]);
-            page = withcustom(page);
-            page = putvalue(page, QStringLiteral("<HV_META!>"),
-                            inerttext(makedochead(node, o.sitename, o.utf8)));
-            page = putvalue(page, QStringLiteral("<HV_TITLE!>"), inerttext(node.attributes.title));
-            page = putvalue(page, QStringLiteral("<HV_DESCRIPTION!>"),
-                            inerttext(node.attributes.description));
-            page = putvalue(page, QStringLiteral("<HV_TAGS!>"), inerttext(node.attributes.tags));
-            if (page.contains(QStringLiteral("<FILE=")))
-                page = expandfilemacrosimple(page, documentpages);
-            pages.push_back({folder + pagenames[size_t(i)], encode(page)});
-            ++documentpages;
-            const QString docpage = linktarget(pagenames[size_t(i)]);
-            sitemap << o.listopen + QStringLiteral("<a href=\"") + docpage + QStringLiteral("\">") +
-                           linkedtitle(node) + QStringLiteral("</a>") + o.listclose;
-        }
+    for (int i = 0; i < count; ++i) {
+        const ExportNode& node = docs.nodes[size_t(i)];
+        if (node.group) continue;
+        SitePageText page(usertemplate);
+        page.put(QStringLiteral("<HV_MENU!>"), menutext);
+        page.put(QStringLiteral("<HV_CONTENT!>"), contents[size_t(i)]);
+        withcustom(page);
+        page.put(QStringLiteral("<HV_META!>"), pagevalue(makedochead(node, o.sitename, o.utf8)));
+        page.put(QStringLiteral("<HV_TITLE!>"), pagevalue(node.attributes.title));
+        page.put(QStringLiteral("<HV_DESCRIPTION!>"), pagevalue(node.attributes.description));
+        page.put(QStringLiteral("<HV_TAGS!>"), pagevalue(node.attributes.tags));
+        page.expandfiles(documentpages);
+        pages.push_back({folder + pagenames[size_t(i)], encode(page.text())});
+        ++documentpages;
+        const QString docpage = linktarget(pagenames[size_t(i)]);
+        sitemap << o.listopen + QStringLiteral("<a href=\"") + docpage + QStringLiteral("\">") +
+                       linkedtitle(node) + QStringLiteral("</a>") + o.listclose;
     }
 
     // Fourth pass: the listing pages.
     for (size_t p = 0; p < listings.size(); ++p) {
-        QString page = putvalue(usertemplate, QStringLiteral("<HV_MENU!>"), menutext);
-        page = putvalue(page, QStringLiteral("<HV_CONTENT!>"), joinlines(listings[p].lines));
-        page = withcustom(page);
-        page = putvalue(page, QStringLiteral("<HV_META!>"),
-                        makelistinghead(listings[p].title, o.sitename, o.utf8));
-        page = putvalue(page, QStringLiteral("<HV_TITLE!>"), QStringLiteral("category"));
-        page = putvalue(page, QStringLiteral("<HV_DESCRIPTION!>"), QString());
-        page = putvalue(page, QStringLiteral("<HV_TAGS!>"), QString());
-        pages.push_back({folder + listingname(int(p), ext), encode(page)});
+        SitePageText page(usertemplate);
+        page.put(QStringLiteral("<HV_MENU!>"), menutext);
+        page.put(QStringLiteral("<HV_CONTENT!>"), joinlines(listings[p].lines));
+        withcustom(page);
+        page.put(QStringLiteral("<HV_META!>"),
+                 makelistinghead(listings[p].title, o.sitename, o.utf8));
+        page.put(QStringLiteral("<HV_TITLE!>"), QStringLiteral("category"));
+        page.put(QStringLiteral("<HV_DESCRIPTION!>"), QString());
+        page.put(QStringLiteral("<HV_TAGS!>"), QString());
+        pages.push_back({folder + listingname(int(p), ext), encode(page.text())});
     }
 
     // The sitemap page.
-    QString page = putvalue(usertemplate, QStringLiteral("<HV_MENU!>"), menutext);
-    page = putvalue(page, QStringLiteral("<HV_META!>"),
-                    makesitemaphead(lang.sitemaptitle, o.sitename, o.utf8));
-    page = withcustom(page);
-    page = putvalue(page, QStringLiteral("<HV_TITLE!>"), QStringLiteral("sitemap"));
-    page = putvalue(page, QStringLiteral("<HV_DESCRIPTION!>"), QString());
-    page = putvalue(page, QStringLiteral("<HV_TAGS!>"), QString());
-    const QString sitemaptext = joinlines(sitemap);
-    page = page.contains(QStringLiteral("<HV_CONTENT!>"))
-               ? putvalue(page, QStringLiteral("<HV_CONTENT!>"), sitemaptext)
-               : sitemaptext;
-    pages.push_back({folder + QStringLiteral("sitemap") + ext, encode(page)});
+    SitePageText page(usertemplate);
+    page.put(QStringLiteral("<HV_MENU!>"), menutext);
+    page.put(QStringLiteral("<HV_META!>"), makesitemaphead(lang.sitemaptitle, o.sitename, o.utf8));
+    withcustom(page);
+    page.put(QStringLiteral("<HV_TITLE!>"), QStringLiteral("sitemap"));
+    page.put(QStringLiteral("<HV_DESCRIPTION!>"), QString());
+    page.put(QStringLiteral("<HV_TAGS!>"), QString());
+    // Without a place for the content, the sitemap's lines are the whole page.
+    QString sitemaptext = joinlines(sitemap);
+    if (page.holds(QStringLiteral("<HV_CONTENT!>"))) {
+        page.put(QStringLiteral("<HV_CONTENT!>"), sitemaptext);
+        sitemaptext = page.text();
+    }
+    pages.push_back({folder + QStringLiteral("sitemap") + ext, encode(sitemaptext)});
     return pages;
 }
 

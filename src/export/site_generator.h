@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <cstdint>
 #include <vector>
 
 namespace hv::exporting {
@@ -59,9 +60,34 @@ QString makesitemaphead(const QString& sitemaptitle, const QString& sitename, bo
 // A page name made fit for an href: every ASCII character but letters, digits and
 // "-._~!$'()*+,;=@" percent-encoded; the characters beyond ASCII as they are.
 QString linktarget(const QString& name);
-// The first occurrence of the macro replaced by the value, then the text split into lines and
-// joined again with CR LF after every line.
-QString putvalue(const QString& page, const QString& macro, const QString& value);
+// A page being made from the user's template: its text, split into lines and joined again
+// with CR LF after every line, and for each character whether the user wrote it (the template,
+// a custom block) or a value brought it in (a document, its title, description or tags, the
+// menu's group names, a listing). A macro is looked for in the user's characters only: a
+// document that mentions "<HV_TITLE!>" or "<HV_CUSTOM!>" is shown as written, and the
+// template's own macro still gets its value.
+class SitePageText {
+public:
+    explicit SitePageText(const QString& usertext);
+
+    // The first place in the user's characters that holds the macro gets the value (a value
+    // of the user's, a custom block, has its macros filled by later steps); then the page is
+    // split into lines and joined again.
+    void put(const QString& macro, const QString& value, bool uservalue = false);
+    bool holds(const QString& macro) const;
+    // The "<FILE=" macros of the user's characters expanded with that line of their files;
+    // what the values brought in is text.
+    void expandfiles(std::int64_t line);
+
+    const QString& text() const { return text_; }
+
+private:
+    qsizetype find(const QString& macro) const;
+    void normalize(const QString& text, const std::vector<char>& user);
+
+    QString text_;
+    std::vector<char> user_;
+};
 
 struct SitePage {
     QString path;

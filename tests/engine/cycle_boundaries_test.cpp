@@ -3,6 +3,7 @@
 
 #include "engine/cycle_boundaries.h"
 #include "engine_fixture.h"
+#include "text/macros/user_marks.h"
 
 #include <memory>
 
@@ -155,19 +156,68 @@ TEST(RepeatingBoundaries, BoundariesCutFromTheBlock)
     }
 }
 
-TEST(RepeatingBoundaries, ABlockNamingTheBoundaryBeingCutEnds)
+TEST(RepeatingBoundaries, TagsInTheBlockAreText)
 {
-    // The page's own text names boundary 1 inside boundary 1.
+    // A block that names boundaries and the template's tags: the page's text, never filled,
+    // while the same names in the user's template and texts before a boundary are.
     Blocks b;
-    b.boundary(1, "<b>", "</b>");
-    EXPECT_EQ(b.parse(QStringLiteral("<li><b>[<HV_GRAN_1!>]</b></li>"),
-                      cycle("<li>", "</li>", "[GRAN1]")),
-              QStringLiteral("[]"));
-    // Two boundaries that find each other's placeholders in the block.
+    b.boundary(1, "<b>", "</b>").opt_boundary_prefix = QStringLiteral("<HV_GRAN_2!>=");
     b.boundary(2, "<i>", "</i>");
-    EXPECT_EQ(b.parse(QStringLiteral("<li><b><HV_GRAN_2!>1</b><i><HV_GRAN_1!>2</i></li>"),
-                      cycle("<li>", "</li>", "[GRAN1]")),
-              QStringLiteral("21"));
+    const struct {
+        const char* what;
+        const char* block;
+        const char* templ;
+        const char* expected;
+    } cases[] = {
+        {"boundary 1 names itself", "<b>[<HV_GRAN_1!>]</b><i>y</i>", "[GRAN1]", "y=[<HV_GRAN_1!>]"},
+        {"two boundaries name each other", "<b><HV_GRAN_2!>1</b><i><HV_GRAN_1!>2</i>",
+         "[GRAN1]|[GRAN2]", "<HV_GRAN_1!>2=<HV_GRAN_2!>1|<HV_GRAN_1!>2"},
+        {"a boundary names the template's tags", "<b>[VALUE] [GRAN2]</b><i>y</i>",
+         "[GRAN1] [GRAN2]", "y=[VALUE] [GRAN2] y"},
+        {"the block names them", "<i>[GRAN1]</i>[VALUE]", "[VALUE]|[GRAN2]",
+         "<i>[GRAN1]</i>[VALUE]|[GRAN1]"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(
+            b.parse(QStringLiteral("<li>") + QString::fromUtf8(c.block) + QStringLiteral("</li>"),
+                    cycle("<li>", "</li>", c.templ)),
+            QString::fromUtf8(c.expected))
+            << c.what;
+
+    // Every tag a rendering or the output template fills, and the user mark after an opener,
+    // as a run has them: the mark made inert where the page came in, the user's openers alone
+    // taken.
+    QStringList tags{QStringLiteral("[VALUE]")};
+    for (int n = 1; n <= 20; ++n)
+        tags << QStringLiteral("[GRAN%1]").arg(n) << QStringLiteral("<HV_GRAN_%1!>").arg(n);
+    for (int k = 1; k <= 5; ++k) tags << QStringLiteral("<HV_CYCLE_GRAN_%1!>").arg(k);
+    tags << QStringLiteral("<HV_CYCLE_GRAN_ALL!>") << QStringLiteral("<HV_HEADER!>")
+         << QStringLiteral("[DOCSOURCE]") << QStringLiteral("[PARAM]")
+         << QStringLiteral("<HV_DOCURL!>") << QStringLiteral("<FILE=") + user_mark + u"x>";
+    const QString names = inerttext(tags.join(u' '));
+    const MarkedOpeners useronly(true);
+    Blocks plain;
+    plain.boundary(2, "<i>", "</i>");
+    EXPECT_EQ(plain.parse(QStringLiteral("<li><i>") + names + QStringLiteral("</i>") + names +
+                              QStringLiteral("</li>"),
+                          cycle("<li>", "</li>", "[GRAN2]|[VALUE]")),
+              names + QStringLiteral("|<i>") + names + QStringLiteral("</i>") + names);
+}
+
+TEST(RepeatingBoundaries, TheUsersFileLinesAndTextsNameTheBlocksTags)
+{
+    // A run's user texts, marked as a run marks them: the template's file lines and the text
+    // before a boundary may use the block's tags and boundaries; the block itself may not.
+    TempDir dir;
+    dir.write(QStringLiteral("lines.txt"), "<p>[VALUE]</p>\r\n");
+    Blocks b;
+    const MarkedOpeners useronly(true);
+    b.boundary(1, "<b>", "</b>").opt_boundary_prefix = markusertags(QStringLiteral("[VALUE]/"));
+    CycleOptions c = cycle("<li>", "</li>");
+    c.opt_cycle_template = markusertags(markuseropeners(QStringLiteral("<FILE=") + dir.path() +
+                                                        QStringLiteral("lines.txt>|[GRAN1]")));
+    EXPECT_EQ(b.parse(QStringLiteral("<li><b>x [VALUE]</b></li>"), c),
+              QStringLiteral("<p><b>x [VALUE]</b></p>|<b>x [VALUE]</b>/x [VALUE]"));
 }
 
 TEST(RepeatingBoundaries, LineBreaksInABlockBecomeTheOneLineText)

@@ -5,6 +5,7 @@
 #include "engine_fixture.h"
 #include "support/loopback_server.h"
 #include "text/core/codec1251.h"
+#include "text/macros/user_marks.h"
 
 #include <QDir>
 #include <QMap>
@@ -253,6 +254,57 @@ TEST_F(ContentTest, FileMacroFromThePageStaysText)
                 QStringLiteral("own.txt>|[DOCSOURCE]"));
     run({page.toUtf8()});
     EXPECT_EQ(results(), QStringList{secret + QStringLiteral("|Title|mine|") + page + "\r\n"});
+}
+
+TEST_F(ContentTest, PageTextNamingTheTemplatesTagsStaysText)
+{
+    // A page about templates: its boundaries, its title, its repeating block and the link
+    // list's value name every tag the template is filled with, and hold the user mark. Each
+    // comes out as the page wrote it (the mark inert, as page text cannot carry one), while the
+    // tags the user wrote, in the template, in the text before boundary 2 and in the repeating
+    // template, are filled.
+    const QString names = QStringLiteral(
+        "<HV_GRAN_1!> <HV_GRAN_2!> <HV_GRAN_3!> <HV_CYCLE_GRAN_1!> <HV_CYCLE_GRAN_ALL!> "
+        "<HV_HEADER!> <HV_AUTO_HEADER!> [DOCSOURCE] <FOLDER> [PARAM] <HV_AUTO!> <HV_DOCURL!> "
+        "<HV_DOCPATH!> <hv_gran_2!> [VALUE] [GRAN3] x");
+    // The title is cut as plain text, so the tags in angle brackets do not reach it.
+    const QString titlenames = QStringLiteral("[DOCSOURCE] [PARAM] [VALUE] [GRAN3]");
+    const QString mark(user_mark);
+    const QString inert(QChar(QChar::ReplacementCharacter));
+    const QString page = QStringLiteral("<h1>T ") + titlenames + mark + QStringLiteral("</h1><m>") +
+                         names + mark + QStringLiteral("</m><n>") + names +
+                         QStringLiteral("</n><ul><li><i>I ") + names + QStringLiteral("</i>B ") +
+                         names + mark + QStringLiteral("</li></ul>");
+    store.checkbutton(QStringLiteral("TForm1.RadioButton6"));  // pages read as UTF-8
+    store.checkbutton(QStringLiteral("TForm1.RadioButton11")); // documents written in UTF-8
+    boundary(1, "<m>", "</m>");
+    boundary(2, "<n>", "</n>");
+    boundary(3, "<i>", "</i>", false);
+    text("TForm57", "Edit9", QStringLiteral("<a href=\"<HV_DOCURL!>\">"));
+    text("TForm57", "Edit10", QStringLiteral("</a>"));
+    flag("TForm1", "CheckBox12");
+    titleboundary();
+    flag("TForm1", "CheckBox18");
+    text("TForm1", "Edit31", QStringLiteral("<li>"));
+    text("TForm1", "Edit32", QStringLiteral("</li>"));
+    text("TForm50", "Edit1", QStringLiteral("[GRAN3]:[VALUE]:<HV_GRAN_2!>"));
+    usetemplate(QStringLiteral("<HV_GRAN_1!>|<HV_GRAN_2!>|<HV_AUTO_HEADER!>|<HV_HEADER!>|"
+                               "<HV_CYCLE_GRAN_1!>|[PARAM]|<HV_DOCURL!>"));
+    server.route("/p1", Route::text(page.toUtf8(), "text/html"));
+    const QString url = server.url(QStringLiteral("/p1"));
+    setlinks({url + QStringLiteral("[PARAM]:") + names + mark});
+    ASSERT_TRUE(runtoend());
+
+    const QString title = QStringLiteral("T ") + titlenames + inert;
+    const QString second =
+        QStringLiteral("<a href=\"") + url + QStringLiteral("\">") + names + QStringLiteral("</a>");
+    const QString expected = names + inert + u'|' + second + u'|' + title + QStringLiteral("|<b>") +
+                             title + QStringLiteral("</b>|I ") + names + QStringLiteral(":<i>I ") +
+                             names + QStringLiteral("</i>B ") + names + inert + u':' + second +
+                             u'|' + names + inert + u'|' + url + QStringLiteral("\r\n");
+    const QByteArray written = outbytes(QStringLiteral("article_1.htm"));
+    ASSERT_TRUE(written.startsWith("\xEF\xBB\xBF"));
+    EXPECT_EQ(QString::fromUtf8(written.mid(3)), expected);
 }
 
 TEST_F(ContentTest, MacrosMadeByTheConverterStayText)

@@ -16,7 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
+#include <string_view>
 
 namespace hv::test {
 
@@ -24,6 +26,9 @@ namespace {
 
 using namespace hv::engine;
 
+// The item's texts; "#" in them stands for the user mark, so "<#HV_GRAN_1!>" is a tag a
+// user's own text (a text before a boundary, a repeating template) brought in, where
+// "<HV_GRAN_1!>" is the same name in page text.
 struct Values {
     std::vector<std::pair<int, const char*>> boundaries;
     std::vector<std::pair<int, const char*>> cycles;
@@ -35,18 +40,22 @@ struct Values {
     const char* autotext = "";
 };
 
+QString marked(const char* text)
+{
+    return QString::fromUtf8(text).replace(u'#', user_mark);
+}
+
 ItemRecord item(const Values& v)
 {
     ItemRecord it;
-    for (const auto& [n, text] : v.boundaries)
-        it.boundarytexts[size_t(n - 1)] = QString::fromUtf8(text);
-    for (const auto& [k, text] : v.cycles) it.cycletexts[size_t(k - 1)] = QString::fromUtf8(text);
-    it.allcyclestext = QString::fromUtf8(v.all);
-    it.titletext = QString::fromUtf8(v.title);
-    it.sourcetext = QString::fromUtf8(v.source);
-    it.parametervalue = QString::fromUtf8(v.param);
-    it.folderparameter = QString::fromUtf8(v.folder);
-    it.autotext = QString::fromUtf8(v.autotext);
+    for (const auto& [n, text] : v.boundaries) it.boundarytexts[size_t(n - 1)] = marked(text);
+    for (const auto& [k, text] : v.cycles) it.cycletexts[size_t(k - 1)] = marked(text);
+    it.allcyclestext = marked(v.all);
+    it.titletext = marked(v.title);
+    it.sourcetext = marked(v.source);
+    it.parametervalue = marked(v.param);
+    it.folderparameter = marked(v.folder);
+    it.autotext = marked(v.autotext);
     it.documentaddress = QStringLiteral("http://h.test/a/b.htm");
     it.requestaddress = QStringLiteral("http://h.test/a/b.htm?x=1");
     return it;
@@ -121,35 +130,59 @@ TEST(TemplateFill, TrickyTemplatesAndTexts)
              "<<HV_GRAN_1!>>[[PARAM]]",
              {{{1, "x"}}, {}, "", "", "", "p"},
              "<x>[p]"},
-            {"a text names an earlier boundary: the second pass fills it",
+            {"the user's text before a boundary names an earlier one: the second pass fills it",
+             "<HV_GRAN_2!>",
+             {{{1, "A"}, {2, "<#HV_GRAN_1!>B"}}},
+             "AB"},
+            {"a page names an earlier boundary: text",
              "<HV_GRAN_2!>",
              {{{1, "A"}, {2, "<HV_GRAN_1!>B"}}},
-             "AB"},
-            {"a text names its own tag: filled once more, not for ever",
+             "<HV_GRAN_1!>B"},
+            {"the user's text names its own tag: filled once more, not for ever",
+             "<HV_GRAN_1!>",
+             {{{1, "<<#HV_GRAN_1!>>"}}},
+             "<<<HV_GRAN_1!>>>"},
+            {"a page names its own boundary: text",
              "<HV_GRAN_1!>",
              {{{1, "<<HV_GRAN_1!>>"}}},
-             "<<<HV_GRAN_1!>>>"},
-            {"a text names a tag whose step has passed",
+             "<<HV_GRAN_1!>>"},
+            {"the user's text names a tag whose step has passed",
              "<HV_GRAN_1!>",
-             {{{1, "<HV_HEADER!>"}}, {}, "", "T"},
+             {{{1, "<#HV_HEADER!>"}}, {}, "", "T"},
              "<HV_HEADER!>"},
-            {"a text names a later step's tag",
+            {"the user's text names a later step's tag",
+             "<HV_GRAN_1!>",
+             {{{1, "[#DOCSOURCE]"}}, {}, "", "", "S"},
+             "S"},
+            {"a page names a later step's tag: text",
              "<HV_GRAN_1!>",
              {{{1, "[DOCSOURCE]"}}, {}, "", "", "S"},
-             "S"},
-            {"a text in another case meets the template's own",
+             "[DOCSOURCE]"},
+            {"the user's tag in another case meets the template's own",
+             "<HV_GRAN_1!>|<HV_GRAN_2!>",
+             {{{1, "<#hv_gran_2!>"}, {2, "z"}}},
+             "z|z"},
+            {"a page's tag in another case beside the template's own: text",
              "<HV_GRAN_1!>|<HV_GRAN_2!>",
              {{{1, "<hv_gran_2!>"}, {2, "z"}}},
-             "z|z"},
-            {"a text in another case alone stays",
+             "<hv_gran_2!>|z"},
+            {"the user's tag in another case alone stays",
              "<HV_GRAN_1!>",
-             {{{1, "<hv_gran_2!>"}, {2, "z"}}},
+             {{{1, "<#hv_gran_2!>"}, {2, "z"}}},
              "<hv_gran_2!>"},
+            {"a page's tag in its own case alone: text",
+             "<HV_GRAN_1!>",
+             {{{1, "<HV_GRAN_2!>"}, {2, "z"}}},
+             "<HV_GRAN_2!>"},
+            {"a repeating template's tag is the user's, the block's is not",
+             "<HV_CYCLE_GRAN_1!>",
+             {{{1, "b"}}, {{1, "<#HV_GRAN_1!>:<HV_GRAN_1!>"}}},
+             "b:<HV_GRAN_1!>"},
             {"an emptied tag joins a tag", "<HV_<HV_HEADER!>GRAN_1!>", {{{1, "x"}}}, "x"},
-            {"a text's end joins the template into a tag",
+            {"a page text's end joins the template into a tag: text",
              "<HV_GRAN_1!>GRAN_2!>",
              {{{1, "<HV_"}, {2, "y"}}},
-             "y"},
+             "<HV_GRAN_2!>"},
             {"title with and without its tags",
              "<HV_HEADER!>|<HV_AUTO_HEADER!>",
              {{}, {}, "", "T"},
@@ -174,6 +207,68 @@ TEST(TemplateFill, TrickyTemplatesAndTexts)
             EXPECT_EQ(f.stepwise, QString::fromUtf8(c.expected)) << c.what;
         }
     });
+}
+
+TEST(TemplateFill, TextsNamingEveryTagComeOutAsTheyWentIn)
+{
+    // Every tag of the fill, in its own case and another, and the user mark after an opener:
+    // a page's text, title, source or address holding them is copied as it is (the link
+    // list's values and the address, which do not pass the page's decoding, made inert here).
+    QStringList tags;
+    for (int n = 1; n <= 20; ++n) tags << QStringLiteral("<HV_GRAN_%1!>").arg(n);
+    for (int k = 1; k <= 5; ++k) tags << QStringLiteral("<HV_CYCLE_GRAN_%1!>").arg(k);
+    tags << QStringLiteral("<HV_CYCLE_GRAN_ALL!>") << QStringLiteral("<HV_HEADER!>")
+         << QStringLiteral("<HV_AUTO_HEADER!>") << QStringLiteral("[DOCSOURCE]")
+         << QStringLiteral("<FOLDER>") << QStringLiteral("[PARAM]") << QStringLiteral("<HV_AUTO!>")
+         << QStringLiteral("<HV_DOCURL!>") << QStringLiteral("<HV_DOCPATH!>");
+    const QString names = tags.join(u' ') + QStringLiteral(" <hv_gran_1!> [param] <FILE=") +
+                          user_mark + QStringLiteral("x.txt>");
+    const QString inert = inerttext(names);
+    const QString templ = tags.join(u'|');
+    const RunSnapshot o = snapshot();
+    // Which text holds the names.
+    const struct {
+        const char* what;
+        std::function<void(ItemRecord&)> set;
+    } cases[] = {
+        {"boundary 1", [&](ItemRecord& it) { it.boundarytexts[0] = names; }},
+        {"boundary 20", [&](ItemRecord& it) { it.boundarytexts[19] = names; }},
+        {"repeating boundary 3", [&](ItemRecord& it) { it.cycletexts[2] = names; }},
+        {"all repeating boundaries", [&](ItemRecord& it) { it.allcyclestext = names; }},
+        {"title", [&](ItemRecord& it) { it.titletext = names; }},
+        {"page source", [&](ItemRecord& it) { it.sourcetext = names; }},
+        {"article found", [&](ItemRecord& it) { it.autotext = names; }},
+        {"link list's value", [&](ItemRecord& it) { it.parametervalue = names; }},
+        {"link list's folder", [&](ItemRecord& it) { it.folderparameter = names; }},
+        {"address", [&](ItemRecord& it) { it.documentaddress = it.requestaddress = names; }},
+        {"none", [](ItemRecord&) {}},
+    };
+    // The template with each tag replaced by its text, put together tag by tag.
+    const auto byhand = [&](const ItemRecord& it) {
+        QStringList parts;
+        for (int n = 0; n < 20; ++n) parts << it.boundarytexts[size_t(n)];
+        for (int k = 0; k < 5; ++k) parts << it.cycletexts[size_t(k)];
+        parts << it.allcyclestext
+              << (it.titletext.isEmpty()
+                      ? QString()
+                      : QStringLiteral("<h1>") + it.titletext + QStringLiteral("</h1>"))
+              << it.titletext << it.sourcetext << inerttext(it.folderparameter)
+              << inerttext(it.parametervalue) << it.autotext << inerttext(it.documentaddress)
+              << inerttext(it.requestaddress.left(it.requestaddress.lastIndexOf(u'/') + 1));
+        return parts.join(u'|');
+    };
+    for (const auto& c : cases) {
+        ItemRecord it =
+            item({{{1, "one"}, {7, "seven"}}, {{1, "c1"}}, "all", "T", "S", "p", "f", "a"});
+        c.set(it);
+        const Filled f = fillboth(templ, it);
+        const QString expected = byhand(it);
+        EXPECT_EQ(f.once, expected) << c.what;
+        EXPECT_EQ(f.stepwise, expected) << c.what;
+        if (std::string_view(c.what) != "none") {
+            EXPECT_TRUE(f.once.contains(names) || f.once.contains(inert)) << c.what;
+        }
+    }
 }
 
 TEST(TemplateFill, MarksOfTheUsersOpenersStayAndLinkListValuesCannotCarryThem)
@@ -215,6 +310,13 @@ TEST(TemplateFill, OnePassAgreesWithTheStepsOnRandomTemplatesAndTexts)
             "<HV_CYCLE_GRAN_1!>",
             "<HV_CYCLE_GRAN_ALL!>",
             "<HV_DOCURL!>",
+            // Tags the user's texts bring in; a template holds them unmarked.
+            "<#HV_GRAN_1!>",
+            "<#HV_GRAN_2!>",
+            "<#hv_gran_2!>",
+            "[#DOCSOURCE]",
+            "<#HV_CYCLE_GRAN_1!>",
+            "<#",
             "<",
             ">",
             "[",
@@ -228,7 +330,7 @@ TEST(TemplateFill, OnePassAgreesWithTheStepsOnRandomTemplatesAndTexts)
             std::string s;
             const int n = int(random() % unsigned(most + 1));
             for (int i = 0; i < n; ++i) s += pieces[random() % std::size(pieces)];
-            return QString::fromStdString(s);
+            return marked(s.c_str());
         };
         const RunSnapshot o = snapshot();
         int changed = 0;
@@ -241,7 +343,7 @@ TEST(TemplateFill, OnePassAgreesWithTheStepsOnRandomTemplatesAndTexts)
             it.sourcetext = text(1);
             it.autotext = text(1);
             it.parametervalue = text(1);
-            const QString templ = text(6);
+            const QString templ = withoutmarks(text(6));
             QString once = templ, stepwise = templ;
             fillitemtexts(once, o, it);
             fillitemtextsstepwise(stepwise, o, it);
@@ -490,6 +592,9 @@ TEST(TemplatePartInOnePass, TrickyTemplatesAndTextsAsTheThreePassesLeftThem)
          {{{1, "<TOP"}, {2, "PRICE"}}}},
         {"a choice across two texts", "<HV_GRAN_1!>a|b<HV_GRAN_2!>", {{{1, "x{"}, {2, "}y"}}}},
         {"a fill tag in a page text", "<HV_GRAN_1!> [COUNT]", {{{1, "<HV_GRAN_2!>"}, {2, "z"}}}},
+        {"a fill tag a user's text brought in, beside a counter",
+         "<HV_GRAN_1!> [COUNT]",
+         {{{1, "<#HV_GRAN_2!>[COUNT]"}, {2, "z"}}}},
         {"empty texts", "[<HV_GRAN_1!>][COUNT][<HV_GRAN_2!>][HV_DATE_SS]", {}},
         {"Cyrillic", "Дата [HV_DATE_DD]: <HV_GRAN_1!> № [COUNT]", {{{1, "Привет, мир {а|б}"}}}},
         {"a long text", "[COUNT]<HV_GRAN_1!>[COUNT]<HV_GRAN_1!>", {{{1, longtext.c_str()}}}},

@@ -57,6 +57,45 @@ TEST(UserMarks, EveryOpenerOfTheUsersTextIsMarkedOnceAndComesBackWhole)
     EXPECT_EQ(markuseropeners(plain), plain);
 }
 
+TEST(UserMarks, TheTagsAnItemTextFillsAreMarkedInsideTheirBrackets)
+{
+    const QString m(user_mark);
+    QStringList filled;
+    for (int n = 1; n <= 20; ++n) filled << QStringLiteral("<HV_GRAN_%1!>").arg(n);
+    for (int k = 1; k <= 5; ++k) filled << QStringLiteral("<HV_CYCLE_GRAN_%1!>").arg(k);
+    filled << QStringLiteral("<HV_CYCLE_GRAN_ALL!>") << QStringLiteral("<HV_HEADER!>")
+           << QStringLiteral("<HV_AUTO_HEADER!>") << QStringLiteral("[DOCSOURCE]")
+           << QStringLiteral("<FOLDER>") << QStringLiteral("[PARAM]")
+           << QStringLiteral("<HV_AUTO!>") << QStringLiteral("<HV_DOCURL!>")
+           << QStringLiteral("<HV_DOCPATH!>");
+    QStringList block{QStringLiteral("[VALUE]")};
+    for (int n = 1; n <= 20; ++n) block << QStringLiteral("[GRAN%1]").arg(n);
+    // The fill takes its tags in any letter case, the blocks theirs as written.
+    QStringList marked = filled + block;
+    for (const QString& tag : filled) marked << lowercasetext(tag);
+    for (const QString& tag : marked) {
+        const QString text = QStringLiteral("a ") + tag + QStringLiteral(" b");
+        const QString expected = QStringLiteral("a ") + markedtag(tag) + QStringLiteral(" b");
+        EXPECT_EQ(markusertags(text), expected) << tag.toStdString();
+        EXPECT_EQ(markedtag(tag), tag.left(1) + m + tag.mid(1));
+        EXPECT_EQ(markusertags(expected), expected) << "marked once: " << tag.toStdString();
+        EXPECT_EQ(withoutmarks(expected), text) << tag.toStdString();
+        EXPECT_EQ(markuseropeners(text), text) << "no opener: " << tag.toStdString();
+    }
+    const QString plain =
+        QStringLiteral("[value] [gran1] <HV_GRAN_21!> <HV_GRAN_0!> [GRAN0] <HV_GRAN_1!");
+    EXPECT_EQ(markusertags(plain), plain);
+    // Openers and tags side by side, marked each its way.
+    EXPECT_EQ(markusertags(markuseropeners(QStringLiteral("<FILE=<HV_GRAN_1!>>"))),
+              QStringLiteral("<FILE=") + m + QStringLiteral("<") + m +
+                  QStringLiteral("HV_GRAN_1!>>"));
+    // In a rule list, only what a rule writes.
+    EXPECT_EQ(
+        markruletags(QStringLiteral("<HV_GRAN_1!>|<HV_GRAN_2!>\r\n[PARAM]|x{break}a|[PARAM]")),
+        QStringLiteral("<HV_GRAN_1!>|<") + m +
+            QStringLiteral("HV_GRAN_2!>\r\n[PARAM]|x{break}a|[") + m + QStringLiteral("PARAM]"));
+}
+
 TEST(UserMarks, RulesAreMarkedOnlyWhereTheyWrite)
 {
     const QString m(user_mark);
@@ -150,6 +189,9 @@ TEST(UserMarks, ARunMarksTheUsersTextsOnly)
     s.boundaries[0].opt_boundary_prefix = QStringLiteral("<FILE=b>");
     s.boundaries[0].opt_boundary_rules = QStringLiteral("<FILE=|<FILE=");
     s.cycles[0].opt_cycle_template = QStringLiteral("[VALUE]<FILE=c>");
+    s.boundaries[1].opt_boundary_suffix = QStringLiteral("<HV_DOCURL!>");
+    s.opt_title_open_tag = QStringLiteral("<h1 id=\"[PARAM]\">");
+    s.opt_fallback_text = QStringLiteral("<HV_GRAN_1!>");
     engine::markusertexts(s);
     EXPECT_TRUE(s.user_openers_marked);
     const QString m(user_mark);
@@ -158,7 +200,12 @@ TEST(UserMarks, ARunMarksTheUsersTextsOnly)
     EXPECT_EQ(s.boundaries[0].opt_boundary_start, QStringLiteral("<FILE="));
     EXPECT_EQ(s.boundaries[0].opt_boundary_prefix, QStringLiteral("<FILE=") + m + u"b>");
     EXPECT_EQ(s.boundaries[0].opt_boundary_rules, QStringLiteral("<FILE=|<FILE=") + m);
-    EXPECT_EQ(s.cycles[0].opt_cycle_template, QStringLiteral("[VALUE]<FILE=") + m + u"c>");
+    EXPECT_EQ(s.cycles[0].opt_cycle_template,
+              QStringLiteral("[") + m + QStringLiteral("VALUE]<FILE=") + m + u"c>");
+    // The tags of texts that go into an item's texts are marked; the template's are its own.
+    EXPECT_EQ(s.boundaries[1].opt_boundary_suffix, QStringLiteral("<") + m + u"HV_DOCURL!>");
+    EXPECT_EQ(s.opt_title_open_tag, QStringLiteral("<h1 id=\"[") + m + u"PARAM]\">");
+    EXPECT_EQ(s.opt_fallback_text, QStringLiteral("<HV_GRAN_1!>"));
 }
 
 } // namespace hv::test

@@ -6,6 +6,7 @@
 #include "support/temp_dir.h"
 #include "text/core/codec1251.h"
 #include "text/core/text_core.h"
+#include "text/macros/user_marks.h"
 
 #include <QDir>
 #include <QFile>
@@ -352,6 +353,100 @@ TEST(SiteGenerator, EveryPageNameIsLinkedAsTextAndFitsTheFileSystem)
     }
 }
 
+// A document, its title, description and tags, or a group's name that holds every macro of
+// the page template comes out on every page as it went in: the pages are what the same values
+// give with the names made harmless, and the template's own macros are all filled.
+TEST(SiteGenerator, ValuesNamingTheTemplatesMacrosComeOutAsTheyWentIn)
+{
+    test::TempDir dir;
+    const QString lines = dir.write(QStringLiteral("lines.txt"), "L0\r\nL1\r\n");
+    const QStringList macros = {"<HV_META!>",   "<HV_MENU!>",        "<HV_CONTENT!>",
+                                "<HV_CUSTOM!>", "<HV_CUSTOM2!>",     "<HV_CUSTOM3!>",
+                                "<HV_TITLE!>",  "<HV_DESCRIPTION!>", "<HV_TAGS!>"};
+    QString templ;
+    for (const QString& macro : macros)
+        templ += QStringLiteral("<p>") + macro + QStringLiteral("</p>\r\n");
+    templ += QStringLiteral("<p><FILE=") + lines + QStringLiteral("></p>\r\n");
+    // The names, an own file macro of a document and the user mark: in the harmless form each
+    // macro's "HV_" reads "XV_".
+    const QString names = macros.join(u' ') + QStringLiteral(" <FILE=") + lines +
+                          QStringLiteral("> <hv_title!> x") + user_mark;
+    QString harmless = names;
+    harmless.replace(QStringLiteral("<HV_"), QStringLiteral("<XV_"));
+    const auto named = [&](const QString& page) {
+        return QString(page)
+            .replace(QStringLiteral("<HV_"), QStringLiteral("<XV_"))
+            .replace(QStringLiteral("&lt;HV_"), QStringLiteral("&lt;XV_"));
+    };
+    enum Holder { text, title, description, tags, groupname, all };
+    const struct {
+        const char* what;
+        Holder holder;
+    } cases[] = {{"text", text}, {"title", title},          {"description", description},
+                 {"tags", tags}, {"group name", groupname}, {"all of them", all}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The site of one group with a document, and one outside, their values `v` where the
+        // case says.
+        const auto site = [&](const QString& v, const QString& folder) {
+            const auto pick = [&](Holder h, const char* plain) {
+                return c.holder == h || c.holder == all ? v : QString::fromUtf8(plain);
+            };
+            test::FakeDocuments f;
+            const int g = f.group(pick(groupname, "Group"));
+            f.document(QStringLiteral("/d/a.htm"), g, pick(text, "<b>text</b>"),
+                       {pick(tags, "tag"), pick(title, "Title"), pick(description, "desc"), {}});
+            f.document(QStringLiteral("/d/b.htm"), -1, QStringLiteral("b"),
+                       {{}, pick(title, "B"), {}, {}});
+            SiteOptions o = options(dir.file(folder), templ);
+            o.utf8 = true;
+            for (int k = 0; k < 3; ++k) o.custom[k] = QStringLiteral("custom %1").arg(k + 1);
+            EXPECT_EQ(run(f, o).failedfile, QString());
+        };
+        site(names, QStringLiteral("named"));
+        site(harmless, QStringLiteral("harmless"));
+        const QStringList files = QDir(dir.file(QStringLiteral("named"))).entryList(QDir::Files);
+        EXPECT_EQ(files, (QStringList{"a.htm", "b.htm", "index.htm", "sitemap.htm"}));
+        for (const QString& file : files) {
+            const QByteArray bytes = dir.read(QStringLiteral("named/") + file);
+            const QString page = QString::fromUtf8(bytes);
+            EXPECT_EQ(named(page), QString::fromUtf8(dir.read(QStringLiteral("harmless/") + file)))
+                << file.toStdString();
+            for (const QString& macro : macros)
+                EXPECT_FALSE(page.contains(QStringLiteral("<p>") + macro + QStringLiteral("</p>")))
+                    << file.toStdString() << " " << macro.toStdString();
+        }
+        // Where the document's own values stand, they are as written; its file macro is text,
+        // the template's reads its line.
+        const QString a = QString::fromUtf8(dir.read(QStringLiteral("named/a.htm")));
+        if (c.holder == text || c.holder == all)
+            EXPECT_TRUE(a.contains(QStringLiteral("</h1>\r\n") + names)) << a.toStdString();
+        if (c.holder == title || c.holder == all)
+            EXPECT_TRUE(a.contains(QStringLiteral("<p>") + names + QStringLiteral("</p>")));
+        if (c.holder == groupname || c.holder == all)
+            EXPECT_TRUE(a.contains(QStringLiteral("\">") + names + QStringLiteral("</a>")));
+        EXPECT_TRUE(a.contains(QStringLiteral("<p>L0</p>")));
+        EXPECT_TRUE(a.contains(QStringLiteral("<p>custom 1\r\n</p>"))) << a.toStdString();
+    }
+}
+
+// The custom blocks are the user's own code: a macro in one is filled where the template does
+// not hold it earlier, as the template's own would be.
+TEST(SiteGenerator, TheCustomBlocksMacrosAreTheUsers)
+{
+    test::TempDir dir;
+    test::FakeDocuments f;
+    f.document(QStringLiteral("/d/a.htm"), f.group(QStringLiteral("g")), QStringLiteral("a"),
+               {QStringLiteral("t1"), QStringLiteral("Title"), QStringLiteral("About"), {}});
+    SiteOptions o = options(dir.file(QStringLiteral("site")),
+                            QStringLiteral("<HV_CONTENT!>|<HV_CUSTOM!>|<HV_TITLE!>"));
+    o.custom[0] = QStringLiteral("<meta name=\"d\" content=\"<HV_DESCRIPTION!>\">");
+    ASSERT_EQ(run(f, o).failedfile, QString());
+    EXPECT_TRUE(readpage(dir, QStringLiteral("a.htm"))
+                    .endsWith(QStringLiteral("|<meta name=\"d\" content=\"About\">\r\n|Title\r\n")))
+        << readpage(dir, QStringLiteral("a.htm")).toStdString();
+}
+
 TEST(SiteGenerator, AnnouncesHeadsAndHelpers)
 {
     bool whole = false;
@@ -369,8 +464,9 @@ TEST(SiteGenerator, AnnouncesHeadsAndHelpers)
     EXPECT_FALSE(announce.endsWith(u' ') || announce.endsWith(u','));
     EXPECT_EQ(translitpagename(u(u"Щука Ёж ЪЬ, x-Y")), QStringLiteral("shuka_ej___,_x-Y"));
     EXPECT_EQ(linktarget(QStringLiteral("a b#c%d?e.htm")), QStringLiteral("a%20b%23c%25d%3Fe.htm"));
-    EXPECT_EQ(putvalue(QStringLiteral("x<M>y<M>"), QStringLiteral("<M>"), QStringLiteral("1\n\r2")),
-              QStringLiteral("x1\r\n\r\n2y<M>\r\n"));
+    SitePageText page(QStringLiteral("x<M>y<M>"));
+    page.put(QStringLiteral("<M>"), QStringLiteral("1\n\r2"));
+    EXPECT_EQ(page.text(), QStringLiteral("x1\r\n\r\n2y<M>\r\n"));
     EXPECT_EQ(sitelanguage(QStringLiteral("ENG")).pagesuffix, QStringLiteral(", page: "));
 }
 

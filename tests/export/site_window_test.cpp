@@ -134,6 +134,36 @@ TEST_F(SiteWindow, RunWritesTheSiteAndShowsTheIndex)
     EXPECT_FALSE(form.ui->Button9->isEnabled());
 }
 
+TEST_F(SiteWindow, ADocumentAboutTemplatesShowsItsMacrosAsText)
+{
+    // A user's notes on templates: the document names the custom block and the title, which the
+    // template writes after the content; the page shows the notes as written and fills the
+    // template's own.
+    const QByteArray notes = "<p>Put <HV_CUSTOM!> where the code goes and <HV_TITLE!> in "
+                             "the head; <HV_MENU!> <HV_TAGS!> <FILE=x.txt></p>";
+    const int id = add(QStringLiteral("notes.htm"), notes);
+    project.setattribute(project.slot(id), documents::TitleField, QStringLiteral("Notes"));
+    project.setattribute(project.slot(id), documents::TagsField, QStringLiteral("a <HV_TITLE!>"));
+    program.write(QStringLiteral("custom.hvc"), "<script>counter()</script>");
+    exporting::TForm31& form = opensite();
+    form.ui->SynEdit1->setPlainText(
+        QStringLiteral("<html><body><HV_CONTENT!>\n<div><HV_CUSTOM!></div>\n<h2><HV_TITLE!></h2>"
+                       "\n<i><HV_TAGS!></i><HV_MENU!></body></html>"));
+    const QString site = out.file(QStringLiteral("site"));
+    QDir().mkpath(site);
+    form.choosefolder(site);
+    ASSERT_TRUE(runwith([&] { QTest::mouseClick(form.ui->Button1, Qt::LeftButton); }));
+    EXPECT_EQ(messages.texts(QStringLiteral("message")),
+              QStringList{u(u"Готово! Генерация сайта завершена.")});
+    const QString page = QString::fromLatin1(out.read(QStringLiteral("site/notes.htm")));
+    EXPECT_TRUE(page.startsWith(QStringLiteral("<html><body><h1>Notes</h1>\r\n") +
+                                QString::fromLatin1(notes) + QStringLiteral("\r\n")))
+        << page.toStdString();
+    EXPECT_TRUE(page.contains(QStringLiteral("<div><script>counter()</script>\r\n</div>\r\n"
+                                             "<h2>Notes</h2>\r\n<i>a <HV_TITLE!></i><p><a href=")))
+        << page.toStdString();
+}
+
 TEST_F(SiteWindow, StopAndClosingDuringTheFirstPassWriteNothing)
 {
     // A document whose file is a pipe holds the first pass until the test lets it go.

@@ -72,11 +72,11 @@ const QString& takeline(QStringList& lines, qsizetype at, const RunOptions& o)
 }
 
 // Lines of a file the user's template names are the user's own text: their macros work as
-// the template's do (user_marks.h).
+// the template's do, and the tags they carry into an item's texts are filled (user_marks.h).
 QString ownlines(const QStringList& lines)
 {
     const QString text = lines.join(CRLF);
-    return MarkedOpeners::active() ? markuseropeners(text) : text;
+    return MarkedOpeners::active() ? markusertags(markuseropeners(text)) : text;
 }
 
 } // namespace

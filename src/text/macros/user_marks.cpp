@@ -1,6 +1,9 @@
 #include "text/macros/user_marks.h"
 
+#include "text/core/text_core.h"
+
 #include <array>
+#include <vector>
 
 namespace hv {
 
@@ -74,30 +77,129 @@ qsizetype openerat(QStringView text, qsizetype at)
     return best;
 }
 
-// Copies `text` with the openers of the parts `marked` says marked.
-template <class Marked> QString markwhere(const QString& text, Marked&& marked)
+// What stands at a place of a user's text that gets the mark: its length (0 for nothing) and
+// where in it the mark goes.
+struct Markable {
+    qsizetype length = 0;
+    qsizetype markat = 0;
+};
+
+Markable openermark(QStringView text, qsizetype at)
+{
+    const qsizetype n = openerat(text, at);
+    return {n, n};
+}
+
+// The tags a run fills with an item's texts (taken in any letter case, as the fill takes them)
+// and the tags of the repeating boundaries' templates (taken as written).
+struct UserTag {
+    QString name;
+    bool anycase;
+};
+
+const std::vector<UserTag>& usertags()
+{
+    static const std::vector<UserTag> tags = [] {
+        std::vector<UserTag> t;
+        for (int n = 1; n <= 20; ++n) t.push_back({QStringLiteral("<HV_GRAN_%1!>").arg(n), true});
+        for (int k = 1; k <= 5; ++k)
+            t.push_back({QStringLiteral("<HV_CYCLE_GRAN_%1!>").arg(k), true});
+        for (const char16_t* name :
+             {u"<HV_CYCLE_GRAN_ALL!>", u"<HV_HEADER!>", u"<HV_AUTO_HEADER!>", u"[DOCSOURCE]",
+              u"<FOLDER>", u"[PARAM]", u"<HV_AUTO!>", u"<HV_DOCURL!>", u"<HV_DOCPATH!>"})
+            t.push_back({QString::fromUtf16(name), true});
+        t.push_back({QStringLiteral("[VALUE]"), false});
+        for (int n = 1; n <= 20; ++n) t.push_back({QStringLiteral("[GRAN%1]").arg(n), false});
+        return t;
+    }();
+    return tags;
+}
+
+// A tag that begins at `at` gets the mark after its opening bracket: inside the tag, so a step
+// that deletes tags takes the mark with it, and never after text that a tag's deletion could
+// leave next to page text. A tag already marked is not one here (its second character is the
+// mark), so marking twice changes nothing.
+Markable tagmark(QStringView text, qsizetype at)
+{
+    const char16_t c = text[at].unicode();
+    const qsizetype left = text.size() - at;
+    if ((c != u'<' && c != u'[') || left < 3) return {};
+    const char16_t* up = platformuppertable();
+    const char16_t* d = reinterpret_cast<const char16_t*>(text.data());
+    // Markup has a bracket every few characters; few are followed by a tag's second letter.
+    const char16_t second = up[d[at + 1]];
+    if (c == u'<' ? second != u'H' && second != u'F'
+                  : second != u'D' && second != u'P' && second != u'V' && second != u'G')
+        return {};
+    for (const UserTag& tag : usertags()) {
+        const qsizetype m = tag.name.size();
+        const char16_t* w = reinterpret_cast<const char16_t*>(tag.name.constData());
+        if (w[0] != c || m > left) continue;
+        qsizetype k = 1;
+        if (tag.anycase)
+            while (k < m && up[d[at + k]] == w[k]) ++k;
+        else
+            while (k < m && d[at + k] == w[k]) ++k;
+        if (k == m) return {m, 1};
+    }
+    return {};
+}
+
+// Copies `text` with the mark in what `find` finds in the parts `marked` says marked.
+template <class Marked, class Find>
+QString markwhere(const QString& text, Marked&& marked, Find&& find)
 {
     QString out;
     qsizetype copied = 0;
     const QStringView all(text);
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const qsizetype n = marked(i) ? openerat(all, i) : 0;
-        if (n == 0) continue;
-        const qsizetype end = i + n;
-        if (end < text.size() && text[end] == user_mark) {
-            i = end;
+        const Markable found = marked(i) ? find(all, i) : Markable{};
+        if (found.length == 0) continue;
+        const qsizetype at = i + found.markat;
+        if (at < text.size() && text[at] == user_mark) {
+            i = at;
             continue;
         }
         if (out.isEmpty()) out.reserve(text.size() + 16);
-        out.append(all.mid(copied, end - copied));
+        out.append(all.mid(copied, at - copied));
         out.append(user_mark);
-        copied = end;
-        i = end - 1;
+        copied = at;
+        i += found.length - 1;
     }
     if (copied == 0) return text;
     out.append(all.mid(copied));
     return out;
 }
+
+// Whether a place of a rule list lies in a replacement part: what follows the first "|" of a
+// rule; a line break or "{break}" (any letter case, as the rule engine reads it) begins the
+// next rule. Asked place by place from the start.
+class ReplacementParts {
+public:
+    explicit ReplacementParts(const QString& rules) : rules_(rules) {}
+    bool operator()(qsizetype i)
+    {
+        const QStringView all(rules_);
+        const QStringView breakword(u"{break}");
+        for (; checked_ <= i; ++checked_) {
+            const QChar c = rules_[checked_];
+            if (c == u'\r' || c == u'\n') {
+                inwith_ = false;
+            } else if (c == u'{' && all.mid(checked_, breakword.size())
+                                            .compare(breakword, Qt::CaseInsensitive) == 0) {
+                inwith_ = false;
+            } else if (c == u'|' && !inwith_) {
+                inwith_ = true;
+            }
+        }
+        return inwith_;
+    }
+
+private:
+    const QString& rules_;
+    bool inwith_ = false;
+    qsizetype checked_ = 0;
+};
 
 } // namespace
 
@@ -125,32 +227,31 @@ QString macroopener(QStringView plain)
 
 QString markuseropeners(const QString& text)
 {
-    return markwhere(text, [](qsizetype) { return true; });
+    return markwhere(
+        text, [](qsizetype) { return true; }, openermark);
 }
 
 QString markrulereplacements(const QString& rules)
 {
-    // The what part of a rule runs to its first "|"; a line break or "{break}" (any letter
-    // case, as the rule engine reads it) begins the next rule.
-    const QStringView all(rules);
-    const QStringView breakword(u"{break}");
-    bool inwith = false;
-    qsizetype checked = 0;
-    return markwhere(rules, [&](qsizetype i) {
-        for (; checked <= i; ++checked) {
-            const QChar c = rules[checked];
-            if (c == u'\r' || c == u'\n') {
-                inwith = false;
-            } else if (c == u'{' &&
-                       all.mid(checked, breakword.size()).compare(breakword, Qt::CaseInsensitive) ==
-                           0) {
-                inwith = false;
-            } else if (c == u'|' && !inwith) {
-                inwith = true;
-            }
-        }
-        return inwith;
-    });
+    return markwhere(rules, ReplacementParts(rules), openermark);
+}
+
+QString markusertags(const QString& text)
+{
+    return markwhere(
+        text, [](qsizetype) { return true; }, tagmark);
+}
+
+QString markruletags(const QString& rules)
+{
+    return markwhere(rules, ReplacementParts(rules), tagmark);
+}
+
+QString markedtag(QStringView tag)
+{
+    QString marked = tag.toString();
+    if (!marked.isEmpty()) marked.insert(1, user_mark);
+    return marked;
 }
 
 void makeinert(QString& text)

@@ -50,6 +50,22 @@ QString markuseropeners(const QString& text);
 // rule) marked: the rules still find page text as before, and what they write is the user's.
 QString markrulereplacements(const QString& rules);
 
+// The same distinction for the tags a run fills its output template with from an item's texts
+// ("<HV_GRAN_1!>", "<HV_CYCLE_GRAN_ALL!>", "[PARAM]", "<HV_DOCURL!>", ..., in any letter case)
+// and for the tags of the repeating boundaries' templates ("[VALUE]", "[GRAN1]" to "[GRAN20]",
+// as written). A user's text that goes into an item's texts (a text before or after a
+// boundary, an empty text, a repeating template, a rule's replacement, a file's line) may name
+// them and have them filled; page text that names them stays text. So in the user's texts each
+// gets the mark right after its opening bracket ("<" + mark + "HV_GRAN_1!>"), and the fills take
+// a tag inside an item's text only in that form. The mark is inside the tag, so a step that
+// deletes tags deletes it too; it never comes to stand after an opener. The output template
+// itself is not marked: every tag of it is the user's, and the steps look for them as written.
+QString markusertags(const QString& text);
+// The rule list with the tags of its replacement parts marked.
+QString markruletags(const QString& rules);
+// A tag in its marked form.
+QString markedtag(QStringView tag);
+
 // Text from outside made unable to carry a mark, in one pass: every mark character and every
 // NUL becomes U+FFFD (a NUL would otherwise end the text at the line split).
 QString inerttext(QString text);
