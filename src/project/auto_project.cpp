@@ -30,8 +30,7 @@ AutoProject::AutoProject(SettingsStore& store, const QString& path, QObject* par
 {
 }
 
-AutoProject::AutoProject(SettingsStore& store, const QString& path, Delays delays,
-                         QObject* parent)
+AutoProject::AutoProject(SettingsStore& store, const QString& path, Delays delays, QObject* parent)
     : QObject(parent), store_(store), path_(path), delays_(delays)
 {
     quiet_.setSingleShot(true);

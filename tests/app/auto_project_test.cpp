@@ -47,11 +47,10 @@ protected:
     void SetUp() override
     {
         MainWindowFixture::SetUp();
-        QObject::connect(&session->autoproject(), &project::AutoProject::written,
-                         [this](bool ok) {
-                             EXPECT_TRUE(ok);
-                             seen.push_back(test::readfile(path()));
-                         });
+        QObject::connect(&session->autoproject(), &project::AutoProject::written, [this](bool ok) {
+            EXPECT_TRUE(ok);
+            seen.push_back(test::readfile(path()));
+        });
     }
     bool waitwrites(std::size_t n)
     {
@@ -64,7 +63,6 @@ protected:
     }
     QByteArray now() { return QByteArray("\xEF\xBB\xBF") + project::projecttext(store()).toUtf8(); }
 };
-
 
 } // namespace
 
@@ -144,8 +142,8 @@ TEST_F(AutoProjectWindow, TheCloseWritesLast)
     form.reset();
     session.reset();
     EXPECT_TRUE(test::readfile(path()) == atclose);
-    EXPECT_EQ(QDir(home.path()).entryList({QStringLiteral("new_options.ini*")},
-                                           QDir::Files | QDir::Hidden),
+    EXPECT_EQ(QDir(home.path())
+                  .entryList({QStringLiteral("new_options.ini*")}, QDir::Files | QDir::Hidden),
               QStringList{QStringLiteral("new_options.ini")});
     EXPECT_TRUE(fake->calls().empty());
 }

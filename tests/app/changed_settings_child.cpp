@@ -4,13 +4,14 @@
 // it prints a line and goes on running its event loop until it is killed. Any failure on the way
 // ends it with a message and exit code 1.
 
+#include "changed_settings_child.h"
 #include "app/main_window.h"
 #include "app/session.h"
-#include "changed_settings_child.h"
 #include "platform/program_folder.h"
 #include "project/project_reader.h"
 #include "project/settings_catalogue.h"
 #include "support/fake_messages.h"
+#include "support/key_typing.h"
 #include "support/temp_dir.h"
 #include "support/wait_until.h"
 
@@ -36,19 +37,12 @@ int fail(const char* why)
     return 1;
 }
 
-// Types text key by key; a letter beyond ASCII arrives as a key event carrying its text.
+// Replaces a field's text: into it, select all, type key by key.
 void typeinto(QLineEdit* edit, const QString& text)
 {
     edit->setFocus(Qt::MouseFocusReason);
     QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-    for (const QChar c : text) {
-        if (c.unicode() < 0x80) {
-            QTest::keyClick(edit, char(c.unicode()));
-            continue;
-        }
-        QTest::sendKeyEvent(QTest::Press, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
-        QTest::sendKeyEvent(QTest::Release, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    }
+    test::typetext(edit, text);
 }
 
 void clicktab(QTabWidget* tabs, int page)
@@ -74,8 +68,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     if (qEnvironmentVariableIsEmpty("HARVELLA_HOME")) return fail("HARVELLA_HOME is not set");
     platform::enterprogramfolder();
-    app::Session session(platform::programfolder(),
-                         std::make_shared<platform::FakeMessages>());
+    app::Session session(platform::programfolder(), std::make_shared<platform::FakeMessages>());
     app::TForm1 form(session);
     form.resize(1200, 900);
     form.show();

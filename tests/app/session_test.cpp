@@ -28,6 +28,17 @@ using hv::test::TempDir;
 
 using hv::test::waituntil;
 
+// Pages "/p1" to "/p<count>" of one short paragraph each; their addresses in order.
+QStringList servesmallpages(LoopbackServer& server, int count)
+{
+    QStringList links;
+    for (int i = 1; i <= count; ++i) {
+        server.route("/p" + QByteArray::number(i), Route::text("<p>x</p>"));
+        links << server.url(QStringLiteral("/p%1").arg(i));
+    }
+    return links;
+}
+
 TEST(Session, RunsATenPageContentRunWithNoWindowAndSignalsItInOrder)
 {
     LoopbackServer server;
@@ -129,11 +140,7 @@ TEST(Session, PreviewAndDefaultSaveFolderLieInItsOwnProgramFolder)
 TEST(Session, AdvancesTheIntIdStartValueForEveryDocument)
 {
     LoopbackServer server;
-    QStringList links;
-    for (int i = 1; i <= 3; ++i) {
-        server.route("/p" + QByteArray::number(i), Route::text("<p>x</p>"));
-        links << server.url(QStringLiteral("/p%1").arg(i));
-    }
+    const QStringList links = servesmallpages(server, 3);
     TempDir home;
     Session session(home.path(), std::make_shared<hv::platform::FakeMessages>());
     hv::project::SettingsStore& store = session.store();
@@ -237,11 +244,7 @@ struct AutoProjectWrites {
 TEST(Session, ARunsStartWritesTheAutoProjectWithTheListItStartsFrom)
 {
     LoopbackServer server;
-    QStringList links;
-    for (int i = 1; i <= 4; ++i) {
-        server.route("/p" + QByteArray::number(i), Route::text("<p>x</p>"));
-        links << server.url(QStringLiteral("/p%1").arg(i));
-    }
+    const QStringList links = servesmallpages(server, 4);
     TempDir home;
     Session session(home.path(), std::make_shared<hv::platform::FakeMessages>());
     AutoProjectWrites writes(session);

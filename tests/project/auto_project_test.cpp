@@ -5,6 +5,7 @@
 #include "project/auto_project.h"
 #include "project/project_writer.h"
 #include "project/settings_store.h"
+#include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 #include "support/test_support.h"
 #include "support/wait_until.h"
@@ -12,9 +13,6 @@
 #include <QDir>
 #include <QFile>
 #include <QTimer>
-
-#include <csignal>
-#include <sys/resource.h>
 
 using namespace hv::project;
 using hv::test::waituntil;
@@ -51,7 +49,10 @@ protected:
     void SetUp() override { make(); }
     // What a write of the store as it is now puts on disk.
     QByteArray now() const { return QByteArray("\xEF\xBB\xBF") + projecttext(store).toUtf8(); }
-    bool waitwrites(std::size_t n) { return waituntil([&] { return written.size() >= n; }); }
+    bool waitwrites(std::size_t n)
+    {
+        return waituntil([&] { return written.size() >= n; });
+    }
     // Lets the event loop run until a timer of `ms` has fired: long enough for any write that
     // was due to have begun.
     static void spin(int ms)
@@ -88,8 +89,8 @@ TEST_F(AutoProjectTest, ABurstOfChangesIsWrittenOnceWhenTheSettingsAreStill)
 {
     autoproject->start();
     // Typed key by key, then a box ticked: one write of the end state.
-    for (const QString& typed : {QStringLiteral("<"), QStringLiteral("<h"), QStringLiteral("<h1"),
-                                 QStringLiteral("<h1>")})
+    for (const QString& typed :
+         {QStringLiteral("<"), QStringLiteral("<h"), QStringLiteral("<h1"), QStringLiteral("<h1>")})
         store.settext(u"TForm1.Edit20", typed);
     store.setflag(u"TForm1.CheckBox12", true);
     ASSERT_TRUE(waitwrites(1));
@@ -194,19 +195,13 @@ TEST_F(AutoProjectTest, AFailedWriteLeavesTheOldFileWholeAndTheNextChangeTriesAg
     ASSERT_TRUE(waitwrites(1));
     const QByteArray before = hv::test::readfile(path);
 
-    // A file size limit cuts the write short part of the way through, as a full disk would.
+    // The write is cut short part of the way through.
     store.list(u"TForm1.ListBox1")->setitems(QStringList(2000, QStringLiteral("http://new.ru/")));
-    rlimit old{};
-    getrlimit(RLIMIT_FSIZE, &old);
-    const auto oldhandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = old;
-    small.rlim_cur = 4096;
-    setrlimit(RLIMIT_FSIZE, &small);
-    autoproject->savenow();
-    const bool told = waitwrites(2);
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldhandler);
-    ASSERT_TRUE(told);
+    {
+        const hv::test::FileSizeLimit limit(4096);
+        autoproject->savenow();
+        ASSERT_TRUE(waitwrites(2));
+    }
     EXPECT_EQ(written, (std::vector<bool>{true, false}));
     EXPECT_TRUE(hv::test::readfile(path) == before);
     EXPECT_EQ(files(), QStringList{QStringLiteral("new_options.ini")});

@@ -5,16 +5,15 @@
 #include "project/project_writer.h"
 #include "project/settings_store.h"
 #include "support/fake_messages.h"
+#include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 #include "support/test_support.h"
 
 #include <QFile>
 #include <QFileInfo>
 
-#include <csignal>
 #include <functional>
 #include <optional>
-#include <sys/resource.h>
 
 using namespace hv::project;
 
@@ -263,15 +262,11 @@ TEST_F(ProjectWriter, AWriteThatFailsMidwayLeavesTheOldFileByteIdentical)
     // A file size limit makes the write fail part of the way through, even for root.
     store.list(u"TForm1.ListBox1")
         ->setitems(QStringList(500, QStringLiteral("http://new.ru/page")));
-    rlimit old{};
-    getrlimit(RLIMIT_FSIZE, &old);
-    const auto oldhandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = old;
-    small.rlim_cur = 4096;
-    setrlimit(RLIMIT_FSIZE, &small);
-    const bool saved = saveproj(store, path, *fake);
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldhandler);
+    bool saved = true;
+    {
+        const hv::test::FileSizeLimit limit(4096);
+        saved = saveproj(store, path, *fake);
+    }
 
     EXPECT_FALSE(saved);
     EXPECT_TRUE(readbytes(path) == before);
