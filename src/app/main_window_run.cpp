@@ -55,6 +55,8 @@ void TForm1::ToolButton2Click()
     report_->setstatus(QStringLiteral(" сохранено: 0 из 0"));
     if (linkspage()) {
         content_run_flag_ = false;
+        // A content run's start writes the auto-project through the Session; a link run's here.
+        session_.autoproject().savenow();
         if (linkrun_) linkrun_->links();
         return;
     }

@@ -87,6 +87,8 @@ void TForm1::FormShow()
     showitemcount();
     Ic(3, 0, producttitle);
     ui->ToolButton2->setEnabled(true);
+    // Only now, with the last use's state read in whole, may a change write the auto-project.
+    session_.autoproject().start();
 }
 
 void TForm1::checkprivilegies()
@@ -158,6 +160,8 @@ bool TForm1::FormClose()
 
     writesidefile(sidefile(linklistfile), store().list(project::keys::link_list)->text());
     writesidefile(sidefile(linkfilterfile), store().text(u"TForm9.RichEdit2"));
+    // A write in the background still under way ends first, so this one is the one that stays.
+    session_.autoproject().stop();
     project::saveproj(store(), sidefile(autoprojectfile), session_.messages());
     writeprogramoptions(sidefile(programoptionsfile), report_->options());
     deletefolder(sidefile(previewfolder));

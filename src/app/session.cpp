@@ -1,5 +1,7 @@
 #include "app/session.h"
 
+#include "app/side_files.h"
+
 #include "project/old_project_reader.h"
 #include "project/project_reader.h"
 #include "project/reset_defaults.h"
@@ -40,7 +42,8 @@ public:
 Session::Session(const QString& programfolder, std::shared_ptr<platform::Messages> messages,
                  QObject* parent)
     : QObject(parent), programfolder_(programfolder), messages_(std::move(messages)),
-      synonyms_(std::make_shared<const SynonymBase>())
+      synonyms_(std::make_shared<const SynonymBase>()),
+      autoproject_(store_, programfolder_ + QLatin1String(autoprojectfile))
 {
     if (!messages_) qFatal("Session: no message service given");
     project::installstorelisteners(store_, project::RequestTargets{&requests_, &useragents_});
@@ -58,6 +61,10 @@ Session::Session(const QString& programfolder, std::shared_ptr<platform::Message
     scanner_ =
         std::make_unique<links::ScanEngine>(RequestServices{&requests_, &useragents_, &proxies_});
     scanner_->setbackupfolder(programfolder_);
+    // A run's start is a moment worth keeping: the list and settings it was started with.
+    connect(this, &Session::runstarted, this, [this](const engine::RunStarted& started) {
+        if (!started.preview) autoproject_.savenow();
+    });
     // A check rebuilds the proxy list from the servers that pass, window or not.
     connect(proxychecker_.get(), &ProxyChecker::passed, this,
             [this](const QString& line) { store_.list(u"TForm54.ListBox1")->append(line); });
@@ -156,12 +163,14 @@ bool Session::stopscanner(int timeoutms)
 
 void Session::resetproject()
 {
+    const project::AutoProject::Hold hold(autoproject_);
     project::resetproject(store_, projectservices_);
     emit projectreset();
 }
 
 bool Session::loadproject(const QString& path)
 {
+    const project::AutoProject::Hold hold(autoproject_);
     if (!project::LOADPROJ(store_, projectservices_, path)) return false;
     emit projectloaded(path);
     return true;
@@ -169,6 +178,7 @@ bool Session::loadproject(const QString& path)
 
 bool Session::loadoldproject(const QString& path)
 {
+    const project::AutoProject::Hold hold(autoproject_);
     if (!project::LOADPROJ_old(store_, projectservices_, path)) return false;
     emit projectloaded(path);
     return true;

@@ -15,6 +15,7 @@
 #include "net/request_settings.h"
 #include "net/rotation.h"
 #include "platform/messages.h"
+#include "project/auto_project.h"
 #include "project/project_services.h"
 #include "project/settings_store.h"
 #include "text/tools/synonymizer.h"
@@ -70,8 +71,13 @@ public:
     // The bundle of the registered services and the stop of the engine's run.
     project::ProjectServices& projectservices() { return projectservices_; }
 
+    // The auto-project beside the program, kept written while the program runs (the main
+    // window starts it once the start-up read is done and stops it when it closes).
+    project::AutoProject& autoproject() { return autoproject_; }
+
     // The project commands over the store and the registered windows: the reset (closing the
-    // project) and the readers of both generations; true when the file was read.
+    // project) and the readers of both generations; true when the file was read. The
+    // auto-project waits while one is under way.
     void resetproject();
     bool loadproject(const QString& path);
     bool loadoldproject(const QString& path);
@@ -170,6 +176,7 @@ private:
     mutable std::mutex synonymsmutex_;
     std::shared_ptr<const SynonymBase> synonyms_;
     project::SettingsStore store_;
+    project::AutoProject autoproject_;
     Host host_{*this};
     std::unique_ptr<engine::ContentEngine> engine_;
     project::ProjectServices projectservices_;

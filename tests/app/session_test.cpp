@@ -2,6 +2,8 @@
 // signals, and the project commands over the services windows register.
 
 #include "app/session.h"
+#include "project/project_reader.h"
+#include "project/project_writer.h"
 #include "support/fake_messages.h"
 #include "support/loopback_server.h"
 #include "support/temp_dir.h"
@@ -25,6 +27,17 @@ using hv::test::Route;
 using hv::test::TempDir;
 
 using hv::test::waituntil;
+
+// Pages "/p1" to "/p<count>" of one short paragraph each; their addresses in order.
+QStringList servesmallpages(LoopbackServer& server, int count)
+{
+    QStringList links;
+    for (int i = 1; i <= count; ++i) {
+        server.route("/p" + QByteArray::number(i), Route::text("<p>x</p>"));
+        links << server.url(QStringLiteral("/p%1").arg(i));
+    }
+    return links;
+}
 
 TEST(Session, RunsATenPageContentRunWithNoWindowAndSignalsItInOrder)
 {
@@ -127,11 +140,7 @@ TEST(Session, PreviewAndDefaultSaveFolderLieInItsOwnProgramFolder)
 TEST(Session, AdvancesTheIntIdStartValueForEveryDocument)
 {
     LoopbackServer server;
-    QStringList links;
-    for (int i = 1; i <= 3; ++i) {
-        server.route("/p" + QByteArray::number(i), Route::text("<p>x</p>"));
-        links << server.url(QStringLiteral("/p%1").arg(i));
-    }
+    const QStringList links = servesmallpages(server, 3);
     TempDir home;
     Session session(home.path(), std::make_shared<hv::platform::FakeMessages>());
     hv::project::SettingsStore& store = session.store();
@@ -159,10 +168,15 @@ public:
     void setstatuspanel0(const QString& t) override { log << QStringLiteral("panel0") + t; }
     void focuslinklist() override { log << QStringLiteral("focus"); }
     void setlinklistenabled(bool) override {}
-    void processevents() override {}
+    void processevents() override
+    {
+        if (onprocessevents) onprocessevents();
+    }
     void resizetabs() override { log << QStringLiteral("resize"); }
     void clearsavedialogname() override { log << QStringLiteral("savename"); }
     QStringList log;
+    // What happens while a reader lets the window paint.
+    std::function<void()> onprocessevents;
 };
 
 TEST(Session, ProjectCommandsReachOnlyTheRegisteredWindows)
@@ -208,6 +222,74 @@ TEST(Session, TheRequestValuesOfItsStoreReachItsOwnRequestSettings)
     EXPECT_EQ(one.useragents().list(), QStringList({"Agent-A", "Agent-B"}));
     EXPECT_NE(two.requestsettings().http_timeout_ms(), 4321);
     EXPECT_NE(two.useragents().list(), QStringList({"Agent-A", "Agent-B"}));
+}
+
+// The auto-project of a Session, as each background write left it.
+struct AutoProjectWrites {
+    explicit AutoProjectWrites(Session& session)
+        : path(session.programfolder() + QStringLiteral("new_options.ini"))
+    {
+        QObject::connect(
+            &session.autoproject(), &hv::project::AutoProject::written, [this](bool ok) {
+                EXPECT_TRUE(ok);
+                seen.push_back(hv::project::projecttextfrombytes(hv::test::readfile(path)));
+            });
+    }
+    QString path;
+    QStringList seen;
+};
+
+// A run's start writes the auto-project at once, with the list the run starts from: a kill
+// during the run finds it there, not the list of the last quiet moment.
+TEST(Session, ARunsStartWritesTheAutoProjectWithTheListItStartsFrom)
+{
+    LoopbackServer server;
+    const QStringList links = servesmallpages(server, 4);
+    TempDir home;
+    Session session(home.path(), std::make_shared<hv::platform::FakeMessages>());
+    AutoProjectWrites writes(session);
+    session.autoproject().start();
+    session.store().settext(u"TForm1.Edit7", home.path() + QStringLiteral("out"));
+    session.store().settext(u"TForm1.Edit5", QStringLiteral("<p>"));
+    session.store().list(u"TForm1.ListBox1")->setitems(links);
+
+    ASSERT_TRUE(session.engine().websnew());
+    ASSERT_TRUE(waituntil([&] { return !writes.seen.isEmpty(); }));
+    EXPECT_EQ(hv::project::projectentry(writes.seen[0], QLatin1StringView("HV_PARSING_LB_1")),
+              links.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+    EXPECT_EQ(hv::project::projectentry(writes.seen[0], QLatin1StringView("HV_PARSING_EDIT_5")),
+              QStringLiteral("<p>"));
+    ASSERT_TRUE(waituntil([&] { return session.canstartrun(); }));
+}
+
+// A project read resets every setting before it applies the file's, and lets the window paint
+// on the way: a write due at that moment would put half a project on disk. It waits for the
+// end of the read and writes the whole project.
+TEST(Session, AProjectReadIsWrittenWholeOnceItEnds)
+{
+    TempDir home, elsewhere;
+    auto messages = std::make_shared<hv::platform::FakeMessages>();
+    hv::project::SettingsStore saved;
+    saved.settext(u"TForm1.Edit5", QStringLiteral("<h2>"));
+    saved.setflag(u"TForm1.CheckBox12", true);
+    saved.list(u"TForm1.ListBox1")->setitems({QStringLiteral("http://a.ru/1")});
+    const QString file = elsewhere.file(QStringLiteral("p.hvp"));
+    ASSERT_TRUE(hv::project::saveproj(saved, file, *messages));
+
+    Session session(home.path(), messages);
+    AutoProjectWrites writes(session);
+    RecordingMainWindow window;
+    // The moment the write falls due: in the middle of the read.
+    window.onprocessevents = [&] { session.autoproject().savenow(); };
+    session.setmainwindowservices(&window);
+    session.autoproject().start();
+    ASSERT_TRUE(session.loadproject(file));
+    ASSERT_TRUE(waituntil([&] { return !writes.seen.isEmpty(); }));
+    EXPECT_EQ(writes.seen[0], hv::project::projecttext(session.store()));
+    EXPECT_EQ(hv::project::projectentry(writes.seen[0], QLatin1StringView("HV_PARSING_LB_1")),
+              QStringLiteral("http://a.ru/1\r\n"));
+    EXPECT_EQ(writes.seen.size(), 1);
+    EXPECT_TRUE(messages->calls().empty());
 }
 
 } // namespace

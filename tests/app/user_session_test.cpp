@@ -15,6 +15,7 @@
 #include "setup/preview_window.h"
 #include "setup/template_editor.h"
 #include "support/fake_messages.h"
+#include "support/key_typing.h"
 #include "support/loopback_server.h"
 #include "support/text_selection.h"
 #include "support/wait_until.h"
@@ -53,6 +54,7 @@
 
 using namespace hv;
 using hv::test::dragselect;
+using hv::test::typetext;
 using hv::test::waituntil;
 
 namespace {
@@ -67,19 +69,6 @@ protected:
     }
     template <typename T> T* child(const char* name) { return child<T>(form.get(), name); }
 
-    // Types text key by key; letters beyond ASCII arrive as key events carrying their text, as
-    // a Russian keyboard layout gives them.
-    static void typetext(QWidget* w, const QString& text)
-    {
-        for (const QChar c : text) {
-            if (c.unicode() < 0x80) {
-                QTest::keyClick(w, char(c.unicode()));
-                continue;
-            }
-            QTest::sendKeyEvent(QTest::Press, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
-            QTest::sendKeyEvent(QTest::Release, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
-        }
-    }
     // Replaces a line field's text as a user does: into the field, select all, type.
     static void typeinto(QLineEdit* edit, const QString& text)
     {

@@ -5,15 +5,15 @@
 #include "project/project_writer.h"
 #include "project/settings_store.h"
 #include "support/fake_messages.h"
+#include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 #include "support/test_support.h"
 
 #include <QFile>
 #include <QFileInfo>
 
-#include <csignal>
+#include <functional>
 #include <optional>
-#include <sys/resource.h>
 
 using namespace hv::project;
 
@@ -262,19 +262,72 @@ TEST_F(ProjectWriter, AWriteThatFailsMidwayLeavesTheOldFileByteIdentical)
     // A file size limit makes the write fail part of the way through, even for root.
     store.list(u"TForm1.ListBox1")
         ->setitems(QStringList(500, QStringLiteral("http://new.ru/page")));
-    rlimit old{};
-    getrlimit(RLIMIT_FSIZE, &old);
-    const auto oldhandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = old;
-    small.rlim_cur = 4096;
-    setrlimit(RLIMIT_FSIZE, &small);
-    const bool saved = saveproj(store, path, *fake);
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldhandler);
+    bool saved = true;
+    {
+        const hv::test::FileSizeLimit limit(4096);
+        saved = saveproj(store, path, *fake);
+    }
 
     EXPECT_FALSE(saved);
     EXPECT_TRUE(readbytes(path) == before);
     EXPECT_EQ(fake->texts(QStringLiteral("message")), QStringList{failuremessage});
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
               QStringList{QStringLiteral("old.hvp")});
+}
+
+// The file is written in pieces; its bytes are the project text as UTF-8 whatever the values,
+// a list far longer than a piece included.
+TEST_F(ProjectWriter, AFileWrittenInPiecesHoldsTheWholeTextAsUtf8)
+{
+    QStringList links;
+    for (int i = 0; i < 60000; ++i)
+        links << QStringLiteral("http://сайт.рф/статья-%1.html[PARAM]:😀%1").arg(i);
+    const QString lonehigh = QString(QChar(0xD83D));
+    const QString lonelow = QString(QChar(0xDE00));
+    const struct {
+        const char* what;
+        std::function<void(SettingsStore&)> set;
+    } cases[] = {
+        {"defaults", [](SettingsStore&) {}},
+        {"a long list of Cyrillic and emoji",
+         [&](SettingsStore& s) { s.list(u"TForm1.ListBox1")->setitems(links); }},
+        {"a pair split across two items, lone halves elsewhere",
+         [&](SettingsStore& s) {
+             s.list(u"TForm1.ListBox1")
+                 ->setitems({QStringLiteral("a") + lonehigh, lonelow + QStringLiteral("b"), lonelow,
+                             lonehigh});
+             s.settext(u"TForm1.Edit5", lonehigh);
+             s.settext(u"TForm1.Edit6", lonelow + QStringLiteral("x"));
+         }},
+        {"the scanner queue in the first block, a template without its last line break",
+         [&](SettingsStore& s) {
+             s.setflag(u"TForm48.CheckBox3", true);
+             s.list(u"TForm48.ListBox2")->setitems(links.mid(0, 30000));
+             s.settext(u"TForm46.SynEdit1", QStringLiteral("<HV_GRAN_1!>\n<HV_GRAN_2!>"));
+         }},
+    };
+    for (const auto& c : cases) {
+        SettingsStore s;
+        c.set(s);
+        const QString path = dir.file(QStringLiteral("pieces.hvp"));
+        ASSERT_TRUE(writeprojectfile(ProjectSnapshot(s), path)) << c.what;
+        const QByteArray expected = QByteArray("\xEF\xBB\xBF") + projecttext(s).toUtf8();
+        const QByteArray bytes = readbytes(path);
+        EXPECT_EQ(bytes.size(), expected.size()) << c.what;
+        EXPECT_TRUE(bytes == expected) << c.what;
+    }
+}
+
+// A snapshot keeps the settings of its moment, whatever the store does afterwards.
+TEST_F(ProjectWriter, ASnapshotKeepsItsMoment)
+{
+    store.list(u"TForm1.ListBox1")->setitems({QStringLiteral("u1"), QStringLiteral("u2")});
+    store.settext(u"TForm1.Edit5", QStringLiteral("<b>"));
+    const QString before = projecttext(store);
+    const ProjectSnapshot snapshot(store);
+    store.list(u"TForm1.ListBox1")->removeat(0);
+    store.list(u"TForm1.ListBox1")->append(QStringLiteral("u3"));
+    store.settext(u"TForm1.Edit5", QStringLiteral("<i>"));
+    EXPECT_EQ(snapshot.text(), before);
+    EXPECT_NE(projecttext(store), before);
 }
