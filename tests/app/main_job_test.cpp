@@ -340,6 +340,11 @@ TEST_F(MainJob, AddressesTextRunWorkbenchTitlesWxrAndSite)
     const QStringList below =
         QDir(home).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
     ASSERT_TRUE(below.contains(QStringLiteral("content"))) << below.join(u' ').toStdString();
+    // Its folders come in as the tree's model reads them in the background.
+    ASSERT_TRUE(waituntil([&] {
+        return addtree.isExpanded(addtree.folderindex(QDir::cleanPath(home))) &&
+               addtree.folderindex(content).isValid();
+    }));
     for (qsizetype k = 0; k <= below.indexOf(QStringLiteral("content")); ++k) {
         ASSERT_TRUE(waituntil([&] { return !adding.listing() && addtree.hasFocus(); }));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
