@@ -43,17 +43,16 @@ TEST(DepsScript, StopsOnlyTheTinyproxyThePackageStarted)
 
     // The one the package started, with the pid file its configuration names.
     const QString pidfile = package.file(QStringLiteral("run/tinyproxy.pid"));
-    const QString conf = package.write(
-        QStringLiteral("tinyproxy.conf"),
-        "Port " + QByteArray::number(hv::test::freeloopbackport()) +
-            "\nListen 127.0.0.1\nAllow 127.0.0.1\nLogLevel Critical\nPidFile \"" +
-            pidfile.toUtf8() + "\"\n");
+    const QString conf =
+        package.write(QStringLiteral("tinyproxy.conf"),
+                      "Port " + QByteArray::number(hv::test::freeloopbackport()) +
+                          "\nListen 127.0.0.1\nAllow 127.0.0.1\nLogLevel Critical\nPidFile \"" +
+                          pidfile.toUtf8() + "\"\n");
     QDir().mkpath(package.file(QStringLiteral("run")));
     QProcess started;
     started.setStandardOutputFile(QProcess::nullDevice());
     started.setStandardErrorFile(QProcess::nullDevice());
-    started.start(TinyproxyRunner::program(),
-                  {QStringLiteral("-d"), QStringLiteral("-c"), conf});
+    started.start(TinyproxyRunner::program(), {QStringLiteral("-d"), QStringLiteral("-c"), conf});
     ASSERT_TRUE(started.waitForStarted());
     ASSERT_TRUE(waituntil([&] {
         return hv::test::readfile(pidfile).trimmed() == QByteArray::number(started.processId());

@@ -70,8 +70,7 @@ TEST_F(NoFileManager, TheExportWindowsNameTheFileTheyWrote)
              form.ui->Edit3->setText(wxr);
              ASSERT_TRUE(form.ui->CheckBox1->isChecked()); // "открыть папку по окончании"
              bool finished = false;
-             QObject::connect(&form, &exporting::TForm15::exportfinished,
-                              [&] { finished = true; });
+             QObject::connect(&form, &exporting::TForm15::exportfinished, [&] { finished = true; });
              QTest::mouseClick(form.ui->Button1, Qt::LeftButton);
              ASSERT_TRUE(test::waituntil([&] { return finished; }));
              EXPECT_TRUE(QFileInfo(wxr).isFile());
@@ -85,8 +84,7 @@ TEST_F(NoFileManager, TheExportWindowsNameTheFileTheyWrote)
              form.choosefolder(site);
              ASSERT_TRUE(form.ui->CheckBox3->isChecked()); // "открыть проводник по окончании"
              bool finished = false;
-             QObject::connect(&form, &exporting::TForm31::runfinished,
-                              [&] { finished = true; });
+             QObject::connect(&form, &exporting::TForm31::runfinished, [&] { finished = true; });
              QTest::mouseClick(form.ui->Button1, Qt::LeftButton);
              ASSERT_TRUE(test::waituntil([&] { return finished; }));
          },

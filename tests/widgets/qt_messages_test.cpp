@@ -85,9 +85,9 @@ TEST(QtMessagesWithoutDesktop, TheFolderTreesOpenerNamesTheFolder)
     ASSERT_TRUE(tree.selectfolder(folder));
     MessageBoxReader boxes;
     tree.openaction()->trigger();
-    EXPECT_EQ(boxes.texts,
-              QStringList{QStringLiteral("Не удалось открыть проводник системы!\n\nПапка: ") +
-                          folder});
+    EXPECT_EQ(
+        boxes.texts,
+        QStringList{QStringLiteral("Не удалось открыть проводник системы!\n\nПапка: ") + folder});
 }
 
 } // namespace
