@@ -38,9 +38,20 @@ export DEBIAN_FRONTEND=noninteractive
 echo "deps: installing ${missing[*]}"
 $SUDO apt-get update -qq
 $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-# tinyproxy is started by the tests themselves on loopback, never as a system service.
-if command -v systemctl >/dev/null 2>&1; then $SUDO systemctl disable --now tinyproxy >/dev/null 2>&1 || true; fi
-pkill -x tinyproxy >/dev/null 2>&1 || true
+# tinyproxy is started by the tests themselves on loopback, never as a system service: stop the
+# one the package may have started (its service, or the daemon its pid file names) and keep it
+# off. Every other tinyproxy on the machine (another user's, a test's) is left running.
+if printf '%s\n' "${missing[@]}" | grep -qx tinyproxy; then
+  if command -v systemctl >/dev/null 2>&1; then $SUDO systemctl disable --now tinyproxy >/dev/null 2>&1 || true; fi
+  # HV_TINYPROXY_CONF names another configuration than the package's (the tests' own).
+  conf=${HV_TINYPROXY_CONF:-/etc/tinyproxy/tinyproxy.conf}
+  pidfile=$(sed -n 's/^[[:space:]]*[Pp][Ii][Dd][Ff][Ii][Ll][Ee][[:space:]]\{1,\}"\{0,1\}\([^"]*\)"\{0,1\}[[:space:]]*$/\1/p' \
+    "$conf" 2>/dev/null | head -n 1 || true)
+  if [ -n "$pidfile" ] && [ -s "$pidfile" ]; then
+    $SUDO start-stop-daemon --stop --quiet --oknodo --pidfile "$pidfile" \
+      --exec "$(command -v tinyproxy || echo /usr/bin/tinyproxy)" >/dev/null 2>&1 || true
+  fi
+fi
 # nginx serves the engine benchmark's site from a configuration the benchmark writes, never as
 # a system service: stop the one the package may have started (by its pid file) and keep it off.
 if printf '%s\n' "${missing[@]}" | grep -qx nginx-light; then

@@ -32,10 +32,12 @@ public:
                                     const QString& filter) = 0;
     virtual QString getexistingfolder(const QString& caption, const QString& folder) = 0;
     virtual void beep() = 0;
-    // Opens a file or a web address with the desktop's default program.
+    // Opens a file, a folder or a web address with the desktop's default program.
     virtual bool shellopen(const QString& target) = 0;
     // Shows a file in its folder: the desktop's file manager with the file selected where it
     // offers that, else the folder opened.
+    // Both return false when the desktop could not; the user has then been told which file,
+    // folder or address it was, so a caller needs no message of its own.
     virtual bool showinfolder(const QString& file) = 0;
 };
 

@@ -681,16 +681,19 @@ void TForm42::ListBox2DblClick()
     const QModelIndex current = ui->ListBox2->currentIndex();
     if (!current.isValid()) return;
     const QString file = current.data().toString();
-    if (!openabletarget(file) || !messages_.shellopen(file))
+    // A desktop that cannot open it says so itself, naming the file.
+    if (!openabletarget(file))
         messages_.showmessage(QStringLiteral("Не удалось открыть изображение!"));
+    else
+        messages_.shellopen(file);
 }
 
 void TForm42::N3Click()
 {
     const QModelIndex current = ui->ListBox2->currentIndex();
-    if (!current.isValid()) return;
-    if (!messages_.showinfolder(current.data().toString()))
-        messages_.showmessage(QStringLiteral("Не удалось открыть проводник системы!"));
+    // A desktop without a file manager says so itself ("Не удалось открыть проводник
+    // системы!"), naming the file.
+    if (current.isValid()) messages_.showinfolder(current.data().toString());
 }
 
 // ---- Web view ----

@@ -142,8 +142,10 @@ FolderTree::FolderTree(const QString& root, QWidget* parent) : QTreeView(parent)
     connect(names_, &QAbstractItemModel::rowsInserted, this, &FolderTree::restorecurrent);
     connect(names_, &QAbstractItemModel::layoutChanged, this, &FolderTree::restorecurrent);
 
-    // The places and the switch of hidden folders: in the menu, and on their keys while the
-    // tree has the focus.
+    // The places and the switch of hidden folders: in the menu, and on their keys anywhere in
+    // the tree's window while the tree is shown and takes input. A window opens with the focus
+    // on its list or its first field, not on the tree, and the keys are wanted from there; a
+    // focused control that claims one of them for itself (ShortcutOverride) still gets it.
     menu_ = new QMenu(this);
     home_ = new QAction(QStringLiteral("домашняя папка"), this);
     home_->setObjectName(QStringLiteral("homefolder"));
@@ -160,7 +162,7 @@ FolderTree::FolderTree(const QString& root, QWidget* parent) : QTreeView(parent)
     hidden_->setCheckable(true);
     connect(hidden_, &QAction::toggled, this, &FolderTree::setshowhidden);
     for (QAction* a : {home_, program_, hidden_}) {
-        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        a->setShortcutContext(Qt::WindowShortcut);
         addAction(a);
     }
     menu_->addAction(home_);

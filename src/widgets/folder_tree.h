@@ -51,6 +51,7 @@ private:
 // menu ("домашняя папка" Alt+Home, "папка программы" Alt+End) jump to the two folders a user
 // needs most, and hidden folders come in with Ctrl+H or "показывать скрытые папки", as in file
 // managers (a folder inside a hidden one that the program selects turns them on by itself).
+// The three keys work wherever the focus is in the tree's window, while the tree is shown.
 // Shown with no current folder, the tree opens at the home folder.
 class FolderTree : public QTreeView {
     Q_OBJECT

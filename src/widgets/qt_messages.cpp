@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -85,28 +86,68 @@ void QtMessages::beep()
     QApplication::beep();
 }
 
+namespace {
+
+// The message of a target the desktop did not open: what failed, then the path or address on
+// a line of its own, selectable so that it can be copied.
+void tellwhere(const QString& failure, const QString& label, const QString& where)
+{
+    QMessageBox box(QMessageBox::Information, title({}),
+                    failure + QStringLiteral("\n\n") + label + where, QMessageBox::Ok, parent());
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    box.exec();
+}
+
+const QString noexplorer = QStringLiteral("Не удалось открыть проводник системы!");
+
+} // namespace
+
 bool QtMessages::shellopen(const QString& target)
 {
-    const QUrl url =
-        QFileInfo::exists(target) ? QUrl::fromLocalFile(target) : QUrl::fromUserInput(target);
-    return QDesktopServices::openUrl(url);
+    const QFileInfo info(target);
+    const bool local = info.exists();
+    if (desktopopen(local ? QUrl::fromLocalFile(target) : QUrl::fromUserInput(target))) return true;
+    if (local && info.isDir())
+        tellwhere(noexplorer, QStringLiteral("Папка: "),
+                  QDir::toNativeSeparators(info.absoluteFilePath()));
+    else if (local)
+        tellwhere(QStringLiteral("Не удалось открыть файл программой системы!"),
+                  QStringLiteral("Файл: "), QDir::toNativeSeparators(info.absoluteFilePath()));
+    else
+        tellwhere(QStringLiteral("Не удалось открыть адрес в браузере системы!"),
+                  QStringLiteral("Адрес: "), target);
+    return false;
 }
 
 bool QtMessages::showinfolder(const QString& file)
 {
     const QFileInfo info(file);
-    // File managers that follow the freedesktop interface select the file; the call gives up
-    // quickly when none answers.
+    if (filemanagerselect(info.absoluteFilePath()) ||
+        desktopopen(QUrl::fromLocalFile(info.absolutePath())))
+        return true;
+    tellwhere(noexplorer, QStringLiteral("Файл: "),
+              QDir::toNativeSeparators(info.absoluteFilePath()));
+    return false;
+}
+
+bool QtMessages::desktopopen(const QUrl& url)
+{
+    return QDesktopServices::openUrl(url);
+}
+
+bool QtMessages::filemanagerselect(const QString& file)
+{
+    // The call gives up quickly when no file manager answers.
     QProcess ask;
-    ask.start(QStringLiteral("dbus-send"),
-              {QStringLiteral("--session"), QStringLiteral("--print-reply"),
-               QStringLiteral("--reply-timeout=2000"),
-               QStringLiteral("--dest=org.freedesktop.FileManager1"),
-               QStringLiteral("/org/freedesktop/FileManager1"),
-               QStringLiteral("org.freedesktop.FileManager1.ShowItems"),
-               QStringLiteral("array:string:") +
-                   QUrl::fromLocalFile(info.absoluteFilePath()).toString(QUrl::FullyEncoded),
-               QStringLiteral("string:")});
+    ask.start(
+        QStringLiteral("dbus-send"),
+        {QStringLiteral("--session"), QStringLiteral("--print-reply"),
+         QStringLiteral("--reply-timeout=2000"),
+         QStringLiteral("--dest=org.freedesktop.FileManager1"),
+         QStringLiteral("/org/freedesktop/FileManager1"),
+         QStringLiteral("org.freedesktop.FileManager1.ShowItems"),
+         QStringLiteral("array:string:") + QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded),
+         QStringLiteral("string:")});
     if (ask.waitForFinished(3000) && ask.exitStatus() == QProcess::NormalExit &&
         ask.exitCode() == 0)
         return true;
@@ -114,7 +155,7 @@ bool QtMessages::showinfolder(const QString& file)
         ask.kill();
         ask.waitForFinished(1000);
     }
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(info.absolutePath()));
+    return false;
 }
 
 } // namespace hv::widgets

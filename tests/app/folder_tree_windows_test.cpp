@@ -287,4 +287,46 @@ TEST_F(FolderTreeWindows, EveryTreeReachesEveryFolderByKeysAndMouseAndOpensAtThe
     }
 }
 
+// The places and the hidden folders' switch from another control of the window: a window opens
+// with the focus on its list or first field, and the keys are not to wait for the tree.
+TEST_F(FolderTreeWindows, EveryTreesKeysWorkFromTheWindowsOtherControls)
+{
+    for (const TreeCase& c : treecases) {
+        SCOPED_TRACE(c.window);
+        // A tree that its button drops down hides as soon as the focus leaves it.
+        if (c.showby) continue;
+        FolderTree* tree = open(c);
+        if (!tree) continue;
+        QWidget* window = tree->window();
+        // The first control the user reaches by Tab that is not the tree.
+        QWidget* other = nullptr;
+        for (QWidget* w = tree->nextInFocusChain(); w && w != tree; w = w->nextInFocusChain())
+            if (w->window() == window && w->isVisible() && w->isEnabled() &&
+                (w->focusPolicy() & Qt::TabFocus) && !tree->isAncestorOf(w)) {
+                other = w;
+                break;
+            }
+        ASSERT_TRUE(other);
+        SCOPED_TRACE(other->objectName().toStdString());
+        // Each key from that control, once the window takes input again (a window listing a
+        // folder disables its tree meanwhile).
+        const auto press = [&](Qt::Key k, Qt::KeyboardModifiers m) {
+            ASSERT_TRUE(waituntil([&] { return tree->isEnabled(); }));
+            other->setFocus(Qt::TabFocusReason);
+            ASSERT_TRUE(waituntil([&] { return other->hasFocus(); }));
+            QTest::keyClick(other, k, m);
+        };
+        press(Qt::Key_End, Qt::AltModifier);
+        EXPECT_EQ(tree->currentpath(), program());
+        press(Qt::Key_Home, Qt::AltModifier);
+        EXPECT_EQ(tree->currentpath(), clean(QDir::homePath()));
+        const bool hidden = tree->showshidden();
+        press(Qt::Key_H, Qt::ControlModifier);
+        EXPECT_NE(tree->showshidden(), hidden);
+        press(Qt::Key_H, Qt::ControlModifier);
+        EXPECT_EQ(tree->showshidden(), hidden);
+        leave(c, tree);
+    }
+}
+
 } // namespace

@@ -1,9 +1,11 @@
 // The README's walk-through of the main job, step by step, on a fresh program folder and only
 // through the windows' own controls and keys: addresses typed into " Ввести ссылки", the text
-// marked in the boundary editor opened from "..." beside the boundary, the title kept, a run
-// started with F5 into the program folder's content/, the run's documents added to the workbench
-// from the add-files window, their titles filled from their first line in the bulk window, a WXR
-// 1.1 file written to the program folder and a static site generated into a folder of its own.
+// marked in the boundary editor opened from "..." beside the boundary (F1, F2, the boundary's
+// name typed, "готово"), the title kept, a run started with F5 into the program folder's
+// content/, the run's documents added to the workbench from the add-files window (Alt+End from
+// its file list, then Down in its tree), their titles filled from their first line in the bulk
+// window, a WXR 1.1 file written to the program folder and a static site generated into a
+// folder of its own.
 // The program folder is the process's own, named by HARVELLA_HOME as the start script names it,
 // and empty at the start: the paths the program maps into it ("c:\content\") land there.
 
@@ -231,22 +233,33 @@ TEST_F(MainJob, AddressesTextRunWorkbenchTitlesWxrAndSite)
     }
     Ui::TForm5& eui = *editor.ui;
     EXPECT_EQ(editor.windowTitle(), QStringLiteral("Задание границ парсинга - ") + links[0]);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
     const QString code = eui.RichEdit1->toPlainText();
     const QString startmark = QStringLiteral("<div class=\"post\">");
     const int start = int(code.indexOf(startmark));
     ASSERT_GE(start, 0) << code.toStdString();
+    // The code before the text selected, "задать начало парсинга" (F1); the code after it,
+    // "задать конец парсинга" (F2).
     dragselect(eui.RichEdit1, start, start + int(startmark.size()));
     EXPECT_EQ(eui.Button1->text(), QStringLiteral("задать начало парсинга"));
-    QTest::mouseClick(eui.Button1, Qt::LeftButton);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
+    EXPECT_EQ(eui.Edit1->text(), startmark);
     const int end = int(code.indexOf(QStringLiteral("</div>"), start));
     dragselect(eui.RichEdit1, end, end + 6);
     EXPECT_EQ(eui.Button2->text(), QStringLiteral("задать конец парсинга"));
-    QTest::mouseClick(eui.Button2, Qt::LeftButton);
-    EXPECT_EQ(eui.Edit1->text(), startmark);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
     EXPECT_EQ(eui.Edit2->text(), QStringLiteral("</div>"));
+    // The name field "название границы" now holds "(1) " with the caret at its end: the name
+    // typed there follows the number, and "готово" names the boundary so.
+    EXPECT_EQ(eui.Label3->text(), QStringLiteral("название границы"));
+    EXPECT_TRUE(eui.Edit7->hasFocus());
+    EXPECT_EQ(eui.Edit7->text(), QStringLiteral("(1) "));
+    EXPECT_EQ(eui.Edit7->cursorPosition(), 4);
+    typetext(QApplication::focusWidget(), QStringLiteral("текст"));
     EXPECT_EQ(eui.Button3->text(), QStringLiteral("готово"));
     QTest::mouseClick(eui.Button3, Qt::LeftButton);
     EXPECT_FALSE(editor.isVisible());
+    EXPECT_EQ(boundary1->text(), QStringLiteral("(1) текст"));
     EXPECT_TRUE(boundary1->isChecked());
     EXPECT_TRUE(child<QRadioButton>("RadioButton1")->isChecked()); // "парсить заданные части"
 
@@ -300,9 +313,11 @@ TEST_F(MainJob, AddressesTextRunWorkbenchTitlesWxrAndSite)
     EXPECT_EQ(QDir(content).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot), names);
     EXPECT_EQ(test::readfile(content + QStringLiteral("/images/photo.png")), png);
 
-    // 5. The workbench: "обработка и импорт в КМС"; Ctrl+O opens " Добавление файлов"; the
-    // folder content/ chosen in its tree lists the three documents; "добавить в выделенную
-    // группу" adds them to the group "Новости".
+    // 5. The workbench: "обработка и импорт в КМС"; Ctrl+O opens " Добавление файлов" with the
+    // focus in its file list, where Alt+End makes the folder tree go to the program folder
+    // (and list it, the tree taking the focus once listed); then its content/ chosen in the
+    // tree by the keys lists the three documents; "добавить в выделенную группу" adds them to
+    // the group "Новости".
     clicktool(form.get(), "ToolButton10");
     workbench::TForm12& bench = form->workbenchwindow();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&bench));
@@ -313,14 +328,27 @@ TEST_F(MainJob, AddressesTextRunWorkbenchTitlesWxrAndSite)
     workbench::TForm18& adding = bench.addfileswindow();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&adding));
     EXPECT_EQ(adding.windowTitle(), QStringLiteral(" Добавление файлов"));
-    // Alt+End in the tree goes to the program folder (and lists it); then its content/.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&adding));
+    auto* filelist = child<QListView>(&adding, "ListBox1");
+    EXPECT_TRUE(filelist->hasFocus());
     widgets::FolderTree& addtree = adding.foldertree();
-    addtree.setFocus(Qt::TabFocusReason);
-    QTest::keyClick(&addtree, Qt::Key_End, Qt::AltModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_End, Qt::AltModifier);
     ASSERT_EQ(addtree.currentpath(), QDir::cleanPath(home));
-    // The tree takes keys again once the folder is listed.
-    ASSERT_TRUE(waituntil([&] { return !adding.listing() && addtree.isEnabled(); }));
-    choosefolder(addtree, content);
+    ASSERT_TRUE(waituntil([&] { return !adding.listing() && addtree.hasFocus(); }));
+    // The program folder is open in the tree: Down goes through its folders to content/, each
+    // one listed as it is reached.
+    const QStringList below =
+        QDir(home).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    ASSERT_TRUE(below.contains(QStringLiteral("content"))) << below.join(u' ').toStdString();
+    // Its folders come in as the tree's model reads them in the background.
+    ASSERT_TRUE(waituntil([&] {
+        return addtree.isExpanded(addtree.folderindex(QDir::cleanPath(home))) &&
+               addtree.folderindex(content).isValid();
+    }));
+    for (qsizetype k = 0; k <= below.indexOf(QStringLiteral("content")); ++k) {
+        ASSERT_TRUE(waituntil([&] { return !adding.listing() && addtree.hasFocus(); }));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    }
     ASSERT_EQ(addtree.currentpath(), content);
     ASSERT_TRUE(waituntil([&] { return !adding.listing() && adding.files().size() == 3; }));
     EXPECT_EQ(child<QLabel>(&adding, "Label1")->text(),

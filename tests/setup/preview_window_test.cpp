@@ -509,9 +509,11 @@ TEST_F(PreviewWindowTest, PictureListReadsThumbnailsOnceTheListStandsStill)
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
     EXPECT_EQ(fake->texts(QStringLiteral("shellopen")), QStringList{big});
+    // A desktop that cannot show it: the message service names the file itself ("Не удалось
+    // открыть проводник системы!" and the file), so the window adds no second message.
     ui().N3->trigger();
     EXPECT_EQ(fake->texts(QStringLiteral("showinfolder")), QStringList{big});
-    EXPECT_EQ(messages(), QStringList{u(u"Не удалось открыть проводник системы!")});
+    EXPECT_TRUE(messages().isEmpty());
     fake->clear();
     QFile::setPermissions(big, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     form->ListBox2DblClick();

@@ -25,6 +25,7 @@ public:
     // Starts the proxy and waits until it accepts connections; false with a reason otherwise.
     bool start(QString* error);
     quint16 port() const { return port_; }
+    bool running() const { return process_.state() == QProcess::Running; }
 
 private:
     TempDir dir_;

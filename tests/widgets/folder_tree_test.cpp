@@ -13,6 +13,10 @@
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFileSystemModel>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -174,6 +178,89 @@ TEST_F(FolderTreeTest, HiddenFoldersOnCtrlHAndThePlacesOnTheirKeys)
     EXPECT_TRUE(hint.startsWith(folder(QStringLiteral("plain")) + u'\n')) << hint.toStdString();
     EXPECT_TRUE(hint.contains(QStringLiteral("Ctrl+H"))) << hint.toStdString();
     EXPECT_TRUE(tree->accessibleDescription().contains(QStringLiteral("Ctrl+H")));
+}
+
+// A field that wants Alt+End for itself, as an editor may.
+class AltEndField : public QLineEdit {
+public:
+    int altends = 0;
+
+protected:
+    bool event(QEvent* e) override
+    {
+        if (e->type() == QEvent::ShortcutOverride && altend(static_cast<QKeyEvent*>(e))) {
+            e->accept();
+            return true;
+        }
+        return QLineEdit::event(e);
+    }
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        if (altend(e)) ++altends;
+        QLineEdit::keyPressEvent(e);
+    }
+
+private:
+    static bool altend(const QKeyEvent* e)
+    {
+        return e->key() == Qt::Key_End && e->modifiers() == Qt::AltModifier;
+    }
+};
+
+// The places and the hidden folders' switch answer wherever the focus is in the tree's window
+// (a list beside the tree, a field), as long as the tree is shown; a control that claims one
+// of the keys keeps it.
+TEST_F(FolderTreeTest, TheKeysWorkFromEveryControlOfItsWindowWhileTheTreeIsShown)
+{
+    makefolders({QStringLiteral(".secret"), QStringLiteral("other"), QStringLiteral("program")});
+    QWidget window;
+    auto* list = new QListWidget(&window);
+    list->addItems({QStringLiteral("a.htm"), QStringLiteral("b.htm")});
+    auto* field = new QLineEdit(&window);
+    auto* claimant = new AltEndField;
+    claimant->setParent(&window);
+    auto* tree = new FolderTree(QDir::cleanPath(dir.path()), &window);
+    tree->setprogramfolder(folder(QStringLiteral("program")));
+    auto* layout = new QHBoxLayout(&window);
+    for (QWidget* w : {static_cast<QWidget*>(list), static_cast<QWidget*>(field),
+                       static_cast<QWidget*>(claimant), static_cast<QWidget*>(tree)})
+        layout->addWidget(w);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QSignalSpy chosen(tree, &FolderTree::folderchosen);
+
+    for (QWidget* from : {static_cast<QWidget*>(list), static_cast<QWidget*>(field)}) {
+        SCOPED_TRACE(from->metaObject()->className());
+        ASSERT_TRUE(tree->selectfolder(folder(QStringLiteral("other"))));
+        chosen.clear();
+        from->setFocus();
+        ASSERT_TRUE(from->hasFocus());
+        QTest::keyClick(from, Qt::Key_End, Qt::AltModifier);
+        ASSERT_EQ(chosen.size(), 1);
+        EXPECT_EQ(chosen[0][0].toString(), folder(QStringLiteral("program")));
+        const bool hidden = tree->showshidden();
+        QTest::keyClick(from, Qt::Key_H, Qt::ControlModifier);
+        EXPECT_NE(tree->showshidden(), hidden);
+        EXPECT_TRUE(from->hasFocus()) << "the focus stays where it was";
+    }
+
+    // The claimant keeps Alt+End.
+    ASSERT_TRUE(tree->selectfolder(folder(QStringLiteral("other"))));
+    chosen.clear();
+    claimant->setFocus();
+    QTest::keyClick(claimant, Qt::Key_End, Qt::AltModifier);
+    EXPECT_EQ(claimant->altends, 1);
+    EXPECT_TRUE(chosen.isEmpty());
+
+    // A tree out of sight (a page not shown) takes no keys.
+    tree->hide();
+    list->setFocus();
+    const bool hidden = tree->showshidden();
+    QTest::keyClick(list, Qt::Key_End, Qt::AltModifier);
+    QTest::keyClick(list, Qt::Key_H, Qt::ControlModifier);
+    EXPECT_TRUE(chosen.isEmpty());
+    EXPECT_EQ(tree->showshidden(), hidden);
 }
 
 // The tree of the whole file system opens at the home folder, current but not chosen: the

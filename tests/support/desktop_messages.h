@@ -1,0 +1,59 @@
+#pragma once
+// The program's own message service, with real message boxes, on a desktop that opens nothing
+// (no file manager, no browser, no program for a file), and a reader of the boxes it shows: what
+// a user of such a desktop sees. For window tests only.
+
+#include "widgets/qt_messages.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QStringList>
+#include <QTimer>
+#include <QUrl>
+
+namespace hv::test {
+
+class NoDesktopMessages : public widgets::QtMessages {
+public:
+    // What the desktop was asked: "open " or "select " and the address or file.
+    QStringList asked;
+    // The desktop opens what it is given after all.
+    bool opens = false;
+
+protected:
+    bool desktopopen(const QUrl& url) override
+    {
+        asked << QStringLiteral("open ") + url.toString();
+        return opens;
+    }
+    bool filemanagerselect(const QString& file) override
+    {
+        asked << QStringLiteral("select ") + file;
+        return false;
+    }
+};
+
+// Reads every message box that comes up while it lives, then closes it as its button would.
+class MessageBoxReader {
+public:
+    MessageBoxReader()
+    {
+        timer_.setInterval(5);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible()) return;
+            texts << box->text();
+            selectable << box->textInteractionFlags().testFlag(Qt::TextSelectableByMouse);
+            box->done(QMessageBox::Ok);
+        });
+        timer_.start();
+    }
+    QStringList texts;
+    // Per box: its text can be selected and copied.
+    QList<bool> selectable;
+
+private:
+    QTimer timer_;
+};
+
+} // namespace hv::test
