@@ -174,7 +174,7 @@ void BM_PictureCopy(benchmark::State& state)
         QDir(target).removeRecursively();
         QDir().mkpath(target);
         hv::platform::FakeMessages messages;
-        hv::workbench::TForm30 window(messages, {});
+        hv::workbench::TForm30 window(messages, benchfolder(), {});
         window.setentries(files);
         window.resize(900, 600);
         window.openwindow();
