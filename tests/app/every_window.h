@@ -61,6 +61,10 @@ struct WindowCase {
 // document and a picture, and the boundary editor's a link in the main list.
 std::vector<WindowCase> everywindow(app::TForm1& form, std::function<void()> openpreview);
 
+// The object names of the table's windows, known before any window is made (for tests
+// parameterised by window).
+std::vector<const char*> everywindowname();
+
 // The window of that object name among the program's windows (the preview's included).
 QWidget* findwindow(const char* name, app::TForm1& form, QWidget& preview);
 
@@ -84,8 +88,8 @@ bool borrowsgrouptitle(QWidget* input, const QList<QWidget*>& inputs);
 QString accessiblename(QWidget* w);
 
 // The places where Tab stops in `window`: shown, enabled widgets that take the focus by Tab, a
-// part of a compound control (a spin box's or a combo box's edit field, a web view's page) counted
-// as its control.
+// part of a compound control (a spin box's or a combo box's edit field) counted as its control. A
+// web view's stop is the browser engine's own widget inside it, which takes the focus.
 QList<QWidget*> focusstops(QWidget* window);
 // What a screen reader says as the focus reaches the stop: its name, or for a tab bar the name of
 // each of its tabs.
