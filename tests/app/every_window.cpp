@@ -4,6 +4,7 @@
 #include "app/function_settings_windows.h"
 #include "app/function_windows.h"
 #include "app/main_window_linklist.h"
+#include "app/preview_wiring.h"
 #include "app/proxy_window.h"
 #include "app/report_window.h"
 #include "app/scheduler_window.h"
@@ -44,6 +45,7 @@
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTabBar>
+#include <QTest>
 #include <QTextEdit>
 #include <QToolBar>
 #include <QToolButton>
@@ -274,6 +276,33 @@ void addkeypaths(std::vector<WindowCase>& cases)
 }
 
 } // namespace
+
+void ProgramUnderTest::makesession()
+{
+    session = std::make_unique<app::Session>(home.path(), fake);
+}
+
+void ProgramUnderTest::makewindows()
+{
+    form = std::make_unique<app::TForm1>(*session);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    preview = app::makepreviewwindow(*session, *form);
+}
+
+void ProgramUnderTest::makeprogram()
+{
+    makesession();
+    makewindows();
+}
+
+void ProgramUnderTest::closeprogram()
+{
+    preview.reset();
+    if (form) form->close();
+    form.reset();
+    session.reset();
+}
 
 std::vector<WindowCase> everywindow(app::TForm1& f, std::function<void()> openpreview)
 {

@@ -5,6 +5,9 @@
 
 #include "app/main_window.h"
 #include "app/session.h"
+#include "setup/preview_window.h"
+#include "support/fake_messages.h"
+#include "support/temp_dir.h"
 
 #include <QAccessible>
 #include <QKeyCombination>
@@ -14,9 +17,27 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace hv::test {
+
+// The program as the window tests make it: a Session over a temporary program folder with the
+// scripted message service, its main window shown, and the preview window made beside it.
+struct ProgramUnderTest {
+    TempDir home;
+    std::shared_ptr<platform::FakeMessages> fake = std::make_shared<platform::FakeMessages>();
+    std::unique_ptr<app::Session> session;
+    std::unique_ptr<app::TForm1> form;
+    std::unique_ptr<setup::TForm42> preview;
+
+    void makesession();
+    // The main window, shown, and the preview window (after makesession).
+    void makewindows();
+    // Both.
+    void makeprogram();
+    void closeprogram();
+};
 
 // One step of a keyboard user's way to a window, from the main window. Controls, tool bars and
 // menu items are named by their object names; a tool bar's button by its action or its own name.

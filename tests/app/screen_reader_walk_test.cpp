@@ -14,7 +14,6 @@
 
 #include "app/every_window.h"
 #include "app/main_window.h"
-#include "app/preview_wiring.h"
 #include "app/session.h"
 #include "engine/result_codes.h"
 #include "setup/preview_window.h"
@@ -44,31 +43,6 @@
 using namespace hv;
 
 namespace {
-
-class ScreenReaderWalkBase {
-protected:
-    test::TempDir home;
-    std::shared_ptr<platform::FakeMessages> fake = std::make_shared<platform::FakeMessages>();
-    std::unique_ptr<app::Session> session;
-    std::unique_ptr<app::TForm1> form;
-    std::unique_ptr<setup::TForm42> preview;
-
-    void makeprogram()
-    {
-        session = std::make_unique<app::Session>(home.path(), fake);
-        form = std::make_unique<app::TForm1>(*session);
-        form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-        preview = app::makepreviewwindow(*session, *form);
-    }
-    void closeprogram()
-    {
-        preview.reset();
-        if (form) form->close();
-        form.reset();
-        session.reset();
-    }
-};
 
 // The window's own tab widgets (not those of the windows it owns).
 QList<QTabWidget*> tabwidgets(QWidget* window)
@@ -138,7 +112,8 @@ std::vector<const char*> walkedwindows()
     return names;
 }
 
-class ScreenReaderWalk : public ::testing::TestWithParam<const char*>, public ScreenReaderWalkBase {
+class ScreenReaderWalk : public ::testing::TestWithParam<const char*>,
+                         protected test::ProgramUnderTest {
 protected:
     void SetUp() override { ASSERT_NO_FATAL_FAILURE(makeprogram()); }
     void TearDown() override { closeprogram(); }
@@ -224,7 +199,7 @@ INSTANTIATE_TEST_SUITE_P(EveryWindow, ScreenReaderWalk, ::testing::ValuesIn(walk
 
 namespace {
 
-class ScreenReaderReads : public ::testing::Test, public ScreenReaderWalkBase {
+class ScreenReaderReads : public ::testing::Test, protected test::ProgramUnderTest {
 protected:
     void SetUp() override { ASSERT_NO_FATAL_FAILURE(makeprogram()); }
     void TearDown() override { closeprogram(); }

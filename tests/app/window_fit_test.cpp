@@ -8,7 +8,6 @@
 #include "app/every_window.h"
 #include "app/function_windows.h"
 #include "app/main_window.h"
-#include "app/preview_wiring.h"
 #include "app/session.h"
 #include "documents/workbench_project.h"
 #include "engine/result_codes.h"
@@ -51,29 +50,10 @@ namespace {
 constexpr int kMaxWidth = 1360;
 constexpr int kMaxHeight = 740;
 
-class WindowFit : public ::testing::Test {
+class WindowFit : public ::testing::Test, protected test::ProgramUnderTest {
 protected:
-    test::TempDir home;
-    std::shared_ptr<platform::FakeMessages> fake = std::make_shared<platform::FakeMessages>();
-    std::unique_ptr<app::Session> session;
-    std::unique_ptr<app::TForm1> form;
-    std::unique_ptr<setup::TForm42> preview;
-
-    void SetUp() override
-    {
-        session = std::make_unique<app::Session>(home.path(), fake);
-        form = std::make_unique<app::TForm1>(*session);
-        form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-        preview = app::makepreviewwindow(*session, *form);
-    }
-    void TearDown() override
-    {
-        preview.reset();
-        form->close();
-        form.reset();
-        session.reset();
-    }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(makeprogram()); }
+    void TearDown() override { closeprogram(); }
     std::vector<test::WindowCase> cases()
     {
         return test::everywindow(*form, [this] {
