@@ -120,6 +120,17 @@ FolderTree::FolderTree(const QString& root, QWidget* parent) : QTreeView(parent)
         setRootIndex(names_->mapFromSource(model_->setRootPath(QDir::cleanPath(root))));
     scroller_ = new FolderScroller(this, model_);
     setHeaderHidden(true);
+    // Screen readers and other assistive tools take a tree's rows from the view's own list of
+    // rows, which the view lays out again only when it next paints. A tree on a page never shown
+    // would keep there the rows of the proxy's old mapping, freed when the model sorts what it
+    // read, and the first read of a row would read freed memory: the list is laid out again as
+    // soon as the rows change (after the view's own handlers, which ask for that layout).
+    const auto layoutnow = [this] { executeDelayedItemsLayout(); };
+    connect(names_, &QAbstractItemModel::rowsInserted, this, layoutnow);
+    connect(names_, &QAbstractItemModel::rowsRemoved, this, layoutnow);
+    connect(names_, &QAbstractItemModel::rowsMoved, this, layoutnow);
+    connect(names_, &QAbstractItemModel::layoutChanged, this, layoutnow);
+    connect(names_, &QAbstractItemModel::modelReset, this, layoutnow);
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) {
                 // A row the model takes away and reads again moves the current row by itself:

@@ -273,10 +273,23 @@ void PageView::watchinput()
     // The engine draws into a child widget that it creates (and may replace) on its own; mouse
     // and keys go there, not to the view.
     QWidget* proxy = focusProxy();
-    if (proxy == watchedinput_) return;
-    if (watchedinput_) watchedinput_->removeEventFilter(this);
-    watchedinput_ = proxy;
-    if (proxy) proxy->installEventFilter(this);
+    if (proxy != watchedinput_) {
+        if (watchedinput_) watchedinput_->removeEventFilter(this);
+        watchedinput_ = proxy;
+        if (proxy) proxy->installEventFilter(this);
+    }
+    nameinput();
+}
+
+void PageView::nameinput()
+{
+    // The focus lands on the engine's widget, so that is what a screen reader names: the view's
+    // name, which windows give the view (and may change, as a window changes what it is for).
+    if (!watchedinput_) return;
+    if (watchedinput_->accessibleName() != accessibleName())
+        watchedinput_->setAccessibleName(accessibleName());
+    if (watchedinput_->accessibleDescription() != accessibleDescription())
+        watchedinput_->setAccessibleDescription(accessibleDescription());
 }
 
 bool PageView::event(QEvent* event)
@@ -290,6 +303,7 @@ bool PageView::event(QEvent* event)
 bool PageView::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == watchedinput_) {
+        if (event->type() == QEvent::FocusIn || event->type() == QEvent::Show) nameinput();
         if (event->type() == QEvent::MouseButtonPress) {
             auto* me = static_cast<QMouseEvent*>(event);
             emit clicked(me->position().toPoint(), me->button());

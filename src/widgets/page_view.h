@@ -125,6 +125,7 @@ protected:
 private:
     friend class PageViewPage;
     void watchinput();
+    void nameinput();
     void installpage();
     void runquery(const QString& script, std::function<void(const QVariant&)> callback);
 

@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QEvent>
 #include <QScrollArea>
+#include <QStringList>
+#include <QTextBoundaryFinder>
 #include <QTextDocumentFragment>
 
 #include <algorithm>
@@ -35,6 +37,157 @@ QAccessibleInterface* windowinterface(const QString& classname, QObject* object)
     default:
         return nullptr;
     }
+}
+
+// The word or sentence of a text that holds `offset`, as a screen reader asks for it when it
+// reads by words or sentences, moves the caret or echoes what was typed. Qt's own answer for
+// single-line fields and spin boxes never returns at the end of the text nor, for a word, at
+// the start of a text that begins with no word ("<title>", " x"): its walk to the unit's start
+// steps off the text and the walk to its end then goes on for ever, and the program hangs.
+QString textunitat(const QString& text, int offset, QTextBoundaryFinder::BoundaryType type,
+                   int* start, int* end)
+{
+    if (text.isEmpty() || offset < 0 || offset > text.size()) {
+        *start = *end = -1;
+        return QString();
+    }
+    if (offset == text.size()) {
+        *start = *end = offset;
+        return QString();
+    }
+    const auto edge = QTextBoundaryFinder::StartOfItem | QTextBoundaryFinder::EndOfItem;
+    QTextBoundaryFinder finder(type, text);
+    finder.setPosition(offset);
+    while (finder.position() > 0 && !(finder.boundaryReasons() & edge)) finder.toPreviousBoundary();
+    *start = int(finder.position());
+    qsizetype next = finder.toNextBoundary();
+    while (next > 0 && next < text.size() && !(finder.boundaryReasons() & edge))
+        next = finder.toNextBoundary();
+    *end = next > 0 ? int(next) : int(text.size());
+    return text.mid(*start, *end - *start);
+}
+
+// The interface Qt gives a single-line field or a spin box, with its reading of a word or a
+// sentence at an offset answered by textunitat; everything else is Qt's own. The inner interface
+// is registered as Qt registers it; this one takes its place for the object and drops it when
+// the object goes.
+class TextUnitReader : public QAccessibleInterface, public QAccessibleTextInterface {
+public:
+    explicit TextUnitReader(QAccessibleInterface* inner)
+        : inner_(inner), innerid_(QAccessible::uniqueId(inner))
+    {
+    }
+    ~TextUnitReader() override
+    {
+        // At the program's end the register deletes what it holds by itself.
+        if (QCoreApplication::instance() && QAccessible::accessibleInterface(innerid_) == inner_)
+            QAccessible::deleteAccessibleInterface(innerid_);
+    }
+
+    bool isValid() const override { return inner_->isValid(); }
+    QObject* object() const override { return inner_->object(); }
+    QWindow* window() const override { return inner_->window(); }
+    QList<QPair<QAccessibleInterface*, QAccessible::Relation>>
+    relations(QAccessible::Relation match) const override
+    {
+        return inner_->relations(match);
+    }
+    QAccessibleInterface* focusChild() const override { return inner_->focusChild(); }
+    QAccessibleInterface* childAt(int x, int y) const override { return inner_->childAt(x, y); }
+    QAccessibleInterface* parent() const override { return inner_->parent(); }
+    QAccessibleInterface* child(int index) const override { return inner_->child(index); }
+    int childCount() const override { return inner_->childCount(); }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        return inner_->indexOfChild(child);
+    }
+    QString text(QAccessible::Text t) const override { return inner_->text(t); }
+    void setText(QAccessible::Text t, const QString& text) override { inner_->setText(t, text); }
+    QRect rect() const override { return inner_->rect(); }
+    QAccessible::Role role() const override { return inner_->role(); }
+    QAccessible::State state() const override { return inner_->state(); }
+    QColor foregroundColor() const override { return inner_->foregroundColor(); }
+    QColor backgroundColor() const override { return inner_->backgroundColor(); }
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface && inner_->textInterface())
+            return static_cast<QAccessibleTextInterface*>(this);
+        return inner_->interface_cast(type);
+    }
+
+    void selection(int index, int* start, int* end) const override
+    {
+        texts()->selection(index, start, end);
+    }
+    int selectionCount() const override { return texts()->selectionCount(); }
+    void addSelection(int start, int end) override { texts()->addSelection(start, end); }
+    void removeSelection(int index) override { texts()->removeSelection(index); }
+    void setSelection(int index, int start, int end) override
+    {
+        texts()->setSelection(index, start, end);
+    }
+    int cursorPosition() const override { return texts()->cursorPosition(); }
+    void setCursorPosition(int position) override { texts()->setCursorPosition(position); }
+    QString text(int start, int end) const override { return texts()->text(start, end); }
+    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType type, int* start,
+                             int* end) const override
+    {
+        return texts()->textBeforeOffset(offset, type, start, end);
+    }
+    QString textAfterOffset(int offset, QAccessible::TextBoundaryType type, int* start,
+                            int* end) const override
+    {
+        return texts()->textAfterOffset(offset, type, start, end);
+    }
+    QString textAtOffset(int offset, QAccessible::TextBoundaryType type, int* start,
+                         int* end) const override
+    {
+        if (type != QAccessible::WordBoundary && type != QAccessible::SentenceBoundary)
+            return texts()->textAtOffset(offset, type, start, end);
+        // A password field gives no text to read.
+        const QString all = texts()->text(0, texts()->characterCount());
+        // By the interface's conventions -2 is the caret, -1 the end.
+        if (offset == -2) offset = texts()->cursorPosition();
+        if (offset == -1) offset = int(all.size());
+        return textunitat(all, offset,
+                          type == QAccessible::WordBoundary ? QTextBoundaryFinder::Word
+                                                            : QTextBoundaryFinder::Sentence,
+                          start, end);
+    }
+    int characterCount() const override { return texts()->characterCount(); }
+    QRect characterRect(int offset) const override { return texts()->characterRect(offset); }
+    int offsetAtPoint(const QPoint& point) const override { return texts()->offsetAtPoint(point); }
+    void scrollToSubstring(int start, int end) override { texts()->scrollToSubstring(start, end); }
+    QString attributes(int offset, int* start, int* end) const override
+    {
+        return texts()->attributes(offset, start, end);
+    }
+
+private:
+    QAccessibleTextInterface* texts() const { return inner_->textInterface(); }
+    QAccessibleInterface* inner_;
+    QAccessible::Id innerid_;
+};
+
+bool makinginner = false;
+
+// Asked at the first of the classes whose interface Qt makes with that text reading (for a field
+// made from the class, or one derived from it): Qt's interface for the object is made (this
+// factory stands aside meanwhile) and read through a TextUnitReader. The class name is looked
+// at before the object, which may come from the browser engine (built without the type
+// information a call on it needs).
+QAccessibleInterface* textfieldinterface(const QString& classname, QObject* object)
+{
+    static const QStringList classes{QStringLiteral("QLineEdit"), QStringLiteral("QSpinBox"),
+                                     QStringLiteral("QDoubleSpinBox"),
+                                     QStringLiteral("QAbstractSpinBox")};
+    if (makinginner || !classes.contains(classname) || !object) return nullptr;
+    // A spin box's own field has no interface of its own: the spin box reads its text.
+    if (object->objectName() == u"qt_spinbox_lineedit") return nullptr;
+    makinginner = true;
+    QAccessibleInterface* inner = QAccessible::queryAccessibleInterface(object);
+    makinginner = false;
+    return inner ? new TextUnitReader(inner) : nullptr;
 }
 
 QString plainhint(const QString& hint)
@@ -112,6 +265,7 @@ void speakablewindows()
     if (installed || !qApp) return;
     installed = true;
     QAccessible::installFactory(&windowinterface);
+    QAccessible::installFactory(&textfieldinterface);
     auto* watch = new WindowWatch(qApp);
     qApp->installEventFilter(watch);
     QObject::connect(qApp, &QApplication::focusChanged, watch,

@@ -17,7 +17,9 @@ namespace hv::widgets {
 //   caption stays as it is; a name the form gave is kept);
 // - a scroll area is no Tab stop of its own, and a control inside it that takes the focus
 //   scrolls into view, however the focus came;
-// - a top-level window made of a plain widget is announced as a window.
+// - a top-level window made of a plain widget is announced as a window;
+// - a single-line field or a spin box read by words or sentences answers at the start and the
+//   end of its text too (where Qt's own reading never returns).
 // Called once the application object exists and before the first window is made; calling it
 // again does nothing.
 void speakablewindows();

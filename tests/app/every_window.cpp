@@ -4,6 +4,7 @@
 #include "app/function_settings_windows.h"
 #include "app/function_windows.h"
 #include "app/main_window_linklist.h"
+#include "app/preview_wiring.h"
 #include "app/proxy_window.h"
 #include "app/report_window.h"
 #include "app/scheduler_window.h"
@@ -44,6 +45,7 @@
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTabBar>
+#include <QTest>
 #include <QTextEdit>
 #include <QToolBar>
 #include <QToolButton>
@@ -159,18 +161,21 @@ KeyStep keys(QKeyCombination key)
     return {KeyStep::keys, nullptr, nullptr, 0, key};
 }
 
-// The keyboard's way to each window, from the main window with its content page shown.
-void addkeypaths(std::vector<WindowCase>& cases)
+struct KeyWay {
+    const char* window;
+    KeyPath keys;
+    const char* nokeys = nullptr;
+};
+
+// The keyboard's way to each window, from the main window with its content page shown: a row
+// for every window of the table.
+const std::vector<KeyWay>& keyways()
 {
     const KeyStep boundariespage = page("PageControl1", 2);
     const KeyStep firstlink[] = {focus("ListBox1"), keys(Qt::Key_Home)};
     // The workbench's tree on its document, which opens in the editor.
     const KeyStep document[] = {after("TForm12"), focus("tw1"), row("1.htm")};
-    const struct {
-        const char* window;
-        KeyPath keys;
-        const char* nokeys = nullptr;
-    } ways[] = {
+    static const std::vector<KeyWay> ways{
         {"TForm1", {}},
         {"TForm49", {press("Image2")}},
         {"TForm24", {press("Image3")}},
@@ -251,11 +256,17 @@ void addkeypaths(std::vector<WindowCase>& cases)
         {"TForm5", {firstlink[0], firstlink[1], contextmenu(), item("N12")}},
         {"TForm42", {}, "it shows the result of a preview run"},
     };
+    return ways;
+}
+
+void addkeypaths(std::vector<WindowCase>& cases)
+{
+    const std::vector<KeyWay>& ways = keyways();
     for (WindowCase& c : cases) {
-        const auto* way = std::find_if(std::begin(ways), std::end(ways), [&c](const auto& w) {
+        const auto way = std::find_if(ways.begin(), ways.end(), [&c](const KeyWay& w) {
             return qstrcmp(w.window, c.window) == 0;
         });
-        if (way == std::end(ways)) {
+        if (way == ways.end()) {
             ADD_FAILURE() << c.window << " has no way by the keyboard";
             continue;
         }
@@ -265,6 +276,33 @@ void addkeypaths(std::vector<WindowCase>& cases)
 }
 
 } // namespace
+
+void ProgramUnderTest::makesession()
+{
+    session = std::make_unique<app::Session>(home.path(), fake);
+}
+
+void ProgramUnderTest::makewindows()
+{
+    form = std::make_unique<app::TForm1>(*session);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    preview = app::makepreviewwindow(*session, *form);
+}
+
+void ProgramUnderTest::makeprogram()
+{
+    makesession();
+    makewindows();
+}
+
+void ProgramUnderTest::closeprogram()
+{
+    preview.reset();
+    if (form) form->close();
+    form.reset();
+    session.reset();
+}
 
 std::vector<WindowCase> everywindow(app::TForm1& f, std::function<void()> openpreview)
 {
@@ -373,6 +411,13 @@ std::vector<WindowCase> everywindow(app::TForm1& f, std::function<void()> openpr
     return cases;
 }
 
+std::vector<const char*> everywindowname()
+{
+    std::vector<const char*> names;
+    for (const KeyWay& way : keyways()) names.push_back(way.window);
+    return names;
+}
+
 QWidget* findwindow(const char* name, app::TForm1& form, QWidget& preview)
 {
     const QString wanted = QString::fromLatin1(name);
@@ -446,14 +491,18 @@ namespace hv::test {
 namespace {
 
 // The control a part that takes the focus belongs to: the outermost compound control around it
-// (a spin box, a combo box, an item view, a web view), or the part itself.
+// (a spin box, a combo box, an item view), or the part itself. A web view's page is a stop of
+// its own: the focus goes to the widget the browser engine makes inside the view, and a screen
+// reader names that widget, not the view.
 QWidget* stopowner(QWidget* w, const QWidget* window)
 {
     QWidget* owner = w;
-    for (QWidget* p = w->parentWidget(); p && p != window; p = p->parentWidget())
+    for (QWidget* p = w->parentWidget(); p && p != window; p = p->parentWidget()) {
+        if (p->inherits("QWebEngineView")) return owner;
         if (qobject_cast<QComboBox*>(p) || qobject_cast<QAbstractSpinBox*>(p) ||
-            qobject_cast<QAbstractItemView*>(p) || p->inherits("QWebEngineView"))
+            qobject_cast<QAbstractItemView*>(p))
             owner = p;
+    }
     return owner;
 }
 
@@ -492,19 +541,20 @@ QStringList spokennames(QWidget* stop)
 bool russianname(const QString& name)
 {
     // Words a Russian interface writes in Latin letters too: code pages, file formats, HTML
-    // attributes, language codes, product names, and the few labels the program's design gives
-    // in Latin. A name of symbols or single letters alone ("...", "<", "X") says nothing.
+    // attributes, WordPress's tags ("more", "nextpage", as the user inserts them), language
+    // codes, product names, and the few labels the program's design gives in Latin. A name of
+    // symbols or single letters alone ("...", "<", "X", "h") says nothing.
     static const QStringList latin = {
-        QStringLiteral("auto"),       QStringLiteral("ansi"),    QStringLiteral("koi"),
-        QStringLiteral("utf-8"),      QStringLiteral("iso"),     QStringLiteral("htm"),
-        QStringLiteral("txt"),        QStringLiteral("html"),    QStringLiteral("csv"),
-        QStringLiteral("jpg"),        QStringLiteral("jpeg"),    QStringLiteral("png"),
-        QStringLiteral("gif"),        QStringLiteral("noindex"), QStringLiteral("nofollow"),
-        QStringLiteral("target"),     QStringLiteral("none"),    QStringLiteral("blank"),
-        QStringLiteral("to"),         QStringLiteral("en"),      QStringLiteral("ru"),
-        QStringLiteral("rus"),        QStringLiteral("ok"),      QStringLiteral("wordpress"),
-        QStringLiteral("google"),     QStringLiteral("yandex"),  QStringLiteral("cookies"),
-        QStringLiteral("readtimeout")};
+        QStringLiteral("auto"),        QStringLiteral("ansi"),    QStringLiteral("koi"),
+        QStringLiteral("utf-8"),       QStringLiteral("iso"),     QStringLiteral("htm"),
+        QStringLiteral("txt"),         QStringLiteral("html"),    QStringLiteral("csv"),
+        QStringLiteral("jpg"),         QStringLiteral("jpeg"),    QStringLiteral("png"),
+        QStringLiteral("gif"),         QStringLiteral("noindex"), QStringLiteral("nofollow"),
+        QStringLiteral("target"),      QStringLiteral("none"),    QStringLiteral("blank"),
+        QStringLiteral("to"),          QStringLiteral("en"),      QStringLiteral("ru"),
+        QStringLiteral("rus"),         QStringLiteral("ok"),      QStringLiteral("wordpress"),
+        QStringLiteral("google"),      QStringLiteral("yandex"),  QStringLiteral("cookies"),
+        QStringLiteral("readtimeout"), QStringLiteral("more"),    QStringLiteral("nextpage")};
     const QString n = name.trimmed();
     if (std::any_of(n.begin(), n.end(),
                     [](QChar c) { return c.isLetter() && c.script() == QChar::Script_Cyrillic; }))

@@ -5,6 +5,9 @@
 
 #include "app/main_window.h"
 #include "app/session.h"
+#include "setup/preview_window.h"
+#include "support/fake_messages.h"
+#include "support/temp_dir.h"
 
 #include <QAccessible>
 #include <QKeyCombination>
@@ -14,9 +17,27 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace hv::test {
+
+// The program as the window tests make it: a Session over a temporary program folder with the
+// scripted message service, its main window shown, and the preview window made beside it.
+struct ProgramUnderTest {
+    TempDir home;
+    std::shared_ptr<platform::FakeMessages> fake = std::make_shared<platform::FakeMessages>();
+    std::unique_ptr<app::Session> session;
+    std::unique_ptr<app::TForm1> form;
+    std::unique_ptr<setup::TForm42> preview;
+
+    void makesession();
+    // The main window, shown, and the preview window (after makesession).
+    void makewindows();
+    // Both.
+    void makeprogram();
+    void closeprogram();
+};
 
 // One step of a keyboard user's way to a window, from the main window. Controls, tool bars and
 // menu items are named by their object names; a tool bar's button by its action or its own name.
@@ -61,6 +82,10 @@ struct WindowCase {
 // document and a picture, and the boundary editor's a link in the main list.
 std::vector<WindowCase> everywindow(app::TForm1& form, std::function<void()> openpreview);
 
+// The object names of the table's windows, known before any window is made (for tests
+// parameterised by window).
+std::vector<const char*> everywindowname();
+
 // The window of that object name among the program's windows (the preview's included).
 QWidget* findwindow(const char* name, app::TForm1& form, QWidget& preview);
 
@@ -84,8 +109,8 @@ bool borrowsgrouptitle(QWidget* input, const QList<QWidget*>& inputs);
 QString accessiblename(QWidget* w);
 
 // The places where Tab stops in `window`: shown, enabled widgets that take the focus by Tab, a
-// part of a compound control (a spin box's or a combo box's edit field, a web view's page) counted
-// as its control.
+// part of a compound control (a spin box's or a combo box's edit field) counted as its control. A
+// web view's stop is the browser engine's own widget inside it, which takes the focus.
 QList<QWidget*> focusstops(QWidget* window);
 // What a screen reader says as the focus reaches the stop: its name, or for a tab bar the name of
 // each of its tabs.

@@ -5,7 +5,6 @@
 
 #include "app/every_window.h"
 #include "app/main_window.h"
-#include "app/preview_wiring.h"
 #include "app/session.h"
 #include "documents/workbench_project.h"
 #include "project/settings_store.h"
@@ -52,20 +51,15 @@ QString nameof(const QWidget* w)
              : QStringLiteral("nothing");
 }
 
-class KeyboardReach : public ::testing::Test {
+class KeyboardReach : public ::testing::Test, protected test::ProgramUnderTest {
 protected:
-    test::TempDir home;
-    std::shared_ptr<platform::FakeMessages> fake = std::make_shared<platform::FakeMessages>();
-    std::unique_ptr<app::Session> session;
-    std::unique_ptr<app::TForm1> form;
-    std::unique_ptr<setup::TForm42> preview;
     test::LoopbackServer server;
     std::vector<test::WindowCase> table;
 
     void SetUp() override
     {
         server.route("/page", test::Route::text("<html><body><p>страница</p></body></html>"));
-        session = std::make_unique<app::Session>(home.path(), fake);
+        makesession();
         session->store().list(u"TForm1.ListBox1")->setitems({server.url(QStringLiteral("/page"))});
         session->store().settext(u"TForm1.Edit7", home.path() + QStringLiteral("out"));
         // The workbench's document and picture tools work on a document and a picture.
@@ -78,19 +72,14 @@ protected:
         ASSERT_TRUE(picture.save(picturefile));
         project.appendpicture(picturefile);
 
-        form = std::make_unique<app::TForm1>(*session);
-        form->show();
+        ASSERT_NO_FATAL_FAILURE(makewindows());
         ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-        preview = app::makepreviewwindow(*session, *form);
         table = test::everywindow(*form, [] {});
     }
     void TearDown() override
     {
         closeall();
-        preview.reset();
-        form->close();
-        form.reset();
-        session.reset();
+        closeprogram();
     }
 
     // Where a key goes: an open menu takes the keys, else the focused control of the active

@@ -4,18 +4,22 @@
 // modal window blocks the other top-level windows of the program. This executable's offscreen
 // screen is 1366 × 768.
 
+#include "app/authorization_window.h"
 #include "app/every_window.h"
 #include "app/function_windows.h"
 #include "app/main_window.h"
-#include "app/preview_wiring.h"
 #include "app/session.h"
+#include "documents/workbench_project.h"
 #include "engine/result_codes.h"
 #include "setup/browser_window.h"
 #include "setup/preview_window.h"
 #include "support/fake_messages.h"
 #include "support/temp_dir.h"
 #include "support/test_support.h"
+#include "support/wait_until.h"
 #include "widgets/page_view.h"
+#include "workbench/document_tree_model.h"
+#include "workbench/workbench_window.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -33,6 +37,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTreeView>
 
 #include <algorithm>
 #include <functional>
@@ -45,29 +50,10 @@ namespace {
 constexpr int kMaxWidth = 1360;
 constexpr int kMaxHeight = 740;
 
-class WindowFit : public ::testing::Test {
+class WindowFit : public ::testing::Test, protected test::ProgramUnderTest {
 protected:
-    test::TempDir home;
-    std::shared_ptr<platform::FakeMessages> fake = std::make_shared<platform::FakeMessages>();
-    std::unique_ptr<app::Session> session;
-    std::unique_ptr<app::TForm1> form;
-    std::unique_ptr<setup::TForm42> preview;
-
-    void SetUp() override
-    {
-        session = std::make_unique<app::Session>(home.path(), fake);
-        form = std::make_unique<app::TForm1>(*session);
-        form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-        preview = app::makepreviewwindow(*session, *form);
-    }
-    void TearDown() override
-    {
-        preview.reset();
-        form->close();
-        form.reset();
-        session.reset();
-    }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(makeprogram()); }
+    void TearDown() override { closeprogram(); }
     std::vector<test::WindowCase> cases()
     {
         return test::everywindow(*form, [this] {
@@ -396,6 +382,101 @@ TEST_F(WindowFit, TheSemiAutomaticBrowserKeepsItsControlsWithinItsWindow)
         browser->findChild<QTabWidget*>(QStringLiteral("PageControl1"))->tabBar());
     EXPECT_EQ(tabs, QStringList{QStringLiteral("пустая страница")});
     browser->close();
+}
+
+// A web page takes the focus in the widget the browser engine makes inside the view, once the
+// view has shown a page: that widget is what a screen reader names as the focus reaches the
+// page, so it says the view's Russian name, in each window with a page and in each of the
+// browser's modes (the same view, renamed as the window opens in the other mode).
+TEST_F(WindowFit, AWebPagesOwnFocusWidgetSaysThePagesName)
+{
+    setup::searchengines()[0].address = QStringLiteral("about:blank");
+    const QString page = home.write(QStringLiteral("article_1.htm"), "<p>страница</p>");
+    const struct {
+        const char* window;
+        std::function<widgets::PageView*()> open;
+        const char16_t* name;
+    } rows[] = {
+        {"TForm34",
+         [&] {
+             form->Button21Click();
+             return form->authorizationwindow().browser();
+         },
+         u"страница авторизации"},
+        {"TForm4",
+         [&] {
+             form->ToolButton20Click();
+             return form->browser().activeview();
+         },
+         u"страница для полуавтоматического парсинга"},
+        {"TForm4",
+         [&] {
+             form->N49Click();
+             return form->browser().activeview();
+         },
+         u"страница для сбора ссылок"},
+        {"TForm42",
+         [&] {
+             preview->finishpreview(engine::code::saved, page, {page}, false,
+                                    QStringLiteral(".htm"));
+             return preview->preview_web_view();
+         },
+         u"предпросмотр элемента"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(QString::fromUtf16(r.name).toStdString());
+        widgets::PageView* view = r.open();
+        ASSERT_TRUE(view);
+        QWidget* window = view->window();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        // The engine makes its widget with the first page it shows.
+        ASSERT_TRUE(test::waituntil([&] { return view->focusProxy() != nullptr; }));
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        view->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(test::waituntil([&] { return view->focusProxy()->hasFocus(); }));
+        EXPECT_EQ(test::accessiblename(QApplication::focusWidget()), QString::fromUtf16(r.name));
+        const QList<QWidget*> stops = test::focusstops(window);
+        EXPECT_TRUE(stops.contains(view->focusProxy()));
+        EXPECT_FALSE(stops.contains(view));
+        window->close();
+        QApplication::processEvents();
+    }
+}
+
+// The workbench with a document open in its editor: the editing buttons are enabled then, and
+// each says what it does in Russian ("h" says the heading it inserts).
+TEST_F(WindowFit, TheWorkbenchsEditingButtonsHaveRussianNames)
+{
+    documents::WorkbenchProject& project = session->workbenchproject();
+    const int document = project.adddocument(project.addgroup(QStringLiteral("группа")),
+                                             home.write(QStringLiteral("1.htm"), "<p>текст</p>"));
+    form->ToolButton10Click();
+    workbench::TForm12& workbench = form->workbenchwindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&workbench));
+    // A click on the document's row opens it.
+    auto* tree = workbench.findChild<QTreeView*>(QStringLiteral("tw1"));
+    ASSERT_TRUE(tree);
+    tree->expandAll();
+    const QModelIndex row = workbench.treemodel().indexof(document);
+    tree->scrollTo(row);
+    QApplication::processEvents();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(row).center());
+    auto* heading = workbench.findChild<QWidget*>(QStringLiteral("ToolButton13"));
+    ASSERT_TRUE(heading);
+    ASSERT_TRUE(test::waituntil([&] { return heading->isEnabled(); }))
+        << "the document does not open in the editor";
+    EXPECT_EQ(test::accessiblename(heading), QStringLiteral("заголовок h1"));
+    checkstops(&workbench);
+    // The arrows take the focus along a row of buttons, to each of them.
+    for (QAbstractButton* button : workbench.findChildren<QAbstractButton*>()) {
+        if (button->window() != &workbench || !button->isVisible() || !button->isEnabled())
+            continue;
+        EXPECT_TRUE(test::russianname(test::accessiblename(button)))
+            << button->objectName().toStdString() << " is called \""
+            << test::accessiblename(button).toStdString() << '"';
+    }
+    workbench.close();
 }
 
 // The fields the tour found unnamed or misnamed say what they are: their label's text or their

@@ -112,6 +112,30 @@ TEST_F(FolderTreeTest, TheAccessibilityBusHearsFolderNamesOnly)
     }
 }
 
+// A tree on a page that was never shown (a window's other tab) is read by a screen reader's
+// review too: its rows read after the model has sorted the folders again (as it does after
+// reading them, and on Ctrl+H), before the tree ever shows.
+TEST_F(FolderTreeTest, ATreeNeverShownReadsItsFoldersAfterTheModelSortsThem)
+{
+    FolderTree tree;
+    tree.setAccessibleName(QStringLiteral("папки"));
+    // The folders down to the chosen one have their rows.
+    ASSERT_TRUE(tree.selectfolder(dir.path()));
+    QSignalSpy sorted(tree.model(), &QAbstractItemModel::layoutChanged);
+    tree.hiddenaction()->trigger();
+    ASSERT_FALSE(sorted.isEmpty());
+    ASSERT_FALSE(tree.isVisible());
+
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(&tree);
+    ASSERT_TRUE(a && a->tableInterface());
+    QStringList heard; // the first child is the column's header
+    for (int i = 1; i < a->childCount(); ++i)
+        if (QAccessibleInterface* cell = a->child(i)) heard << cell->text(QAccessible::Name);
+    ASSERT_FALSE(heard.isEmpty());
+    EXPECT_EQ(heard.first(), QDir::rootPath());
+    EXPECT_TRUE(heard.contains(QDir(dir.path()).dirName())) << heard.join(u'|').toStdString();
+}
+
 TEST_F(FolderTreeTest, TheWholeFileSystemHasItsRootAsTheOneTopFolderToChoose)
 {
     FolderTree tree;

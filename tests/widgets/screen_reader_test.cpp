@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -118,4 +119,88 @@ TEST(ScreenReader, AWindowOfAPlainWidgetIsAWindow)
     EXPECT_EQ(QAccessible::queryAccessibleInterface(&window)->role(), QAccessible::Window);
     EXPECT_EQ(QAccessible::queryAccessibleInterface(&tool)->role(), QAccessible::Window);
     EXPECT_NE(QAccessible::queryAccessibleInterface(&panel)->role(), QAccessible::Window);
+}
+
+// A reader reading a field by words or sentences gets an answer wherever the caret stands: at
+// the start of a text that begins with no word, and at the end of the text, where the caret is
+// after typing (Qt's own reading of a single-line field or a spin box never returns there).
+TEST(ScreenReader, AFieldReadsByWordsAndSentencesToItsEnds)
+{
+    widgets::speakablewindows();
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* field = new QLineEdit(&window);
+    auto* password = new QLineEdit(QStringLiteral("тайна"), &window);
+    password->setEchoMode(QLineEdit::Password);
+    auto* spin = new QSpinBox(&window);
+    spin->setPrefix(QStringLiteral("<"));
+    spin->setValue(12);
+    for (QWidget* w : {static_cast<QWidget*>(field), static_cast<QWidget*>(password),
+                       static_cast<QWidget*>(spin)})
+        layout->addWidget(w);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    const auto W = QAccessible::WordBoundary;
+    const auto S = QAccessible::SentenceBoundary;
+    const struct {
+        QWidget* widget;
+        const char16_t* text; // set in the field first ("" for the others)
+        int offset;
+        QAccessible::TextBoundaryType unit;
+        const char16_t* heard;
+        int start;
+        int end;
+    } rows[] = {
+        {field, u"<title>", 0, W, u"<", 0, 1},
+        {field, u"<title>", 3, W, u"title", 1, 6},
+        {field, u"<title>", 7, W, u"", 7, 7},
+        {field, u" x", 0, W, u" ", 0, 1},
+        {field, u"один два", 8, W, u"", 8, 8},
+        {field, u"один два", 8, S, u"", 8, 8},
+        {field, u"один два", -1, W, u"", 8, 8}, // -1: the end
+        {field, u"один два", -2, W, u"", 8, 8}, // -2: the caret, at the end after typing
+        {field, u"Раз. Два.", 6, S, u"Два.", 5, 9},
+        {field, u"один", 9, W, u"", -1, -1}, // past the end
+        {password, u"", 0, W, u"", -1, -1},  // nothing of a password to read
+        {password, u"", 5, W, u"", -1, -1},
+        {spin, u"", 0, W, u"<", 0, 1},
+        {spin, u"", 3, W, u"", 3, 3},
+        {spin, u"", 3, S, u"", 3, 3},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(
+            QStringLiteral("%1 \"%2\" at %3")
+                .arg(QLatin1String(r.widget->metaObject()->className()), QString::fromUtf16(r.text))
+                .arg(r.offset)
+                .toStdString());
+        if (r.widget == field) field->setText(QString::fromUtf16(r.text));
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(r.widget);
+        ASSERT_TRUE(a && a->textInterface());
+        int start = -5;
+        int end = -5;
+        EXPECT_EQ(a->textInterface()->textAtOffset(r.offset, r.unit, &start, &end),
+                  QString::fromUtf16(r.heard));
+        EXPECT_EQ(start, r.start);
+        EXPECT_EQ(end, r.end);
+    }
+    // The rest is Qt's own: the field's role, name, value and its other readings.
+    field->setText(QStringLiteral("один два"));
+    field->setAccessibleName(QStringLiteral("поле"));
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(field);
+    EXPECT_EQ(a->role(), QAccessible::EditableText);
+    EXPECT_EQ(a->text(QAccessible::Name), QStringLiteral("поле"));
+    EXPECT_EQ(a->text(QAccessible::Value), QStringLiteral("один два"));
+    EXPECT_TRUE(a->editableTextInterface());
+    int start = 0;
+    int end = 0;
+    EXPECT_EQ(a->textInterface()->textAtOffset(2, QAccessible::LineBoundary, &start, &end),
+              QStringLiteral("один два"));
+    EXPECT_EQ(a->textInterface()->characterCount(), 8);
+    EXPECT_EQ(a->textInterface()->text(5, 8), QStringLiteral("два"));
+    QAccessibleInterface* s = QAccessible::queryAccessibleInterface(spin);
+    EXPECT_EQ(s->role(), QAccessible::SpinBox);
+    ASSERT_TRUE(s->valueInterface());
+    EXPECT_EQ(s->valueInterface()->currentValue().toInt(), 12);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(field), a);
 }

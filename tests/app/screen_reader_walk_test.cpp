@@ -1,0 +1,254 @@
+// Every window of the program read through its accessible objects as an assistive tool reads
+// them (a screen reader's review mode, an accessibility inspector): every object, its texts,
+// state and interfaces, its tables by a page of rows, down to the last child. The pages of tab
+// widgets that were never shown are read before they show, as a reader reaches them through
+// the window, and again once each has shown; then the whole program from the application's
+// root. A read that touches freed memory ends the test, and the sanitizer build reports it.
+//
+// Offscreen no bridge to the accessibility bus runs, so QAccessible::isActive() stays false (and
+// QAccessible::setActive cannot change that: it only tells the activation observers). The
+// interfaces the bus reads are the same without it: QAccessible::queryAccessibleInterface
+// builds them from the widgets whether a bridge listens or not, and a read here goes down the
+// same calls as the bus's read of a tree's cell (the table's child, the cell's text, the
+// model's data for the accessible text role).
+
+#include "app/every_window.h"
+#include "app/main_window.h"
+#include "app/session.h"
+#include "engine/result_codes.h"
+#include "setup/preview_window.h"
+#include "support/accessible_walk.h"
+#include "support/fake_messages.h"
+#include "support/temp_dir.h"
+#include "support/wait_until.h"
+#include "widgets/folder_tree.h"
+#include "workbench/bulk_window.h"
+#include "workbench/workbench_window.h"
+
+#include <QAbstractItemView>
+#include <QAccessible>
+#include <QApplication>
+#include <QDir>
+#include <QHeaderView>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+using namespace hv;
+
+namespace {
+
+// The window's own tab widgets (not those of the windows it owns).
+QList<QTabWidget*> tabwidgets(QWidget* window)
+{
+    QList<QTabWidget*> found;
+    for (QTabWidget* tabs : window->findChildren<QTabWidget*>())
+        if (tabs->window() == window) found << tabs;
+    return found;
+}
+
+// The pages of the window's tab widgets that do not show now (those of a page that does not
+// show included).
+QList<QWidget*> hiddenpages(QWidget* window)
+{
+    QList<QWidget*> pages;
+    for (QTabWidget* tabs : tabwidgets(window))
+        for (int i = 0; i < tabs->count(); ++i)
+            if (!tabs->widget(i)->isVisible()) pages << tabs->widget(i);
+    return pages;
+}
+
+std::string nameof(const QWidget* w)
+{
+    QString name = w->objectName();
+    // A page of a tab widget by its tab's title.
+    for (const QWidget* p = w->parentWidget(); p && name.isEmpty(); p = p->parentWidget())
+        if (auto* tabs = qobject_cast<const QTabWidget*>(p))
+            for (int i = 0; i < tabs->count(); ++i)
+                if (tabs->widget(i) == w || tabs->widget(i)->isAncestorOf(w))
+                    name = QStringLiteral("on \"%1\"").arg(tabs->tabText(i));
+    return std::string(w->metaObject()->className()) + ' ' + name.toStdString();
+}
+
+// The walk reached the widget and, when it is on a page, the item views on it (the lists and
+// trees a reader reads row by row). Unless the walk stopped at its bound first.
+void expectreached(const test::AccessibleWalk& walk, QWidget* page)
+{
+    if (walk.cut) return;
+    EXPECT_TRUE(walk.reached.contains(page)) << nameof(page) << " is never read";
+    for (QAbstractItemView* view : page->findChildren<QAbstractItemView*>()) {
+        // A combo box's list is a window of its own; a table's header is read as its header
+        // cells.
+        if (view->window() != page->window() || qobject_cast<QHeaderView*>(view)) continue;
+        EXPECT_TRUE(walk.reached.contains(view)) << nameof(view) << " is never read";
+    }
+}
+
+// The windows that show a web page, walked in an executable of their own (it takes turns with
+// the other browser tests); the others are walked side by side.
+bool browserwindow(const char* name)
+{
+    for (const char* browser : {"TForm4", "TForm5", "TForm34", "TForm42", "TForm46", "TForm80"})
+        if (qstrcmp(name, browser) == 0) return true;
+    return false;
+}
+
+std::vector<const char*> walkedwindows()
+{
+#ifdef HV_WALK_BROWSER_WINDOWS
+    const bool browsers = true;
+#else
+    const bool browsers = false;
+#endif
+    std::vector<const char*> names;
+    for (const char* name : test::everywindowname())
+        if (browserwindow(name) == browsers) names.push_back(name);
+    return names;
+}
+
+class ScreenReaderWalk : public ::testing::TestWithParam<const char*>,
+                         protected test::ProgramUnderTest {
+protected:
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(makeprogram()); }
+    void TearDown() override { closeprogram(); }
+};
+
+} // namespace
+
+// The window, its pages never shown, then each page as it shows, then the whole program.
+TEST_P(ScreenReaderWalk, EveryObjectOfTheWindowReadsBeforeAndAfterItsPagesShow)
+{
+    const char* name = GetParam();
+    const std::vector<test::WindowCase> table = test::everywindow(*form, [this] {
+        preview->finishpreview(engine::code::notloaded, QString(), {}, false,
+                               QStringLiteral(".htm"));
+    });
+    const auto c = std::find_if(table.begin(), table.end(), [name](const test::WindowCase& w) {
+        return qstrcmp(w.window, name) == 0;
+    });
+    ASSERT_NE(c, table.end()) << name << " is not in the table of windows";
+
+    // Made already (some windows are made with the main window or with their owner): read
+    // before it was ever shown.
+    if (QWidget* made = test::findwindow(name, *form, *preview)) test::readaccessible(made);
+
+    c->open();
+    QWidget* window = test::findwindow(name, *form, *preview);
+    ASSERT_TRUE(window && window->isVisible()) << name << " did not open";
+    // A folder tree reads the file system in the background and sorts what it has read: the
+    // rows a tree on a hidden page had before are gone then. The window is read after that.
+    std::vector<std::unique_ptr<QSignalSpy>> sorted;
+    for (widgets::FolderTree* tree : window->findChildren<widgets::FolderTree*>())
+        if (tree->window() == window)
+            sorted.push_back(
+                std::make_unique<QSignalSpy>(tree->model(), &QAbstractItemModel::layoutChanged));
+    QApplication::processEvents();
+    test::waituntil(
+        [&] {
+            return std::all_of(sorted.begin(), sorted.end(),
+                               [](const auto& spy) { return !spy->isEmpty(); });
+        },
+        5000);
+
+    const QList<QWidget*> hidden = hiddenpages(window);
+    const test::AccessibleWalk before = test::readaccessible(window);
+    EXPECT_GT(before.objects, 1);
+    EXPECT_FALSE(before.cut) << "the walk stops at " << before.objects << " objects";
+    for (QWidget* page : hidden) expectreached(before, page);
+
+    // Each page as it shows, then the window with its first pages back.
+    for (QTabWidget* tabs : tabwidgets(window)) {
+        const int shown = tabs->currentIndex();
+        for (int i = 0; i < tabs->count(); ++i) {
+            if (!tabs->isTabEnabled(i)) continue;
+            tabs->setCurrentIndex(i);
+            QApplication::processEvents();
+            test::readaccessible(tabs->widget(i));
+        }
+        tabs->setCurrentIndex(shown);
+    }
+    QApplication::processEvents();
+    const test::AccessibleWalk after = test::readaccessible(window);
+    for (QWidget* page : hidden) expectreached(after, page);
+
+    // A window that starts the browser engine belongs with the browser windows, which take
+    // turns with the other browser tests.
+    if (!browserwindow(name)) {
+        for (QWidget* w : QApplication::allWidgets()) {
+            EXPECT_FALSE(w->inherits("QWebEngineView")) << name << " shows a web page";
+        }
+    }
+    // All the program's windows as a reader finds them, from the application's root.
+    EXPECT_GT(test::readaccessible(qApp).objects, 1);
+    if (window != form.get()) window->close();
+    QApplication::processEvents();
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryWindow, ScreenReaderWalk, ::testing::ValuesIn(walkedwindows()),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param);
+                         });
+
+#ifndef HV_WALK_BROWSER_WINDOWS
+
+namespace {
+
+class ScreenReaderReads : public ::testing::Test, protected test::ProgramUnderTest {
+protected:
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(makeprogram()); }
+    void TearDown() override { closeprogram(); }
+};
+
+} // namespace
+
+// The walk above takes its windows from the table, and the table has every window.
+TEST_F(ScreenReaderReads, TheWalkHasEveryWindowOfTheTable)
+{
+    QStringList walked;
+    for (const char* name : test::everywindowname()) walked << QString::fromLatin1(name);
+    QStringList tabled;
+    for (const test::WindowCase& c : test::everywindow(*form, [] {}))
+        tabled << QString::fromLatin1(c.window);
+    walked.sort();
+    tabled.sort();
+    EXPECT_EQ(walked, tabled);
+}
+
+// The workbench's bulk processing window, its folder tree "папки" on the page "Работа с
+// изображениями проекта" never shown: the first folder reads while the tree's model reads and
+// sorts the folders, before the page shows.
+TEST_F(ScreenReaderReads, TheFolderTreeOnAPageNeverShownReadsItsFirstFolder)
+{
+    form->ToolButton10Click();
+    QApplication::processEvents();
+    workbench::TForm12& workbench = form->workbenchwindow();
+    auto* tree = workbench.bulkwindow().findChild<widgets::FolderTree*>(QStringLiteral("stwx"));
+    ASSERT_TRUE(tree);
+    // The model sorts the folders it has read: the rows the view had are gone then.
+    QSignalSpy sorted(tree->model(), &QAbstractItemModel::layoutChanged);
+    workbench.bulkprocessingclick();
+    ASSERT_TRUE(workbench.bulkwindow().isVisible());
+    ASSERT_FALSE(tree->isVisible());
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(tree);
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->text(QAccessible::Name), QStringLiteral("папки"));
+    const auto firstfolder = [a] {
+        QAccessibleInterface* cell = a->childCount() > 1 ? a->child(1) : nullptr;
+        return cell ? cell->text(QAccessible::Name) : QString();
+    };
+    // Read as a reader reads while the window settles, until the model has sorted.
+    ASSERT_TRUE(test::waituntil([&] {
+        firstfolder();
+        return !sorted.isEmpty();
+    }));
+    EXPECT_FALSE(tree->isVisible());
+    EXPECT_EQ(firstfolder(), QDir::rootPath());
+}
+
+#endif
