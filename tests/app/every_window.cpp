@@ -541,20 +541,19 @@ QStringList spokennames(QWidget* stop)
 bool russianname(const QString& name)
 {
     // Words a Russian interface writes in Latin letters too: code pages, file formats, HTML
-    // attributes, WordPress's tags ("more", "nextpage", as the user inserts them), language
-    // codes, product names, and the few labels the program's design gives in Latin. A name of
-    // symbols or single letters alone ("...", "<", "X", "h") says nothing.
+    // attributes, language codes, product names, and the few labels the program's design gives in
+    // Latin. A name of symbols or single letters alone ("...", "<", "X", "h") says nothing.
     static const QStringList latin = {
-        QStringLiteral("auto"),        QStringLiteral("ansi"),    QStringLiteral("koi"),
-        QStringLiteral("utf-8"),       QStringLiteral("iso"),     QStringLiteral("htm"),
-        QStringLiteral("txt"),         QStringLiteral("html"),    QStringLiteral("csv"),
-        QStringLiteral("jpg"),         QStringLiteral("jpeg"),    QStringLiteral("png"),
-        QStringLiteral("gif"),         QStringLiteral("noindex"), QStringLiteral("nofollow"),
-        QStringLiteral("target"),      QStringLiteral("none"),    QStringLiteral("blank"),
-        QStringLiteral("to"),          QStringLiteral("en"),      QStringLiteral("ru"),
-        QStringLiteral("rus"),         QStringLiteral("ok"),      QStringLiteral("wordpress"),
-        QStringLiteral("google"),      QStringLiteral("yandex"),  QStringLiteral("cookies"),
-        QStringLiteral("readtimeout"), QStringLiteral("more"),    QStringLiteral("nextpage")};
+        QStringLiteral("auto"),       QStringLiteral("ansi"),    QStringLiteral("koi"),
+        QStringLiteral("utf-8"),      QStringLiteral("iso"),     QStringLiteral("htm"),
+        QStringLiteral("txt"),        QStringLiteral("html"),    QStringLiteral("csv"),
+        QStringLiteral("jpg"),        QStringLiteral("jpeg"),    QStringLiteral("png"),
+        QStringLiteral("gif"),        QStringLiteral("noindex"), QStringLiteral("nofollow"),
+        QStringLiteral("target"),     QStringLiteral("none"),    QStringLiteral("blank"),
+        QStringLiteral("to"),         QStringLiteral("en"),      QStringLiteral("ru"),
+        QStringLiteral("rus"),        QStringLiteral("ok"),      QStringLiteral("wordpress"),
+        QStringLiteral("google"),     QStringLiteral("yandex"),  QStringLiteral("cookies"),
+        QStringLiteral("readtimeout")};
     const QString n = name.trimmed();
     if (std::any_of(n.begin(), n.end(),
                     [](QChar c) { return c.isLetter() && c.script() == QChar::Script_Cyrillic; }))

@@ -159,13 +159,25 @@ protected:
                 break;
             }
         }
-        first->setFocus(Qt::TabFocusReason);
-        QApplication::processEvents();
         const auto focused = [&] {
             return test::owningcontrol(QApplication::focusWidget(), wanted);
         };
-        if (focused() != first) {
-            ADD_FAILURE() << "the focus does not go to " << first->objectName().toStdString();
+        // The window closed before this one may hand the activation back to the main window
+        // late on a busy machine, after this one was active: the focus goes where it was put
+        // once the window is active again.
+        const bool focusedfirst = test::waituntil([&] {
+            if (!w->isActiveWindow()) w->activateWindow();
+            if (focused() != first) first->setFocus(Qt::TabFocusReason);
+            return focused() == first;
+        });
+        if (!focusedfirst) {
+            const QWidget* active = QApplication::activeWindow();
+            const QWidget* focus = QApplication::focusWidget();
+            ADD_FAILURE() << "the focus does not go to " << first->objectName().toStdString()
+                          << " (active window: "
+                          << (active ? active->objectName().toStdString() : "none")
+                          << ", focus: " << (focus ? focus->objectName().toStdString() : "none")
+                          << ')';
             return met;
         }
         const auto press = [](int key) {
