@@ -510,8 +510,11 @@ OnePass fillonce(QString& out, QStringView templ, const RunSnapshot& o, const It
             found.push_back({i, length, -1, value});
             i += length;
         } else if (countinline && rest.startsWith(counttag)) {
-            found.push_back({i, counttag.size(), -2});
-            i += counttag.size();
+            // The user mark after it (user_marks.h) goes with it.
+            const qsizetype length = counttag.size() + (rest.size() > counttag.size() &&
+                                                        rest[counttag.size()] == user_mark);
+            found.push_back({i, length, -2});
+            i += length;
         } else {
             ++i;
         }
@@ -725,9 +728,13 @@ TemplateHooks maketemplatehooks(ItemContext& c)
     Run& run = c.run;
     TemplateHooks hooks;
     hooks.int_id = [&run](TemplateDocument& d) {
+        // Only the user's "[INT_ID]" (user_marks.h) takes a number: one a page names is text,
+        // and a document that holds no other takes none.
+        const QString tag = macroopener(u"[INT_ID]");
+        if (!d.text.contains(tag)) return;
         // Called under thread_lock: one value per document, the next document the next one.
         const qint64 value = run.int_id_value.fetch_add(1);
-        d.text = replaceall(d.text, QStringLiteral("[INT_ID]"), QString::number(value));
+        d.text = replaceall(d.text, tag, QString::number(value));
         if (run.opt().opt_int_id_increment) run.post([&host = run.host] { host.incrementintid(); });
     };
     installnetworkmacros(hooks, run.context, run.services);

@@ -5,8 +5,10 @@
 #include "engine_fixture.h"
 #include "support/loopback_server.h"
 #include "text/core/codec1251.h"
+#include "text/macros/macro_values.h"
 #include "text/macros/user_marks.h"
 
+#include <QDate>
 #include <QDir>
 #include <QMap>
 
@@ -305,6 +307,47 @@ TEST_F(ContentTest, PageTextNamingTheTemplatesTagsStaysText)
     const QByteArray written = outbytes(QStringLiteral("article_1.htm"));
     ASSERT_TRUE(written.startsWith("\xEF\xBB\xBF"));
     EXPECT_EQ(QString::fromUtf8(written.mid(3)), expected);
+}
+
+TEST_F(ContentTest, PageTextNamingTheRunsSimpleMacrosStaysText)
+{
+    // A page that names the counter, the document number, the link list and the dates: each
+    // stays as the page wrote it, while the user's own, in the template and in the text before
+    // boundary 2, are filled, and the page's "[INT_ID]" takes no number.
+    const QString names = QStringLiteral("[COUNT] [INT_ID] [EXTURLS] [HV_DATE_YYYY] [HV_DATE_DD]");
+    const QString page = QStringLiteral("<m>") + names +
+                         QStringLiteral("</m><n>x</n><a href=\"http://other.example/x\">o</a>");
+    boundary(1, "<m>", "</m>");
+    boundary(2, "<n>", "</n>");
+    text("TForm57", "Edit9", QStringLiteral("[COUNT]:"));
+    number("TForm76", "SpinEdit1", 7);
+    flag("TForm76", "CheckBox1");
+    number("TForm87", "SpinEdit1", 5);
+    number("TForm87", "SpinEdit2", 10);
+    usetemplate(
+        QStringLiteral("<HV_GRAN_1!>|<HV_GRAN_2!>|[COUNT]|[INT_ID]|[HV_DATE_YYYY]|[EXTURLS]"));
+    const int before = QDate::currentDate().year();
+    run({page.toUtf8()});
+    const int after = QDate::currentDate().year();
+    const QString links =
+        expandexturlsmacro(page, QStringLiteral("[EXTURLS]"), server.url(QStringLiteral("/p1")));
+    ASSERT_FALSE(links.isEmpty());
+    const auto expected = [&](int year) -> QString {
+        return names + QStringLiteral("|5:x|15|7|") + QString::number(year) + u'|' + links +
+               QStringLiteral("\r\n");
+    };
+    const QStringList written = results();
+    ASSERT_EQ(written.size(), 1);
+    EXPECT_TRUE(written[0] == expected(before) || written[0] == expected(after))
+        << written[0].toStdString();
+    EXPECT_EQ(host.intids, 1);
+
+    // Without a user's "[INT_ID]" the document takes no number at all.
+    text("TForm57", "Edit9", QString());
+    usetemplate(QStringLiteral("<HV_GRAN_1!>"));
+    run({page.toUtf8()}, QStringLiteral("again"));
+    EXPECT_EQ(results(), QStringList{names + QStringLiteral("\r\n")});
+    EXPECT_EQ(host.intids, 1);
 }
 
 TEST_F(ContentTest, MacrosMadeByTheConverterStayText)

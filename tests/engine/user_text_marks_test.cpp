@@ -35,6 +35,10 @@ const char* const openers[] = {
     "[REPLACE(",
     "[FIRST_REPLACE(",
     "[BEFORE_IMG_REPLACE(",
+    "[COUNT]",
+    "[INT_ID]",
+    "[EXTURLS]",
+    "[HV_DATE_",
 };
 
 } // namespace
@@ -53,7 +57,7 @@ TEST(UserMarks, EveryOpenerOfTheUsersTextIsMarkedOnceAndComesBackWhole)
     // The longer of two openers with one start; text without openers is not copied.
     EXPECT_EQ(markuseropeners(QStringLiteral("<FILE_RANDOM=x>")),
               QStringLiteral("<FILE_RANDOM=") + user_mark + QStringLiteral("x>"));
-    const QString plain = QStringLiteral("plain text, [COUNT] and <HV_GRAN_1!> stay");
+    const QString plain = QStringLiteral("plain text, [PARAM] and <HV_GRAN_1!> stay");
     EXPECT_EQ(markuseropeners(plain), plain);
 }
 

@@ -5,6 +5,7 @@
 #include "text/html/html_tag_extraction.h"
 #include "text/html/html_to_text.h"
 #include "text/macros/macro_scanner.h"
+#include "text/macros/user_marks.h"
 #include "text/rules/rule_engine.h"
 #include "text/tools/synonymizer.h"
 
@@ -263,12 +264,15 @@ QStringView DateMacroValues::lead()
 
 qsizetype DateMacroValues::tagat(QStringView text, qsizetype at, const QString** value) const
 {
-    const QStringView rest = text.mid(at + lead().size());
+    // A user's tag in a run carries the mark after its beginning (user_marks.h).
+    qsizetype lead = DateMacroValues::lead().size();
+    if (at + lead < text.size() && text[at + lead] == user_mark) ++lead;
+    const QStringView rest = text.mid(at + lead);
     for (size_t k = 0; k < std::size(datesuffixes); ++k) {
         const QLatin1StringView suffix(datesuffixes[k]);
         if (rest.startsWith(suffix)) {
             *value = &values_[k];
-            return lead().size() + suffix.size();
+            return lead + suffix.size();
         }
     }
     return 0;
@@ -279,7 +283,8 @@ QString expanddatemacros(const QString& text, const QDateTime& now)
     // One pass: the tags begin with "[" and end with "]" and no value holds either, so no tag
     // overlaps another or comes about from a replacement, and replacing all at once gives what
     // replacing one tag after another gives.
-    const QStringView lead = DateMacroValues::lead();
+    // In a run only the user's tags (user_marks.h); what a page says stays text.
+    const QString lead = macroopener(DateMacroValues::lead());
     qsizetype at = findtext(text, lead, 0);
     if (at < 0) return text;
     const DateMacroValues dates(now);
@@ -313,7 +318,7 @@ QString expandcountmacro(const QString& text, std::int64_t start, std::int64_t s
 {
     // A number never makes up "[COUNT]" with its neighbours, so replacing the first one left
     // again and again is the same as one pass in reading order.
-    static const QString tag = QStringLiteral("[COUNT]");
+    const QString tag = macroopener(u"[COUNT]");
     if (findtext(text, tag) < 0) return text;
     QString out;
     out.reserve(text.size());

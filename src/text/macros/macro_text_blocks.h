@@ -49,8 +49,8 @@ QString expanddatemacros(const QString& text, const QDateTime& now = QDateTime::
 class DateMacroValues {
 public:
     explicit DateMacroValues(const QDateTime& now);
-    // The length of the date tag that begins at `at` (its "[HV_DATE_" is there), 0 for none;
-    // `value` is then its value.
+    // The length of the date tag that begins at `at` (its "[HV_DATE_" is there, with the user
+    // mark after it or not), 0 for none; `value` is then its value.
     qsizetype tagat(QStringView text, qsizetype at, const QString** value) const;
     // The beginning every date tag shares.
     static QStringView lead();

@@ -4,6 +4,7 @@
 #include "text/core/line_routines.h"
 #include "text/core/text_core.h"
 #include "text/macros/macro_scanner.h"
+#include "text/macros/user_marks.h"
 
 #include <QSet>
 
@@ -271,7 +272,8 @@ QString expandwebasystimgmacro(const QString& text)
 
 QString expandexturlsmacro(const QString& pagecode, const QString& text, const QString& pageaddress)
 {
-    static const QString tag = QStringLiteral("[EXTURLS]");
+    // In a run only the user's "[EXTURLS]" (user_marks.h).
+    const QString tag = macroopener(u"[EXTURLS]");
     if (!text.contains(tag)) return text;
 
     QString address = replaceall(pageaddress, QStringLiteral("&amp;"), QStringLiteral("&"));

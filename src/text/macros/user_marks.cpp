@@ -11,9 +11,14 @@ namespace {
 
 thread_local bool marked_openers_active = false;
 
-// Every opener that a run's block macros and naming tags look for: the macros of the template
-// table, those of the further-content and download blocks, and the tags that name files.
-constexpr std::array<const char16_t*, 36> openers = {
+// Every opener that a run's macros and naming tags look for: the macros of the template table,
+// those of the further-content and download blocks, and the tags that name files.
+constexpr std::array<const char16_t*, 40> openers = {
+    // Simple macros: a fixed tag (the dates: its fixed beginning) replaced by a value.
+    u"[HV_DATE_",
+    u"[EXTURLS]",
+    u"[INT_ID]",
+    u"[COUNT]",
     // Rules and text blocks.
     u"[FIRST_REPLACE(",
     u"[BEFORE_IMG_REPLACE(",

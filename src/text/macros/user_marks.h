@@ -5,9 +5,10 @@
 // texts) with text that came from the network (pages, further content, script answers). Only
 // the user's macros may read files, send requests or name files. So when a run starts, every
 // macro opener in the user's texts gets the user mark (a Unicode noncharacter) written right
-// after it ("<FILE=" becomes "<FILE=" + mark), and while a worker processes an item, a
-// MarkedOpeners scope makes every block macro and every naming tag match only openers that
-// carry the mark. Text from outside gets no mark: where it enters, any mark character (and
+// after it ("<FILE=" becomes "<FILE=" + mark, "[COUNT]" becomes "[COUNT]" + mark), and while a
+// worker processes an item, a MarkedOpeners scope makes every block macro, every simple macro
+// ("[COUNT]", "[INT_ID]", "[EXTURLS]", the date tags) and every naming tag match only openers
+// that carry the mark. Text from outside gets no mark: where it enters, any mark character (and
 // any NUL) in it becomes U+FFFD, so it can hold none. No transformation creates the mark:
 // transliteration, letter case, random choice, rules, HTML-to-text, tag deletion, one-line
 // joining and short-text cuts only copy, drop or map other characters, so whatever they build
@@ -25,8 +26,9 @@ namespace hv {
 // and no case mapping, transliteration or decoding makes it.
 inline constexpr QChar user_mark = QChar(0xFDD1);
 
-// While one lives on this thread, the block macro scanner and the naming tags take only
-// openers that carry the user mark. Scopes nest; `on` false leaves the current state.
+// While one lives on this thread, the block macro scanner, the simple macros and the naming
+// tags take only openers that carry the user mark. Scopes nest; `on` false leaves the current
+// state.
 class MarkedOpeners {
 public:
     explicit MarkedOpeners(bool on);
