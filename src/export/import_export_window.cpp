@@ -489,12 +489,9 @@ void TForm15::Button9Click()
     o.step = ui->Edit21->text();
     // Said before anything is written: a file whose bytes disagree with its declaration is
     // never made.
-    if (o.onefile) {
-        const QString problem = templateencodingproblem(o.head);
-        if (!problem.isEmpty()) {
-            messages_.showmessage(problem);
-            return;
-        }
+    if (const QString problem = templateencodingproblem(o); !problem.isEmpty()) {
+        messages_.showmessage(problem);
+        return;
     }
     if (ui->CheckBox8->isChecked())
         o.schedule = makepublicationdates(schedule_->parameters(QDateTime::currentDateTime()),

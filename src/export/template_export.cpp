@@ -355,9 +355,10 @@ template <class Put> void forcharacters(QStringView text, Put&& put)
 // that keeps the file XML is changed: a blank between two "-" in a comment and between "?" and
 // ">" in a processing instruction, a CDATA section closed and opened again between "]]" and
 // ">", and in text the template's ">" after a value's "]" written as "&gt;" (a "]]>" may not
-// stand there). Characters XML 1.0 forbids are left out of values; a character the file's encoding
-// lacks becomes a character reference (in a CDATA section one that stands between the section
-// closed and opened again).
+// stand there). A value in an entity's value is written for where the entity is used, as its
+// declaration hands it on. Characters XML 1.0 forbids are left out of values; a character the
+// file's encoding lacks becomes a character reference (in a CDATA section one that stands
+// between the section closed and opened again).
 class XmlWalk {
 public:
     explicit XmlWalk(FileEncoding encoding) : encoding_(encoding) {}
@@ -438,6 +439,24 @@ private:
     bool eithervalue() const { return last_[0].value || last_[1].value; }
     void reopencdata() { put(u"]]><![CDATA["); }
 
+    // A markup declaration begins with the character after "<!"; its words are gathered until
+    // the first literal, so that a literal can be told to be an entity's value.
+    void startdeclaration(char16_t c)
+    {
+        declared_.clear();
+        entityvalue_ = false;
+        if (at_ == At::declaration) declared_ += QChar(c);
+    }
+    // "<!ENTITY name" or "<!ENTITY % name" before a literal that no "SYSTEM" or "PUBLIC" makes
+    // the address of an outside entity.
+    static bool entitydeclaration(const QString& declared)
+    {
+        const QStringList words = declared.simplified().split(u' ', Qt::SkipEmptyParts);
+        return !words.isEmpty() && words.front() == u"ENTITY" &&
+               !words.contains(QStringLiteral("SYSTEM")) &&
+               !words.contains(QStringLiteral("PUBLIC"));
+    }
+
     void literalcharacter(char32_t wide)
     {
         const char16_t c = wide < 0x10000 ? char16_t(wide) : char16_t(0);
@@ -460,6 +479,7 @@ private:
             matched_ = 1;
             quote_ = 0;
             depth_ = 0;
+            startdeclaration(c);
             break;
         case At::bangdash:
             at_ = c == u'-' ? At::comment : At::declaration;
@@ -506,9 +526,16 @@ private:
             break;
         case At::declaration:
             if (quote_ != 0) {
-                if (c == quote_) quote_ = 0;
+                if (c == quote_) {
+                    quote_ = 0;
+                    entityvalue_ = false;
+                } else if (entityvalue_ && c == u'>' && follows(u']', u']') && eithervalue()) {
+                    // Nor may "]]>" stand where the entity is used.
+                    return put(u"&gt;");
+                }
             } else if (c == u'"' || c == u'\'') {
                 quote_ = c;
+                entityvalue_ = entitydeclaration(declared_);
             } else if (c == u'[') {
                 ++depth_;
             } else if (c == u']') {
@@ -518,6 +545,13 @@ private:
             } else if (c == u'<' && depth_ > 0) {
                 at_ = At::subsetopen;
             }
+            if (quote_ == 0 && c != u'"' && c != u'\'') {
+                // A ">" inside the subset ends one of its declarations.
+                if (c == u'>' && depth_ > 0)
+                    declared_.clear();
+                else
+                    declared_ += QChar(c);
+            }
             break;
         case At::subsetopen:
             at_ = c == u'!' ? At::subsetbang : c == u'?' ? At::pi : At::declaration;
@@ -525,6 +559,7 @@ private:
             break;
         case At::subsetbang:
             at_ = c == u'-' ? At::subsetbangdash : At::declaration;
+            startdeclaration(c);
             break;
         case At::subsetbangdash:
             at_ = c == u'-' ? At::comment : At::declaration;
@@ -572,6 +607,18 @@ private:
             // characters at least never move the reader.
             if (at_ == At::open) at_ = At::tag;
             if (at_ != At::tag) at_ = At::declaration;
+            if (at_ == At::declaration && quote_ != 0 && entityvalue_) {
+                // An entity's value is read twice: where it is declared, which turns a
+                // character reference into its character, and again where the entity is used,
+                // where "&", "<" and a "]]>" would be markup. The references of the predefined
+                // entities pass the first reading as they are and give the characters at the
+                // second (a character reference made to survive it, "&#38;#38;", is refused by
+                // some readers in an attribute value); the quotes and "%" need only the first.
+                if (const char16_t* r = reference(c, 3)) return put(r);
+                if (QStringView(u"\"'%").contains(QChar(c)))
+                    return put(QString(QStringLiteral("&#") + QString::number(int(c)) + u';'));
+                break;
+            }
             if (QStringView(u"&<>\"'[]%").contains(QChar(c)))
                 return put(QString(QStringLiteral("&#") + QString::number(int(c)) + u';'));
             break;
@@ -585,6 +632,10 @@ private:
     char16_t quote_ = 0;
     int matched_ = 0;
     int depth_ = 0;
+    // The template's words of the declaration the walk is in, outside its literals.
+    QString declared_;
+    // The literal the walk is in is an entity's value.
+    bool entityvalue_ = false;
     Last last_[2];
     QString out_;
 };
@@ -623,6 +674,36 @@ void writebody(const Body& body, const Values& values, qint64 counter, BodyWrite
         }
         }
     }
+}
+
+// What the files written promise. The one file: what its head promises. The files of one
+// document each: what the body promises when it begins with an XML declaration; else what the
+// head promises, and then each file carries the head's declaration on its first line (a file in
+// Windows-1251 without one is no XML); else nothing, and they keep Windows-1251 with references.
+struct Promise {
+    // For a file of one document, start is where the written body begins.
+    Head head;
+    // Written before the body in each file of one document.
+    QString declaration;
+};
+
+Promise filespromise(const TemplateOptions& o, const QString& body)
+{
+    Promise p;
+    p.head = readhead(o.head);
+    if (o.onefile) return p;
+    const Head own = readhead(body);
+    if (own.xml) {
+        p.head = own;
+        return p;
+    }
+    if (p.head.xml) {
+        const QStringView from = QStringView(o.head).sliced(p.head.start);
+        const qsizetype end = from.indexOf(u"?>");
+        p.declaration = (end < 0 ? from : from.first(end + 2)).toString() + CRLF;
+    }
+    p.head.start = 0;
+    return p;
 }
 } // namespace
 
@@ -689,23 +770,26 @@ QString shablonloadfailed(const QString& path)
     return QStringLiteral("Не удалось загрузить файл ") + path;
 }
 
-QString templateencodingproblem(const QString& head)
+QString templateencodingproblem(const TemplateOptions& o)
 {
-    const Head h = readhead(head);
+    const Head h = filespromise(o, withoutmarks(o.body)).head;
     if (!h.xml || h.encoding != FileEncoding::unknown) return QString();
     return QStringLiteral("В начале шаблона объявлена кодировка «%1», в которой программа не "
-                          "умеет записывать файлы. Файл импорта не создан: укажите "
-                          "encoding=\"UTF-8\" или encoding=\"windows-1251\".")
-        .arg(h.encodingname);
+                          "умеет записывать файлы. %2: укажите encoding=\"UTF-8\" или "
+                          "encoding=\"windows-1251\".")
+        .arg(h.encodingname, o.onefile ? QStringLiteral("Файл импорта не создан")
+                                       : QStringLiteral("Файлы импорта не созданы"));
 }
 
 ExportOutcome writetemplateexport(const ExportDocuments& docs, const TemplateOptions& o,
                                   const ExportProgress& progress)
 {
     ExportOutcome outcome;
-    const Head head = readhead(o.head);
+    const QString bodytext = withoutmarks(o.body);
+    const Promise promise = filespromise(o, bodytext);
+    const Head& head = promise.head;
     // A file whose bytes would disagree with its declaration is never written.
-    if (o.onefile && head.encoding == FileEncoding::unknown) {
+    if (head.xml && head.encoding == FileEncoding::unknown) {
         outcome.failed = true;
         return outcome;
     }
@@ -714,13 +798,15 @@ ExportOutcome writetemplateexport(const ExportDocuments& docs, const TemplateOpt
     counters.step = wholenumber(o.step, 1);
     const PathParts parts = splitoutputpath(o.output);
     ensurefolder(folderpart(o.output));
-    const Body body = parsebody(withoutmarks(o.body));
-    // The per-document files keep their own bytes (Windows-1251 with references), so only the
-    // one file is walked for the encoding it declares.
-    XmlWalk xml(o.onefile ? head.encoding : FileEncoding::utf8);
+    const Body body = parsebody(o.onefile ? bodytext : bodytext.mid(head.start));
+    // The one file is walked from its head through every body to its tail.
+    XmlWalk xml(head.encoding);
     BodyWriter writer(head.xml ? &xml : nullptr);
-    writer.literal(normalised(o.head.mid(head.start)));
-    const QString headtext = writer.take();
+    QString headtext;
+    if (o.onefile) {
+        writer.literal(normalised(o.head.mid(head.start)));
+        headtext = writer.take();
+    }
     QString bodies;
     int filenumber = 0;
     int failures = 0;
@@ -746,23 +832,31 @@ ExportOutcome writetemplateexport(const ExportDocuments& docs, const TemplateOpt
         values[number] = QString::number(counters.number);
         if (o.schedule && counters.scheduleindex < o.schedule->size())
             values[date] = o.schedule->at(counters.scheduleindex);
-        writebody(body, values, counters.fileline, writer);
-        if (body.numbered) counters.number += counters.step;
-        ++counters.fileline;
-        ++counters.scheduleindex;
-        const QString filled = writer.take();
-        bodies += filled;
-        bodies += CRLF;
-        writer.literal(CRLF);
-        writer.take();
-        if (!o.onefile) {
+        if (o.onefile) {
+            writebody(body, values, counters.fileline, writer);
+            bodies += writer.take();
+            bodies += CRLF;
+            writer.literal(CRLF);
+            writer.take();
+        } else {
+            // Each file is read alone, so its walk starts at its own beginning.
+            XmlWalk ownxml(head.encoding);
+            BodyWriter own(head.xml ? &ownxml : nullptr);
+            own.literal(promise.declaration);
+            writebody(body, values, counters.fileline, own);
+            const QString filled = normalised(own.take());
             QString name;
             do {
                 ++filenumber;
                 name = parts.base + u'-' + QString::number(filenumber) + parts.extension;
             } while (QFileInfo::exists(name));
-            if (!replacefile(name, encode1251withreferences(normalised(filled)))) ++failures;
+            const QByteArray bytes =
+                head.xml ? encoded(filled, head.encoding) : encode1251withreferences(filled);
+            if (!replacefile(name, bytes)) ++failures;
         }
+        if (body.numbered) counters.number += counters.step;
+        ++counters.fileline;
+        ++counters.scheduleindex;
     }
     if (!o.onefile) {
         outcome.failed = failures > 0;

@@ -80,15 +80,18 @@ struct TemplateOptions {
 // names a macro) is written as it is. A template whose head begins with an XML declaration (a
 // byte-order mark and blanks before it aside, which the file does not keep) gets every value
 // written for the place it stands in, across the head, the bodies and the tail, and one file
-// in the encoding the declaration names (characters it lacks as references); a declared
-// encoding the program cannot write fails the one file before anything is written. Any other
-// template gets the values as they are.
+// in the encoding the declaration names (characters it lacks as references). The files of one
+// document each are XML the same way, each walked from its own start: under a body that begins
+// with a declaration, in the encoding it names; else under the head's declaration, which each
+// file then begins with. A declared encoding the program cannot write fails the export before
+// anything is written. Any other template gets the values as they are, and the files of one
+// document each Windows-1251 with references for what it lacks.
 ExportOutcome writetemplateexport(const ExportDocuments& docs, const TemplateOptions& options,
                                   const ExportProgress& progress = {});
 
-// The message for a head that declares an encoding the program cannot write; empty when it can
-// (or the head does not promise XML).
-QString templateencodingproblem(const QString& head);
+// The message for a template whose files would declare an encoding the program cannot write;
+// empty when it can (or the files do not promise XML).
+QString templateencodingproblem(const TemplateOptions& options);
 
 // The body filled for one document (the macros in their order); counters advance as the export
 // advances them.

@@ -479,6 +479,88 @@ TEST_F(ImportExportWindow, TemplateExportWritesTheXmlItsTemplatePromises)
     EXPECT_FALSE(QFileInfo::exists(koi));
 }
 
+// "сохранять каждый документ в отдельный файл" under templates declaring UTF-8 and
+// windows-1251: each file begins with the head's declaration, is in the encoding it names and
+// gives back a workbench article's title and text (Cyrillic, CJK, emoji, markup) from an
+// attribute, element text and a CDATA section. A declared encoding the program cannot write
+// gets a message, and no file.
+TEST_F(ImportExportWindow, TemplateExportWritesEachDocumentsFileAsTheXmlItsTemplatePromises)
+{
+    const QString text = u(u"<p>Текст 日本語 😀 ß и ]]> & <b>.</p>\r\n<p>Вторая строка ★</p>\r\n");
+    const int d = add(QStringLiteral("d.htm"), "\xEF\xBB\xBF" + text.toUtf8(), other);
+    const QString title = u(u"Заголовок «日本» 😀 & ß \"в\" 'к'");
+    project.setattribute(project.slot(d), documents::TitleField, title);
+    const QString body = QStringLiteral("<item n=\"<HV_NUMBER!>\" t='<HV_TITLE!>'>"
+                                        "<title><HV_TITLE!></title>"
+                                        "<text><![CDATA[<HV_CONTENT!>]]></text></item>");
+    const QString tail = QStringLiteral("</items>");
+    exporting::Shablon shablon;
+    shablon.body = body;
+    ASSERT_TRUE(
+        exporting::saveshablon(program.file(QStringLiteral("shablon_export.hve")), shablon));
+
+    exporting::TForm15& form = openexport();
+    form.ui->ComboBox1->setCurrentText(u(u"По шаблону"));
+    QTest::mouseClick(form.ui->RadioButton7, Qt::LeftButton);
+    ASSERT_TRUE(form.ui->RadioButton7->isChecked());
+    for (const char* encoding : {"UTF-8", "windows-1251"}) {
+        SCOPED_TRACE(encoding);
+        const bool windows1251 = QByteArray(encoding) == "windows-1251";
+        const QString declaration =
+            QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\"?>").arg(QLatin1String(encoding));
+        form.templateeditor().settexts(declaration + QStringLiteral("\r\n<items>"), body, tail);
+        const QString folder = program.file(QLatin1String(encoding) + u'/');
+        form.ui->Edit17->setText(folder + QStringLiteral("import.xml"));
+        ASSERT_TRUE(exportwith(form, form.ui->Button9));
+        EXPECT_TRUE(messages.texts(QStringLiteral("message")).isEmpty());
+        EXPECT_EQ(test::filesbelow(folder),
+                  (QStringList{"import-1.xml", "import-2.xml", "import-3.xml", "import-4.xml"}));
+        for (int k = 1; k <= 4; ++k) {
+            SCOPED_TRACE(k);
+            const QString path = folder + QStringLiteral("import-%1.xml").arg(k);
+            const QByteArray bytes = test::filebytes(path);
+            EXPECT_EQ(bytes.startsWith("\xEF\xBB\xBF"), !windows1251);
+            const QString decoded =
+                windows1251 ? decode1251(bytes) : QString::fromUtf8(bytes.mid(3));
+            EXPECT_TRUE(
+                decoded.startsWith(declaration + QStringLiteral("\r\n<item n=\"%1\"").arg(k)))
+                << decoded.toStdString();
+            EXPECT_EQ(test::xmllinterrors(path), QString());
+            QXmlStreamReader xml(bytes);
+            ASSERT_TRUE(xml.readNextStartElement());
+            EXPECT_EQ(xml.name(), u"item");
+            EXPECT_EQ(xml.attributes().value(QLatin1String("n")), QString::number(k));
+            const QString t = xml.attributes().value(QLatin1String("t")).toString();
+            ASSERT_TRUE(xml.readNextStartElement());
+            const QString element = xml.readElementText();
+            ASSERT_TRUE(xml.readNextStartElement());
+            const QString content = xml.readElementText();
+            EXPECT_EQ(t, element);
+            if (k == 4) {
+                EXPECT_EQ(t, title);
+                EXPECT_EQ(content, test::asread(trimtext(text)));
+            }
+            xml.readNext();
+            EXPECT_TRUE(xml.isEndElement());
+            EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+        }
+    }
+
+    // An encoding the program cannot write: said before anything is written.
+    form.templateeditor().settexts(
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"KOI8-R\"?>\r\n<items>"), body, tail);
+    const QString koi = program.file(QStringLiteral("koi/"));
+    form.ui->Edit17->setText(koi + QStringLiteral("import.xml"));
+    QTest::mouseClick(form.ui->Button9, Qt::LeftButton);
+    const QStringList said = messages.texts(QStringLiteral("message"));
+    ASSERT_EQ(said.size(), 1);
+    EXPECT_TRUE(said[0].contains(u(u"«KOI8-R»")));
+    EXPECT_TRUE(said[0].contains(u(u"Файлы импорта не созданы")));
+    EXPECT_TRUE(form.ui->Button9->isEnabled());
+    EXPECT_FALSE(form.running());
+    EXPECT_FALSE(QFileInfo::exists(koi));
+}
+
 TEST(PublicationScheduleWindow, HoldsTheTemplateExportsParametersAndSavesOnClose)
 {
     exporting::TForm45 form;

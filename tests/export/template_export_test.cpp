@@ -386,8 +386,8 @@ std::vector<QStringList> xmlrecords(QXmlStreamReader& xml)
     return records;
 }
 
-// A per-document file: Windows-1251 with references; the one reference these values need read
-// back as its character.
+// A per-document file of a template that is not XML: Windows-1251 with references; the one
+// reference these values need read back as its character.
 QString perdocumenttext(const QByteArray& bytes)
 {
     return decode1251(bytes).replace(QStringLiteral("&#65533;"), QStringLiteral("\uFFFD"));
@@ -498,14 +498,17 @@ TEST(TemplateExport, ValuesThatNameMacrosAreWrittenAsTheyCame)
                 }
             } else {
                 for (int i = 1; i <= int(std::size(documents)); ++i) {
-                    const QString text =
-                        perdocumenttext(dir.read(folder + QStringLiteral("import-%1.xml").arg(i)));
+                    const QString name = folder + QStringLiteral("import-%1.xml").arg(i);
+                    const QByteArray bytes = dir.read(name);
                     if (t.xml) {
-                        QXmlStreamReader xml(text);
+                        // The head's declaration, and the encoding it names.
+                        ASSERT_TRUE(bytes.startsWith("\xEF\xBB\xBF<?xml"));
+                        QXmlStreamReader xml(bytes);
                         const std::vector<QStringList> one = xmlrecords(xml);
                         got.insert(got.end(), one.begin(), one.end());
+                        EXPECT_EQ(test::xmllinterrors(dir.file(name)), QString());
                     } else {
-                        const std::vector<QStringList> one = plainrecords(text);
+                        const std::vector<QStringList> one = plainrecords(perdocumenttext(bytes));
                         got.insert(got.end(), one.begin(), one.end());
                     }
                 }
