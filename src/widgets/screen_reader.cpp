@@ -4,7 +4,11 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
+#include <QComboBox>
 #include <QEvent>
+#include <QHash>
+#include <QLabel>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QStringList>
 #include <QTextBoundaryFinder>
@@ -19,6 +23,11 @@ namespace {
 // Set on a button whose name this code gave from its hint, so that a hint changed later renames
 // it on the next showing while a name the form gave is left alone.
 constexpr char kNamedByHint[] = "hv_named_by_hint";
+// Set on a drop-down's text field whose name this code gave from its drop-down, for the same
+// reason: a drop-down renamed, relabelled or given another hint renames its field.
+constexpr char kNamedByDropDown[] = "hv_named_by_drop_down";
+// Set on a drop-down whose description this code gave from its name.
+constexpr char kDescribedByName[] = "hv_described_by_name";
 
 // Qt's widgets describe a plain widget as a client area whatever it is, so a window made of one
 // reaches the accessibility bus as a "filler". The walk up the class chain asks about "QWidget"
@@ -215,6 +224,98 @@ void namebuttons(QWidget& window)
     }
 }
 
+// A label's text as a reader says it: no markup, no mnemonic marks ("&&" is a "&").
+QString spokenlabel(const QLabel& label)
+{
+    QString text = plainhint(label.text());
+    QString spoken;
+    spoken.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'&' && i + 1 < text.size()) ++i;
+        spoken += text[i];
+    }
+    return spoken;
+}
+
+// The labels of the window's controls, by the control each one names.
+QHash<const QWidget*, QString> labelsof(QWidget& window)
+{
+    QHash<const QWidget*, QString> labels;
+    for (QLabel* label : window.findChildren<QLabel*>())
+        if (QWidget* buddy = label->buddy(); buddy && !labels.contains(buddy)) {
+            const QString text = spokenlabel(*label);
+            if (!text.isEmpty()) labels.insert(buddy, text);
+        }
+    return labels;
+}
+
+// The label of a control: from the window's labels when they were gathered, else looked up.
+QString labelof(const QWidget& control, const QHash<const QWidget*, QString>* labels)
+{
+    if (labels) return labels->value(&control);
+    for (QLabel* label : control.window()->findChildren<QLabel*>())
+        if (label->buddy() == &control)
+            if (QString text = spokenlabel(*label); !text.isEmpty()) return text;
+    return QString();
+}
+
+// An editable drop-down takes the focus in its text field, and that field is what a screen
+// reader speaks as the focus comes; Qt names it after nothing, so it is named here after its
+// drop-down: the drop-down's own name, its label, or its hint when that holds a Russian word. A
+// name the form gave the field is kept.
+void namedropdownfield(QComboBox& box, const QHash<const QWidget*, QString>* labels)
+{
+    QLineEdit* field = box.lineEdit();
+    if (!field) return;
+    const bool ours = field->property(kNamedByDropDown).toBool();
+    if (!ours && !field->accessibleName().isEmpty()) return;
+    QString name = box.accessibleName();
+    if (name.isEmpty()) name = labelof(box, labels);
+    if (name.isEmpty()) {
+        const QString hint = plainhint(box.toolTip());
+        if (hascyrillic(hint)) name = hint;
+    }
+    if (field->accessibleName() != name) field->setAccessibleName(name);
+    field->setProperty(kNamedByDropDown, !name.isEmpty());
+}
+
+// Qt relates a control to a label beside it (a child of the same parent) whose buddy it is.
+bool labelledbeside(const QWidget& control)
+{
+    const QWidget* parent = control.parentWidget();
+    if (!parent) return false;
+    for (const QObject* child : parent->children()) {
+        const auto* label = qobject_cast<const QLabel*>(child);
+        if (label && label->buddy() == &control) return true;
+    }
+    return false;
+}
+
+// On Linux Qt gives a drop-down its value as its name ("Black", "1 (8 пт)") and leaves what it
+// is to the label related to it or to its description (its hint); the name the form gave it is
+// never heard. A drop-down with neither is described by that name, which a reader speaks beside
+// the value. A description the form gave is kept.
+void describedropdown(QComboBox& box)
+{
+    const bool ours = box.property(kDescribedByName).toBool();
+    if (!ours && !box.accessibleDescription().isEmpty()) return;
+    QString description;
+    if (box.toolTip().isEmpty() && !labelledbeside(box)) description = box.accessibleName();
+    if (box.accessibleDescription() != description) box.setAccessibleDescription(description);
+    box.setProperty(kDescribedByName, !description.isEmpty());
+}
+
+void namedropdowns(QWidget& window)
+{
+    const QList<QComboBox*> boxes = window.findChildren<QComboBox*>();
+    if (boxes.isEmpty()) return;
+    const QHash<const QWidget*, QString> labels = labelsof(window);
+    for (QComboBox* box : boxes) {
+        describedropdown(*box);
+        namedropdownfield(*box, &labels);
+    }
+}
+
 void unstopscrollareas(QWidget& window)
 {
     for (QScrollArea* area : window.findChildren<QScrollArea*>()) area->setFocusPolicy(Qt::NoFocus);
@@ -223,6 +324,7 @@ void unstopscrollareas(QWidget& window)
 void prepare(QWidget& window)
 {
     namebuttons(window);
+    namedropdowns(window);
     unstopscrollareas(window);
 }
 
@@ -245,6 +347,16 @@ protected:
         if (event->type() == QEvent::Show && watched->isWidgetType()) {
             auto* widget = static_cast<QWidget*>(watched);
             if (widget->isWindow()) prepare(*widget);
+        }
+        // A drop-down made, renamed or made editable after its window showed (an item view's
+        // editor, a field the settings bind later) is named as the focus reaches it, before a
+        // reader is told where the focus went.
+        if (event->type() == QEvent::FocusIn && watched->isWidgetType()) {
+            auto* box = qobject_cast<QComboBox*>(watched);
+            if (box) {
+                describedropdown(*box);
+                namedropdownfield(*box, nullptr);
+            }
         }
         return QObject::eventFilter(watched, event);
     }

@@ -1,9 +1,10 @@
 #pragma once
-// What a screen reader needs from a window beyond its captions. A screen reader speaks a
-// control's accessible name, never its hint, so a button captioned by a symbol or a Latin letter
-// ("...", "X", "B", "⤒") would be heard as that symbol; a scroll area that takes the focus is a
-// stop with nothing to say; and a window made of a plain widget would be announced as a filler,
-// not as a window that opened.
+// What a screen reader needs from a window beyond its captions. A screen reader names a control
+// by its accessible name, not by its hint, so a button captioned by a symbol or a Latin letter
+// ("...", "X", "B", "⤒") would be heard as that symbol; a drop-down is heard by the value it
+// shows, and the text field inside an editable one, where the focus goes, has no name at all; a
+// scroll area that takes the focus is a stop with nothing to say; and a window made of a plain
+// widget would be announced as a filler, not as a window that opened.
 
 #include <QString>
 
@@ -15,6 +16,11 @@ namespace hv::widgets {
 // the window, such as a browser's tabs, are met at its next showing):
 // - a button whose caption holds no Russian letter and whose hint does is named by its hint (the
 //   caption stays as it is; a name the form gave is kept);
+// - a drop-down with a name but with neither a label beside it nor a hint is described by its
+//   name (on Linux a reader hears a drop-down's value as its name, and what it is from its label
+//   or its description); the text field of an editable drop-down, where the focus lands, is named
+//   after its drop-down (its name, its label, or a hint in Russian; a name the form gave the
+//   field is kept); both also when the drop-down takes the focus later than its window showed;
 // - a scroll area is no Tab stop of its own, and a control inside it that takes the focus
 //   scrolls into view, however the focus came;
 // - a top-level window made of a plain widget is announced as a window;

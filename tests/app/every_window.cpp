@@ -522,12 +522,20 @@ QList<QWidget*> focusstops(QWidget* window)
 
 QStringList spokennames(QWidget* stop)
 {
-    // On Linux a combo box says its value as its name and takes what it is from its label.
+    // On Linux a drop-down says its value as its name ("Black", "1 (8 пт)"), whatever name the
+    // form gave it: what it is comes from the label Qt relates to it, or else from its
+    // description (its hint). An editable one takes the focus in its text field, and a reader
+    // speaks that field by the field's own name.
     if (auto* combo = qobject_cast<QComboBox*>(stop)) {
-        if (!combo->accessibleName().isEmpty()) return {combo->accessibleName()};
-        for (QLabel* label : combo->window()->findChildren<QLabel*>())
-            if (label->buddy() == combo) return {label->text().remove(u'&')};
-        return {accessiblename(stop)};
+        QString what;
+        if (QAccessibleInterface* a = QAccessible::queryAccessibleInterface(combo)) {
+            for (const auto& [label, relation] : a->relations(QAccessible::Label))
+                if (label && what.isEmpty()) what = label->text(QAccessible::Name);
+            if (what.isEmpty()) what = a->text(QAccessible::Description);
+        }
+        QStringList names{what};
+        if (combo->isEditable() && combo->lineEdit()) names << accessiblename(combo->lineEdit());
+        return names;
     }
     auto* bar = qobject_cast<QTabBar*>(stop);
     if (!bar) return {accessiblename(stop)};

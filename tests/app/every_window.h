@@ -112,8 +112,9 @@ QString accessiblename(QWidget* w);
 // part of a compound control (a spin box's or a combo box's edit field) counted as its control. A
 // web view's stop is the browser engine's own widget inside it, which takes the focus.
 QList<QWidget*> focusstops(QWidget* window);
-// What a screen reader says as the focus reaches the stop: its name, or for a tab bar the name of
-// each of its tabs.
+// What a screen reader says as the focus reaches the stop: its name, for a tab bar the name of
+// each of its tabs, for a drop-down what it is (not the value it shows) and, when it is
+// editable, the name of its text field too.
 QStringList spokennames(QWidget* stop);
 // The name is Russian: it holds a Russian letter, or it is made of words a Russian interface
 // writes in Latin letters (a code page, a file format, a product: "utf-8", "htm to txt").

@@ -23,9 +23,12 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
+#include <QComboBox>
 #include <QDialog>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
@@ -311,6 +314,8 @@ TEST_F(WindowFit, EscClosesTheWindowsThatSaySo)
 
 // A screen reader names every input of every window: its label's text (the label is its
 // buddy) or its hint, never nothing, and never the title of a group that holds other inputs too.
+// A drop-down, on a page that shows or not, says what it is besides its value, and an editable
+// one's text field has a Russian name.
 TEST_F(WindowFit, EveryInputHasAnAccessibleName)
 {
     eachwindow([&](const test::WindowCase&, QWidget* w) {
@@ -322,6 +327,13 @@ TEST_F(WindowFit, EveryInputHasAnAccessibleName)
         for (QWidget* input : test::inputs(w))
             EXPECT_FALSE(test::accessiblename(input).trimmed().isEmpty())
                 << input->metaObject()->className() << ' ' << input->objectName().toStdString();
+        for (QComboBox* dropdown : w->findChildren<QComboBox*>()) {
+            if (dropdown->window() != w) continue;
+            for (const QString& name : test::spokennames(dropdown))
+                EXPECT_TRUE(test::russianname(name))
+                    << dropdown->objectName().toStdString() << " is called \"" << name.toStdString()
+                    << '"';
+        }
     });
 }
 
@@ -456,8 +468,9 @@ TEST_F(WindowFit, AWebPagesOwnFocusWidgetSaysThePagesName)
     }
 }
 
-// The workbench with a document open in its editor: the editing buttons are enabled then, and
-// each says what it does in Russian ("h" says the heading it inserts).
+// The workbench with a document open in its editor: the editing buttons and the tag tool bar's
+// size and colour boxes are enabled then, each button says what it does in Russian ("h" says the
+// heading it inserts), and each box what it is, not only the size or colour it shows.
 TEST_F(WindowFit, TheWorkbenchsEditingButtonsHaveRussianNames)
 {
     documents::WorkbenchProject& project = session->workbenchproject();
@@ -479,6 +492,15 @@ TEST_F(WindowFit, TheWorkbenchsEditingButtonsHaveRussianNames)
     ASSERT_TRUE(test::waituntil([&] { return heading->isEnabled(); }))
         << "the document does not open in the editor";
     EXPECT_EQ(test::accessiblename(heading), QStringLiteral("заголовок h1"));
+    const QList<QWidget*> stops = test::focusstops(&workbench);
+    for (const char* box : {"ComboBox1", "ColorBox1"}) {
+        auto* combo = workbench.findChild<QComboBox*>(QString::fromLatin1(box));
+        ASSERT_TRUE(combo) << box;
+        EXPECT_TRUE(stops.contains(combo)) << box << " is no stop";
+        const QStringList names = test::spokennames(combo);
+        EXPECT_FALSE(names.isEmpty() || names.contains(combo->currentText()))
+            << box << " says " << names.join(u'|').toStdString();
+    }
     checkstops(&workbench);
     // The arrows take the focus along a row of buttons, to each of them.
     for (QAbstractButton* button : workbench.findChildren<QAbstractButton*>()) {
@@ -526,6 +548,56 @@ TEST_F(WindowFit, TheFieldsOnceUnnamedSayWhatTheyAre)
     for (const char* number : {"Edit16", "Edit17"})
         EXPECT_EQ(form->findChild<QWidget*>(QString::fromLatin1(number))->toolTip(),
                   QStringLiteral("номер тега"));
+}
+
+// The text field of an editable drop-down, where the focus lands, is called after its drop-down:
+// by the drop-down's label, or by the name the form gave the drop-down.
+TEST_F(WindowFit, TheFieldsOfDropDownsSayTheirDropDownsName)
+{
+    const struct {
+        const char* window;
+        const char* dropdown;
+        const char16_t* name;
+    } rows[] = {
+        {"TForm1", "ComboBox1", u"расширение"},
+        {"TForm1", "ComboBox5", u"по сколько документов сохранять в один файл (0 - все в один)"},
+        {"TForm31", "ComboBox1", u"язык сайта"},
+        {"TForm15", "ComboBox1", u"куда экспортировать"},
+        {"TForm15", "ComboBox2", u"присваивать статус статьям"},
+    };
+    const auto named = [&](const test::WindowCase& c) {
+        return std::any_of(std::begin(rows), std::end(rows),
+                           [&](const auto& r) { return qstrcmp(r.window, c.window) == 0; });
+    };
+    eachwindow(named, [&](const test::WindowCase& c, QWidget* w) {
+        for (const auto& r : rows) {
+            if (qstrcmp(r.window, c.window) != 0) continue;
+            auto* dropdown = w->findChild<QComboBox*>(QString::fromLatin1(r.dropdown));
+            ASSERT_TRUE(dropdown && dropdown->lineEdit()) << r.dropdown;
+            EXPECT_EQ(test::accessiblename(dropdown->lineEdit()), QString::fromUtf16(r.name))
+                << r.dropdown;
+        }
+    });
+}
+
+// The main window's tool panels, shown by their commands: the address generator's, the
+// scanner's and the search-engine parser's. Their close buttons "X" say what they do, and every
+// other stop in them has a name too.
+TEST_F(WindowFit, TheMainWindowsPanelsAreNamedWhenTheyShow)
+{
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    form->findChild<QAction*>(QStringLiteral("N5"))->trigger();
+    for (const char* opener : {"Button25", "Button18"})
+        form->findChild<QPushButton*>(QString::fromLatin1(opener))->click();
+    QApplication::processEvents();
+    for (const char* close : {"Button3", "Button26", "Button30"}) {
+        auto* button = form->findChild<QPushButton*>(QString::fromLatin1(close));
+        ASSERT_TRUE(button && button->isVisible()) << close << " does not show";
+        EXPECT_TRUE(test::russianname(test::accessiblename(button)))
+            << close << " is called \"" << test::accessiblename(button).toStdString() << '"';
+    }
+    checkstops(form.get());
 }
 
 // A modal window holds every other window of the program: a click on the main window or on

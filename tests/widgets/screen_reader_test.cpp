@@ -1,11 +1,14 @@
 // What a screen reader gets from the program's windows once they are set up for it: buttons
-// captioned by a symbol speak their hint, a scroll area is no Tab stop and still brings the
-// focused control into view, and a window made of a plain widget is a window on the bus.
+// captioned by a symbol speak their hint, the field of an editable drop-down says what the
+// drop-down is, a scroll area is no Tab stop and still brings the focused control into view, and
+// a window made of a plain widget is a window on the bus.
 
 #include "widgets/screen_reader.h"
 
 #include <QAccessible>
 #include <QApplication>
+#include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -73,6 +76,138 @@ TEST(ScreenReader, ButtonsCaptionedBySymbolsSpeakTheirHint)
     buttons[0]->setToolTip(QStringLiteral("выбрать папку"));
     window.show();
     EXPECT_EQ(spoken(buttons[0]), QStringLiteral("выбрать папку"));
+}
+
+// The text field of an editable drop-down, where the focus lands and what a reader speaks then,
+// says what its drop-down is: the drop-down's own name, its label or its hint in Russian.
+TEST(ScreenReader, TheFieldOfAnEditableDropDownSaysWhatItsDropDownIs)
+{
+    widgets::speakablewindows();
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    const struct {
+        const char16_t* name;  // the drop-down's, given by the form
+        const char16_t* label; // its label's text ("" for none)
+        const char16_t* hint;
+        const char16_t* field; // a name the form gave the field
+        const char16_t* spoken;
+    } rows[] = {
+        {u"язык сайта", u"", u"язык", u"", u"язык сайта"},
+        {u"", u"расширение", u"", u"", u"расширение"},
+        {u"", u"&размер && цвет", u"", u"", u"размер & цвет"}, // mnemonic marks are no text
+        {u"", u"", u"сохранить в формате", u"", u"сохранить в формате"},
+        {u"", u"", u"<b>формат</b> файла", u"", u"формат файла"}, // a hint in markup
+        {u"", u"", u"format", u"", u""},                          // no Russian word to take
+        {u"куда", u"", u"", u"адрес", u"адрес"},                  // the form's name stays
+    };
+    QList<QComboBox*> boxes;
+    for (const auto& r : rows) {
+        auto* box = new QComboBox(&window);
+        box->setEditable(true);
+        box->addItems({QStringLiteral("htm"), QStringLiteral("txt")});
+        box->setAccessibleName(QString::fromUtf16(r.name));
+        box->setToolTip(QString::fromUtf16(r.hint));
+        box->lineEdit()->setAccessibleName(QString::fromUtf16(r.field));
+        if (*r.label) {
+            auto* label = new QLabel(QString::fromUtf16(r.label), &window);
+            label->setBuddy(box);
+            layout->addWidget(label);
+        }
+        layout->addWidget(box);
+        boxes << box;
+    }
+    // Not editable: no field to name.
+    auto* fixed = new QComboBox(&window);
+    fixed->setAccessibleName(QStringLiteral("цвет"));
+    layout->addWidget(fixed);
+    auto* labelled = new QComboBox(&window);
+    auto* label = new QLabel(QStringLiteral("формат"), &window);
+    label->setBuddy(labelled);
+    layout->addWidget(label);
+    layout->addWidget(labelled);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    for (int i = 0; i < boxes.size(); ++i) {
+        SCOPED_TRACE(QString::fromUtf16(rows[i].spoken).toStdString());
+        EXPECT_EQ(spoken(boxes[i]->lineEdit()), QString::fromUtf16(rows[i].spoken));
+    }
+    EXPECT_EQ(fixed->lineEdit(), nullptr);
+
+    // Made editable once its window shows: named as the focus comes to it.
+    for (QComboBox* box : {fixed, labelled}) {
+        box->setEditable(true);
+        EXPECT_EQ(spoken(box->lineEdit()), QString());
+        box->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(box->hasFocus());
+    }
+    EXPECT_EQ(spoken(fixed->lineEdit()), QStringLiteral("цвет"));
+    EXPECT_EQ(spoken(labelled->lineEdit()), QStringLiteral("формат"));
+
+    // Renamed while hidden: the field follows at the next showing.
+    window.hide();
+    boxes[0]->setAccessibleName(QStringLiteral("язык"));
+    window.show();
+    EXPECT_EQ(spoken(boxes[0]->lineEdit()), QStringLiteral("язык"));
+}
+
+// On Linux a drop-down's accessible name is the value it shows, whatever name the form gave it;
+// what it is comes from the label beside it or from its description. A drop-down with a name and
+// neither of those is described by its name; a label, a hint or a description of the form's own
+// is left to speak.
+TEST(ScreenReader, ADropDownNamedByTheFormIsDescribedByItsName)
+{
+    widgets::speakablewindows();
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    const struct {
+        bool editable;
+        const char16_t* name;
+        const char16_t* label;
+        const char16_t* hint;
+        const char16_t* description; // the form's own
+        const char16_t* described;
+    } rows[] = {
+        {false, u"цвет шрифта", u"", u"", u"", u"цвет шрифта"},
+        {true, u"размер шрифта", u"", u"", u"", u"размер шрифта"},
+        {false, u"цвет шрифта", u"", u"вставка тега цвета шрифта (F1)", u"",
+         u"вставка тега цвета шрифта (F1)"},
+        {false, u"куда экспортировать", u"куда экспортировать", u"", u"", u""},
+        {false, u"язык", u"", u"", u"язык сайта", u"язык сайта"},
+        {false, u"", u"", u"", u"", u""},
+    };
+    QList<QComboBox*> boxes;
+    for (const auto& r : rows) {
+        auto* box = new QComboBox(&window);
+        box->setEditable(r.editable);
+        box->addItems({QStringLiteral("Black"), QStringLiteral("Maroon")});
+        box->setAccessibleName(QString::fromUtf16(r.name));
+        box->setToolTip(QString::fromUtf16(r.hint));
+        box->setAccessibleDescription(QString::fromUtf16(r.description));
+        if (*r.label) {
+            auto* label = new QLabel(QString::fromUtf16(r.label), &window);
+            label->setBuddy(box);
+            layout->addWidget(label);
+        }
+        layout->addWidget(box);
+        boxes << box;
+    }
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    for (int i = 0; i < boxes.size(); ++i) {
+        SCOPED_TRACE(i);
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(boxes[i]);
+        ASSERT_TRUE(a);
+        EXPECT_EQ(a->text(QAccessible::Description), QString::fromUtf16(rows[i].described));
+        // The value stays what the drop-down says first.
+        EXPECT_EQ(a->text(QAccessible::Value), QStringLiteral("Black"));
+    }
+
+    // Given a hint while hidden: the hint speaks from the next showing on.
+    window.hide();
+    boxes[0]->setToolTip(QStringLiteral("вставка тега цвета шрифта (F1)"));
+    window.show();
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(boxes[0])->text(QAccessible::Description),
+              QStringLiteral("вставка тега цвета шрифта (F1)"));
 }
 
 TEST(ScreenReader, AScrollAreaIsNoStopAndFollowsTheFocus)
