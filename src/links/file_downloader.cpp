@@ -133,14 +133,17 @@ DownloadHandout MassDownloadEngine::handoutlocked()
         if (line->isEmpty()) continue;
 
         QString address = *line;
-        address.replace(u'%', u'_');
         address.replace(u'\\', u'/');
         if (!lowercasetext(address).startsWith(QStringLiteral("http")))
             address.prepend(QStringLiteral("http://"));
+        // The address is fetched with its escapes as the user gave them: a Cyrillic file name
+        // is "%D0%9E..." on the server. Only the names made from it carry "_" for "%".
+        QString named = address;
+        named.replace(u'%', u'_');
 
         QString folder = savefolder_;
         if (mirror_) {
-            QString levels = address;
+            QString levels = named;
             const QString lower = lowercasetext(levels);
             if (lower.startsWith(QStringLiteral("http://")))
                 levels = levels.mid(7);
@@ -153,7 +156,7 @@ DownloadHandout MassDownloadEngine::handoutlocked()
             folder = QDir::cleanPath(folder + u'/' + levels) + u'/';
         }
 
-        QString name = address.mid(address.lastIndexOf(u'/') + 1);
+        QString name = named.mid(named.lastIndexOf(u'/') + 1);
         if (name.isEmpty() || name == u"." || name == u"..") continue;
         if (!pathinside(folder + name, savefolder_)) continue;
         ensurefolder(folder);

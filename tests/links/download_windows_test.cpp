@@ -164,6 +164,27 @@ TEST_F(FileDownloaderWindow, ThirtyFilesTenThreadsRenamingOn)
     EXPECT_EQ(form.statustext(), QStringLiteral(" элементов к загрузке: 0"));
 }
 
+TEST_F(FileDownloaderWindow, ACyrillicFileNameIsFetchedAtTheAddressTyped)
+{
+    // "Отчет.pdf" as the site writes its address; with "_" for "%" the address names another
+    // file of the site.
+    const QString written = QStringLiteral("/files/%D0%9E%D1%82%D1%87%D0%B5%D1%82.pdf");
+    const QString underscored = QStringLiteral("_D0_9E_D1_82_D1_87_D0_B5_D1_82.pdf");
+    server.route(written.toUtf8(), Route::text("%PDF the report", "application/pdf"));
+    server.route("/files/" + underscored.toUtf8(), Route::text("%PDF another", "application/pdf"));
+    editlist(server.url(written));
+    ui.Edit1->setText(save());
+    QTest::mouseClick(ui.Button1, Qt::LeftButton);
+    ASSERT_TRUE(waitend());
+
+    ASSERT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(server.lastrequest().target, written.toUtf8());
+    // The file keeps the name the list gave it, "_" in place of "%".
+    EXPECT_EQ(filesbelow(save()), QStringList{underscored});
+    EXPECT_EQ(readfile(save() + underscored), QByteArray("%PDF the report"));
+    EXPECT_EQ(form.statustext(), QStringLiteral(" элементов к загрузке: 0"));
+}
+
 TEST_F(FileDownloaderWindow, PauseKeepsTheRestAndTheNextStartContinues)
 {
     QStringList lines;

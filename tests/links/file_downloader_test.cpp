@@ -1,7 +1,9 @@
 // The mass file downloader's engine, headless: real downloads from the loopback server into a
-// temporary folder, the hand-out's naming and its hostile addresses.
+// temporary folder, the hand-out's naming and its hostile addresses, and the addresses both
+// download tools fetch.
 
 #include "links/file_downloader.h"
+#include "links/image_search_parser.h"
 #include "support/loopback_server.h"
 #include "support/temp_dir.h"
 #include "support/test_support.h"
@@ -255,7 +257,8 @@ TEST_F(MassDownloadTest, HandOutOfHostileAddressesStaysInTheSaveFolder)
          QStringLiteral("etc/x")},
         {QStringLiteral("http://h/.."), true, {}, {}},
         {QStringLiteral("http://h/."), false, {}, {}},
-        {QStringLiteral("http://h/a/%2e%2e/b"), true, QStringLiteral("http://h/a/_2e_2e/b"),
+        // Fetched as written; the folders and the name made from it carry "_" for "%".
+        {QStringLiteral("http://h/a/%2e%2e/b"), true, QStringLiteral("http://h/a/%2e%2e/b"),
          QStringLiteral("h/a/_2e_2e/b")},
         {QStringLiteral("..\\..\\x.png"), true, QStringLiteral("http://../../x.png"),
          QStringLiteral("__/__/x.png")},
@@ -289,16 +292,95 @@ TEST_F(MassDownloadTest, HandOutOfHostileAddressesStaysInTheSaveFolder)
               QStringList{QStringLiteral("save")});
 }
 
-TEST_F(MassDownloadTest, RequestCarriesEncodedBlanksAndUnderscoredPercents)
+TEST_F(MassDownloadTest, BothDownloadToolsFetchTheAddressAsTheUserGaveIt)
 {
-    server.route("/a%20b.png", Route::text("blank", "image/png"));
-    server.route("/x_20y.png", Route::text("percent", "image/png"));
-    const QString base = QStringLiteral("127.0.0.1:%1").arg(server.port());
-    engine.queue().append({base + QStringLiteral("/a b.png"), base + QStringLiteral("/x%20y.png")});
-    ASSERT_GT(engine.start(options(1)), 0);
-    ASSERT_TRUE(finish());
-    EXPECT_EQ(readfile(save() + QStringLiteral("a b.png")), "blank");
-    EXPECT_EQ(readfile(save() + QStringLiteral("x_20y.png")), "percent");
+    // The server holds each file at the address as written; where the address read another
+    // way (its "%" turned into "_", or encoded a second time) names a path too, that path holds
+    // another file, which must never be what is saved.
+    const struct {
+        QString written; // the path of the line, after the server's address
+        QByteArray served;
+        QByteArray other; // empty: none
+        QString name;     // the mass downloader's file name
+        QString ending;   // the image downloader's file ending
+    } cases[] = {
+        // A Cyrillic file name as sites write it ("Отчет.pdf").
+        {QStringLiteral("/files/%D0%9E%D1%82%D1%87%D0%B5%D1%82.pdf"),
+         "/files/%D0%9E%D1%82%D1%87%D0%B5%D1%82.pdf", "/files/_D0_9E_D1_82_D1_87_D0_B5_D1_82.pdf",
+         QStringLiteral("_D0_9E_D1_82_D1_87_D0_B5_D1_82.pdf"), QStringLiteral(".pdf")},
+        // The name as a Windows-1251 site writes it; escapes in lower case.
+        {QStringLiteral("/files/%CE%F2%F7%E5%F2.doc"), "/files/%CE%F2%F7%E5%F2.doc",
+         "/files/_CE_F2_F7_E5_F2.doc", QStringLiteral("_CE_F2_F7_E5_F2.doc"),
+         QStringLiteral(".doc")},
+        {QStringLiteral("/files/%d1%84.jpg"), "/files/%d1%84.jpg", "/files/_d1_84.jpg",
+         QStringLiteral("_d1_84.jpg"), QStringLiteral(".jpg")},
+        {QStringLiteral("/files/x%20y.png"), "/files/x%20y.png", "/files/x_20y.png",
+         QStringLiteral("x_20y.png"), QStringLiteral(".png")},
+        {QStringLiteral("/files/100%25.txt"), "/files/100%25.txt", "/files/100_25.txt",
+         QStringLiteral("100_25.txt"), QStringLiteral(".txt")},
+        // Blanks and letters written as such are escaped once, on the way.
+        {QStringLiteral("/files/a b.png"), "/files/a%20b.png", "/files/a%2520b.png",
+         QStringLiteral("a b.png"), QStringLiteral(".png")},
+        {QStringLiteral("/files/Смета.pdf"), "/files/%D0%A1%D0%BC%D0%B5%D1%82%D0%B0.pdf",
+         "/files/%25D0%25A1%25D0%25BC%25D0%25B5%25D1%2582%25D0%25B0.pdf",
+         QStringLiteral("Смета.pdf"), QStringLiteral(".pdf")},
+    };
+    const qsizetype count = std::size(cases);
+    const auto content = [](const char* kind, qsizetype i) -> QByteArray {
+        return kind + QByteArray::number(i);
+    };
+    QStringList lines;
+    QSet<QByteArray> served, others;
+    for (qsizetype i = 0; i < count; ++i) {
+        server.route(cases[i].served,
+                     Route::text(content("right ", i), "application/octet-stream"));
+        served.insert(cases[i].served);
+        if (!cases[i].other.isEmpty()) {
+            server.route(cases[i].other,
+                         Route::text(content("wrong ", i), "application/octet-stream"));
+            others.insert(cases[i].other);
+        }
+        lines << server.url(cases[i].written);
+    }
+
+    links::ImageDownloadEngine images{home.path()};
+    const QString pictures = home.path() + QStringLiteral("pictures/");
+    const struct {
+        const char* tool;
+        std::function<void()> download;          // the lines, to the end
+        std::function<QString(qsizetype)> saved; // where a case's file is saved
+    } tools[] = {
+        {"mass file downloader",
+         [&] {
+             engine.queue().append(lines);
+             ASSERT_GT(engine.start(options(3)), 0);
+             ASSERT_TRUE(finish());
+         },
+         [&](qsizetype i) -> QString { return save() + cases[i].name; }},
+        {"image-search downloader",
+         [&] {
+             images.queue().append(lines);
+             ASSERT_GT(images.start({pictures, false}), 0);
+             ASSERT_TRUE(images.wait(20000));
+         },
+         // Numbered in the list's order.
+         [&](qsizetype i) -> QString {
+             return pictures + QStringLiteral("image-%1").arg(i + 1) + cases[i].ending;
+         }},
+    };
+    for (const auto& tool : tools) {
+        const qsizetype before = server.requests().size();
+        tool.download();
+        for (qsizetype i = 0; i < count; ++i)
+            EXPECT_EQ(readfile(tool.saved(i)), content("right ", i))
+                << tool.tool << ": " << cases[i].written.toStdString();
+        QSet<QByteArray> asked;
+        for (const auto& r : server.requests().mid(before)) asked.insert(r.target);
+        EXPECT_EQ(asked, served) << tool.tool;
+        EXPECT_FALSE(asked.intersects(others)) << tool.tool;
+    }
+    EXPECT_EQ(filesbelow(save()).size(), count);
+    EXPECT_EQ(filesbelow(pictures).size(), count);
 }
 
 TEST_F(MassDownloadTest, AbortEndsTenSlowDownloadsWithoutPartialFiles)

@@ -110,6 +110,47 @@ TEST_F(DownloadFile, TheExtensionComesFromTheTypeTheServersNameOrTheAddress)
     EXPECT_EQ(got[6].header("Referer"), server.url("/articles/page.html").toUtf8());
 }
 
+TEST_F(DownloadFile, TheAddressIsFetchedWithItsEscapesAsWritten)
+{
+    // Each file lies at the address as the page writes it; where the address with its escapes
+    // decoded leads somewhere else, another file lies there.
+    const struct {
+        QString written;
+        QByteArray target; // the request's target
+        QByteArray other;  // empty: none
+    } cases[] = {
+        // "Отчет.pdf" in UTF-8 escapes, and as a Windows-1251 site writes it.
+        {QStringLiteral("/f/%D0%9E%D1%82%D1%87%D0%B5%D1%82.pdf"),
+         "/f/%D0%9E%D1%82%D1%87%D0%B5%D1%82.pdf",
+         {}},
+        {QStringLiteral("/f/%CE%F2%F7%E5%F2.pdf"), "/f/%CE%F2%F7%E5%F2.pdf", {}},
+        // Escaped "/", "#" and "%" belong to the name.
+        {QStringLiteral("/f/a%2Fb.pdf"), "/f/a%2Fb.pdf", "/f/a/b.pdf"},
+        {QStringLiteral("/f/c%23d.pdf"), "/f/c%23d.pdf", "/f/c"},
+        {QStringLiteral("/f/100%25.pdf"), "/f/100%25.pdf", "/f/100%.pdf"},
+        // A query value that holds an escaped "&".
+        {QStringLiteral("/f/get?name=a%26b"), "/f/get?name=a%26b", {}},
+        // Letters and blanks written as such are escaped once, on the way.
+        {QStringLiteral("/f/Смета 2.pdf"), "/f/%D0%A1%D0%BC%D0%B5%D1%82%D0%B0%202.pdf",
+         "/f/%25D0%25A1%25D0%25BC%25D0%25B5%25D1%2582%25D0%25B0%25202.pdf"},
+    };
+    int i = 0;
+    for (const auto& c : cases) {
+        const QByteArray right = "%PDF right " + QByteArray::number(i);
+        server.route(
+            c.target.left(c.target.indexOf('?') < 0 ? c.target.size() : c.target.indexOf('?')),
+            file(right, "application/pdf"));
+        if (!c.other.isEmpty()) server.route(c.other, file("%PDF wrong", "application/pdf"));
+        const QString sub = QString::number(i++) + u'/';
+        EXPECT_EQ(download(macro(server.url(c.written)), options(sub)),
+                  QStringLiteral("files/file.pdf"))
+            << c.written.toStdString();
+        EXPECT_EQ(dir.read(sub + QStringLiteral("files/file.pdf")), right)
+            << c.written.toStdString();
+        EXPECT_EQ(server.lastrequest().target, c.target) << c.written.toStdString();
+    }
+}
+
 TEST_F(DownloadFile, NamesAreNumberedAndEveryOccurrenceOfTheAddressGetsThePath)
 {
     server.route("/a.pdf", file("A", "application/pdf"));

@@ -72,6 +72,9 @@ Target maketarget(const DownloadFileOptions& o)
     return Target{folder, prefix};
 }
 
+// The address as the document writes it, its escapes kept: a server names its files by them
+// ("%CE%F2..." on a Windows-1251 site, "%2F" or "%23" inside a name), so decoding them would
+// fetch another address. The client escapes blanks and other letters on the way.
 QString cleanaddress(QString address)
 {
     if (address.contains(QStringLiteral("[FIRST_REPLACE(")) ||
@@ -82,10 +85,18 @@ QString cleanaddress(QString address)
         address = expandreplacemacro(address);
     }
     removemarks(address);
-    address = QUrl::fromPercentEncoding(address.toUtf8());
     address.remove(CRLF);
     address.replace(u'\\', u'/');
     return trimtext(address);
+}
+
+// The address read as text, its escapes decoded: what the extension is taken from, and blank
+// when the address holds nothing to fetch.
+QString decodedaddress(const QString& address)
+{
+    QString text = QUrl::fromPercentEncoding(address.toUtf8());
+    text.remove(CRLF);
+    return trimtext(text);
 }
 
 bool iscontrol(QChar c)
@@ -197,9 +208,9 @@ QString fetchandsave(Call& call, const QString& address)
             if (!hadfolder) QDir().rmdir(call.folderpath);
             return QString();
         }
-        extension = detectextension(&answer, request.url);
+        extension = detectextension(&answer, decodedaddress(request.url));
     } else {
-        extension = detectextension(nullptr, request.url);
+        extension = detectextension(nullptr, decodedaddress(request.url));
     }
     if (!o.fixed_extension.isEmpty()) extension = o.fixed_extension;
     if (!extension.isEmpty() && !extension.startsWith(u'.')) extension.prepend(u'.');
@@ -269,7 +280,7 @@ QString expanddownloadfilemacro(const QString& document, const DownloadFileOptio
         const QString raw = m.use.text.toString();
         const QString address = cleanaddress(raw);
         QString name;
-        if (!address.isEmpty() && !onefile) name = fetchandsave(call, address);
+        if (!decodedaddress(address).isEmpty() && !onefile) name = fetchandsave(call, address);
         // The name may come from the server's answer: it goes into the document as text.
         makeinert(name);
         if (!name.isEmpty())
