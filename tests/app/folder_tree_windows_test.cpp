@@ -14,6 +14,7 @@
 #include "support/wait_until.h"
 #include "widgets/folder_tree.h"
 #include "workbench/add_files_window.h"
+#include "workbench/picture_folder_window.h"
 #include "workbench/workbench_window.h"
 
 #include <QAbstractButton>
@@ -85,14 +86,23 @@ struct TreeCase {
     // The tree is shown by this button of the window.
     const char* showby = nullptr;
     HeldFolder held = treefolder;
+    // The window is still at what its opening set off (and may make a folder current then).
+    bool (*opening)(QWidget* window) = nullptr;
 };
+
+// The picture window goes to its remembered folder a moment after it opens.
+bool picturesopening(QWidget* window)
+{
+    auto* w = qobject_cast<workbench::TForm22*>(window);
+    return w && w->Timer2.isActive();
+}
 
 const TreeCase treecases[] = {
     {"TForm10", "ShellTreeView1", "Button1"}, // "ok" takes the folder
     {"TForm71", "stw"},
     {"TForm18", "ShellTreeView1", nullptr, nullptr, addfilesfolder},
     {"TForm17", "stwx"},
-    {"TForm22", "ShellTreeView1", nullptr, nullptr, picturesfolder},
+    {"TForm22", "ShellTreeView1", nullptr, nullptr, picturesfolder, picturesopening},
     {"TForm30", "ShellTreeView1"},
     {"TForm31", "STW1", nullptr, nullptr, sitefolder},
     {"TForm47", "ShellTreeView1", nullptr, "Button2", downloadfolder}, // "..." beside the folder
@@ -149,6 +159,9 @@ protected:
             if (c.showby && !tree->isVisible())
                 window->findChild<QAbstractButton*>(QString::fromLatin1(c.showby))->click();
             EXPECT_TRUE(waituntil([&] { return tree->isVisible(); })) << "tree not shown";
+            if (c.opening) {
+                EXPECT_TRUE(waituntil([&] { return !c.opening(window); }));
+            }
             return tree;
         }
         ADD_FAILURE() << c.window << " has no opener";
@@ -503,7 +516,9 @@ TEST_F(FolderTreeWindows, EveryTreesKeysWorkFromTheWindowsOtherControls)
         FolderTree* tree = open(c);
         if (!tree) continue;
         QWidget* window = tree->window();
-        // The first control the user reaches by Tab that is not the tree.
+        // The first control the user reaches by Tab that is not the tree, once the window is
+        // done with its opening (a search's stop button is enabled only while it runs).
+        settle(*tree);
         QWidget* other = nullptr;
         for (QWidget* w = tree->nextInFocusChain(); w && w != tree; w = w->nextInFocusChain())
             if (w->window() == window && w->isVisible() && w->isEnabled() &&
