@@ -50,15 +50,22 @@ FolderScroller::FolderScroller(QTreeView* view, QFileSystemModel* model)
     connect(model, &QAbstractItemModel::rowsInserted, this, later);
     connect(model, &QAbstractItemModel::layoutChanged, this, later);
     connect(model, &QFileSystemModel::directoryLoaded, this, later);
-    connect(view, &QAbstractItemView::pressed, this, [this] { following_ = false; });
+    connect(view, &QAbstractItemView::pressed, this, &FolderScroller::stop);
     connect(view->verticalScrollBar(), &QAbstractSlider::actionTriggered, this,
-            [this] { following_ = false; });
+            &FolderScroller::stop);
 }
 
 void FolderScroller::follow()
 {
     following_ = true;
+    userstook_ = false;
     scroll();
+}
+
+void FolderScroller::stop()
+{
+    following_ = false;
+    userstook_ = true;
 }
 
 bool FolderScroller::eventFilter(QObject* watched, QEvent* event)
@@ -142,13 +149,13 @@ FolderTree::FolderTree(const QString& root, QWidget* parent) : QTreeView(parent)
                     pressing_ == Qt::LeftButton || (pressing_ == Qt::NoButton && hasFocus());
                 if (selecting_ || !user) return;
                 if (pressing_ != Qt::NoButton) chosenbypress_ = true;
-                emit folderchosen(chosen_);
+                announce(chosen_);
             });
     // A click on the folder already current chooses it again (its contents are read anew).
     connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
         if (!index.isValid() || chosenbypress_) return;
         chosen_ = folderpath(index);
-        emit folderchosen(chosen_);
+        announce(chosen_);
     });
     connect(names_, &QAbstractItemModel::rowsInserted, this, &FolderTree::restorecurrent);
     connect(names_, &QAbstractItemModel::layoutChanged, this, &FolderTree::restorecurrent);
@@ -211,7 +218,7 @@ bool FolderTree::choosefolder(const QString& path)
     chosen_ = QDir::cleanPath(path);
     // The place's own folders in view.
     expand(currentIndex());
-    emit folderchosen(chosen_);
+    announce(chosen_);
     return true;
 }
 
@@ -242,7 +249,21 @@ void FolderTree::showEvent(QShowEvent* event)
 void FolderTree::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end)
 {
     const QScopedValueRollback<bool> moving(modelmoves_, true);
+    // The current folder's row goes, or a row above it: nothing is current (the view would
+    // move to a neighbour the user never chose, which the window knows nothing of).
+    for (QModelIndex i = currentIndex(); i.isValid(); i = i.parent()) {
+        if (i.parent() == parent && i.row() >= start && i.row() <= end) {
+            selectionModel()->clear();
+            break;
+        }
+    }
     QTreeView::rowsAboutToBeRemoved(parent, start, end);
+}
+
+void FolderTree::announce(const QString& path)
+{
+    const QScopedValueRollback<bool> announcing(announcing_, true);
+    emit folderchosen(path);
 }
 
 void FolderTree::restorecurrent()
@@ -276,6 +297,8 @@ QModelIndex FolderTree::folderindex(const QString& path) const
 
 void FolderTree::mousePressEvent(QMouseEvent* event)
 {
+    // The rows under the pointer stay where they are from the user's first press on.
+    scroller_->stop();
     chosenbypress_ = false;
     pressing_ = event->button();
     QTreeView::mousePressEvent(event);
@@ -287,7 +310,7 @@ void FolderTree::keyPressEvent(QKeyEvent* event)
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
         currentIndex().isValid()) {
         chosen_ = folderpath(currentIndex());
-        emit folderchosen(chosen_);
+        announce(chosen_);
         event->accept();
         return;
     }
@@ -296,10 +319,10 @@ void FolderTree::keyPressEvent(QKeyEvent* event)
 
 void FolderTree::focusInEvent(QFocusEvent* event)
 {
-    // Coming in by Tab makes the first folder current when none is; that chooses nothing.
-    selecting_ = true;
+    // Coming in by Tab makes the first folder current when none is (as after the chosen folder
+    // left the disk); that chooses nothing, and the folder the window holds stays the one told.
+    const QScopedValueRollback<bool> opening(opening_, true);
     QTreeView::focusInEvent(event);
-    selecting_ = false;
 }
 
 void FolderTree::refreshfolder(const QString& path)
@@ -340,12 +363,17 @@ bool FolderTree::selectfolder(const QString& path)
     if (insidehidden(path)) setshowhidden(true);
     const QModelIndex i = folderindex(QDir::cleanPath(path));
     if (!belowroot(i)) return false;
+    // The folder is current already where the user chose it or left it: the window takes up
+    // the user's choice (a click, a key), or makes the folder the user clicked current again.
+    // Centring it would move the rows under the pointer, between the two clicks of a double
+    // click too.
+    const bool userschoice = i == currentIndex() && (announcing_ || scroller_->userstook());
     selecting_ = true;
     setCurrentIndex(i);
     selecting_ = false;
     // Also when the tree had opened at it (current already, so no change was told).
     chosen_ = folderpath(i);
-    scroller_->follow();
+    if (!userschoice) scroller_->follow();
     return true;
 }
 
@@ -381,7 +409,10 @@ void FolderTree::contextMenuEvent(QContextMenuEvent* event)
             selecting_ = true;
             setCurrentIndex(i);
             selecting_ = false;
-            emit folderrightclicked(folderpath(i));
+            // Also the row current already without being chosen (where the tree opened, or
+            // where the focus came in): the menu's commands act on the folder clicked.
+            chosen_ = folderpath(i);
+            emit folderrightclicked(chosen_);
         }
     } else if (currentIndex().isValid()) {
         at = visualRect(currentIndex()).center();

@@ -31,6 +31,9 @@ public:
     FolderScroller(QTreeView* view, QFileSystemModel* model);
     // Scrolls to the current folder now and as rows come in.
     void follow();
+    // The user took over (a press, a scroll): the rows stay where they are.
+    void stop();
+    bool userstook() const { return userstook_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -40,6 +43,7 @@ private:
     void scrolllater();
     QTreeView* view_;
     bool following_ = false;
+    bool userstook_ = false;
 };
 
 // A tree of the folders below `root`, names only. Choosing a folder tells its path, however the
@@ -63,7 +67,9 @@ public:
     // The current folder's path, without a trailing separator ("" when none, or when the
     // folder is gone from the disk).
     QString currentpath() const;
-    // Makes the folder current (when it lies below the root) and keeps it in view.
+    // Makes the folder current (when it lies below the root) and keeps it in view. The folder
+    // current already, chosen by the user or clicked last, stays where it is: the rows do not
+    // move under the user's pointer.
     bool selectfolder(const QString& path);
     QFileSystemModel* filesystem() const { return model_; }
     // The view's row of a folder (invalid while not read), and the folder of a view's row.
@@ -117,14 +123,20 @@ protected:
 
 private:
     // The model drops a folder's row and adds it again when the folder changes on disk (a run
-    // writing into the chosen folder does it); the view then makes a neighbour current, or
-    // none. Only the user's own moves and selectfolder choose: the chosen folder is kept by its
-    // path and made current again when its row comes back.
+    // writing into the chosen folder does it), and drops it for good when the folder is gone.
+    // The view would make a neighbour current without choosing it, and the tree would show one
+    // folder while the window holds another: while the row is away nothing is current. Only the
+    // user's own moves and selectfolder choose: the chosen folder is kept by its path and made
+    // current again when its row comes back.
     void restorecurrent();
     bool belowroot(const QModelIndex& index) const;
+    // Tells the window the user's choice.
+    void announce(const QString& path);
     QString chosen_;
     bool modelmoves_ = false;
-    // The tree is being opened at the home folder: current, not chosen.
+    bool announcing_ = false;
+    // A folder is made current without being chosen (the tree opening at the home folder, the
+    // focus coming in): currentpath stays as it was.
     bool opening_ = false;
     QFileSystemModel* model_ = nullptr;
     class FolderColumn;

@@ -2,6 +2,7 @@
 // that selects, its menu ("обновить папку" reading one folder again, "открыть проводник"), and
 // the current folder kept in view while the model reads.
 
+#include "support/double_click.h"
 #include "support/right_click.h"
 #include "support/temp_dir.h"
 #include "support/test_support.h"
@@ -10,6 +11,7 @@
 
 #include <QAccessible>
 #include <QAction>
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFileSystemModel>
@@ -19,6 +21,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -309,6 +312,28 @@ TEST_F(FolderTreeTest, TheWholeTreeOpensAtTheHomeFolderWithoutChoosingIt)
     EXPECT_EQ(tree.currentpath(), QDir::cleanPath(QDir::homePath()));
 }
 
+// The folder current without being chosen (where the tree opened) is the one a right click on
+// it hands to the menu's "открыть проводник".
+TEST_F(FolderTreeTest, TheMenuOnTheFolderTheTreeOpenedAtOpensThatFolder)
+{
+    FolderTree tree;
+    tree.resize(240, 300);
+    QStringList opened;
+    tree.addfoldermenu([&](const QString& path) { opened << path; });
+    tree.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
+    const QString homefolder = QDir::cleanPath(QDir::homePath());
+    ASSERT_EQ(tree.folderpath(tree.currentIndex()), homefolder);
+    ASSERT_EQ(tree.currentpath(), QString());
+    tree.scrollTo(tree.currentIndex());
+    hv::test::rightclick(tree, tree.currentIndex());
+    EXPECT_EQ(tree.currentpath(), homefolder);
+    ASSERT_TRUE(waituntil([&] { return tree.foldermenu()->isVisible(); }));
+    QTest::mouseClick(tree.foldermenu(), Qt::LeftButton, {},
+                      tree.foldermenu()->actionGeometry(tree.openaction()).center());
+    EXPECT_EQ(opened, QStringList{homefolder});
+}
+
 TEST_F(FolderTreeTest, MenuReadsTheClickedFolderAgainAndOpensIt)
 {
     makefolders({QStringLiteral("a/old"), QStringLiteral("b/kept")});
@@ -418,3 +443,113 @@ TEST_F(FolderTreeTest, TheChosenFolderStaysChosenWhenItsRowIsReadAgain)
 }
 
 } // namespace
+
+// The chosen folder removed from the disk: the tree shows no other folder as the current one
+// (the view would move to a neighbour that the window knows nothing of), and the name of the
+// next folder typed, or a right click and "открыть проводник", choose it and tell it.
+TEST_F(FolderTreeTest, TheChosenFolderRemovedLeavesNoOtherFolderCurrentAndTheNextIsChosenByName)
+{
+    // The name typed is looked for below the current folder, "base".
+    makefolders({QStringLiteral("base"), QStringLiteral("foldaaaa"), QStringLiteral("foldbbbb")});
+    const QStringList all{QStringLiteral("base"), QStringLiteral("foldaaaa"),
+                          QStringLiteral("foldbbbb")};
+    const std::unique_ptr<FolderTree> tree = showtree(3);
+    ASSERT_TRUE(waituntil([&] { return shown(*tree, folder({})) == all; }));
+    QStringList opened;
+    tree->addfoldermenu([&](const QString& path) { opened << path; });
+    tree->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(tree.get()));
+    tree->setFocus();
+    ASSERT_TRUE(tree->selectfolder(folder(QStringLiteral("base"))));
+    QSignalSpy chosen(tree.get(), &FolderTree::folderchosen);
+    // One search however long the disk takes between the keys.
+    const int interval = QApplication::keyboardInputInterval();
+    QApplication::setKeyboardInputInterval(600000);
+    const auto restore = qScopeGuard([&] { QApplication::setKeyboardInputInterval(interval); });
+
+    const QString a = folder(QStringLiteral("foldaaaa"));
+    const QString b = folder(QStringLiteral("foldbbbb"));
+    QTest::keyClicks(tree.get(), QStringLiteral("fold"));
+    ASSERT_EQ(tree->currentpath(), a);
+    ASSERT_EQ(chosen.size(), 1);
+
+    ASSERT_TRUE(QDir(dir.path()).rmdir(QStringLiteral("foldaaaa")));
+    ASSERT_TRUE(waituntil([&] { return shown(*tree, folder({})) == QStringList{all[0], all[2]}; }));
+    QApplication::processEvents();
+    // Either nothing is current, or the current row is the folder chosen and the window knows.
+    const QModelIndex current = tree->currentIndex();
+    if (current.isValid()) {
+        EXPECT_EQ(tree->currentpath(), tree->folderpath(current));
+        EXPECT_EQ(chosen.last()[0].toString(), tree->folderpath(current));
+    } else {
+        EXPECT_EQ(tree->currentpath(), QString());
+        EXPECT_TRUE(tree->selectionModel()->selectedIndexes().isEmpty());
+        EXPECT_EQ(chosen.size(), 1);
+    }
+    // Coming back by Tab makes a folder current, as ever, without choosing it.
+    tree->clearFocus();
+    tree->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(tree->hasFocus());
+    EXPECT_EQ(tree->currentpath(), QString());
+    EXPECT_EQ(chosen.size(), 1);
+
+    // The rest of the name: "foldbbbb" is chosen and told.
+    QTest::keyClicks(tree.get(), QStringLiteral("bbbb"));
+    EXPECT_EQ(tree->currentpath(), b);
+    EXPECT_EQ(tree->folderpath(tree->currentIndex()), b);
+    ASSERT_FALSE(chosen.isEmpty());
+    EXPECT_EQ(chosen.last()[0].toString(), b);
+    rightclick(*tree, b);
+    ASSERT_TRUE(waituntil([&] { return tree->foldermenu()->isVisible(); }));
+    QTest::mouseClick(tree->foldermenu(), Qt::LeftButton, {},
+                      tree->foldermenu()->actionGeometry(tree->openaction()).center());
+    EXPECT_EQ(opened, QStringList{b});
+
+    // Back on the disk, the folder chosen before is not taken back: the user chose since.
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("foldaaaa")));
+    ASSERT_TRUE(waituntil([&] { return shown(*tree, folder({})) == all; }));
+    QApplication::processEvents();
+    EXPECT_EQ(tree->currentpath(), b);
+    EXPECT_EQ(tree->folderpath(tree->currentIndex()), b);
+}
+
+// A window takes up the folder the user clicked: it makes it current again at once (as the
+// add-files window does) and a moment later (as the picture window does when it has just
+// opened). A real double click on a row far from the middle of the tree opens that folder: the
+// rows do not move under the pointer between the two clicks.
+TEST_F(FolderTreeTest, ADoubleClickFarFromTheMiddleOpensTheFolderUnderThePointer)
+{
+    QStringList names;
+    for (int i = 0; i < 60; ++i) names << QStringLiteral("f%1").arg(i, 2, 10, QLatin1Char('0'));
+    makefolders(names);
+    const std::unique_ptr<FolderTree> tree = showtree(60);
+    tree->resize(240, 400);
+    QStringList told;
+    QObject::connect(tree.get(), &FolderTree::folderchosen, tree.get(), [&](const QString& path) {
+        told << path;
+        tree->selectfolder(path);
+        QMetaObject::invokeMethod(
+            tree.get(), [&tree, path] { tree->selectfolder(path); }, Qt::QueuedConnection);
+    });
+    ASSERT_TRUE(waituntil([&] { return shown(*tree, folder({})) == names; }));
+    const QString f40 = folder(QStringLiteral("f40"));
+    // The program chose a folder first: the tree keeps it in view while it reads.
+    ASSERT_TRUE(tree->selectfolder(folder(QStringLiteral("f05"))));
+    QApplication::processEvents();
+    const QModelIndex row = tree->folderindex(f40);
+    tree->scrollTo(row, QAbstractItemView::PositionAtBottom);
+    const QPoint at = tree->visualRect(row).center();
+    ASSERT_GT(at.y(), tree->viewport()->height() * 2 / 3) << "the row lies low in the tree";
+
+    hv::test::doubleclick(tree->viewport(), at);
+    EXPECT_EQ(tree->folderpath(tree->indexAt(at)), f40) << "the rows moved under the pointer";
+    EXPECT_TRUE(tree->isExpanded(row)) << "f40 opened";
+    EXPECT_EQ(tree->currentpath(), f40);
+    EXPECT_EQ(told.value(0), f40);
+    EXPECT_EQ(told.last(), f40);
+    for (const QString& name : names) {
+        if (name != u"f40") {
+            EXPECT_FALSE(tree->isExpanded(tree->folderindex(folder(name)))) << name.toStdString();
+        }
+    }
+}
