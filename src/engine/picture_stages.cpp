@@ -25,11 +25,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <functional>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace hv::engine {
@@ -146,17 +149,182 @@ void choosename(Run& run, ItemRecord& it, Picture& p, const QString& picturename
     }
 }
 
-// A script-generated picture: the request carries the run's user agent, cookies, header line
-// and the page as referrer. Only a complete answer below 400 becomes the file.
-void downloadscriptpicture(Run& run, const ItemRecord& it, const Picture& p)
+// A picture whose name is kept, on its way to the disk. It is fetched into a file of the picture
+// folder that has no name (or, where the file system cannot make one, a hidden name no picture
+// is given) and is named only once it is whole, when its bytes can decide which name that is.
+// A picture that gets no name leaves nothing behind, even when the program is killed.
+class PictureFile {
+public:
+    explicit PictureFile(const QString& folder) : folder_(QFile::encodeName(folder)) {}
+    ~PictureFile() { discard(); }
+    PictureFile(const PictureFile&) = delete;
+    PictureFile& operator=(const PictureFile&) = delete;
+
+    bool open()
+    {
+#if defined(Q_OS_LINUX) && defined(O_TMPFILE)
+        // An unnamed file is given its name through /proc; without /proc it could never be.
+        static const bool canname = ::access("/proc/self/fd", X_OK) == 0;
+        if (canname) {
+            fd_ = ::open(folder_.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+            if (fd_ >= 0) return true;
+        }
+#endif
+        QByteArray hidden = folder_ + "/.picture-XXXXXX";
+        fd_ = ::mkostemp(hidden.data(), O_CLOEXEC);
+        if (fd_ < 0) return false;
+        hidden_ = hidden;
+        return true;
+    }
+    bool write(QByteArrayView bytes)
+    {
+        const char* at = bytes.data();
+        qsizetype left = bytes.size();
+        while (left > 0) {
+            const ssize_t n = ::write(fd_, at, size_t(left));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            at += n;
+            left -= n;
+            size_ += n;
+        }
+        return true;
+    }
+    // The picture holds something; it can be read by others (a web server), not only by its
+    // owner as a temporary file.
+    bool finish()
+    {
+        return size_ > 0 && ::fchmod(fd_, 0644) == 0;
+    }
+    qint64 size() const
+    {
+        return size_;
+    }
+
+    enum class Named { named, taken, failed };
+    // Gives the picture the name unless something stands there: a link never replaces, so a
+    // file made there however recently, by this run or another program, stays as it is.
+    Named nameas(const QString& target)
+    {
+        const QByteArray to = QFile::encodeName(target);
+        const QByteArray from =
+            hidden_.isEmpty() ? QByteArray("/proc/self/fd/") + QByteArray::number(fd_) : hidden_;
+        if (::linkat(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(),
+                     hidden_.isEmpty() ? AT_SYMLINK_FOLLOW : 0) == 0) {
+            discard();
+            return Named::named;
+        }
+        if (errno == EEXIST) return Named::taken;
+        // A hidden file on a file system without hard links: the look and the rename are two
+        // steps, so only a file another program makes between them could be replaced.
+        if (hidden_.isEmpty() || (errno != EPERM && errno != ENOTSUP && errno != ENOSYS))
+            return Named::failed;
+        const QFileInfo at(target);
+        if (at.exists() || at.isSymLink()) return Named::taken;
+        if (::rename(hidden_.constData(), to.constData()) != 0) return Named::failed;
+        hidden_.clear();
+        discard();
+        return Named::named;
+    }
+    // Whether the file at the path holds exactly the picture's bytes.
+    bool sameas(const QString& path) const
+    {
+        const QFileInfo info(path);
+        if (!info.isFile() || info.size() != size_) return false;
+        QFile other(path);
+        if (!other.open(QIODevice::ReadOnly)) return false;
+        constexpr qint64 chunk = 64 * 1024;
+        QByteArray mine(chunk, Qt::Uninitialized);
+        for (qint64 at = 0; at < size_;) {
+            const ssize_t n = ::pread(fd_, mine.data(), size_t(std::min(chunk, size_ - at)), at);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            if (other.read(qint64(n)) != QByteArrayView(mine.constData(), n)) return false;
+            at += n;
+        }
+        return true;
+    }
+    // The picture let go: it has its name, or it is not wanted.
+    void discard()
+    {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+        if (!hidden_.isEmpty()) ::unlink(hidden_.constData());
+        hidden_.clear();
+    }
+
+private:
+    QByteArray folder_;
+    QByteArray hidden_; // the file's name where it could not be made without one
+    int fd_ = -1;
+    qint64 size_ = 0;
+};
+
+// Fetches the picture into `sink`; the number of bytes taken, or -1 unless a complete answer
+// below 400 came. A script-generated picture is requested with the run's user agent, cookies
+// and header line and the page as referrer; any other as its address stands, with the client's
+// own defaults.
+qint64 fetchpicture(Run& run, const ItemRecord& it, const Picture& p,
+                    const std::function<bool(QByteArrayView)>& sink)
 {
-    HttpRequest request =
-        run.services.newrequest(replaceall(p.request, QStringLiteral("&amp;"), QStringLiteral("&")),
-                                &run.context.run_stop_flag);
+    HttpRequest request;
+    if (run.opt().opt_php_images) {
+        request = run.services.newrequest(
+            replaceall(p.request, QStringLiteral("&amp;"), QStringLiteral("&")),
+            &run.context.run_stop_flag);
+        request.referer = it.requestaddress;
+    } else {
+        request.url = p.address;
+        request.stop = &run.context.run_stop_flag;
+    }
     request.followredirects = true;
-    request.referer = it.requestaddress;
-    const HttpResponse answer = httprequest(request);
-    if (answer.ok && !answer.body.isEmpty()) replacefile(p.path, answer.body);
+    qint64 taken = 0;
+    request.bodysink = [&](QByteArrayView bytes) {
+        taken += bytes.size();
+        return sink(bytes);
+    };
+    return httprequest(request).ok ? taken : -1;
+}
+
+// A picture whose own name is kept takes that name when it is free or when the file there
+// holds the same picture (one picture on many pages is one file); otherwise the first of
+// "name_2", "name_3", ... for which the same holds. Sites give the pictures of every article
+// the same few names, and a file of another picture, of this run or an earlier one, is never
+// replaced. Under thread_lock the look and the naming are one step for the run's workers.
+bool keepname(Run& run, PictureFile& file, QString& path)
+{
+    const QString extension = extensionof(lastpart(path));
+    const QString stem = path.left(path.size() - extension.size());
+    std::lock_guard lock(run.context.thread_lock);
+    QHash<QString, KeptPictureNames::Taken>& names = run.kept_picture_names.names;
+    auto known = names.find(path);
+    if (known != names.end()) {
+        for (const QString& candidate : known->bysize.values(file.size())) {
+            if (file.sameas(candidate)) {
+                file.discard();
+                path = candidate;
+                return true;
+            }
+        }
+    }
+    for (qint64 number = known != names.end() ? known->next : 1;; ++number) {
+        const QString candidate =
+            number == 1 ? path : stem + u'_' + QString::number(number) + extension;
+        const PictureFile::Named named = file.nameas(candidate);
+        if (named == PictureFile::Named::failed) return false;
+        const bool taken = named == PictureFile::Named::taken;
+        const bool same = taken && file.sameas(candidate);
+        // The numbers are remembered once the name was found taken by another picture.
+        if (taken && !same && known == names.end()) known = names.insert(path, {});
+        if (known != names.end()) {
+            known->next = number + 1;
+            known->bysize.insert(taken ? QFileInfo(candidate).size() : file.size(), candidate);
+        }
+        if (taken && !same) continue;
+        if (same) file.discard();
+        path = candidate;
+        return true;
+    }
 }
 
 // The reference the document gets for a picture whose local address is `address`.
@@ -242,13 +410,24 @@ PicturesEnd downloadpictures(ItemContext& c)
         const bool rename = !o.opt_keep_image_names || !usable;
         if (rename) choosename(run, it, p, picturename);
 
-        if (o.opt_php_images)
-            downloadscriptpicture(run, it, p);
-        else
-            downloadurltofile(p.address, p.path, &run.context.run_stop_flag);
-        // An empty or missing file, a failed request or an error answer: no picture.
-        if (findfilesize(p.path) <= 0) {
-            QFile::remove(p.path);
+        bool saved = false;
+        if (rename) {
+            // The picture takes the place of the empty file reserved for it.
+            ReplacingFile file(p.path);
+            saved = file.open() &&
+                    fetchpicture(run, it, p, [&](QByteArrayView b) { return file.write(b); }) > 0 &&
+                    file.commit();
+        } else {
+            PictureFile file(it.picturefolderpath);
+            saved =
+                file.open() &&
+                fetchpicture(run, it, p, [&](QByteArrayView b) { return file.write(b); }) >= 0 &&
+                file.finish() && keepname(run, file, p.path);
+        }
+        // A failed request, an error answer or an empty one: no picture. The name reserved for
+        // it is let go; a kept name is left to whatever stands there.
+        if (!saved) {
+            if (rename) QFile::remove(p.path);
             // A transfer the stop cut short says nothing about the picture.
             if (run.context.run_stop_flag.load()) return PicturesEnd::stopped;
             it.picturesbroken = true;
@@ -257,7 +436,8 @@ PicturesEnd downloadpictures(ItemContext& c)
         it.previewfiles.append(p.path);
         ++run.images_in_folder_count;
 
-        if (rename) p.address = p.address.left(p.address.lastIndexOf(u'/') + 1) + lastpart(p.path);
+        // The document points at the file that holds its own picture.
+        p.address = p.address.left(p.address.lastIndexOf(u'/') + 1) + lastpart(p.path);
         replacements.append(localreference(o, it, p.address));
     }
     it.pagetext =

@@ -1,14 +1,29 @@
 #pragma once
 // The pictures and files of a document: its picture folder, chosen with its output name; the
 // files of "<DOWNLOADFILE>"; the pictures found in the output text, downloaded beside the
-// document under unique names, with every reference rewritten to the local file.
+// document, with every reference rewritten to the local file. A picture never replaces a file:
+// renamed ones take a free numbered name; one whose name is kept takes it when it is free or
+// already holds the same picture, else the next such "name_2", "name_3", ...
 
+#include <QHash>
+#include <QMultiHash>
 #include <QString>
 #include <QStringList>
 
 namespace hv::engine {
 
 struct ItemContext;
+
+// The kept picture names the run found taken, each with its numbered names; under thread_lock.
+// A site's "1.jpg" can stand on thousands of pages: the next picture of such a name starts
+// where the last one stopped instead of looking at every numbered file again.
+struct KeptPictureNames {
+    struct Taken {
+        qint64 next = 1;                    // the first number not looked at yet
+        QMultiHash<qint64, QString> bysize; // the files under the numbers before it, by size
+    };
+    QHash<QString, Taken> names; // by the path the kept name gives
+};
 
 // The document's own "IMAGESPATH_" value (its line deleted outside a preview).
 QString takeimagespath(ItemContext& c);

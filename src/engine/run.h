@@ -8,6 +8,7 @@
 #include "engine/memory_budget.h"
 #include "engine/output_files.h"
 #include "engine/pacing_gate.h"
+#include "engine/pictures.h"
 #include "engine/run_report.h"
 #include "engine/run_snapshot.h"
 #include "net/request_services.h"
@@ -81,6 +82,8 @@ public:
     std::atomic<qint64> images_in_folder_count{0};
     std::atomic<qint64> image_folder_number{1};
     std::atomic<qint64> image_name_counter{0};
+    // The numbered names of the kept picture names found taken; under context.thread_lock.
+    KeptPictureNames kept_picture_names;
     // The picture folder the next document starts in (opt_images_folder as the run moves it
     // on); under context.thread_lock.
     QString images_folder;

@@ -11,6 +11,14 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <ostream>
+#include <string>
 
 namespace hv::test {
 
@@ -371,6 +379,177 @@ TEST_F(PictureTest, NamesFromBoundaryOneTransliterated)
                                          "<img src=\"images/privet_mir_2.png\">"
                                          "<img src=\"images/privet_mir_3.png\">\r\n"));
 }
+
+namespace {
+
+// The ways a run names its pictures: kept names (alone, for script pictures, for pictures
+// saved beside the documents, with bare-name references), numbered names, names from boundary 1.
+struct PictureNaming {
+    std::string name;
+    bool keep;            // "не переименовывать изображения"
+    QString option;       // a further box, or empty
+    QString picture;      // the picture's name in its folder on the site
+    QString firstname;    // the file the first picture of that name gets in an empty folder
+    QString folder;       // the picture folder below the save folder
+    QString referencedin; // what a reference in the document is relative to
+    bool documents = true;
+};
+
+void PrintTo(const PictureNaming& n, std::ostream* os)
+{
+    *os << n.name;
+}
+
+const PictureNaming picturenamings[] = {
+    {"kept", true, {}, "photo.png", "photo.png", "images/", ""},
+    {"script", true, "TForm24.CheckBox1", "pic.php?id=1", "pic.php-id-1.jpg", "images/", ""},
+    {"besidedocuments", true, "TForm1.CheckBox63", "photo.png", "photo.png", "", "", false},
+    {"barenames", true, "TForm1.CheckBox81", "photo.png", "photo.png", "images/", "images/"},
+    {"numbered", false, {}, "photo.png", "image_1.png", "images/", ""},
+    {"fromboundary", false, "TForm24.CheckBox3", "photo.png", "photo.png", "images/", ""},
+};
+
+// Holds the pictures' answers until each of the run's workers has asked for one, so that the
+// pictures of one name are on their way side by side and their names are decided side by side.
+struct PictureGate {
+    std::mutex mutex;
+    std::condition_variable arrived;
+    int asked = 0;
+    int expected = 1;
+    void pass()
+    {
+        std::unique_lock lock(mutex);
+        ++asked;
+        arrived.notify_all();
+        arrived.wait_for(lock, std::chrono::seconds(5), [this] { return asked >= expected; });
+    }
+    void reset(int workers)
+    {
+        std::lock_guard lock(mutex);
+        asked = 0;
+        expected = workers;
+    }
+};
+
+class PictureNamingTest : public PictureTest,
+                          public ::testing::WithParamInterface<PictureNaming> {};
+
+} // namespace
+
+// Pictures of one name from different addresses, on different pages fetched side by side, on
+// one page, and against the file of an earlier run: every document points at a file that holds
+// its own picture, and no file's content is ever replaced. Where names are kept, one picture is
+// one file, whether two pages show it or an earlier run left it.
+TEST_P(PictureNamingTest, PicturesOfOneNameStayApart)
+{
+    const PictureNaming& naming = GetParam();
+    PictureGate gate;
+    LoopbackServer server;
+    // Picture "a" lives at "/a/photo.png" and holds "picture a"; all of one length, so only
+    // their bytes tell them apart.
+    const QString path = naming.picture.left(naming.picture.indexOf(u'?'));
+    for (const char* key : {"a", "b", "c"}) {
+        Route route = picture(QByteArray("picture ") + key);
+        route.before = [&gate] { gate.pass(); };
+        server.route(QByteArray("/") + key + '/' + path.toUtf8(), route);
+    }
+    setboundary(store, 1, QStringLiteral("<h1>"), QStringLiteral("</h1>"));
+    setboundary(store, 2, QStringLiteral("<div>"), QStringLiteral("</div>"));
+    store.setflag(QStringLiteral("TForm24.CheckBox2"), naming.keep);
+    if (!naming.option.isEmpty()) store.setflag(naming.option, true);
+    store.settext(QStringLiteral("TForm24.Edit2"), QStringLiteral(".jpg"));
+
+    struct Scene {
+        const char* name;
+        QList<QStringList> pages; // the pictures of each page
+        QByteArray earlier;       // what an earlier run left under the first name
+        int workers = 0;          // 0: a worker for every page
+    };
+    const Scene scenes[] = {
+        {"different pictures on three pages", {{"a"}, {"b"}, {"c"}}, {}},
+        {"different pictures on one page", {{"a", "b"}}, {}},
+        {"an earlier run's other picture", {{"a"}}, "picture z"},
+        {"one picture on two pages", {{"a"}, {"a"}}, {}},
+        {"an earlier run's same picture", {{"a"}}, "picture a"},
+        {"pictures of one name coming back", {{"a"}, {"b"}, {"b"}, {"c"}, {"a"}}, {}, 1},
+        {"three pictures on twelve pages side by side",
+         {{"a"}, {"b"}, {"c"}, {"a"}, {"b"}, {"c"}, {"a"}, {"b"}, {"c"}, {"a"}, {"b"}, {"c"}},
+         {},
+         4},
+    };
+    for (const Scene& scene : scenes) {
+        SCOPED_TRACE(scene.name);
+        ASSERT_TRUE(QDir(out(QString())).removeRecursively());
+        const QString folder = out(naming.folder);
+        if (!scene.earlier.isEmpty())
+            dir.write(QStringLiteral("out/") + naming.folder + naming.firstname, scene.earlier);
+        QStringList list;
+        for (qsizetype i = 0; i < scene.pages.size(); ++i) {
+            QByteArray page = "<h1>photo</h1><div>";
+            for (const QString& key : scene.pages[i])
+                page += ('[' + key + "]<img src=\"/" + key + '/' + naming.picture + "\">").toUtf8();
+            const QByteArray address = "/page" + QByteArray::number(i + 1);
+            server.route(address, Route::text(page + "</div>"));
+            list << server.url(QString::fromLatin1(address));
+        }
+        // Unless a scene says otherwise every page has a worker of its own; the workers' first
+        // pictures are all on their way at once.
+        const int workers = scene.workers > 0 ? scene.workers : int(scene.pages.size());
+        gate.reset(workers);
+        store.settext(QStringLiteral("TForm1.Edit35"), QString::number(workers));
+        setlinks(list);
+        ASSERT_TRUE(runtoend());
+        EXPECT_EQ(engine->report().lines().size(), scene.pages.size());
+
+        if (!scene.earlier.isEmpty()) {
+            EXPECT_EQ(readfile(folder + naming.firstname), scene.earlier);
+        }
+        if (naming.documents) {
+            const QStringList names =
+                QDir(out(QString())).entryList({QStringLiteral("*.htm")}, QDir::Files);
+            EXPECT_EQ(names.size(), scene.pages.size());
+            QStringList seen;
+            static const QRegularExpression reference(
+                QStringLiteral("\\[(\\w)\\]<img src=\"([^\"]*)\""));
+            for (const QString& name : names) {
+                const QString text = document(name);
+                for (const QRegularExpressionMatch& m : reference.globalMatch(text)) {
+                    seen << m.captured(1);
+                    EXPECT_EQ(readfile(out(naming.referencedin + m.captured(2))),
+                              "picture " + m.captured(1).toUtf8())
+                        << name.toStdString() << ": " << text.toStdString();
+                }
+            }
+            seen.sort();
+            QStringList given;
+            for (const QStringList& page : scene.pages) given << page;
+            given.sort();
+            EXPECT_EQ(seen, given);
+        }
+        // Nothing but whole pictures in the folder: no download left half-way, no picture lost;
+        // with kept names every picture is there once.
+        QList<QByteArray> contents;
+        for (const QString& file : filesbelow(folder)) {
+            EXPECT_FALSE(file.startsWith(u'.')) << file.toStdString();
+            contents << readfile(folder + file);
+        }
+        QList<QByteArray> expected;
+        if (!scene.earlier.isEmpty()) expected << scene.earlier;
+        for (const QStringList& page : scene.pages)
+            for (const QString& key : page) {
+                const QByteArray bytes = "picture " + key.toUtf8();
+                if (!naming.keep || !expected.contains(bytes)) expected << bytes;
+            }
+        std::sort(contents.begin(), contents.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(contents, expected) << filesbelow(folder).join(u' ').toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Namings, PictureNamingTest, ::testing::ValuesIn(picturenamings),
+                         [](const ::testing::TestParamInfo<PictureNaming>& info) {
+                             return info.param.name;
+                         });
 
 // The template's further content and files, in a run: the piece of another page, and a file
 // named by the template and fetched beside the document.
