@@ -33,8 +33,8 @@ public:
     QString getsavefilename(const QString&, const QString&, const QString&) override { return {}; }
     QString getexistingfolder(const QString&, const QString&) override { return {}; }
     void beep() override {}
-    bool shellopen(const QString&) override { return false; }
-    bool showinfolder(const QString&) override { return false; }
+    bool shellopen(const QString&, platform::OpenPurpose) override { return false; }
+    bool showinfolder(const QString&, platform::OpenPurpose) override { return false; }
 };
 
 } // namespace

@@ -198,6 +198,8 @@ void TForm43::Button3Click()
     }
     messages_.beep();
     if (QFileInfo::exists(file) && ui->CheckBox1->isChecked()) {
+        // The program ends next: a desktop that cannot show the installer says where it is in a
+        // message the user reads before the program goes.
         messages_.showinfolder(file);
         emit closeprogram();
     }

@@ -534,9 +534,11 @@ void TForm15::finishexport(QPushButton* button, Target target, const ExportOutco
     if (outcome.failed) {
         messages_.showmessage(savefailedmessage);
     } else if (target == Target::PerDocument || target == Target::TemplatePerDocument) {
-        messages_.shellopen(outcome.writtenfile);
+        // Showing what was written is a courtesy: a desktop that cannot leaves the window usable
+        // at once, and only says so.
+        messages_.shellopen(outcome.writtenfile, platform::OpenPurpose::courtesy);
     } else if (target == Target::TemplateOneFile || ui->CheckBox1->isChecked()) {
-        messages_.showinfolder(outcome.writtenfile);
+        messages_.showinfolder(outcome.writtenfile, platform::OpenPurpose::courtesy);
     }
     if (button) button->setEnabled(true);
     ui->StatusBar1->clearMessage();

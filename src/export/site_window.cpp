@@ -254,7 +254,8 @@ void TForm31::finishrun(bool stopped, const QString& failedfile, const QString& 
         messages_.showerror(QStringLiteral("Не удалось сохранить файл ") + failedfile);
     } else {
         messages_.showmessage(sitedone);
-        if (ui->CheckBox3->isChecked()) messages_.showinfolder(indexfile);
+        if (ui->CheckBox3->isChecked())
+            messages_.showinfolder(indexfile, platform::OpenPurpose::courtesy);
     }
     ui->StatusBar1->clearMessage();
     emit runfinished();

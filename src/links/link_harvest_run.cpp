@@ -205,7 +205,8 @@ void LinkHarvestRun::finish(End end, const QStringList& output)
         if (!folder.isEmpty()) QDir().mkdir(folder);
         const bool written = writeoutput(path, output);
         if (closing) return;
-        if (written && store.flag(link_open_output)) c_.messages.shellopen(path);
+        if (written && store.flag(link_open_output))
+            c_.messages.shellopen(path, platform::OpenPurpose::courtesy);
         host.showcollectedlinks(collected);
         return;
     }
@@ -226,7 +227,9 @@ void LinkHarvestRun::finish(End end, const QStringList& output)
         host.showcollectedlinks(collected);
         return;
     }
-    if (store.flag(link_open_output)) c_.messages.shellopen(path);
+    // Opening the output is a courtesy: the content run or the scheduler's next job follows at
+    // once whether the desktop could open it or not.
+    if (store.flag(link_open_output)) c_.messages.shellopen(path, platform::OpenPurpose::courtesy);
     if (store.flag(link_start_content_run)) {
         host.setmainpage(0);
         host.resizetabs();

@@ -13,6 +13,18 @@ namespace hv::platform {
 
 enum class Answer { Yes, No, Cancel };
 
+// Why a target is handed to the desktop, which says how a desktop that cannot open it is told.
+enum class OpenPurpose {
+    // The user's own command to open it ("открыть проводник", "открыть файл на диске"): the
+    // failure is said in a message that waits for the user.
+    command,
+    // A courtesy at the end of work the user asked for (a run's output, an export's file): the
+    // failure is said in a notice that waits for nobody and closes by itself, so that whatever
+    // follows the work (a collected-links window, the next run of a chain, a scheduled job, the
+    // window's own buttons) goes on at once.
+    courtesy,
+};
+
 class Messages {
 public:
     virtual ~Messages() = default;
@@ -33,12 +45,12 @@ public:
     virtual QString getexistingfolder(const QString& caption, const QString& folder) = 0;
     virtual void beep() = 0;
     // Opens a file, a folder or a web address with the desktop's default program.
-    virtual bool shellopen(const QString& target) = 0;
+    virtual bool shellopen(const QString& target, OpenPurpose purpose = OpenPurpose::command) = 0;
     // Shows a file in its folder: the desktop's file manager with the file selected where it
     // offers that, else the folder opened.
     // Both return false when the desktop could not; the user has then been told which file,
-    // folder or address it was, so a caller needs no message of its own.
-    virtual bool showinfolder(const QString& file) = 0;
+    // folder or address it was (as purpose says), so a caller needs no message of its own.
+    virtual bool showinfolder(const QString& file, OpenPurpose purpose = OpenPurpose::command) = 0;
 };
 
 } // namespace hv::platform

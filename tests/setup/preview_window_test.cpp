@@ -70,9 +70,9 @@ public:
 // The message service with a desktop that cannot show a folder.
 class NoFolderMessages : public platform::FakeMessages {
 public:
-    bool showinfolder(const QString& file) override
+    bool showinfolder(const QString& file, platform::OpenPurpose purpose) override
     {
-        FakeMessages::showinfolder(file);
+        FakeMessages::showinfolder(file, purpose);
         return false;
     }
 };

@@ -1,11 +1,12 @@
 #pragma once
-// The program's own message service, with real message boxes, on a desktop that opens nothing
-// (no file manager, no browser, no program for a file), and a reader of the boxes it shows: what
-// a user of such a desktop sees. For window tests only.
+// The program's own message service, with real message boxes and notices, on a desktop that
+// opens nothing (no file manager, no browser, no program for a file), and readers of the boxes
+// and notices it shows: what a user of such a desktop sees. For window tests only.
 
 #include "widgets/qt_messages.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QStringList>
 #include <QTimer>
@@ -19,6 +20,9 @@ public:
     QStringList asked;
     // The desktop opens what it is given after all.
     bool opens = false;
+
+    // How long a notice stays while nobody points at it.
+    void setnoticems(int ms) { noticems = ms; }
 
 protected:
     bool desktopopen(const QUrl& url) override
@@ -55,5 +59,21 @@ public:
 private:
     QTimer timer_;
 };
+
+// The notice of a target the desktop could not open that is up now, or null.
+inline QWidget* opennotice()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("opennotice") && w->isVisible()) return w;
+    return nullptr;
+}
+
+// What that notice says; empty when none is up.
+inline QString opennoticetext()
+{
+    QWidget* notice = opennotice();
+    auto* label = notice ? notice->findChild<QLabel*>(QStringLiteral("opennoticetext")) : nullptr;
+    return label ? label->text() : QString();
+}
 
 } // namespace hv::test

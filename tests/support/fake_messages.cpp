@@ -2,10 +2,16 @@
 
 namespace hv::platform {
 
-void FakeMessages::record(const QString& kind, const QString& text, const QString& caption)
+void FakeMessages::record(const QString& kind, const QString& text, const QString& caption,
+                          OpenPurpose purpose)
 {
     std::lock_guard lock(mutex_);
-    calls_.push_back({kind, text, caption});
+    Call call;
+    call.kind = kind;
+    call.text = text;
+    call.caption = caption;
+    call.purpose = purpose;
+    calls_.push_back(call);
 }
 
 void FakeMessages::showmessage(const QString& text)
@@ -87,15 +93,15 @@ void FakeMessages::beep()
     ++beeps_;
 }
 
-bool FakeMessages::shellopen(const QString& target)
+bool FakeMessages::shellopen(const QString& target, OpenPurpose purpose)
 {
-    record(QStringLiteral("shellopen"), target);
+    record(QStringLiteral("shellopen"), target, QString(), purpose);
     return true;
 }
 
-bool FakeMessages::showinfolder(const QString& file)
+bool FakeMessages::showinfolder(const QString& file, OpenPurpose purpose)
 {
-    record(QStringLiteral("showinfolder"), file);
+    record(QStringLiteral("showinfolder"), file, QString(), purpose);
     return true;
 }
 
@@ -146,6 +152,15 @@ QStringList FakeMessages::texts(const QString& kind) const
     QStringList out;
     for (const Call& c : calls_)
         if (c.kind == kind) out.append(c.text);
+    return out;
+}
+
+QStringList FakeMessages::texts(const QString& kind, OpenPurpose purpose) const
+{
+    std::lock_guard lock(mutex_);
+    QStringList out;
+    for (const Call& c : calls_)
+        if (c.kind == kind && c.purpose == purpose) out.append(c.text);
     return out;
 }
 

@@ -17,6 +17,8 @@ public:
                       // "shellopen", "showinfolder"
         QString text;
         QString caption;
+        // Of the calls that hand a target to the desktop ("shellopen", "showinfolder").
+        OpenPurpose purpose = OpenPurpose::command;
     };
 
     void showmessage(const QString& text) override;
@@ -32,8 +34,8 @@ public:
                             const QString& filter) override;
     QString getexistingfolder(const QString& caption, const QString& folder) override;
     void beep() override;
-    bool shellopen(const QString& target) override;
-    bool showinfolder(const QString& file) override;
+    bool shellopen(const QString& target, OpenPurpose purpose) override;
+    bool showinfolder(const QString& file, OpenPurpose purpose) override;
 
     void answeryes(int times = 1);
     void answerno(int times = 1);
@@ -45,11 +47,14 @@ public:
     std::deque<Call> calls() const;
     // Texts of the calls of one kind, in order.
     QStringList texts(const QString& kind) const;
+    // Texts of the calls of one kind that handed a target to the desktop for that purpose.
+    QStringList texts(const QString& kind, OpenPurpose purpose) const;
     int beeps() const;
     void clear();
 
 private:
-    void record(const QString& kind, const QString& text, const QString& caption = QString());
+    void record(const QString& kind, const QString& text, const QString& caption = QString(),
+                OpenPurpose purpose = OpenPurpose::command);
     mutable std::mutex mutex_;
     std::deque<Call> calls_;
     std::deque<Answer> answers_;
