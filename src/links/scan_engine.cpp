@@ -507,18 +507,34 @@ void ScanEngine::restore(const QStringList& queue, const QStringList& seen,
 
 bool ScanEngine::writebackup(QString* failedfile)
 {
+    // One backup at a time, each from a copy taken once the one before it is written: the files
+    // never go back to an older state than the ones they replace.
+    std::lock_guard write(backupwrite_);
     QStringList queue, seen, found;
     QString folder;
     {
         std::lock_guard lock(state_);
-        queue = queue_;
+        // A page in flight has left the queue, but what it links to is not queued or found yet:
+        // it goes back at the head, where it was, as a page the pause cuts short does.
+        queue.reserve(qsizetype(inflight_.size()) + queue_.size());
+        for (const auto& [ticket, line] : inflight_) queue << line;
+        queue += queue_;
         seen = QStringList(seen_.begin(), seen_.end());
+        // A queued line is a seen one, also when a window command made the set anew meanwhile.
+        for (const auto& [ticket, line] : inflight_) {
+            if (seen_.count(line) != 0) continue;
+            const auto at = std::lower_bound(seen.begin(), seen.end(), line, CaselessLess());
+            if (at == seen.end() || CaselessLess()(line, *at)) seen.insert(at, line);
+        }
         found = QStringList(foundset_.begin(), foundset_.end());
         folder = backupfolder_;
     }
-    std::lock_guard write(backupwrite_);
+    // Every page that a newer queue file no longer holds has its links in a found file at least
+    // as new, and every seen link a queue file at least as new does not hold was done with
+    // then: so the found links go first and the seen set last, and a backup cut short between
+    // two files (the program killed) restores a scan that loses nothing.
     const std::pair<const char*, const QStringList*> files[] = {
-        {"backup_all.txt", &queue}, {"backup_all_full.txt", &seen}, {"backup_urls.txt", &found}};
+        {"backup_urls.txt", &found}, {"backup_all.txt", &queue}, {"backup_all_full.txt", &seen}};
     for (const auto& [name, lines] : files) {
         const QString path = folder + QLatin1String(name);
         if (!writesidelines(path, *lines)) {
@@ -548,6 +564,7 @@ ScanEngine::Taken ScanEngine::takenext()
         changes_.queueitems = queue_;
     else if (!take.unseen)
         ++changes_.queuetaken;
+    inflight_.emplace(taken.ticket, taken.line);
     announce();
     taken.link = taken.line;
     taken.link.replace(u'\\', u'/');
@@ -558,6 +575,7 @@ ScanEngine::Taken ScanEngine::takenext()
 void ScanEngine::putback(const Taken& taken)
 {
     std::lock_guard lock(state_);
+    inflight_.erase(taken.ticket);
     queue_.insert(returned_.putback(taken.ticket), taken.line);
     // A window command may have made the seen set anew meanwhile; a queued line stays in it.
     seen_.insert(taken.line);
@@ -566,6 +584,12 @@ void ScanEngine::putback(const Taken& taken)
         returned_.takeunseen();
     }
     announce();
+}
+
+void ScanEngine::finished(const Taken& taken)
+{
+    std::lock_guard lock(state_);
+    inflight_.erase(taken.ticket);
 }
 
 void ScanEngine::maybebackup()
@@ -712,6 +736,7 @@ void ScanEngine::runworker()
             {
                 std::lock_guard lock(state_);
                 failed_ << link;
+                inflight_.erase(taken.ticket);
             }
             failedcount_.fetch_add(1);
             QMetaObject::invokeMethod(this, &ScanEngine::countschanged, Qt::QueuedConnection);
@@ -723,6 +748,8 @@ void ScanEngine::runworker()
         try {
             std::lock_guard processing(processing_);
             processpage(link, body);
+            // Its links are queued and found now: a backup need not fetch it again.
+            finished(taken);
             int pausems = 0;
             {
                 std::lock_guard lock(state_);
@@ -730,6 +757,8 @@ void ScanEngine::runworker()
             }
             if (pausems > 0) scannerpause(pausems);
         } catch (...) {
+            // Done with all the same, as it is not recorded as failed either.
+            finished(taken);
         }
     }
 }

@@ -21,6 +21,7 @@
 #include <condition_variable>
 #include <functional>
 #include <list>
+#include <map>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -156,7 +157,11 @@ public:
     void resetfailedcount() { failedcount_.store(0); }
 
     // Writes the three backup files from one copy of the lists; on failure the name of the file
-    // that could not be written goes to *failedfile.
+    // that could not be written goes to *failedfile. The pages workers have taken and not yet
+    // finished are written at the head of the queue, so a restore fetches them again: their
+    // links are not among the found or queued ones yet. Each file replaces the former one whole,
+    // the found links first and the seen set last: a backup cut short between two files still
+    // restores a scan that fetches every page not finished and keeps every link found.
     bool writebackup(QString* failedfile = nullptr);
 
     // The window's look at the changes since the last one.
@@ -206,6 +211,8 @@ private:
     };
     Taken takenext();
     void putback(const Taken& taken);
+    // The page is done with: processed, or recorded as failed.
+    void finished(const Taken& taken);
     bool fetchpage(const QString& link, QByteArray& body);
     void processpage(const QString& link, const QByteArray& body);
     void maybebackup();
@@ -229,6 +236,8 @@ private:
     QString backupfolder_;
     ScanViewChanges changes_;
     ReturnedLines returned_;
+    // The queue lines workers have taken and not finished, by their take's ticket (take order).
+    std::map<qint64, QString> inflight_;
     bool announced_ = false;
     std::list<Worker> workers_;
     QList<qint64> backuppasses_;

@@ -11,11 +11,16 @@
 #include "support/test_support.h"
 #include "support/tinyproxy_runner.h"
 #include "support/wait_until.h"
+#include "text/core/text_core.h"
+#include "text/files/text_files.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSet>
 
 #include <algorithm>
+#include <atomic>
 
 using namespace hv;
 using hv::test::LoopbackServer;
@@ -404,7 +409,7 @@ TEST_F(ScanTest, BackupFilesAndRestore)
     engine->setbackupfolder(home.path() + QStringLiteral("no/such/"));
     QString failedfile;
     EXPECT_FALSE(engine->writebackup(&failedfile));
-    EXPECT_TRUE(failedfile.endsWith(QStringLiteral("backup_all.txt")));
+    EXPECT_TRUE(failedfile.endsWith(QStringLiteral("backup_urls.txt")));
 }
 
 TEST_F(ScanTest, AutomaticBackupEveryIntervalPlusOnePasses)
@@ -417,6 +422,95 @@ TEST_F(ScanTest, AutomaticBackupEveryIntervalPlusOnePasses)
     // The last one was written in pass 8, before page 8 was taken: 7 pages done.
     EXPECT_EQ(home.read(QStringLiteral("backup_all.txt")),
               site(QStringLiteral("/c7.html")).toUtf8() + "\r\n");
+}
+
+// A backup written while a page is being fetched holds that page at the head of its queue, and
+// in its seen set even when a deletion from the queue made the set anew meanwhile: the page's
+// links are neither queued nor found yet, so a restore must fetch it again. Once the page is
+// processed, or has failed, the backup no longer holds it.
+TEST_F(ScanTest, ABackupHoldsThePagesInFlightAtTheHeadOfItsQueue)
+{
+    server.route("/fan.html", Route::text("<a href=\"/slow.html\">s</a><a href=\"/a.html\">a</a>"
+                                          "<a href=\"/b.html\">b</a><a href=\"/gone.html\">g</a>"));
+    server.route("/a.html", Route::text("<p>a</p>"));
+    server.route("/b.html", Route::text("<p>b</p>"));
+    Route slow = Route::text("<a href=\"/child.html\">c</a>");
+    std::atomic<bool> written{false};
+    // On the server's thread, while the worker waits for the page.
+    slow.before = [&] {
+        (void)engine->takeviewchanges();
+        engine->deletequeuerows({0}); // a.html; the seen set becomes b.html and gone.html
+        written.store(engine->writebackup());
+    };
+    server.route("/slow.html", slow);
+    server.route("/child.html", Route::text("<p>child</p>"));
+    const auto lines = [this](const char* name) {
+        return QString::fromLatin1(home.read(QString::fromLatin1(name)))
+            .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    };
+
+    engine->start(site(QStringLiteral("/fan.html")), 1, {});
+    ASSERT_TRUE(waitend());
+    ASSERT_TRUE(written.load());
+    EXPECT_EQ(lines("backup_all.txt"),
+              test::urlsof(server, {"/slow.html", "/b.html", "/gone.html"}));
+    EXPECT_EQ(lines("backup_all_full.txt"),
+              test::urlsof(server, {"/b.html", "/gone.html", "/slow.html"}));
+    EXPECT_EQ(lines("backup_urls.txt"),
+              test::urlsof(server, {"/a.html", "/b.html", "/gone.html", "/slow.html"}));
+
+    // The scan went on to its end: the slow page processed, gone.html failed.
+    EXPECT_EQ(engine->failed(), test::urlsof(server, {"/gone.html"}));
+    ASSERT_TRUE(engine->writebackup());
+    EXPECT_EQ(lines("backup_all.txt"), QStringList());
+    EXPECT_TRUE(lines("backup_all_full.txt").contains(site(QStringLiteral("/child.html"))));
+}
+
+// The program killed between two files of a backup leaves the files written before the kill new
+// and the others as the backup before. Here the write of each file in turn fails (a folder
+// stands at its name) after an earlier whole backup, so the files before it are this backup's
+// and it and those after it the earlier one's: restored and continued, the scan still fetches
+// every page and finds every link.
+TEST_F(ScanTest, ABackupCutShortAtAnyFileRestoresAScanThatFindsEverything)
+{
+    const int n = 24;
+    for (const char* cut : {"backup_urls.txt", "backup_all.txt", "backup_all_full.txt"}) {
+        SCOPED_TRACE(cut);
+        LoopbackServer branches;
+        const QSet<QString> expected = test::routebranchsite(branches, n, 10);
+        engine = makeengine();
+        const QString cutpath = home.file(QString::fromLatin1(cut));
+        engine->start(branches.url(QStringLiteral("/t0.html")), 3, {});
+        ASSERT_TRUE(waituntil([&] { return engine->loadedcount() >= 4; }));
+        ASSERT_TRUE(engine->writebackup());
+        const QByteArray earlier = home.read(QString::fromLatin1(cut));
+        ASSERT_TRUE(QFile::remove(cutpath));
+        ASSERT_TRUE(QDir().mkdir(cutpath));
+        ASSERT_TRUE(waituntil([&] { return engine->loadedcount() >= 12; }));
+        QString failedfile;
+        EXPECT_FALSE(engine->writebackup(&failedfile));
+        EXPECT_EQ(failedfile, cutpath);
+        engine->pause();
+        ASSERT_TRUE(waitend());
+        ASSERT_TRUE(QDir().rmdir(cutpath));
+        home.write(QString::fromLatin1(cut), earlier);
+
+        const auto lines = [this](const char* name) {
+            QStringList out;
+            for (const QString& l : splitlines(readsidefile(home.file(QString::fromLatin1(name)))))
+                if (!l.isEmpty()) out << l;
+            return out;
+        };
+        engine = makeengine();
+        engine->restore(lines("backup_all.txt"), lines("backup_all_full.txt"),
+                        lines("backup_urls.txt"));
+        ASSERT_GT(engine->queuecount(), 0);
+        engine->start(QString(), 3, {});
+        ASSERT_TRUE(waitend());
+        const QStringList found = engine->found();
+        EXPECT_EQ(expected - QSet<QString>(found.begin(), found.end()), QSet<QString>());
+        EXPECT_EQ(test::unrequestedbranchpages(branches, n), QStringList());
+    }
 }
 
 TEST_F(ScanTest, DeleteAndApplyFiltersReplaceQueueAndSeenTogether)

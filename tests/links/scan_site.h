@@ -8,6 +8,12 @@
 #include <QSet>
 #include <QString>
 
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+
 namespace hv::test {
 
 // Routes `n` pages at /d/p<i>.html, each with a leaf /d/q<i>.html. Returns every link a scan
@@ -54,6 +60,85 @@ inline void routetreesite(LoopbackServer& server, int n)
             body += "<a href=\"/p" + QByteArray::number(c) + ".html\">down</a>";
         server.route("/p" + QByteArray::number(i) + ".html", Route::text(body));
     }
+}
+
+// Answers a site's first `limit` requests and holds every later one (the server's thread waits,
+// for 20 seconds at most) until it is opened: a crawl stands still at that moment, however
+// loaded the machine is, until the test has paused or killed it. Opened when it goes; make it
+// after the server, so that it goes first and the server's threads are free to end.
+class AnswerGate {
+public:
+    explicit AnswerGate(int limit) : state_(std::make_shared<State>()) { state_->limit = limit; }
+    ~AnswerGate() { open(); }
+    AnswerGate(const AnswerGate&) = delete;
+    AnswerGate& operator=(const AnswerGate&) = delete;
+
+    // For Route::before.
+    std::function<void()> hook() const
+    {
+        return [state = state_] {
+            std::unique_lock lock(state->mutex);
+            if (state->answered >= state->limit)
+                state->opened.wait_for(lock, std::chrono::seconds(20),
+                                       [&] { return state->isopen; });
+            ++state->answered;
+        };
+    }
+    void open()
+    {
+        {
+            std::lock_guard lock(state_->mutex);
+            state_->isopen = true;
+        }
+        state_->opened.notify_all();
+    }
+
+private:
+    struct State {
+        std::mutex mutex;
+        std::condition_variable opened;
+        int limit = 0;
+        int answered = 0;
+        bool isopen = false;
+    };
+    std::shared_ptr<State> state_;
+};
+
+// Routes `n` pages at /t<i>.html in a tree: page i links to its children 3i+1 to 3i+3 (each
+// linked from nowhere else) and to a picture /pics/t<i>.jpg of its own, so that each page's
+// links are found only when that page is processed. Every other page answers `delayms` late, so
+// workers hold pages in flight; `before` runs before each answer (an AnswerGate's hook). Returns
+// every link a scan from /t0.html must find.
+inline QSet<QString> routebranchsite(LoopbackServer& server, int n, int delayms,
+                                     const std::function<void()>& before = {})
+{
+    QSet<QString> expected;
+    for (int i = 0; i < n; ++i) {
+        const QByteArray me = QByteArray::number(i);
+        QByteArray body = "<html><body><a href=\"/pics/t" + me + ".jpg\">pic</a>";
+        for (int c = 3 * i + 1; c <= 3 * i + 3 && c < n; ++c)
+            body += "<a href=\"/t" + QByteArray::number(c) + ".html\">down</a>";
+        Route r = Route::text(body + "</body></html>");
+        r.delayms = i % 2 == 1 ? delayms : 0;
+        r.before = before;
+        server.route("/t" + me + ".html", r);
+        if (i > 0) expected << server.url(u"/t" + QString::number(i) + u".html");
+        expected << server.url(u"/pics/t" + QString::number(i) + u".jpg");
+    }
+    return expected;
+}
+
+// The paths /t0.html to /t<n-1>.html of that site that the server has not been asked for.
+inline QStringList unrequestedbranchpages(const LoopbackServer& server, int n)
+{
+    QSet<QByteArray> asked;
+    for (const ReceivedRequest& r : server.requests()) asked << r.target;
+    QStringList missing;
+    for (int i = 0; i < n; ++i) {
+        const QByteArray path = "/t" + QByteArray::number(i) + ".html";
+        if (!asked.contains(path)) missing << QString::fromLatin1(path);
+    }
+    return missing;
 }
 
 } // namespace hv::test

@@ -10,6 +10,7 @@
 #include "project/settings_store.h"
 #include "project/store_listeners.h"
 #include "scan_site.h"
+#include "scanner_kill_child.h"
 #include "support/fake_messages.h"
 #include "support/link_tools_world.h"
 #include "support/loopback_server.h"
@@ -26,6 +27,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
@@ -33,6 +35,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <signal.h>
 
 using namespace hv;
 using hv::links::TForm48;
@@ -134,9 +138,12 @@ TEST(ScannerWindow, SixtyPageSiteThroughTheWindow)
     s.store.settext(u"TForm48.Edit1", server.url(QStringLiteral("/d/p0.html")));
     s.store.settext(u"TForm48.Edit2", QStringLiteral("10"));
     s.window->show();
+    // The first page waits for the server, so no worker can have started another yet.
+    server.holdaccepts(true);
     QTest::mouseClick(s.window->startbutton(), Qt::LeftButton);
     EXPECT_EQ(s.window->threadlabel(), QStringLiteral("потоки (1)"));
     EXPECT_TRUE(s.window->pausebutton()->isEnabled());
+    server.holdaccepts(false);
     ASSERT_TRUE(s.waitidle());
 
     const QStringList shown = s.window->foundmodel().lines();
@@ -203,7 +210,7 @@ TEST(ScannerWindow, BackupButtonAndRestoreInAFreshWindow)
     QTest::mouseClick(s.button("Button12"), Qt::LeftButton);
     EXPECT_EQ(s.messages.texts(QStringLiteral("error")),
               QStringList{QStringLiteral("Не удалось записать файл ") + s.home.path() +
-                          QStringLiteral("no/such/backup_all.txt")});
+                          QStringLiteral("no/such/backup_urls.txt")});
     EXPECT_EQ(s.home.read(QStringLiteral("backup_all.txt")),
               QByteArray("http://s.test/q2\r\nhttp://s.test/q1\r\n"));
 
@@ -640,4 +647,134 @@ TEST(ScannerWindow, SpeedPanelAndResumeAfterThePause)
     EXPECT_EQ(s.window->statuspanel(3), QString());
     EXPECT_EQ(s.window->threadlabel(), QStringLiteral("потоки "));
     EXPECT_EQ(s.queueview(), QStringList{server.url(QStringLiteral("/slow.html"))});
+}
+
+namespace {
+
+// The branching site of the stop and kill tests: every page's links are found only when that
+// page is processed, and every other page answers late, so the three workers hold pages in
+// flight whenever a backup is written.
+constexpr int branchpages = 24;
+constexpr int branchdelayms = 10;
+
+// Until the scan has loaded `pages` pages and a backup stands whole in the program folder (the
+// seen set is its last file).
+bool waitloadedandbackedup(Scanner& s, int pages)
+{
+    return waituntil([&] {
+        return s.engine.loadedcount() >= pages &&
+               s.home.exists(QStringLiteral("backup_all_full.txt"));
+    });
+}
+
+// The site's requests answered again; "восстановить", then "начать/продолжить сканирование" with
+// the start address emptied, so that the scan goes on from the restored queue alone, until it
+// ends. Every link of the site must be
+// found then, and every page asked for.
+void restorecontinueandcheck(Scanner& s, const LoopbackServer& server, test::AnswerGate& gate,
+                             const QSet<QString>& site)
+{
+    gate.open();
+    s.messages.answeryes();
+    QTest::mouseClick(s.button("Button14"), Qt::LeftButton);
+    EXPECT_FALSE(s.messages.texts(QStringLiteral("message"))
+                     .contains(QStringLiteral("файл бекапа не найден")));
+    ASSERT_TRUE(s.window->startbutton()->isEnabled());
+    s.store.settext(u"TForm48.Edit1", QString());
+    QTest::mouseClick(s.window->startbutton(), Qt::LeftButton);
+    ASSERT_TRUE(s.waitidle());
+    const QStringList found = s.engine.found();
+    const QSet<QString> foundset(found.begin(), found.end());
+    EXPECT_EQ(site - foundset, QSet<QString>()) << "links of pages never fetched again";
+    EXPECT_EQ(foundset - site, QSet<QString>());
+    EXPECT_EQ(test::unrequestedbranchpages(server, branchpages), QStringList());
+    EXPECT_EQ(s.engine.queuecount(), 0);
+    EXPECT_TRUE(s.engine.failed().isEmpty());
+}
+
+} // namespace
+
+// Three workers and a backup at every other pass. "приостановить" at many moments (the site
+// answers that many pages and holds the next requests until the pause has cut them short), then
+// "восстановить" and "начать/продолжить сканирование": every page of the site is fetched and
+// every link found, whether the backup restored is the last automatic one (written while other
+// workers had pages in flight) or the user's, made at once after the pause (while the workers
+// still finish their pages) or once they have all ended.
+TEST(ScannerWindow, StoppedAtAnyMomentARestoredScanFetchesEveryPage)
+{
+    enum class Backup { automatic, pressedatonce, pressedwhenidle };
+    const struct {
+        int after; // pages loaded before the pause
+        Backup backup;
+    } cases[] = {
+        {2, Backup::automatic},     {6, Backup::automatic},     {12, Backup::automatic},
+        {3, Backup::pressedatonce}, {9, Backup::pressedatonce}, {5, Backup::pressedwhenidle},
+    };
+    for (const auto& c : cases) {
+        const char* const backups[] = {"the automatic one", "pressed at once", "pressed when idle"};
+        SCOPED_TRACE(testing::Message()
+                     << "paused after " << c.after << " pages, backup " << backups[int(c.backup)]);
+        Scanner s;
+        LoopbackServer server;
+        test::AnswerGate gate(c.after);
+        const QSet<QString> site =
+            test::routebranchsite(server, branchpages, branchdelayms, gate.hook());
+        s.store.settext(u"TForm48.Edit1", server.url(QStringLiteral("/t0.html")));
+        s.store.settext(u"TForm48.Edit2", QStringLiteral("3"));
+        s.window->backupinterval()->setValue(1);
+        s.window->show();
+        QTest::mouseClick(s.window->startbutton(), Qt::LeftButton);
+        ASSERT_TRUE(waitloadedandbackedup(s, c.after));
+        QTest::mouseClick(s.window->pausebutton(), Qt::LeftButton);
+        if (c.backup == Backup::pressedatonce)
+            QTest::mouseClick(s.button("Button12"), Qt::LeftButton);
+        ASSERT_TRUE(s.waitidle());
+        if (c.backup == Backup::pressedwhenidle)
+            QTest::mouseClick(s.button("Button12"), Qt::LeftButton);
+        EXPECT_EQ(s.engine.loadedcount(), c.after);
+        restorecontinueandcheck(s, server, gate, site);
+        EXPECT_TRUE(s.messages.texts(QStringLiteral("error")).isEmpty());
+    }
+}
+
+// The scanner's crawl in a program of its own (the helper scanner_kill_child: three workers, a
+// backup at every other pass), killed with SIGKILL once it tells it has loaded this many pages (the
+// site answers no more until then) and a backup stands; then the backup restored in the window over
+// the same folder and the scan continued: every page of the site is fetched and every link
+// found, wherever the kill fell (pages in flight, a backup half written).
+TEST(ScannerWindow, KilledAtAnyMomentARestoredScanFetchesEveryPage)
+{
+    for (const int after : {2, 4, 7, 10, 14}) {
+        SCOPED_TRACE(testing::Message() << "killed after " << after << " pages");
+        Scanner s;
+        LoopbackServer server;
+        test::AnswerGate gate(after);
+        const QSet<QString> site =
+            test::routebranchsite(server, branchpages, branchdelayms, gate.hook());
+        QProcess child;
+        child.start(QStringLiteral(HV_SCANNER_KILL_CHILD),
+                    {s.home.path(), server.url(QStringLiteral("/t0.html"))});
+        ASSERT_TRUE(child.waitForStarted(10000));
+        const QByteArray prefix = test::scannerkill::loadedline;
+        qint64 loaded = 0;
+        QByteArray out;
+        QDeadlineTimer deadline(30000);
+        while ((loaded < after || !s.home.exists(QStringLiteral("backup_all_full.txt"))) &&
+               child.state() == QProcess::Running && !deadline.hasExpired()) {
+            child.waitForReadyRead(20);
+            out += child.readAllStandardOutput();
+            const qsizetype at = out.lastIndexOf(prefix);
+            const qsizetype end = at < 0 ? -1 : out.indexOf('\n', at);
+            if (end > at)
+                loaded = out.mid(at + prefix.size(), end - at - prefix.size()).toLongLong();
+        }
+        ASSERT_EQ(loaded, after) << out.toStdString() << child.readAllStandardError().toStdString();
+        ::kill(pid_t(child.processId()), SIGKILL);
+        ASSERT_TRUE(child.waitForFinished(10000));
+        EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
+
+        s.store.settext(u"TForm48.Edit2", QString::number(test::scannerkill::threads));
+        s.window->show();
+        restorecontinueandcheck(s, server, gate, site);
+    }
 }
