@@ -228,6 +228,9 @@ void TForm1::setuplinkstab()
         session_.programfolder(),
         *this});
     setlinkrun(linkharvest_.get());
+    // The auto-project keeps the entries whose links are not written yet.
+    session_.setlinkrunheld(this,
+                            [this] { return linkrun_ ? linkrun_->heldentries() : QStringList(); });
 }
 
 void TForm1::Button6Click()

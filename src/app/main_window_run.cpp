@@ -55,9 +55,12 @@ void TForm1::ToolButton2Click()
     report_->setstatus(QStringLiteral(" сохранено: 0 из 0"));
     if (linkspage()) {
         content_run_flag_ = false;
-        // A content run's start writes the auto-project through the Session; a link run's here.
+        // A content run's start and end write the auto-project through the Session; a link
+        // run's here. At its end the entries done leave the file's list, their links being in
+        // the output file now.
         session_.autoproject().savenow();
         if (linkrun_) linkrun_->links();
+        session_.autoproject().savenow();
         return;
     }
     session_.engine().websnew(engine::RunStart{});

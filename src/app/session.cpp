@@ -61,9 +61,21 @@ Session::Session(const QString& programfolder, std::shared_ptr<platform::Message
     scanner_ =
         std::make_unique<links::ScanEngine>(RequestServices{&requests_, &useragents_, &proxies_});
     scanner_->setbackupfolder(programfolder_);
-    // A run's start is a moment worth keeping: the list and settings it was started with.
+    // A run's start is a moment worth keeping: the list and settings it was started with; so
+    // is its end, when its last lines are done.
     connect(this, &Session::runstarted, this, [this](const engine::RunStarted& started) {
         if (!started.preview) autoproject_.savenow();
+    });
+    connect(this, &Session::runfinished, this, [this](const engine::RunEnded& ended) {
+        if (!ended.preview) autoproject_.savenow();
+    });
+    // The auto-project's list keeps every address a run has taken until its result is on disk:
+    // a page in a worker's hands, or an entry whose links the output file does not hold yet.
+    autoproject_.setheldlinks([this] {
+        const engine::HeldLines queue = engine_->links().heldlines();
+        project::AutoProject::HeldLinks held{queue.front, queue.back};
+        if (linkrunheldcontext_ && linkrunheld_) held.front = linkrunheld_() + held.front;
+        return held;
     });
     // A check rebuilds the proxy list from the servers that pass, window or not.
     connect(proxychecker_.get(), &ProxyChecker::passed, this,
@@ -132,6 +144,12 @@ Session::QuietMessages::~QuietMessages()
 {
     if (--session_.quietdepth_ == 0)
         session_.projectservices_.usermessages = session_.messages_.get();
+}
+
+void Session::setlinkrunheld(QObject* context, std::function<QStringList()> held)
+{
+    linkrunheldcontext_ = context;
+    linkrunheld_ = std::move(held);
 }
 
 void Session::setmainwindowservices(project::MainWindowServices* services)

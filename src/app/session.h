@@ -21,9 +21,11 @@
 #include "text/tools/synonymizer.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -74,6 +76,12 @@ public:
     // The auto-project beside the program, kept written while the program runs (the main
     // window starts it once the start-up read is done and stops it when it closes).
     project::AutoProject& autoproject() { return autoproject_; }
+
+    // The entries a link run has taken off the main list and whose links are not in its output
+    // file yet, asked for whenever the auto-project is written: they stay in the file's list
+    // (with the content run's lines in flight) until their results are on disk. The function
+    // is no longer asked once `context` is gone.
+    void setlinkrunheld(QObject* context, std::function<QStringList()> held);
 
     // The project commands over the store and the registered windows: the reset (closing the
     // project) and the readers of both generations; true when the file was read. The
@@ -181,6 +189,8 @@ private:
     std::unique_ptr<engine::ContentEngine> engine_;
     project::ProjectServices projectservices_;
     bool scheduleractive_ = false;
+    QPointer<QObject> linkrunheldcontext_;
+    std::function<QStringList()> linkrunheld_;
     std::shared_ptr<platform::Messages> quietmessages_;
     int quietdepth_ = 0;
     std::unique_ptr<ProxyChecker> proxychecker_;

@@ -14,6 +14,10 @@ void LinkQueue::setitems(const QStringList& items)
         n = int(items_.size());
         changes_ = LinkChanges{{}, 0, {}, true, {}};
         tickets_ = 0;
+        // A new list holds whatever was waiting to reach the setting; the lines a run still
+        // works on (none when a run starts) stay held.
+        appendedheld_.clear();
+        std::erase_if(held_, [](const Held& h) { return h.returned; });
         announce = !announced_;
         announced_ = true;
     }
@@ -42,7 +46,10 @@ QString LinkQueue::takefirst(qint64* ticket)
         if (items_.isEmpty()) return QString();
         line = items_.takeFirst();
         n = int(items_.size());
-        if (ticket) *ticket = ++tickets_;
+        if (ticket) {
+            *ticket = ++tickets_;
+            held_.push_back(Held{*ticket, line});
+        }
         // Lines put back lie at the front until they are taken again; one taken before the
         // last look never reached the setting, so it takes nothing from there.
         if (!changes_.reset) {
@@ -58,6 +65,12 @@ QString LinkQueue::takefirst(qint64* ticket)
     return line;
 }
 
+void LinkQueue::finish(qint64 ticket)
+{
+    std::lock_guard lock(mutex_);
+    std::erase_if(held_, [ticket](const Held& h) { return h.ticket == ticket && !h.returned; });
+}
+
 void LinkQueue::append(const QString& line)
 {
     int n = 0;
@@ -65,6 +78,7 @@ void LinkQueue::append(const QString& line)
     {
         std::lock_guard lock(mutex_);
         items_.append(line);
+        appendedheld_.append(line);
         n = int(items_.size());
         if (!changes_.reset) {
             // Taken lines come off the front of the list as it was plus what was put at its
@@ -77,7 +91,7 @@ void LinkQueue::append(const QString& line)
     if (announce) emit changed(n);
 }
 
-void LinkQueue::putfront(const QStringList& lines)
+void LinkQueue::putfront(const QStringList& lines, const QList<qint64>& tickets)
 {
     if (lines.isEmpty()) return;
     int n = 0;
@@ -85,6 +99,10 @@ void LinkQueue::putfront(const QStringList& lines)
     {
         std::lock_guard lock(mutex_);
         items_ = lines + items_;
+        // Held until the setting has them back, in the same look that gives them to it.
+        for (const qint64 ticket : tickets)
+            for (Held& h : held_)
+                if (h.ticket == ticket) h.returned = true;
         n = int(items_.size());
         if (!changes_.reset) changes_.returned = lines + changes_.returned;
         announce = !announced_;
@@ -97,11 +115,26 @@ LinkChanges LinkQueue::takechanges(bool whole)
 {
     std::lock_guard lock(mutex_);
     announced_ = false;
+    // The setting is about to show the queue as it is: every take so far has left it, every
+    // line put back or at the end is in it.
+    std::erase_if(held_, [](const Held& h) { return h.returned; });
+    for (Held& h : held_) h.mirrored = true;
+    appendedheld_.clear();
     LinkChanges changes = std::exchange(changes_, LinkChanges{});
     if (whole || changes.reset) {
         changes = LinkChanges{{}, 0, {}, true, items_};
     }
     return changes;
+}
+
+HeldLines LinkQueue::heldlines() const
+{
+    std::lock_guard lock(mutex_);
+    HeldLines held;
+    for (const Held& h : held_)
+        if (h.mirrored) held.front.append(h.line);
+    held.back = appendedheld_;
+    return held;
 }
 
 } // namespace hv::engine

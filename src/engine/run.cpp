@@ -122,8 +122,12 @@ void Run::putbackcutshort()
     std::sort(lines.begin(), lines.end(),
               [](const auto& a, const auto& b) { return a.first < b.first; });
     QStringList front;
-    for (auto& [ticket, line] : lines) front.append(std::move(line));
-    links.putfront(front);
+    QList<qint64> tickets;
+    for (auto& [ticket, line] : lines) {
+        front.append(std::move(line));
+        tickets.append(ticket);
+    }
+    links.putfront(front, tickets);
 }
 
 QString Run::keeptextroom(ItemRecord& item) const
@@ -165,8 +169,12 @@ void Run::enditem(ItemRecord& item)
     // page the stop cut short, which goes back to the list (a preview's line never left it).
     const bool haslink = !item.requestaddress.isEmpty() && !item.cutshort;
     if (item.cutshort && !opt().preview_flag) {
+        // Held by the queue until it is back in the list.
         std::lock_guard lock(cutshortlock_);
         cutshort_.emplace_back(item.ticket, item.item);
+    } else if (item.ticket != 0) {
+        // Whatever the item writes is written by now: the list's files may let the line go.
+        links.finish(item.ticket);
     }
     if (haslink) ++run_done_count;
     // The count is read when the main thread shows it, so that it never goes back when

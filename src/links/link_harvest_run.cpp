@@ -42,16 +42,13 @@ QString parampart(const QString& entry)
 
 // After its fetch the run deletes the entry it processed and no other: the first entry when it
 // still is that entry, else the first equal to it; a list the user emptied, sorted or cleared
-// meanwhile loses nothing else.
-void deleteprocessed(project::SettingsList& list, const QString& entry)
+// meanwhile loses nothing else. True when one was deleted.
+bool deleteprocessed(project::SettingsList& list, const QString& entry)
 {
-    if (list.count() == 0) return;
-    if (list.at(0) == entry) {
-        list.removeat(0);
-        return;
-    }
+    if (list.count() == 0) return false;
+    if (list.at(0) == entry) return list.removeat(0);
     const int at = int(list.items().indexOf(entry));
-    if (at >= 0) list.removeat(at);
+    return at >= 0 && list.removeat(at);
 }
 
 } // namespace
@@ -80,9 +77,17 @@ void LinkHarvestRun::links()
     running_ = true;
     host.setpauseenabled(true);
     host.setstartenabled(false);
-    // Compared without regard to letter case: the program's own case table.
+    // Compared without regard to letter case: the program's own case table. A run on the very
+    // entries a stopped run left goes on from what that run found, so its output holds the
+    // links of both parts, each once; any other list starts afresh.
     QSet<QString> found;
     QStringList output;
+    if (stopped_ && list.items() == stopped_->left) {
+        found = std::move(stopped_->found);
+        output = std::move(stopped_->output);
+    }
+    stopped_.reset();
+    held_.clear();
     stop_ = false;
     const LinkPageSettings settings = readlinkpagesettings(store);
     const int total = list.count();
@@ -94,11 +99,11 @@ void LinkHarvestRun::links()
 
     for (;;) {
         if (list.count() == 0) {
-            finish(End::normal, output);
+            finish(End::normal, found, output);
             return;
         }
         if (stop_ || host.closing()) {
-            finish(End::stopped, output);
+            finish(End::stopped, found, output);
             return;
         }
         const QString entry = list.at(0);
@@ -138,7 +143,9 @@ void LinkHarvestRun::links()
             host.setrunprogress(done, total);
             host.processwindowevents();
         }
-        deleteprocessed(list, entry);
+        // Its links are in memory only until the output file is written: the entry stays in
+        // the auto-project's list until then, so a crash loses no entry.
+        if (deleteprocessed(list, entry)) held_.append(entry);
         if (done % 100 == 0) writesidefile(c_.programfolder + linklistfile, list.text());
         requestpause();
         if (!host.closing())
@@ -178,7 +185,7 @@ bool LinkHarvestRun::writeoutput(const QString& path, const QStringList& output)
     return false;
 }
 
-void LinkHarvestRun::finish(End end, const QStringList& output)
+void LinkHarvestRun::finish(End end, QSet<QString>& found, QStringList& output)
 {
     using namespace project::keys;
     running_ = false;
@@ -204,6 +211,8 @@ void LinkHarvestRun::finish(End end, const QStringList& output)
         // The file's own folder only; its parents must exist.
         if (!folder.isEmpty()) QDir().mkdir(folder);
         const bool written = writeoutput(path, output);
+        held_.clear();
+        stopped_ = Stopped{list.items(), std::move(found), output};
         if (closing) return;
         if (written && store.flag(link_open_output))
             c_.messages.shellopen(path, platform::OpenPurpose::courtesy);
@@ -215,6 +224,7 @@ void LinkHarvestRun::finish(End end, const QStringList& output)
     if (!folder.isEmpty()) QDir().mkpath(folder);
     if (store.flag(link_replace_list)) list.setitems(output);
     const bool written = writeoutput(path, output);
+    held_.clear();
     host.setrunprogress(0, int(total_));
     idlewindow(list.count());
     c_.messages.beep();

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <optional>
 
 namespace hv::links {
 
@@ -29,6 +30,7 @@ public:
     void stop() override { stop_ = true; }
     qint64 link_run_position() const override { return position_; }
     qint64 link_run_total() const override { return total_; }
+    QStringList heldentries() const override { return held_; }
     bool running() const { return running_; }
 
     // requestpause: the pause field of the page that is active now, in 10 ms steps.
@@ -36,7 +38,7 @@ public:
 
 private:
     enum class End { normal, stopped };
-    void finish(End end, const QStringList& output);
+    void finish(End end, QSet<QString>& found, QStringList& output);
     void idlewindow(int remaining);
     bool writeoutput(const QString& path, const QStringList& output);
 
@@ -45,6 +47,16 @@ private:
     qint64 position_ = 0;
     qint64 total_ = 0;
     bool running_ = false;
+    // Entries done since the output file was last written.
+    QStringList held_;
+    // What a stopped run left: the entries not done, and the links found (letter case
+    // ignored) and output so far, which a run on those very entries goes on from.
+    struct Stopped {
+        QStringList left;
+        QSet<QString> found;
+        QStringList output;
+    };
+    std::optional<Stopped> stopped_;
 };
 
 } // namespace hv::links

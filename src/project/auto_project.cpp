@@ -1,6 +1,8 @@
 #include "project/auto_project.h"
 
 #include "project/settings_catalogue.h"
+#include "project/settings_keys.h"
+#include "project/settings_list.h"
 #include "project/settings_store.h"
 
 #include <QSet>
@@ -66,6 +68,22 @@ void AutoProject::savenow()
     due();
 }
 
+void AutoProject::setheldlinks(std::function<HeldLinks()> held)
+{
+    heldlinks_ = std::move(held);
+}
+
+ProjectSnapshot AutoProject::snapshot() const
+{
+    ProjectSnapshot snapshot(store_);
+    if (!heldlinks_) return snapshot;
+    HeldLinks held = heldlinks_();
+    if (held.front.isEmpty() && held.back.isEmpty()) return snapshot;
+    snapshot.setlistitems(keys::link_list.view(),
+                          held.front + store_.list(keys::link_list)->items() + held.back);
+    return snapshot;
+}
+
 void AutoProject::onchanged(const QString& key)
 {
     if (!started_ || !storedslots().contains(key)) return;
@@ -92,7 +110,7 @@ void AutoProject::due()
     dirty_ = false;
     quiet_.stop();
     longest_.stop();
-    post(ProjectSnapshot(store_));
+    post(snapshot());
 }
 
 void AutoProject::post(ProjectSnapshot snapshot)

@@ -10,9 +10,11 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -49,8 +51,18 @@ public:
     void stop();
     bool started() const { return started_; }
 
-    // The settings as they are now, written at once in the background (a run's start).
+    // The settings as they are now, written at once in the background (a run's start and end).
     void savenow();
+
+    // Lines of the main link list that a run has taken off it (or not yet put in it) and whose
+    // results are not on disk yet: the file's link list holds `front` before the list's own
+    // lines and `back` after them, so that a restart after a crash finds every address not yet
+    // done. Asked in the owner's thread whenever a write takes its snapshot.
+    struct HeldLinks {
+        QStringList front;
+        QStringList back;
+    };
+    void setheldlinks(std::function<HeldLinks()> held);
 
     // While one lives (a project read or reset under way), no write begins: the store may hold
     // half of one project and half of another. When the last one ends, what changed meanwhile
@@ -76,6 +88,7 @@ private:
     void onchanged(const QString& key);
     void schedule();
     void due();
+    ProjectSnapshot snapshot() const;
     void post(ProjectSnapshot snapshot);
     void work();
     void endwork();
@@ -89,6 +102,7 @@ private:
     bool dirty_ = false;
     int holds_ = 0;
     qint64 lastwritems_ = 0;
+    std::function<HeldLinks()> heldlinks_;
 
     // The writing thread and the one snapshot waiting for it (a newer one replaces it).
     std::mutex mutex_;

@@ -84,6 +84,16 @@ ProjectSnapshot::ProjectSnapshot(const SettingsStore& store)
     if (all.size() <= std::size_t(block1count)) block1_ = entries_.size();
 }
 
+void ProjectSnapshot::setlistitems(QStringView slot, QStringList items)
+{
+    for (const CatalogueEntry& e : catalogue()) {
+        if (e.kind != Kind::list || QLatin1StringView(e.slot) != slot) continue;
+        for (Entry& entry : entries_)
+            if (entry.islist && qstrcmp(entry.tag, e.tag) == 0) entry.items = std::move(items);
+        return;
+    }
+}
+
 // Each entry in pieces: what goes before and after its value, and a list's items each with the
 // CR LF that ends it, as the list's text.
 template <typename Sink>

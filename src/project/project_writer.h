@@ -26,6 +26,10 @@ class ProjectSnapshot {
 public:
     explicit ProjectSnapshot(const SettingsStore& store);
 
+    // The items written for the list setting `slot` instead of the store's (the lines a run
+    // holds off the link list besides it); nothing for a slot the snapshot has no list for.
+    void setlistitems(QStringView slot, QStringList items);
+
     // The whole file as text (projecttext).
     QString text() const;
     // The first block (saveproj_part2).

@@ -32,6 +32,8 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include <functional>
+
 using namespace hv;
 using hv::test::LoopbackServer;
 using hv::test::Route;
@@ -239,6 +241,91 @@ TEST_F(LinksTabTest, StopDuringThePauseAfterEntryFive)
     EXPECT_FALSE(collected->isVisible());
     EXPECT_EQ(QApplication::clipboard()->text().toUtf8() + "\n",
               QByteArray(expected).replace("\r\n", "\n"));
+}
+
+// A run stopped after entry 5 and started again goes on with the entries left and keeps what
+// its first part found: the output file holds the links of both parts, each once (entry 7 finds
+// entry 2's link again, in other letters). A list that is not what the stop left starts afresh,
+// and so does a run on a new list after the continued one has ended.
+TEST_F(LinksTabTest, AStoppedRunStartedAgainKeepsTheLinksOfBothParts)
+{
+    QStringList entries;
+    for (int i = 1; i <= 8; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        QByteArray page = "<a href=\"/l" + n + ".html\">";
+        if (i == 7) page += "<a href=\"/L2.HTML\">";
+        server.route("/" + n + ".html", Route::text(page));
+        entries << server.url(QStringLiteral("/%1.html").arg(i)) +
+                       QStringLiteral("[PARAM]:p%1").arg(i);
+    }
+    server.route("/new.html", Route::text("<a href=\"/fresh.html\">"));
+    const auto link = [&](int i) -> QByteArray {
+        return base() + "/l" + QByteArray::number(i) + ".html[PARAM]:p" + QByteArray::number(i) +
+               "\r\n";
+    };
+    store().settext(project::keys::link_request_pause, QStringLiteral("100"));
+    const auto stopafterfive = [&] {
+        list().setitems(entries);
+        bool pressed = false;
+        QTimer watch;
+        watch.setInterval(2);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (pressed || child<QProgressBar>("ProgressBar1")->value() != 5 ||
+                form->statuspanel(1) != u" пауза")
+                return;
+            pressed = true;
+            child<QAction>("ToolButton5")->trigger();
+        });
+        watch.start();
+        f5();
+        watch.stop();
+        EXPECT_TRUE(pressed);
+        // The collected links are shown; the user closes them and is back in the main window.
+        auto* collected = form->findChild<links::TForm85*>();
+        EXPECT_TRUE(collected && collected->isVisible());
+        if (collected) collected->close();
+        form->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        QByteArray first;
+        for (int i = 1; i <= 5; ++i) first += link(i);
+        EXPECT_EQ(output(), first);
+        EXPECT_EQ(list().items(), entries.mid(5));
+    };
+
+    struct Case {
+        const char* name;
+        // What the user does between the stop and the start.
+        std::function<void()> between;
+        QByteArray expected;
+    };
+    QByteArray both;
+    for (int i = 1; i <= 8; ++i) both += link(i);
+    // Afresh, entry 2's link is new to the run when entry 7 finds it.
+    const QByteArray afresh = link(6) + link(7) + base() + "/L2.HTML[PARAM]:p7\r\n" + link(8) +
+                              base() + "/fresh.html\r\n";
+    const Case cases[] = {
+        {"started again as it was left", [] {}, both},
+        {"an entry added", [&] { list().append(url("/new.html")); }, afresh},
+        {"the first entry left deleted, then put back",
+         [&] {
+             list().removeat(0);
+             store().list(project::keys::link_list)->insertrows({{0, entries[5]}});
+         },
+         both},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        stopafterfive();
+        c.between();
+        f5();
+        EXPECT_TRUE(idle());
+        EXPECT_EQ(output(), c.expected);
+    }
+
+    // A run on a new list after the continued one ended starts the file afresh.
+    list().setitems({url("/new.html")});
+    f5();
+    EXPECT_EQ(output(), base() + "/fresh.html\r\n");
 }
 
 TEST_F(LinksTabTest, ClosingTheWindowDuringASlowFetch)

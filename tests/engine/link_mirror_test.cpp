@@ -3,6 +3,8 @@
 
 #include "engine_fixture.h"
 
+#include <QSet>
+
 #include <algorithm>
 #include <random>
 
@@ -103,6 +105,64 @@ TEST_F(EngineTest, LinkListFollowsLinesPutBackAtTheFront)
     EXPECT_EQ(list->items().mid(0, 2), (QStringList{a, b}));
     EXPECT_EQ(resets, 0);
     EXPECT_EQ(inserted, (std::vector<std::pair<int, int>>{{0, 0}, {1, 1}}));
+}
+
+// A file of the list written at any moment, from the setting and the lines the queue holds
+// besides it, has every line not yet done, and no line twice: taken lines until their results
+// are on disk, lines put back or at the end until the setting shows them. (A line done before
+// the setting saw it taken may still be there: it is fetched again, never lost.)
+TEST_F(EngineTest, HeldLinesAndTheSettingHoldEveryLineNotDoneOnce)
+{
+    project::SettingsList* list = store.list(QStringLiteral("TForm1.ListBox1"));
+    engine::LinkQueue& queue = engine->links();
+    QStringList start;
+    for (int i = 0; i < 40; ++i) start << QStringLiteral("http://h.test/%1").arg(i);
+    list->setitems(start);
+    queue.setitems(start);
+
+    std::mt19937 random(5);
+    QStringList notdone = start;
+    // Lines in a worker's hands, with their tickets.
+    QList<QPair<qint64, QString>> inhand;
+    int added = 0;
+    const auto check = [&](int step) {
+        const engine::HeldLines held = queue.heldlines();
+        const QStringList file = held.front + list->items() + held.back;
+        ASSERT_EQ(QSet<QString>(file.begin(), file.end()).size(), file.size()) << "step " << step;
+        for (const QString& line : notdone)
+            ASSERT_TRUE(file.contains(line)) << line.toStdString() << " lost at step " << step;
+    };
+    for (int step = 0; step < 600; ++step) {
+        const unsigned pick = random() % 8;
+        if (pick < 3) {
+            qint64 ticket = 0;
+            const QString line = queue.takefirst(&ticket);
+            if (!line.isEmpty()) inhand.append({ticket, line});
+        } else if (pick < 5 && !inhand.isEmpty()) {
+            // Its document is written.
+            const auto [ticket, line] = inhand.takeAt(qsizetype(random() % inhand.size()));
+            queue.finish(ticket);
+            notdone.removeOne(line);
+        } else if (pick == 5 && !inhand.isEmpty()) {
+            // A stop puts the first ones back, in the order taken.
+            const qsizetype n = std::min<qsizetype>(qsizetype(random() % 3) + 1, inhand.size());
+            QStringList lines;
+            QList<qint64> tickets;
+            for (qsizetype i = 0; i < n; ++i) {
+                tickets.append(inhand.first().first);
+                lines.append(inhand.takeFirst().second);
+            }
+            queue.putfront(lines, tickets);
+        } else if (pick == 6) {
+            const QString line = QStringLiteral("http://end.test/%1").arg(++added);
+            queue.append(line);
+            notdone.append(line);
+        } else {
+            settle();
+        }
+        check(step);
+        if (HasFatalFailure()) return;
+    }
 }
 
 } // namespace hv::test

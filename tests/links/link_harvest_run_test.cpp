@@ -342,6 +342,37 @@ TEST_F(LinkRunTest, OnlyTheProcessedEntryIsDeleted)
     }
 }
 
+// Until the output file holds their links, the entries done are held for the auto-project: at
+// every moment the held entries and the list are all the entries given, and once the file is
+// written (at the end or a stop) nothing is held.
+TEST_F(LinkRunTest, TheEntriesDoneAreHeldUntilTheOutputIsWritten)
+{
+    server.route("/p", Route::text("<a href=\"/x\">"));
+    const QStringList entries{url("/p?1"), url("/p?2") + QStringLiteral("[PARAM]:k"), url("/p?3")};
+    store.settext(project::keys::link_request_pause, QStringLiteral("10"));
+    for (const bool stop : {false, true}) {
+        SCOPED_TRACE(stop ? "stopped after entry 2" : "to the end");
+        list().setitems(entries);
+        QList<QStringList> held;
+        host.onprocessevents = [&] {
+            if (!run->running()) return;
+            EXPECT_EQ(run->heldentries() + list().items(), entries);
+            if (host.statuspanel(1) != u" пауза") return;
+            if (held.isEmpty() || held.last() != run->heldentries())
+                held.append(run->heldentries());
+            if (stop && held.size() == 2) run->stop();
+        };
+        run->links();
+        host.onprocessevents = {};
+        const QList<QStringList> expected =
+            stop ? QList<QStringList>{entries.mid(0, 1), entries.mid(0, 2)}
+                 : QList<QStringList>{entries.mid(0, 1), entries.mid(0, 2), entries};
+        EXPECT_EQ(held, expected);
+        EXPECT_TRUE(run->heldentries().isEmpty());
+        EXPECT_TRUE(output().contains("/x"));
+    }
+}
+
 TEST_F(LinkRunTest, StopDuringAPauseEndsItAtOnce)
 {
     server.route("/p", Route::text("<a href=\"/x\">"));

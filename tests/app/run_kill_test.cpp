@@ -1,0 +1,215 @@
+// A run killed at any moment loses no address: a helper program that is the program's Session
+// and main window starts a content run or a link run with F5 on slow loopback pages and is
+// killed with SIGKILL at a moment chosen by what it, the server and the disk show; the program
+// started again over the same folder has every address in its link list, or its result on disk
+// (a saved document, the links of its page in the output file).
+
+#include "app/session.h"
+#include "main_window_fixture.h"
+#include "project/project_writer.h"
+#include "project/settings_list.h"
+#include "run_kill_child.h"
+#include "support/loopback_server.h"
+#include "support/test_support.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QProcess>
+
+#include <csignal>
+#include <ostream>
+
+using namespace hv;
+namespace runkill = hv::test::runkill;
+
+namespace {
+
+// Long enough that the auto-project, written a second after the list last changed, is written
+// while the page is still on its way.
+constexpr int pagedelayms = 1500;
+
+enum class Run { content, links };
+enum class Moment {
+    // The server has the request for page k.
+    request,
+    // Address k has left the window's list.
+    left,
+    // The auto-project has been written again since address k left the window's list.
+    rewritten,
+    // Page k's document is on disk (content runs).
+    document,
+    // The run has ended.
+    ended,
+};
+
+struct KillCase {
+    const char* name;
+    Run run;
+    int threads;
+    int pages;
+    Moment moment;
+    int k;
+};
+
+void PrintTo(const KillCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const KillCase killcases[] = {
+    {"ContentAtTheFirstRequest", Run::content, 1, 2, Moment::request, 1},
+    {"ContentRewrittenDuringPage1", Run::content, 1, 2, Moment::rewritten, 1},
+    {"ContentAtTheFirstDocument", Run::content, 1, 2, Moment::document, 1},
+    {"ContentRewrittenDuringPage2", Run::content, 1, 2, Moment::rewritten, 2},
+    {"ContentAtItsEnd", Run::content, 1, 1, Moment::ended, 0},
+    {"ContentThreeThreadsRewrittenWithThreePagesInFlight", Run::content, 3, 4, Moment::rewritten,
+     3},
+    {"LinksAtTheFirstRequest", Run::links, 1, 2, Moment::request, 1},
+    {"LinksAsEntry1LeavesTheList", Run::links, 1, 2, Moment::left, 1},
+    {"LinksRewrittenDuringEntry2", Run::links, 1, 2, Moment::rewritten, 1},
+    {"LinksAtItsEnd", Run::links, 1, 1, Moment::ended, 0},
+};
+
+QByteArray pagemark(int i)
+{
+    return "page " + QByteArray::number(i) + " of the site";
+}
+
+QString linkpath(int i)
+{
+    return QStringLiteral("/found%1.html").arg(i);
+}
+
+// Every document below the save folder.
+QList<QByteArray> documentsin(const QString& folder)
+{
+    QList<QByteArray> found;
+    for (const QString& name : test::filesbelow(folder))
+        found.append(test::readfile(folder + u'/' + name));
+    return found;
+}
+
+class RunKill : public ::testing::TestWithParam<KillCase> {};
+
+} // namespace
+
+TEST_P(RunKill, EveryAddressIsInTheListOrDoneAfterARestart)
+{
+    const KillCase& c = GetParam();
+    test::TempDir home;
+    test::LoopbackServer server;
+    QStringList addresses;
+    for (int i = 1; i <= c.pages; ++i) {
+        const QByteArray path = "/p" + QByteArray::number(i) + ".html";
+        test::Route page =
+            test::Route::text("<html><title>" + pagemark(i) + "</title><body><p>" + pagemark(i) +
+                              "</p><a href=\"" + linkpath(i).toLatin1() + "\">x</a></body></html>");
+        page.delayms = pagedelayms;
+        server.route(path, page);
+        addresses << server.url(QString::fromLatin1(path));
+    }
+    const QString savefolder = home.path() + QLatin1String(runkill::savefolder);
+    const QString output = home.file(QLatin1String(runkill::linkoutput));
+
+    // The list and settings as the last use left them in the auto-project.
+    {
+        project::SettingsStore store;
+        store.list(u"TForm1.ListBox1")->setitems(addresses);
+        store.settext(u"TForm1.Edit35", QString::number(c.threads));
+        store.settext(u"TForm1.Edit7", savefolder);
+        store.settext(u"TForm1.Edit10", output);
+        platform::FakeMessages messages;
+        ASSERT_TRUE(
+            project::saveproj(store, home.file(QStringLiteral("new_options.ini")), messages));
+    }
+
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("HARVELLA_HOME"), home.path());
+    child.setProcessEnvironment(env);
+    const QStringList args{c.run == Run::content ? QStringLiteral("content")
+                                                 : QStringLiteral("links")};
+    child.start(QStringLiteral(HV_RUN_KILL_CHILD), args);
+    ASSERT_TRUE(child.waitForStarted(10000));
+
+    // What the child has told so far, and whether the moment has come.
+    QByteArray out;
+    bool gone = false;
+    bool rewritten = false;
+    int writes = 0;
+    const QByteArray leftline = "left " + QByteArray::number(c.k);
+    const auto reached = [&] {
+        switch (c.moment) {
+        case Moment::request:
+            return server.requests().size() >= c.k;
+        case Moment::left:
+            return gone;
+        case Moment::rewritten:
+            return rewritten;
+        case Moment::document:
+            for (const QByteArray& d : documentsin(savefolder))
+                if (d.contains(pagemark(c.k))) return true;
+            return false;
+        case Moment::ended:
+            return out.contains("\nended\n");
+        }
+        return false;
+    };
+    QByteArray pending;
+    QDeadlineTimer deadline(30000);
+    while (!reached() && child.state() == QProcess::Running && !deadline.hasExpired()) {
+        child.waitForReadyRead(5);
+        pending += child.readAllStandardOutput();
+        qsizetype nl;
+        while ((nl = pending.indexOf('\n')) >= 0) {
+            const QByteArray line = pending.left(nl);
+            pending.remove(0, nl + 1);
+            out += '\n' + line + '\n';
+            if (line == leftline) gone = true;
+            // The first write after the run's start whose snapshot the list's change reached.
+            if (line.startsWith("written ")) {
+                writes = line.mid(8).toInt();
+                if (gone && writes >= 2) rewritten = true;
+            }
+        }
+    }
+    ASSERT_TRUE(reached()) << out.toStdString() << child.readAllStandardError().toStdString();
+    ::kill(pid_t(child.processId()), SIGKILL);
+    ASSERT_TRUE(child.waitForFinished(10000));
+    EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
+
+    // Started again over the same folder: what the list and the disk hold.
+    auto fake = std::make_shared<platform::FakeMessages>();
+    QStringList list;
+    {
+        app::Session session(home.path(), fake);
+        app::TForm1 form(session);
+        form.resize(1200, 900);
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        list = session.store().list(u"TForm1.ListBox1")->items();
+        form.close();
+    }
+    const QList<QByteArray> docs = documentsin(savefolder);
+    const QByteArray links = test::readfile(output);
+    for (int i = 1; i <= c.pages; ++i) {
+        const QString& address = addresses[i - 1];
+        bool done = false;
+        if (c.run == Run::content) {
+            for (const QByteArray& d : docs) done = done || d.contains(pagemark(i));
+        } else {
+            done = links.contains(server.url(linkpath(i)).toLatin1());
+        }
+        EXPECT_TRUE(list.contains(address) || done)
+            << "address " << i << " is lost\nlist: " << list.join(u' ').toStdString()
+            << "\nchild: " << out.toStdString();
+    }
+    // Nothing the program made is left half-written: every document is whole.
+    for (const QByteArray& d : docs) EXPECT_TRUE(d.contains("</html>"));
+}
+
+INSTANTIATE_TEST_SUITE_P(AtEachMoment, RunKill, ::testing::ValuesIn(killcases),
+                         [](const ::testing::TestParamInfo<KillCase>& info) {
+                             return std::string(info.param.name);
+                         });
