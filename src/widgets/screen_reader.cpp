@@ -351,9 +351,11 @@ protected:
         // A drop-down made, renamed or made editable after its window showed (an item view's
         // editor, a field the settings bind later) is named as the focus reaches it, before a
         // reader is told where the focus went.
-        if (event->type() == QEvent::FocusIn && watched->isWidgetType()) {
-            auto* box = qobject_cast<QComboBox*>(watched);
-            if (box) {
+        // The receiver is found through the focus widget, never by asking `watched`: focus also
+        // goes to the web view's inner items, built without type information.
+        if (event->type() == QEvent::FocusIn) {
+            auto* box = qobject_cast<QComboBox*>(QApplication::focusWidget());
+            if (box && watched == box) {
                 describedropdown(*box);
                 namedropdownfield(*box, nullptr);
             }
