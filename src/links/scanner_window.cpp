@@ -274,9 +274,9 @@ void TForm48::buildmenus()
         menu.addAction(QStringLiteral("скопировать все"), this,
                        [this] { QApplication::clipboard()->setText(joinlines(engine_.queue())); });
         menu.addAction(QStringLiteral("скопировать выделенную ссылку"), this,
-                       [=] { copyselected(ui->ListBox2); });
+                       [this, copyselected] { copyselected(ui->ListBox2); });
         menu.addAction(QStringLiteral("просмотреть страничку в интернете"), this,
-                       [=] { openselected(ui->ListBox2); });
+                       [this, openselected] { openselected(ui->ListBox2); });
         menu.addAction(QStringLiteral("поиск по списку ссылок"), this, [this] {
             if (windows_.opensearch) windows_.opensearch(3);
         });
@@ -292,9 +292,9 @@ void TForm48::buildmenus()
         menu.addAction(QStringLiteral("скопировать все"), this,
                        [this] { QApplication::clipboard()->setText(joinlines(found_.lines())); });
         menu.addAction(QStringLiteral("скопировать выделенную ссылку"), this,
-                       [=] { copyselected(ui->ListBox1); });
+                       [this, copyselected] { copyselected(ui->ListBox1); });
         menu.addAction(QStringLiteral("просмотреть страничку в интернете"), this,
-                       [=] { openselected(ui->ListBox1); });
+                       [this, openselected] { openselected(ui->ListBox1); });
         menu.addAction(QStringLiteral("поиск по списку ссылок (Ctrl+F)"), this, [this] {
             if (windows_.opensearch) windows_.opensearch(2);
         });

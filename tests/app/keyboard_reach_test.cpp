@@ -213,7 +213,9 @@ protected:
             ASSERT_TRUE(showsaction(QApplication::focusWidget(), s.choice))
                 << "the arrows never reach " << s.choice;
             key(s.kind == K::button ? Qt::Key_Return : Qt::Key_Down);
-            if (s.kind == K::buttonmenu) ASSERT_TRUE(openmenu()) << s.choice << " opens no menu";
+            if (s.kind == K::buttonmenu) {
+                ASSERT_TRUE(openmenu()) << s.choice << " opens no menu";
+            }
             break;
         }
         case K::menubar: {

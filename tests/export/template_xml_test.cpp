@@ -421,7 +421,9 @@ TEST(TemplateExportXml, EachDocumentsFileIsXmlInTheEncodingItsTemplateDeclares)
             if (c.windows1251) {
                 EXPECT_FALSE(bytes.contains('\x98'));
                 // What the encoding lacks stands between a CDATA section closed and opened again.
-                if (k == 0) EXPECT_TRUE(text.contains(u(u"<![CDATA[Текст ]]>&#26085;<![CDATA[ ")));
+                if (k == 0) {
+                    EXPECT_TRUE(text.contains(u(u"<![CDATA[Текст ]]>&#26085;<![CDATA[ ")));
+                }
             }
             const Values& v = documents[k];
             QStringList places{

@@ -217,7 +217,9 @@ TEST_F(FileDownloaderWindow, PauseKeepsTheRestAndTheNextStartContinues)
 
     ui.Edit2->setText(QStringLiteral("25")); // falls back to 10
     QTest::mouseClick(ui.Button1, Qt::LeftButton);
-    if (left >= 10) EXPECT_EQ(engine.runningworkers(), 10);
+    if (left >= 10) {
+        EXPECT_EQ(engine.runningworkers(), 10);
+    }
     ASSERT_TRUE(waitend());
     EXPECT_EQ(filesbelow(save()).size(), 16);
     EXPECT_EQ(ui.ListBox1->model()->rowCount(), 0);

@@ -347,10 +347,12 @@ TEST(ScannerWindow, WindowsLayOutTheirCaptions)
     form88.show();
     form90.show();
     QApplication::processEvents();
-    for (QPushButton* b : s.window->findChildren<QPushButton*>())
-        if (b->isVisible())
+    for (QPushButton* b : s.window->findChildren<QPushButton*>()) {
+        if (b->isVisible()) {
             EXPECT_GE(b->width(), b->fontMetrics().horizontalAdvance(b->text()))
                 << b->objectName().toStdString();
+        }
+    }
     const QString folder = qEnvironmentVariable("HV_SCREENSHOTS");
     if (folder.isEmpty()) return;
     s.window->grab().save(folder + QStringLiteral("/tform48.png"));

@@ -114,7 +114,9 @@ TEST(BoundaryWriteBack, EachFamilyWritesItsOwnSlots)
             // A repeating boundary has no occurrence numbers and no name.
             EXPECT_EQ(store.caption(u"TForm1.CheckBox8"), fresh.caption(u"TForm1.CheckBox8"));
         }
-        if (c.code == 777) EXPECT_FALSE(store.buttonchecked(u"TForm1.RadioButton1"));
+        if (c.code == 777) {
+            EXPECT_FALSE(store.buttonchecked(u"TForm1.RadioButton1"));
+        }
     }
 }
 

@@ -48,7 +48,7 @@ struct Route {
     bool headonly = false;
     // Called on the server's thread before the answer is sent: a test does there what must
     // happen while the client waits for it.
-    std::function<void()> before;
+    std::function<void()> before = {};
 
     static Route text(const QByteArray& body, const QByteArray& type = "text/html; charset=utf-8");
     static Route redirect(const QByteArray& location, int status = 302);

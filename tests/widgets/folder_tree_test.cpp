@@ -383,7 +383,8 @@ TEST_F(FolderTreeTest, MenuReadsTheClickedFolderAgainAndOpensIt)
     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(tree->openaction()).center());
     EXPECT_EQ(opened, QStringList{b});
     // The menu key opens the menu for the current folder and selects nothing else.
-    QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(1, 1));
+    QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(1, 1),
+                          tree->mapToGlobal(QPoint(1, 1)));
     QCoreApplication::sendEvent(tree.get(), &key);
     EXPECT_TRUE(waituntil([&] { return menu->isVisible(); }));
     EXPECT_EQ(tree->currentpath(), b);

@@ -192,7 +192,9 @@ TEST_F(WorkbenchEditing, SearchBarFindsAndReportsAsTheUserWorksIt)
         window->editor().setselection(0, 0);
         ui().Edit3->setText(QStringLiteral("ДОМ"));
         EXPECT_EQ(window->editor().selectionlength(), r.first < 0 ? 0 : 3);
-        if (r.first >= 0) EXPECT_EQ(window->editor().selectionstart(), r.first);
+        if (r.first >= 0) {
+            EXPECT_EQ(window->editor().selectionstart(), r.first);
+        }
         // Ctrl+F with text in the field: the next one.
         key(Qt::Key_F, Qt::ControlModifier);
         if (r.second >= 0) {
