@@ -207,20 +207,7 @@ TEST_F(LinksTabTest, StopDuringThePauseAfterEntryFive)
     }
     list().setitems(entries);
     store().settext(project::keys::link_request_pause, QStringLiteral("300"));
-    bool pressed = false;
-    QTimer watch;
-    watch.setInterval(2);
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (pressed || child<QProgressBar>("ProgressBar1")->value() != 5 ||
-            form->statuspanel(1) != u" пауза")
-            return;
-        pressed = true;
-        child<QAction>("ToolButton5")->trigger();
-    });
-    watch.start();
-    f5();
-    watch.stop();
-    ASSERT_TRUE(pressed);
+    ASSERT_TRUE(test::f5andstopafterentry(*form, 5));
 
     QByteArray expected;
     for (int i = 1; i <= 5; ++i)
@@ -266,20 +253,7 @@ TEST_F(LinksTabTest, AStoppedRunStartedAgainKeepsTheLinksOfBothParts)
     store().settext(project::keys::link_request_pause, QStringLiteral("100"));
     const auto stopafterfive = [&] {
         list().setitems(entries);
-        bool pressed = false;
-        QTimer watch;
-        watch.setInterval(2);
-        QObject::connect(&watch, &QTimer::timeout, [&] {
-            if (pressed || child<QProgressBar>("ProgressBar1")->value() != 5 ||
-                form->statuspanel(1) != u" пауза")
-                return;
-            pressed = true;
-            child<QAction>("ToolButton5")->trigger();
-        });
-        watch.start();
-        f5();
-        watch.stop();
-        EXPECT_TRUE(pressed);
+        EXPECT_TRUE(test::f5andstopafterentry(*form, 5));
         // The collected links are shown; the user closes them and is back in the main window.
         auto* collected = form->findChild<links::TForm85*>();
         EXPECT_TRUE(collected && collected->isVisible());

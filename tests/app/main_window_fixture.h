@@ -8,7 +8,10 @@
 #include "support/fake_messages.h"
 #include "support/temp_dir.h"
 
+#include <QAction>
+#include <QProgressBar>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -23,9 +26,11 @@ protected:
     std::unique_ptr<app::Session> session;
     std::unique_ptr<app::TForm1> form;
 
-    void SetUp() override
+    void SetUp() override { startwith(fake); }
+    // The Session over `messages` instead of the scripted service, and its main window shown.
+    void startwith(std::shared_ptr<platform::Messages> messages)
     {
-        session = std::make_unique<app::Session>(home.path(), fake);
+        session = std::make_unique<app::Session>(home.path(), std::move(messages));
         form = std::make_unique<app::TForm1>(*session);
         form->resize(1200, 900);
         form->show();
@@ -39,5 +44,26 @@ protected:
     }
     project::SettingsStore& store() { return session->store(); }
 };
+
+// Starts the links tab's run with F5, as a user does, and presses the stop button in the pause
+// after entry `entry` (the progress at that entry, the status panel saying so); returns when the
+// run's key handler does, true when the stop was pressed.
+inline bool f5andstopafterentry(app::TForm1& form, int entry)
+{
+    auto* progress = form.findChild<QProgressBar*>(QStringLiteral("ProgressBar1"));
+    auto* stop = form.findChild<QAction*>(QStringLiteral("ToolButton5"));
+    if (!progress || !stop) return false;
+    bool pressed = false;
+    QTimer watch;
+    watch.setInterval(2);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (pressed || progress->value() != entry || form.statuspanel(1) != u" пауза") return;
+        pressed = true;
+        stop->trigger();
+    });
+    watch.start();
+    QTest::keyClick(&form, Qt::Key_F5);
+    return pressed;
+}
 
 } // namespace hv::test

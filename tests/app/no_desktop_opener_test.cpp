@@ -8,6 +8,7 @@
 #include "app/scheduler_window.h"
 #include "app/session.h"
 #include "links/collected_links_window.h"
+#include "main_window_fixture.h"
 #include "project/project_writer.h"
 #include "project/settings_keys.h"
 #include "project/settings_list.h"
@@ -39,24 +40,17 @@ using hv::test::waituntil;
 
 namespace {
 
-class NoDesktopMainWindow : public ::testing::Test {
+class NoDesktopMainWindow : public test::MainWindowFixture {
 protected:
-    test::TempDir home;
     LoopbackServer server;
     std::shared_ptr<test::NoDesktopMessages> messages = std::make_shared<test::NoDesktopMessages>();
-    std::unique_ptr<app::Session> session;
-    std::unique_ptr<app::TForm1> form;
     // Every message box that comes up is read and closed, so that a fault fails the test
     // instead of hanging it.
     std::unique_ptr<test::MessageBoxReader> boxes;
 
     void SetUp() override
     {
-        session = std::make_unique<app::Session>(home.path(), messages);
-        form = std::make_unique<app::TForm1>(*session);
-        form->resize(1200, 900);
-        form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        ASSERT_NO_FATAL_FAILURE(startwith(messages));
         child<QTabWidget>("PageControl1")->setCurrentIndex(1);
         store().settext(project::keys::link_output_path, outputpath());
         child<QCheckBox>("CheckBox7")->click(); // "открыть файл по окончании"
@@ -65,9 +59,7 @@ protected:
     void TearDown() override
     {
         boxes.reset();
-        if (form) form->close();
-        form.reset();
-        session.reset();
+        MainWindowFixture::TearDown();
     }
     template <typename T> T* child(const char* name)
     {
@@ -75,7 +67,6 @@ protected:
         EXPECT_TRUE(c) << name;
         return c;
     }
-    project::SettingsStore& store() { return session->store(); }
     project::SettingsList& list() { return *store().list(project::keys::link_list); }
     QString outputpath(const QString& name = QStringLiteral("links.txt")) const
     {
@@ -108,20 +99,7 @@ TEST_F(NoDesktopMainWindow, AStoppedRunShowsTheCollectedLinksWithoutAPress)
                      url(QStringLiteral("/3.html"))});
     store().settext(project::keys::link_request_pause, QStringLiteral("300"));
     // Stop in the pause after the first entry.
-    bool pressed = false;
-    QTimer watch;
-    watch.setInterval(2);
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (pressed || child<QProgressBar>("ProgressBar1")->value() != 1 ||
-            form->statuspanel(1) != u" пауза")
-            return;
-        pressed = true;
-        child<QAction>("ToolButton5")->trigger();
-    });
-    watch.start();
-    QTest::keyClick(form.get(), Qt::Key_F5);
-    watch.stop();
-    ASSERT_TRUE(pressed);
+    ASSERT_TRUE(test::f5andstopafterentry(*form, 1));
     auto* collected = form->findChild<links::TForm85*>();
     ASSERT_TRUE(collected);
     EXPECT_TRUE(collected->isVisible());

@@ -6,16 +6,11 @@
 // code 1.
 
 #include "run_kill_child.h"
-#include "app/main_window.h"
-#include "app/session.h"
-#include "platform/program_folder.h"
+#include "main_window_child.h"
 #include "project/settings_keys.h"
 #include "project/settings_list.h"
-#include "support/fake_messages.h"
 
 #include <QApplication>
-#include <QTabBar>
-#include <QTabWidget>
 #include <QTest>
 
 #include <cstdio>
@@ -26,12 +21,6 @@ using namespace hv;
 namespace runkill = hv::test::runkill;
 
 namespace {
-
-int fail(const char* why)
-{
-    std::fprintf(stderr, "run_kill_child: %s\n", why);
-    return 1;
-}
 
 void say(const QByteArray& line)
 {
@@ -45,21 +34,16 @@ int main(int argc, char** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
-    if (qEnvironmentVariableIsEmpty("HARVELLA_HOME")) return fail("HARVELLA_HOME is not set");
+    test::MainWindowChild child("run_kill_child");
     const QStringList args = app.arguments().mid(1);
-    if (args.isEmpty()) return fail("no run named");
+    if (args.isEmpty()) return child.fail("no run named");
     const bool content = args.first() == u"content";
-
-    platform::enterprogramfolder();
-    app::Session session(platform::programfolder(), std::make_shared<platform::FakeMessages>());
-    app::TForm1 form(session);
-    form.resize(1200, 900);
-    form.show();
-    if (!QTest::qWaitForWindowExposed(&form)) return fail("the main window did not show");
+    if (!child.start()) return 1;
+    app::Session& session = *child.session;
 
     project::SettingsList* list = session.store().list(project::keys::link_list);
     const QStringList addresses = list->items();
-    if (addresses.isEmpty()) return fail("the auto-project holds no addresses");
+    if (addresses.isEmpty()) return child.fail("the auto-project holds no addresses");
 
     std::vector<bool> left(std::size_t(addresses.size()), false);
     QObject::connect(list, &project::SettingsList::listchanged, [&] {
@@ -75,15 +59,11 @@ int main(int argc, char** argv)
                      [&] { say("written " + QByteArray::number(++writes)); });
     QObject::connect(&session, &app::Session::runfinished, [] { say("ended"); });
 
-    auto* tabs = form.findChild<QTabWidget*>(QStringLiteral("PageControl1"));
-    if (!tabs) return fail("the tabs are missing");
-    QTabBar* bar = tabs->tabBar();
-    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(content ? 0 : 1).center());
-    if (tabs->currentIndex() != (content ? 0 : 1)) return fail("the tab did not change");
+    if (!child.clicktab(content ? 0 : 1)) return child.fail("the tab did not change");
 
     say("ready");
     // A link run goes on inside the key's handler, window events and all, until it ends.
-    QTest::keyClick(&form, Qt::Key_F5);
+    QTest::keyClick(child.form.get(), Qt::Key_F5);
     if (!content) say("ended");
     return app.exec();
 }
