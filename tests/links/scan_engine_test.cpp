@@ -477,7 +477,10 @@ TEST_F(ScanTest, ABackupCutShortAtAnyFileRestoresAScanThatFindsEverything)
     for (const char* cut : {"backup_urls.txt", "backup_all.txt", "backup_all_full.txt"}) {
         SCOPED_TRACE(cut);
         LoopbackServer branches;
-        const QSet<QString> expected = test::routebranchsite(branches, n, 10);
+        // The site holds its answers after the twelfth, so the scan is mid-way at the second
+        // backup however slow the machine is.
+        test::AnswerGate gate(12);
+        const QSet<QString> expected = test::routebranchsite(branches, n, 10, gate.hook());
         engine = makeengine();
         const QString cutpath = home.file(QString::fromLatin1(cut));
         engine->start(branches.url(QStringLiteral("/t0.html")), 3, {});
@@ -491,6 +494,7 @@ TEST_F(ScanTest, ABackupCutShortAtAnyFileRestoresAScanThatFindsEverything)
         EXPECT_FALSE(engine->writebackup(&failedfile));
         EXPECT_EQ(failedfile, cutpath);
         engine->pause();
+        gate.open();
         ASSERT_TRUE(waitend());
         ASSERT_TRUE(QDir().rmdir(cutpath));
         home.write(QString::fromLatin1(cut), earlier);
