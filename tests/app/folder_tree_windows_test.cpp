@@ -29,6 +29,8 @@
 #include <QTabWidget>
 
 #include <functional>
+#include <ostream>
+#include <string>
 
 using namespace hv;
 using hv::test::waituntil;
@@ -95,6 +97,11 @@ bool picturesopening(QWidget* window)
 {
     auto* w = qobject_cast<workbench::TForm22*>(window);
     return w && w->Timer2.isActive();
+}
+
+void PrintTo(const TreeCase& c, std::ostream* os)
+{
+    *os << c.window;
 }
 
 const TreeCase treecases[] = {
@@ -356,108 +363,113 @@ protected:
     }
 };
 
-TEST_F(FolderTreeWindows, EveryTreeReachesEveryFolderByKeysAndMouseAndOpensAtTheLastOne)
+// The long walk is a test of its own for each window, so that ctest spreads them.
+class FolderTreeWalk : public FolderTreeWindows, public ::testing::WithParamInterface<TreeCase> {};
+
+TEST_P(FolderTreeWalk, ReachesEveryFolderByKeysAndMouseAndOpensAtTheLastOne)
 {
     const QString a = walk(QStringLiteral("foldaaaa"));
     const QString b = walk(QStringLiteral("foldbbbb"));
     const QString secret = walk(QStringLiteral("foldbbbb/.secret"));
     const QString root = QDir::rootPath();
     const QString homefolder = clean(QDir::homePath());
-    for (const TreeCase& c : treecases) {
-        SCOPED_TRACE(c.window);
-        makewalk();
-        FolderTree* tree = open(c);
-        if (!tree) continue;
-        QSignalSpy told(tree, &FolderTree::folderchosen);
-        // Nothing chosen yet: the tree opens at the home folder.
-        EXPECT_EQ(tree->folderpath(tree->currentIndex()), homefolder);
-        EXPECT_EQ(tree->programfolder(), program());
+    const TreeCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(makewalk());
+    FolderTree* tree = open(c);
+    if (!tree) return;
+    QSignalSpy told(tree, &FolderTree::folderchosen);
+    // Nothing chosen yet: the tree opens at the home folder.
+    EXPECT_EQ(tree->folderpath(tree->currentIndex()), homefolder);
+    EXPECT_EQ(tree->programfolder(), program());
 
-        // The keys: the places and the root, then down the private tree.
-        key(*tree, Qt::Key_End, Qt::AltModifier);
-        chosen(c, *tree, told, program());
-        key(*tree, Qt::Key_Home, Qt::AltModifier);
-        chosen(c, *tree, told, homefolder);
-        key(*tree, Qt::Key_Home);
-        chosen(c, *tree, told, root);
-        key(*tree, Qt::Key_End, Qt::AltModifier);
-        chosen(c, *tree, told, program());
-        keydown(c, *tree, told, QStringLiteral("walk"));
-        key(*tree, Qt::Key_Right);
-        waitshown(
-            *tree, walk(),
-            {QStringLiteral("foldaaaa"), QStringLiteral("foldbbbb"), QStringLiteral("foldcccc")});
-        type(*tree, QStringLiteral("fol"), true);
-        chosen(c, *tree, told, a);
+    // The keys: the places and the root, then down the private tree.
+    key(*tree, Qt::Key_End, Qt::AltModifier);
+    chosen(c, *tree, told, program());
+    key(*tree, Qt::Key_Home, Qt::AltModifier);
+    chosen(c, *tree, told, homefolder);
+    key(*tree, Qt::Key_Home);
+    chosen(c, *tree, told, root);
+    key(*tree, Qt::Key_End, Qt::AltModifier);
+    chosen(c, *tree, told, program());
+    keydown(c, *tree, told, QStringLiteral("walk"));
+    key(*tree, Qt::Key_Right);
+    waitshown(*tree, walk(),
+              {QStringLiteral("foldaaaa"), QStringLiteral("foldbbbb"), QStringLiteral("foldcccc")});
+    type(*tree, QStringLiteral("fol"), true);
+    chosen(c, *tree, told, a);
 
-        // A folder beside the chosen one leaves the disk between two keys: the user's place and
-        // the search typed stay.
-        ASSERT_TRUE(QDir(walk()).rmdir(QStringLiteral("foldcccc")));
-        if (watching(*tree))
-            waitshown(*tree, walk(), {QStringLiteral("foldaaaa"), QStringLiteral("foldbbbb")});
-        type(*tree, QStringLiteral("d"), false);
-        chosen(c, *tree, told, a);
+    // A folder beside the chosen one leaves the disk between two keys: the user's place and
+    // the search typed stay.
+    ASSERT_TRUE(QDir(walk()).rmdir(QStringLiteral("foldcccc")));
+    if (watching(*tree))
+        waitshown(*tree, walk(), {QStringLiteral("foldaaaa"), QStringLiteral("foldbbbb")});
+    type(*tree, QStringLiteral("d"), false);
+    chosen(c, *tree, told, a);
 
-        // The chosen folder itself leaves the disk: no other folder stands as the chosen one
-        // unless the window was told of it.
-        ASSERT_TRUE(QDir(walk()).rmdir(QStringLiteral("foldaaaa")));
-        if (watching(*tree)) {
-            waitshown(*tree, walk(), {QStringLiteral("foldbbbb")});
-            settle(*tree);
-            if (!highlighted(*tree).isEmpty()) {
-                EXPECT_EQ(tree->currentpath(), highlighted(*tree));
-                EXPECT_EQ(told.last()[0].toString(), highlighted(*tree));
-                EXPECT_EQ(c.held(tree->window(), *tree, *form), highlighted(*tree));
-            } else {
-                EXPECT_EQ(tree->currentpath(), QString());
-            }
+    // The chosen folder itself leaves the disk: no other folder stands as the chosen one
+    // unless the window was told of it.
+    ASSERT_TRUE(QDir(walk()).rmdir(QStringLiteral("foldaaaa")));
+    if (watching(*tree)) {
+        waitshown(*tree, walk(), {QStringLiteral("foldbbbb")});
+        settle(*tree);
+        if (!highlighted(*tree).isEmpty()) {
+            EXPECT_EQ(tree->currentpath(), highlighted(*tree));
+            EXPECT_EQ(told.last()[0].toString(), highlighted(*tree));
+            EXPECT_EQ(c.held(tree->window(), *tree, *form), highlighted(*tree));
+        } else {
+            EXPECT_EQ(tree->currentpath(), QString());
         }
-        // The rest of the name chooses the folder it names, and the menu opens that one.
-        type(*tree, QStringLiteral("bbbb"), false);
-        chosen(c, *tree, told, b);
-        if (tree->openaction()) {
-            fake->clear();
-            menuitem(*tree, tree->openaction());
-            EXPECT_EQ(fake->texts(QStringLiteral("shellopen")), QStringList{b});
-            chosen(c, *tree, told, b);
-        }
-
-        // A hidden folder: Ctrl+H shows it.
-        ASSERT_FALSE(tree->showshidden());
-        key(*tree, Qt::Key_H, Qt::ControlModifier);
-        EXPECT_TRUE(tree->showshidden());
-        keydown(c, *tree, told, QStringLiteral(".secret"));
-        leave(c, tree);
-
-        // Opened again, at the folder chosen last.
-        ASSERT_EQ(open(c), tree);
-        EXPECT_EQ(tree->currentpath(), secret);
-        EXPECT_EQ(tree->folderpath(tree->currentIndex()), secret);
-
-        // The mouse: the menu's places and switch, the root, then clicks down the private tree.
-        menuitem(*tree, tree->hiddenaction());
-        EXPECT_FALSE(tree->showshidden());
-        menuitem(*tree, tree->programaction());
-        chosen(c, *tree, told, program());
-        menuitem(*tree, tree->homeaction());
-        chosen(c, *tree, told, homefolder);
-        click(*tree, root);
-        chosen(c, *tree, told, root);
-        menuitem(*tree, tree->programaction());
-        chosen(c, *tree, told, program());
-        clickdown(c, *tree, told, QStringLiteral("walk"));
-        clickdown(c, *tree, told, QStringLiteral("foldbbbb"));
-        EXPECT_FALSE(child(*tree, tree->currentIndex(), QStringLiteral(".secret")).isValid());
-        menuitem(*tree, tree->hiddenaction());
-        EXPECT_TRUE(tree->showshidden());
-        clickdown(c, *tree, told, QStringLiteral(".secret"));
-        clickdown(c, *tree, told, QStringLiteral("inner"));
-        leave(c, tree);
-        ASSERT_EQ(open(c), tree);
-        EXPECT_EQ(tree->currentpath(), secret + QStringLiteral("/inner"));
-        leave(c, tree);
     }
+    // The rest of the name chooses the folder it names, and the menu opens that one.
+    type(*tree, QStringLiteral("bbbb"), false);
+    chosen(c, *tree, told, b);
+    if (tree->openaction()) {
+        fake->clear();
+        menuitem(*tree, tree->openaction());
+        EXPECT_EQ(fake->texts(QStringLiteral("shellopen")), QStringList{b});
+        chosen(c, *tree, told, b);
+    }
+
+    // A hidden folder: Ctrl+H shows it.
+    ASSERT_FALSE(tree->showshidden());
+    key(*tree, Qt::Key_H, Qt::ControlModifier);
+    EXPECT_TRUE(tree->showshidden());
+    keydown(c, *tree, told, QStringLiteral(".secret"));
+    leave(c, tree);
+
+    // Opened again, at the folder chosen last.
+    ASSERT_EQ(open(c), tree);
+    EXPECT_EQ(tree->currentpath(), secret);
+    EXPECT_EQ(tree->folderpath(tree->currentIndex()), secret);
+
+    // The mouse: the menu's places and switch, the root, then clicks down the private tree.
+    menuitem(*tree, tree->hiddenaction());
+    EXPECT_FALSE(tree->showshidden());
+    menuitem(*tree, tree->programaction());
+    chosen(c, *tree, told, program());
+    menuitem(*tree, tree->homeaction());
+    chosen(c, *tree, told, homefolder);
+    click(*tree, root);
+    chosen(c, *tree, told, root);
+    menuitem(*tree, tree->programaction());
+    chosen(c, *tree, told, program());
+    clickdown(c, *tree, told, QStringLiteral("walk"));
+    clickdown(c, *tree, told, QStringLiteral("foldbbbb"));
+    EXPECT_FALSE(child(*tree, tree->currentIndex(), QStringLiteral(".secret")).isValid());
+    menuitem(*tree, tree->hiddenaction());
+    EXPECT_TRUE(tree->showshidden());
+    clickdown(c, *tree, told, QStringLiteral(".secret"));
+    clickdown(c, *tree, told, QStringLiteral("inner"));
+    leave(c, tree);
+    ASSERT_EQ(open(c), tree);
+    EXPECT_EQ(tree->currentpath(), secret + QStringLiteral("/inner"));
+    leave(c, tree);
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryTree, FolderTreeWalk, ::testing::ValuesIn(treecases),
+                         [](const ::testing::TestParamInfo<TreeCase>& info) {
+                             return std::string(info.param.window);
+                         });
 
 // A real double click (press, release, a pause, the second press, release) on a folder low in
 // the tree, far from its middle, opens and chooses that folder, however the window answers the
