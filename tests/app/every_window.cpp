@@ -1,5 +1,6 @@
 #include "app/every_window.h"
 
+#include "app/authorization_window.h"
 #include "app/folder_windows.h"
 #include "app/function_settings_windows.h"
 #include "app/function_windows.h"
@@ -16,10 +17,12 @@
 #include "setup/boundary_editor_window.h"
 #include "setup/boundary_options_window.h"
 #include "widgets/code_edit.h"
+#include "widgets/page_view.h"
 #include "widgets/toolbar_keys.h"
 #include "workbench/highlight_window.h"
 #include "workbench/list_file_windows.h"
 #include "workbench/picture_editor_window.h"
+#include "workbench/picture_folder_window.h"
 #include "workbench/picture_window.h"
 #include "workbench/project_tags_window.h"
 #include "workbench/tag_options_windows.h"
@@ -279,6 +282,9 @@ void addkeypaths(std::vector<WindowCase>& cases)
 
 void ProgramUnderTest::makesession()
 {
+    // The authorization window opens a web site as it shows; the windows under test show a
+    // blank page of their own instead, which loads at once and never goes elsewhere by itself.
+    app::TForm34::setstartpage(QStringLiteral("about:blank"));
     session = std::make_unique<app::Session>(home.path(), fake);
 }
 
@@ -375,7 +381,16 @@ std::vector<WindowCase> everywindow(app::TForm1& f, std::function<void()> openpr
         {"TForm23", [wb] { wb().linkoptions().openwindow(); }},
         {"TForm17", [wb] { wb().bulkprocessingclick(); }},
         {"TForm26", [wb] { wb().showpicturewindow(); }},
-        {"TForm22", [pictures] { pictures().Button4Click(); }},
+        {"TForm22",
+         [pictures] {
+             // The window looks for pictures in its first folder a moment after it shows, its
+             // controls off meanwhile, and puts the focus in its tree when it is done; the
+             // window is looked at once it has.
+             QSignalSpy searched(&pictures().folderwindow(), &workbench::TForm22::runended);
+             pictures().Button4Click();
+             EXPECT_TRUE(!searched.isEmpty() || searched.wait(10000))
+                 << "the first search does not end";
+         }},
         {"TForm30", [pictures] { pictures().Button6Click(); }},
         {"TForm25", [pictures] { pictures().Button1Click(); }},
         {"TForm28",
@@ -476,6 +491,15 @@ bool borrowsgrouptitle(QWidget* input, const QList<QWidget*>& inputs)
         if (label->buddy() == input) return false;
     return std::count_if(inputs.begin(), inputs.end(),
                          [group](QWidget* other) { return other->parentWidget() == group; }) > 1;
+}
+
+bool pagesloaded(QWidget* window)
+{
+    const QList<widgets::PageView*> views = window->findChildren<widgets::PageView*>();
+    return std::all_of(views.begin(), views.end(), [](widgets::PageView* view) {
+        return !view->isVisible() ||
+               (!view->url().isEmpty() && !view->page()->isLoading() && view->focusProxy());
+    });
 }
 
 QString accessiblename(QWidget* w)

@@ -105,6 +105,10 @@ bool tabiscontent(const QWidget* w);
 // The input has no name of its own and no label, and borrows the title of the group box around
 // it, which names other inputs as well.
 bool borrowsgrouptitle(QWidget* input, const QList<QWidget*>& inputs);
+// Every web view shown in `window` has loaded its page and loads nothing now: the widget the
+// browser engine made for the page, which takes the page's focus, is the one that stays (a
+// page that goes to another site gets a widget of its own while it loads).
+bool pagesloaded(QWidget* window);
 // What a screen reader hears as the control's name.
 QString accessiblename(QWidget* w);
 

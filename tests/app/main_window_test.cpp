@@ -3,6 +3,7 @@
 // the field handlers and the close during a run.
 
 #include "app/main_window.h"
+#include "app/progress_text.h"
 #include "app/report_window.h"
 #include "app/session.h"
 #include "engine/run_report.h"
@@ -41,7 +42,9 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <chrono>
 #include <functional>
+#include <future>
 #include <memory>
 
 using namespace hv;
@@ -262,6 +265,8 @@ TEST_F(MainWindowTest, F5RunsTheContentTabAndShowsProgress)
     store().settext(u"TForm1.Edit35", QStringLiteral("5"));
     store().settext(u"TForm1.Edit7", home.path() + QStringLiteral("out"));
     form->report().flush();
+    // The progress timer ticks by itself too, once a second, while the test waits.
+    QSignalSpy ticks(&form->Timer9, &QTimer::timeout);
     f5();
     EXPECT_FALSE(action("ToolButton2")->isEnabled());
     EXPECT_TRUE(action("ToolButton5")->isEnabled());
@@ -281,8 +286,9 @@ TEST_F(MainWindowTest, F5RunsTheContentTabAndShowsProgress)
         << form->traytip().toStdString();
     EXPECT_TRUE(form->traytip().endsWith(u(u"/20 (5%)")) || form->traytip().contains(u(u"/20 (")));
     form->Timer9Timer();
-    EXPECT_TRUE(panel(2).startsWith(u(u" прошло: 00:00:01 / осталось: ")))
-        << panel(2).toStdString();
+    EXPECT_TRUE(panel(2).startsWith(u(u" прошло: ") + app::formatduration(ticks.count() + 1) +
+                                    u(u" / осталось: ")))
+        << panel(2).toStdString() << " after " << ticks.count() << " ticks of the timer";
     EXPECT_TRUE(panel(2).endsWith(u(u" документов в секунду)")));
 
     ASSERT_TRUE(waitidle());
@@ -335,7 +341,9 @@ TEST_F(MainWindowTest, PauseAndTheRefusedStart)
 {
     test::LoopbackServer server;
     start();
-    links().setitems(servepages(server, 6, 1500));
+    // The pages answer only when the server stops: the two first ones are still under way
+    // whenever the pause comes.
+    links().setitems(servepages(server, 6, 600000));
     store().settext(u"TForm1.Edit35", QStringLiteral("2"));
     store().settext(u"TForm1.Edit7", home.path() + QStringLiteral("out"));
     f5();
@@ -433,7 +441,7 @@ TEST_F(MainWindowTest, FieldHandlersOnLeavingTheField)
     type("Edit35", QStringLiteral("0"));
     EXPECT_EQ(messages(), QStringList{u(u"Количество потоков должно быть больше 0.")});
     EXPECT_EQ(threads->text(), QStringLiteral("1"));
-    ASSERT_TRUE(waituntil([&] { return threads->hasFocus(); }, 2000));
+    ASSERT_TRUE(waituntil([&] { return threads->hasFocus(); }));
     fake->clear();
     type("Edit35", QStringLiteral("51"));
     EXPECT_EQ(messages(), QStringList{u(u"Нельзя использовать больше 50 потоков.")});
@@ -483,20 +491,32 @@ TEST_F(MainWindowTest, PauseFieldReachesARunningRun)
     test::LoopbackServer server;
     start();
     links().setitems(servepages(server, 5, 0));
+    // The first page answers once the new pause is typed, so that the run (one worker) comes to
+    // its next pause only after that.
+    std::promise<void> typed;
+    const std::shared_future<void> typeddone = typed.get_future().share();
+    test::Route first = test::Route::text("<html><body><p>page 1</p></body></html>");
+    first.before = [typeddone] { typeddone.wait_for(std::chrono::seconds(10)); };
+    server.route("/p1", first);
     store().settext(u"TForm1.Edit35", QStringLiteral("1"));
     store().settext(u"TForm1.Edit7", home.path() + QStringLiteral("out"));
-    store().settext(u"TForm1.Edit13", QStringLiteral("2000"));
+    // Long enough that the run could not end within the wait below if it kept it.
+    store().settext(u"TForm1.Edit13", QStringLiteral("20000"));
     f5();
     ASSERT_TRUE(waituntil([&] { return server.requests().size() == 1; }));
+    const qint64 typedfrom = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                 std::chrono::steady_clock::now().time_since_epoch())
+                                 .count();
     type("Edit13", QStringLiteral("  250 "));
-    ASSERT_TRUE(waitidle());
+    typed.set_value();
+    ASSERT_TRUE(waitidle()) << "the run keeps the pause it started with";
     const auto r = server.requests();
     ASSERT_EQ(r.size(), 5);
-    // The run's second request waited out the pause it had; the later ones about 250 ms. A
-    // busy machine may delay one arrival and shorten the next gap, so the lower bound is on the
-    // three gaps together.
-    for (int i = 2; i < 5; ++i) EXPECT_LT(r[i].receivedms - r[i - 1].receivedms, 1500) << i;
-    EXPECT_GE(r[4].receivedms - r[1].receivedms, 3 * 250 - 60);
+    EXPECT_LT(r[1].receivedms - r[0].receivedms, 20000);
+    // The second request went after the pause was typed and each later one at least the new
+    // pause after the one before it. A request arrives after it went (the server notes when it
+    // took the connection), so a busy machine only lengthens what is measured.
+    EXPECT_GE(r[4].receivedms - typedfrom, 3 * 250);
 }
 
 TEST_F(MainWindowTest, ReportOpenersAndStatus)
@@ -521,7 +541,9 @@ TEST_F(MainWindowTest, CloseDuringARunWaitsForTheWorkers)
     QStringList pages;
     for (int i = 1; i <= 12; ++i) {
         test::Route r = test::Route::text("<html><body>" + big + "</body></html>");
-        r.delayms = 400;
+        // The first page answers at once, the others only when the server stops: the close
+        // comes while they are under way.
+        if (i > 1) r.delayms = 600000;
         server.route("/s" + QByteArray::number(i), r);
         pages << server.url(QStringLiteral("/s%1").arg(i));
     }
@@ -529,7 +551,9 @@ TEST_F(MainWindowTest, CloseDuringARunWaitsForTheWorkers)
     store().settext(u"TForm1.Edit35", QStringLiteral("3"));
     store().settext(u"TForm1.Edit7", home.path() + QStringLiteral("out"));
     f5();
-    ASSERT_TRUE(waituntil([&] { return server.requests().size() >= 3; }));
+    // Three workers took the first three pages; the one whose page came saved it and took the
+    // fourth.
+    ASSERT_TRUE(waituntil([&] { return server.requests().size() == 4; }));
     form->close();
     EXPECT_FALSE(form->isVisible());
     EXPECT_TRUE(session->canstartrun());
@@ -540,8 +564,8 @@ TEST_F(MainWindowTest, CloseDuringARunWaitsForTheWorkers)
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_GE(f.size(), big.size()) << name.toStdString();
     }
-    // The items under way ended (an aborted transfer reports its page as not loaded); what was
-    // not taken stays in the list.
+    // The items under way ended, their pages cut short and back at the head of the list in
+    // their order; what was not taken stays in the list.
     const QStringList left = links().items();
     const QStringList reported = session->engine().report().lines();
     EXPECT_EQ(left.size() + reported.size(), 12);
@@ -549,7 +573,8 @@ TEST_F(MainWindowTest, CloseDuringARunWaitsForTheWorkers)
     for (const QString& line : reported)
         if (line.contains(QStringLiteral("{1}") + home.path())) ++savedlines;
     EXPECT_EQ(savedlines, saved.size());
-    EXPECT_FALSE(left.isEmpty());
+    EXPECT_EQ(saved.size(), 1);
+    EXPECT_EQ(left, pages.mid(1));
     form.reset();
     session.reset();
     start();
@@ -608,13 +633,19 @@ TEST(MainWindowQuestions, YesNoButtonsReadDaAndNet)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     session.store().settext(u"TForm1.Edit35", QStringLiteral("3"));
     QStringList buttons;
-    QTimer::singleShot(50, [&buttons] {
+    // The question's loop runs this until the question shows, then its "Нет" is pressed.
+    QTimer answer;
+    answer.setInterval(5);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box) return;
+        if (!box || !box->isVisible()) return;
+        answer.stop();
         for (QAbstractButton* b : box->buttons()) buttons << b->text().remove(u'&');
         box->button(QMessageBox::No)->click();
     });
+    answer.start();
     form.findChild<QAction*>(QStringLiteral("N67"))->trigger();
+    answer.stop();
     buttons.sort();
     EXPECT_EQ(buttons, QStringList({u(u"Да"), u(u"Нет")}));
     // "Нет": the project stays as it was.
@@ -625,36 +656,56 @@ TEST(MainWindowQuestions, YesNoButtonsReadDaAndNet)
 TEST_F(MainWindowTest, DownloadsShowInPanelOneAndTheCloseAbortsThem)
 {
     test::LoopbackServer server;
-    test::Route dripped = test::Route::text(QByteArray(100, 'x'));
-    dripped.dripms = 2;
-    server.route("/page", dripped);
+    // Half the document comes, and the rest once the panel has shown it half in.
+    std::promise<void> halfshown;
+    const std::shared_future<void> halfseen = halfshown.get_future().share();
+    test::Route halves = test::Route::text(QByteArray(100, 'x'));
+    halves.dripafter = 50;
+    halves.midway = [halfseen] { halfseen.wait_for(std::chrono::seconds(10)); };
+    server.route("/page", halves);
     test::Route slow = test::Route::text("late");
     slow.delayms = 20000;
     server.route("/slow", slow);
     start();
     QStringList seen;
+    bool half = false;
     QTimer watch;
     watch.setInterval(5);
     QObject::connect(&watch, &QTimer::timeout, [&] {
         if (seen.isEmpty() || seen.last() != panel(1)) seen << panel(1);
+        if (!half && panel(1) == u(u" загрузка документа 50%")) {
+            half = true;
+            halfshown.set_value();
+        }
     });
     watch.start();
+    EXPECT_EQ(panel(1), QString());
     HttpRequest request;
     request.url = server.url(QStringLiteral("/page"));
     const HttpResponse r = form->download(request, DownloadStyle::first);
+    watch.stop();
     EXPECT_TRUE(r.ok);
-    EXPECT_TRUE(seen.size() >= 3) << seen.join(u'|').toStdString();
-    EXPECT_TRUE(seen.contains(u(u" загрузка документа 50%")) || seen.size() > 5);
+    EXPECT_EQ(r.body, QByteArray(100, 'x'));
+    EXPECT_TRUE(half) << seen.join(u'|').toStdString();
     EXPECT_EQ(panel(1), QString());
 
-    // Closing the program while a download waits ends the wait at once.
-    QTimer::singleShot(100, [this] { form->close(); });
+    // Closing the program while a download waits for its answer ends the wait at once.
+    QElapsedTimer sinceclose;
+    QTimer closer;
+    closer.setInterval(5);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (server.requests().size() < 2) return;
+        closer.stop();
+        sinceclose.start();
+        form->close();
+    });
+    closer.start();
     request.url = server.url(QStringLiteral("/slow"));
-    QElapsedTimer clock;
-    clock.start();
     const HttpResponse aborted = form->download(request, DownloadStyle::second);
+    closer.stop();
+    ASSERT_TRUE(sinceclose.isValid()) << "the request never came";
     EXPECT_TRUE(aborted.stopped);
-    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_LT(sinceclose.elapsed(), 5000);
 }
 
 TEST_F(MainWindowTest, BrowserHostAddsLinksAndTheLinkFilterWindowOpens)

@@ -64,7 +64,8 @@ protected:
                                    QStringLiteral(".htm"));
         });
     }
-    // Opens the window of the case and waits until it is shown and active.
+    // Opens the window of the case and waits until it is shown, its web pages have loaded and
+    // it is active.
     QWidget* open(const test::WindowCase& c)
     {
         c.open();
@@ -74,6 +75,10 @@ protected:
             ADD_FAILURE() << c.window << " did not open";
             return nullptr;
         }
+        // A page still loading may yet get another widget from the browser engine, and with it
+        // the focus a check has put in the page.
+        if (!test::waituntil([w] { return test::pagesloaded(w); }))
+            ADD_FAILURE() << c.window << " does not finish loading its page";
         w->activateWindow();
         if (!QTest::qWaitForWindowActive(w)) ADD_FAILURE() << c.window << " is not active";
         return w;
@@ -360,9 +365,9 @@ TEST_F(WindowFit, TheSemiAutomaticBrowserKeepsItsControlsWithinItsWindow)
     EXPECT_EQ(browser->windowTitle(), QStringLiteral("Полуавтоматический парсинг"));
     auto* view = browser->findChild<widgets::PageView*>();
     ASSERT_TRUE(view);
-    QSignalSpy loaded(view, &widgets::PageView::loadFinished);
-    ASSERT_TRUE(!loaded.isEmpty() || loaded.wait(10000));
-    QApplication::processEvents();
+    // The page may have loaded already, before anything here could listen for it.
+    ASSERT_TRUE(test::waituntil([&] { return view->isVisible() && test::pagesloaded(browser); }))
+        << "the page does not load";
     auto* take = browser->findChild<QPushButton*>(QStringLiteral("Button8"));
     ASSERT_TRUE(take);
     const auto stopnamed = [&](const char* name) {
@@ -453,12 +458,15 @@ TEST_F(WindowFit, AWebPagesOwnFocusWidgetSaysThePagesName)
         ASSERT_TRUE(view);
         QWidget* window = view->window();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-        // The engine makes its widget with the first page it shows.
-        ASSERT_TRUE(test::waituntil([&] { return view->focusProxy() != nullptr; }));
+        // The engine makes its widget with the first page it shows, and a new one for a page
+        // of another site while that loads: the page is looked at once it has loaded.
+        ASSERT_TRUE(test::waituntil([&] { return view->isVisible() && test::pagesloaded(window); }))
+            << "the page does not load";
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window));
         view->setFocus(Qt::TabFocusReason);
-        ASSERT_TRUE(test::waituntil([&] { return view->focusProxy()->hasFocus(); }));
+        ASSERT_TRUE(
+            test::waituntil([&] { return view->focusProxy() && view->focusProxy()->hasFocus(); }));
         EXPECT_EQ(test::accessiblename(QApplication::focusWidget()), QString::fromUtf16(r.name));
         const QList<QWidget*> stops = test::focusstops(window);
         EXPECT_TRUE(stops.contains(view->focusProxy()));

@@ -378,7 +378,8 @@ struct LoopbackServer::Impl {
             stopped.wait(lock, [this] { return stopping.load(); });
             return;
         }
-        if (route.dripms <= 0) {
+        const bool halves = route.dripafter > 0 && route.midway;
+        if (route.dripms <= 0 && !halves) {
             c.write(answer);
             return;
         }
@@ -387,6 +388,11 @@ struct LoopbackServer::Impl {
             const qsizetype atonce = std::min(answer.size(), head.size() + route.dripafter);
             if (!c.write(answer.left(atonce))) return;
             dripped = dripped.sliced(atonce);
+            if (route.midway) route.midway();
+        }
+        if (route.dripms <= 0) {
+            c.write(dripped.toByteArray());
+            return;
         }
         for (const char byte : dripped) {
             if (!c.write(QByteArray(1, byte))) return;

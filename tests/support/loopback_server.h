@@ -38,7 +38,7 @@ struct Route {
     int delayms = 0;       // wait before answering (cut short when the server stops)
     bool drop = false;     // close the connection without an answer
     int dripms = 0;        // send the answer a byte at a time, this far apart
-    int dripafter = 0;     // with dripms: the head and this many body bytes go at once first
+    int dripafter = 0;     // with dripms or midway: the head and this many body bytes go first
     bool gzip = false;     // send the body gzip-compressed
     bool echo = false;     // answer with the request line, headers, a blank line and the body
     bool nolength = false; // no Content-Length: the end of the connection ends the body
@@ -49,6 +49,9 @@ struct Route {
     // Called on the server's thread before the answer is sent: a test does there what must
     // happen while the client waits for it.
     std::function<void()> before = {};
+    // With dripafter: called on the server's thread once the head and those body bytes are out,
+    // before the rest goes: a test does there what must happen while the answer is partly in.
+    std::function<void()> midway = {};
 
     static Route text(const QByteArray& body, const QByteArray& type = "text/html; charset=utf-8");
     static Route redirect(const QByteArray& location, int status = 302);
