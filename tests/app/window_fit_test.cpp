@@ -45,6 +45,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <vector>
 
 using namespace hv;
 
@@ -101,6 +102,32 @@ protected:
                 shut(w);
             }
         }
+    }
+    // A control of a window and what a screen reader must say for it.
+    struct NamedControl {
+        const char* window;
+        const char* control;
+        const char16_t* name;
+    };
+    // Opens each window the rows name and checks what is said for each of its controls, or for
+    // the widget `speaker` gives for the control (nothing: it is missing).
+    void checknames(const std::vector<NamedControl>& rows,
+                    const std::function<QWidget*(QWidget* control)>& speaker)
+    {
+        const auto named = [&](const test::WindowCase& c) {
+            return std::any_of(rows.begin(), rows.end(), [&](const NamedControl& r) {
+                return qstrcmp(r.window, c.window) == 0;
+            });
+        };
+        eachwindow(named, [&](const test::WindowCase& c, QWidget* w) {
+            for (const NamedControl& r : rows) {
+                if (qstrcmp(r.window, c.window) != 0) continue;
+                QWidget* control = w->findChild<QWidget*>(QString::fromLatin1(r.control));
+                QWidget* speaking = control ? speaker(control) : nullptr;
+                ASSERT_TRUE(speaking) << r.control;
+                EXPECT_EQ(test::accessiblename(speaking), QString::fromUtf16(r.name)) << r.control;
+            }
+        });
     }
     void eachwindow(const std::function<void(const test::WindowCase&, QWidget*)>& check)
     {
@@ -525,33 +552,19 @@ TEST_F(WindowFit, TheWorkbenchsEditingButtonsHaveRussianNames)
 // hint, not the title of the group around them.
 TEST_F(WindowFit, TheFieldsOnceUnnamedSayWhatTheyAre)
 {
-    const struct {
-        const char* window;
-        const char* control;
-        const char16_t* name;
-    } rows[] = {
-        {"TForm1", "Edit16", u"границы парсинга ссылок: начало парсинга, номер тега"},
-        {"TForm1", "Edit17", u"границы парсинга ссылок: конец парсинга, номер тега"},
-        {"TForm1", "Edit7", u"путь сохранения"},
-        {"TForm9", "RichEdit1", u"шаблон для ссылок"},
-        {"TForm9", "RichEdit2", u"не добавлять ссылки, содержащие"},
-        {"TForm9", "Memo1", u"удалять следующие параметры из ссылок"},
-        {"TForm9", "Memo2", u"поиск-замена (что заменить|на что заменить)"},
-        {"TForm35", "Memo1", u"рубрики"},
-        {"TForm35", "Edit1", u"количество добавляемых рубрик"},
-    };
-    const auto named = [&](const test::WindowCase& c) {
-        return std::any_of(std::begin(rows), std::end(rows),
-                           [&](const auto& r) { return qstrcmp(r.window, c.window) == 0; });
-    };
-    eachwindow(named, [&](const test::WindowCase& c, QWidget* w) {
-        for (const auto& r : rows) {
-            if (qstrcmp(r.window, c.window) != 0) continue;
-            QWidget* control = w->findChild<QWidget*>(QString::fromLatin1(r.control));
-            ASSERT_TRUE(control) << r.control;
-            EXPECT_EQ(test::accessiblename(control), QString::fromUtf16(r.name)) << r.control;
-        }
-    });
+    checknames(
+        {
+            {"TForm1", "Edit16", u"границы парсинга ссылок: начало парсинга, номер тега"},
+            {"TForm1", "Edit17", u"границы парсинга ссылок: конец парсинга, номер тега"},
+            {"TForm1", "Edit7", u"путь сохранения"},
+            {"TForm9", "RichEdit1", u"шаблон для ссылок"},
+            {"TForm9", "RichEdit2", u"не добавлять ссылки, содержащие"},
+            {"TForm9", "Memo1", u"удалять следующие параметры из ссылок"},
+            {"TForm9", "Memo2", u"поиск-замена (что заменить|на что заменить)"},
+            {"TForm35", "Memo1", u"рубрики"},
+            {"TForm35", "Edit1", u"количество добавляемых рубрик"},
+        },
+        [](QWidget* control) { return control; });
     // The links tab's occurrence numbers carry their hint.
     for (const char* number : {"Edit16", "Edit17"})
         EXPECT_EQ(form->findChild<QWidget*>(QString::fromLatin1(number))->toolTip(),
@@ -562,30 +575,19 @@ TEST_F(WindowFit, TheFieldsOnceUnnamedSayWhatTheyAre)
 // by the drop-down's label, or by the name the form gave the drop-down.
 TEST_F(WindowFit, TheFieldsOfDropDownsSayTheirDropDownsName)
 {
-    const struct {
-        const char* window;
-        const char* dropdown;
-        const char16_t* name;
-    } rows[] = {
-        {"TForm1", "ComboBox1", u"расширение"},
-        {"TForm1", "ComboBox5", u"по сколько документов сохранять в один файл (0 - все в один)"},
-        {"TForm31", "ComboBox1", u"язык сайта"},
-        {"TForm15", "ComboBox1", u"куда экспортировать"},
-        {"TForm15", "ComboBox2", u"присваивать статус статьям"},
-    };
-    const auto named = [&](const test::WindowCase& c) {
-        return std::any_of(std::begin(rows), std::end(rows),
-                           [&](const auto& r) { return qstrcmp(r.window, c.window) == 0; });
-    };
-    eachwindow(named, [&](const test::WindowCase& c, QWidget* w) {
-        for (const auto& r : rows) {
-            if (qstrcmp(r.window, c.window) != 0) continue;
-            auto* dropdown = w->findChild<QComboBox*>(QString::fromLatin1(r.dropdown));
-            ASSERT_TRUE(dropdown && dropdown->lineEdit()) << r.dropdown;
-            EXPECT_EQ(test::accessiblename(dropdown->lineEdit()), QString::fromUtf16(r.name))
-                << r.dropdown;
-        }
-    });
+    checknames(
+        {
+            {"TForm1", "ComboBox1", u"расширение"},
+            {"TForm1", "ComboBox5",
+             u"по сколько документов сохранять в один файл (0 - все в один)"},
+            {"TForm31", "ComboBox1", u"язык сайта"},
+            {"TForm15", "ComboBox1", u"куда экспортировать"},
+            {"TForm15", "ComboBox2", u"присваивать статус статьям"},
+        },
+        [](QWidget* control) -> QWidget* {
+            auto* dropdown = qobject_cast<QComboBox*>(control);
+            return dropdown ? dropdown->lineEdit() : nullptr;
+        });
 }
 
 // The main window's tool panels, shown by their commands: the address generator's, the
