@@ -69,12 +69,6 @@ protected:
         settesthostmap({});
         MainWindowFixture::TearDown();
     }
-    template <typename T> T* child(const char* name)
-    {
-        T* c = form->findChild<T*>(QString::fromLatin1(name));
-        EXPECT_TRUE(c) << name;
-        return c;
-    }
     project::SettingsList& list() { return *store().list(project::keys::link_list); }
     QString outputpath() const { return home.path() + QStringLiteral("out/links.txt"); }
     QByteArray output() const { return home.read(QStringLiteral("out/links.txt")); }

@@ -40,12 +40,6 @@ const QString csvtemplate = QStringLiteral(
 
 class MainWindowCommandsTest : public hv::test::MainWindowFixture {
 protected:
-    template <typename T> T* child(const char* name)
-    {
-        T* c = form->findChild<T*>(QString::fromLatin1(name));
-        EXPECT_TRUE(c) << name;
-        return c;
-    }
     QAction* action(const char* name) { return child<QAction>(name); }
     QWidget* widget(const char* name) { return child<QWidget>(name); }
     project::SettingsStore& store() { return session->store(); }

@@ -43,6 +43,13 @@ protected:
         session.reset();
     }
     project::SettingsStore& store() { return session->store(); }
+    // The main window's control of that name (a failure when it has none).
+    template <typename T> T* child(const char* name)
+    {
+        T* c = form->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_TRUE(c) << name;
+        return c;
+    }
 };
 
 // Starts the links tab's run with F5, as a user does, and presses the stop button in the pause

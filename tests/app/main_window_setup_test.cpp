@@ -41,12 +41,6 @@ namespace {
 
 class SetupWindowsTest : public hv::test::MainWindowFixture {
 protected:
-    template <typename T> T* child(const char* name)
-    {
-        T* c = form->findChild<T*>(QString::fromLatin1(name));
-        EXPECT_TRUE(c) << name;
-        return c;
-    }
     void select(int row)
     {
         auto* list = child<QListView>("ListBox1");

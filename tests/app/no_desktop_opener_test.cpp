@@ -61,12 +61,6 @@ protected:
         boxes.reset();
         MainWindowFixture::TearDown();
     }
-    template <typename T> T* child(const char* name)
-    {
-        T* c = form->findChild<T*>(QString::fromLatin1(name));
-        EXPECT_TRUE(c) << name;
-        return c;
-    }
     project::SettingsList& list() { return *store().list(project::keys::link_list); }
     QString outputpath(const QString& name = QStringLiteral("links.txt")) const
     {
