@@ -14,6 +14,7 @@
 #include "text/url/url_links.h"
 
 #include <QDir>
+#include <QFile>
 
 #include <cmath>
 
@@ -77,16 +78,25 @@ void LinkHarvestRun::links()
     running_ = true;
     host.setpauseenabled(true);
     host.setstartenabled(false);
-    // Compared without regard to letter case: the program's own case table. A run on the very
-    // entries a stopped run left goes on from what that run found, so its output holds the
-    // links of both parts, each once; any other list starts afresh.
-    QSet<QString> found;
-    QStringList output;
-    if (stopped_ && list.items() == stopped_->left) {
-        found = std::move(stopped_->found);
-        output = std::move(stopped_->output);
-    }
+    // Compared without regard to letter case: the program's own case table. A run on a list
+    // that still holds any entry a stopped run left, into the same output file, goes on from
+    // what that run found, so its output holds the links of both parts, each once: in this
+    // session from memory, after a close or a crash from the program folder. Any other run
+    // starts afresh, and the stopped run's state is dropped. While a run goes on from it, the
+    // state stays on disk until the run stops (a newer state) or ends: a crash meanwhile leaves
+    // the entries done since in the list, and the next run goes on from the state again.
+    Harvest harvest;
+    std::optional<StoppedLinkRun> stopped = std::move(stopped_);
     stopped_.reset();
+    if (!stopped) stopped = readstoppedlinkrun(stoppedfile());
+    if (stopped && stopped->goeson(list.items(), outputpath())) {
+        harvest.found = stopped->foundset();
+        harvest.output = std::move(stopped->output);
+        harvest.linksizes = std::move(stopped->linksizes);
+    } else {
+        QFile::remove(stoppedfile());
+    }
+    stopped.reset();
     held_.clear();
     stop_ = false;
     const LinkPageSettings settings = readlinkpagesettings(store);
@@ -99,11 +109,11 @@ void LinkHarvestRun::links()
 
     for (;;) {
         if (list.count() == 0) {
-            finish(End::normal, found, output);
+            finish(End::normal, harvest);
             return;
         }
         if (stop_ || host.closing()) {
-            finish(End::stopped, found, output);
+            finish(End::stopped, harvest);
             return;
         }
         const QString entry = list.at(0);
@@ -132,9 +142,10 @@ void LinkHarvestRun::links()
         if (page.ok) {
             for (const QString& link : pagelinks(page.text, address, !page.local, settings)) {
                 const QString key = lowercasetext(link);
-                if (found.contains(key)) continue;
-                found.insert(key);
-                output.append(link + param);
+                if (harvest.found.contains(key)) continue;
+                harvest.found.insert(key);
+                harvest.output.append(link + param);
+                harvest.linksizes.append(link.size());
             }
         }
 
@@ -150,7 +161,7 @@ void LinkHarvestRun::links()
         requestpause();
         if (!host.closing())
             host.setstatuspanel(1, QStringLiteral(" найдено ссылок: ") +
-                                       QString::number(output.size()));
+                                       QString::number(harvest.output.size()));
     }
 }
 
@@ -185,17 +196,28 @@ bool LinkHarvestRun::writeoutput(const QString& path, const QStringList& output)
     return false;
 }
 
-void LinkHarvestRun::finish(End end, QSet<QString>& found, QStringList& output)
+QString LinkHarvestRun::outputpath() const
+{
+    QString field = c_.store.text(project::keys::link_output_path);
+    if (field.isEmpty()) field = default_link_output;
+    return linktoolpath(field, c_.programfolder);
+}
+
+QString LinkHarvestRun::stoppedfile() const
+{
+    return c_.programfolder + stoppedlinkrunfile;
+}
+
+void LinkHarvestRun::finish(End end, Harvest& harvest)
 {
     using namespace project::keys;
     running_ = false;
     LinkToolsHost& host = c_.host;
     project::SettingsStore& store = c_.store;
     project::SettingsList& list = *store.list(link_list);
-    QString field = store.text(link_output_path);
-    if (field.isEmpty()) field = default_link_output;
-    const QString path = linktoolpath(field, c_.programfolder);
+    const QString path = outputpath();
     const QString folder = linkoutputfolder(path);
+    QStringList& output = harvest.output;
     const QString collected = output.join(CRLF);
 
     if (end == End::stopped) {
@@ -208,11 +230,15 @@ void LinkHarvestRun::finish(End end, QSet<QString>& found, QStringList& output)
             host.setrunprogress(0, int(total_));
             host.Ic(3, 0, producttitle);
         }
+        // The state before the output file: a crash between the two finds the links in the
+        // state, and the entries done still in the auto-project's list (they are held until
+        // both are written).
+        stopped_ = StoppedLinkRun{path, list.items(), output, std::move(harvest.linksizes)};
+        writestoppedlinkrun(stoppedfile(), *stopped_);
         // The file's own folder only; its parents must exist.
         if (!folder.isEmpty()) QDir().mkdir(folder);
         const bool written = writeoutput(path, output);
         held_.clear();
-        stopped_ = Stopped{list.items(), std::move(found), output};
         if (closing) return;
         if (written && store.flag(link_open_output))
             c_.messages.shellopen(path, platform::OpenPurpose::courtesy);
@@ -224,6 +250,8 @@ void LinkHarvestRun::finish(End end, QSet<QString>& found, QStringList& output)
     if (!folder.isEmpty()) QDir().mkpath(folder);
     if (store.flag(link_replace_list)) list.setitems(output);
     const bool written = writeoutput(path, output);
+    // Only once the output holds both parts: a crash before finds the stopped run's state.
+    QFile::remove(stoppedfile());
     held_.clear();
     host.setrunprogress(0, int(total_));
     idlewindow(list.count());

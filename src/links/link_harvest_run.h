@@ -4,6 +4,7 @@
 
 #include "links/link_run.h"
 #include "links/link_tools_host.h"
+#include "links/stopped_link_run.h"
 
 #include <QSet>
 #include <QString>
@@ -38,9 +39,18 @@ public:
 
 private:
     enum class End { normal, stopped };
-    void finish(End end, QSet<QString>& found, QStringList& output);
+    // What the run has found so far: the links in order with their "[PARAM]:" parts, the
+    // length of each link without it, and the run set.
+    struct Harvest {
+        QSet<QString> found;
+        QStringList output;
+        QList<qsizetype> linksizes;
+    };
+    void finish(End end, Harvest& harvest);
     void idlewindow(int remaining);
     bool writeoutput(const QString& path, const QStringList& output);
+    QString outputpath() const;
+    QString stoppedfile() const;
 
     LinkToolsContext c_;
     std::atomic<bool> stop_{false};
@@ -49,14 +59,9 @@ private:
     bool running_ = false;
     // Entries done since the output file was last written.
     QStringList held_;
-    // What a stopped run left: the entries not done, and the links found (letter case
-    // ignored) and output so far, which a run on those very entries goes on from.
-    struct Stopped {
-        QStringList left;
-        QSet<QString> found;
-        QStringList output;
-    };
-    std::optional<Stopped> stopped_;
+    // What the last stopped run left, also kept in the program folder for a run after a
+    // restart: a run on a list that still holds any entry it left goes on from it.
+    std::optional<StoppedLinkRun> stopped_;
 };
 
 } // namespace hv::links

@@ -226,8 +226,10 @@ TEST_F(LinksTabTest, StopDuringThePauseAfterEntryFive)
 
 // A run stopped after entry 5 and started again goes on with the entries left and keeps what
 // its first part found: the output file holds the links of both parts, each once (entry 7 finds
-// entry 2's link again, in other letters). A list that is not what the stop left starts afresh,
-// and so does a run on a new list after the continued one has ended.
+// entry 2's link again, in other letters), also when the user has added or removed entries, as
+// long as the list still holds one the stop left. A list with none of them starts afresh, and
+// so does a run into another output file (the first part stays in its own) and a run on a new
+// list after the continued one has ended.
 TEST_F(LinksTabTest, AStoppedRunStartedAgainKeepsTheLinksOfBothParts)
 {
     QStringList entries;
@@ -244,7 +246,7 @@ TEST_F(LinksTabTest, AStoppedRunStartedAgainKeepsTheLinksOfBothParts)
         return base() + "/l" + QByteArray::number(i) + ".html[PARAM]:p" + QByteArray::number(i) +
                "\r\n";
     };
-    store().settext(project::keys::link_request_pause, QStringLiteral("100"));
+    store().settext(project::keys::link_request_pause, QStringLiteral("20"));
     const auto stopafterfive = [&] {
         list().setitems(entries);
         EXPECT_TRUE(test::f5andstopafterentry(*form, 5));
@@ -265,30 +267,51 @@ TEST_F(LinksTabTest, AStoppedRunStartedAgainKeepsTheLinksOfBothParts)
         // What the user does between the stop and the start.
         std::function<void()> between;
         QByteArray expected;
+        // Where the second part's output goes, below the program folder.
+        QString file = QStringLiteral("out/links.txt");
     };
     QByteArray both;
     for (int i = 1; i <= 8; ++i) both += link(i);
+    const QByteArray fresh = base() + "/fresh.html\r\n";
     // Afresh, entry 2's link is new to the run when entry 7 finds it.
-    const QByteArray afresh = link(6) + link(7) + base() + "/L2.HTML[PARAM]:p7\r\n" + link(8) +
-                              base() + "/fresh.html\r\n";
+    const QByteArray afresh = link(6) + link(7) + base() + "/L2.HTML[PARAM]:p7\r\n" + link(8);
     const Case cases[] = {
         {"started again as it was left", [] {}, both},
-        {"an entry added", [&] { list().append(url("/new.html")); }, afresh},
+        {"an entry added", [&] { list().append(url("/new.html")); }, both + fresh},
+        {"an entry removed and one added",
+         [&] {
+             list().removeat(0);
+             list().append(url("/new.html"));
+         },
+         link(1) + link(2) + link(3) + link(4) + link(5) + link(7) + link(8) + fresh},
         {"the first entry left deleted, then put back",
          [&] {
              list().removeat(0);
              store().list(project::keys::link_list)->insertrows({{0, entries[5]}});
          },
          both},
+        {"none of the entries left", [&] { list().setitems({url("/new.html")}); }, fresh},
+        {"into another output file",
+         [&] {
+             store().settext(project::keys::link_output_path,
+                             home.path() + QStringLiteral("other.txt"));
+         },
+         afresh, QStringLiteral("other.txt")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        store().settext(project::keys::link_output_path, outputpath());
         stopafterfive();
         c.between();
         f5();
         EXPECT_TRUE(idle());
-        EXPECT_EQ(output(), c.expected);
+        EXPECT_EQ(home.read(c.file), c.expected);
     }
+    // The run into another file left the first part in its own.
+    QByteArray first;
+    for (int i = 1; i <= 5; ++i) first += link(i);
+    EXPECT_EQ(output(), first);
+    store().settext(project::keys::link_output_path, outputpath());
 
     // A run on a new list after the continued one ended starts the file afresh.
     list().setitems({url("/new.html")});

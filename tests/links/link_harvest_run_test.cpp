@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 using namespace hv;
@@ -560,4 +561,153 @@ TEST_F(LinkRunTest, AProgramCloseLeavesTheEntryAndTouchesNoWindow)
     run->links();
     EXPECT_EQ(server.requests().size(), requests);
     EXPECT_EQ(list().items(), QStringList{entry});
+}
+
+namespace {
+
+// Four listing pages, each with a link of its own; page 4 finds page 1's link again in other
+// letters. The run is stopped in the pause after entry 2.
+class StoppedLinkRunTest : public LinkRunTest {
+protected:
+    QStringList entries;
+
+    void SetUp() override
+    {
+        LinkRunTest::SetUp();
+        for (int i = 1; i <= 4; ++i) {
+            QByteArray page = "<a href=\"/l" + QByteArray::number(i) + ".html\">";
+            if (i == 4) page += "<a href=\"/L1.HTML\">";
+            server.route("/" + QByteArray::number(i) + ".html", Route::text(page));
+            entries << server.url(QStringLiteral("/%1.html").arg(i)) +
+                           QStringLiteral("[PARAM]:p%1").arg(i);
+        }
+        server.route("/new.html", Route::text("<a href=\"/fresh.html\">"));
+        store.settext(project::keys::link_request_pause, QStringLiteral("10"));
+    }
+    QByteArray link(int i) const
+    {
+        return server.url().toLatin1() + "/l" + QByteArray::number(i) + ".html[PARAM]:p" +
+               QByteArray::number(i) + "\r\n";
+    }
+    QByteArray fresh() const { return server.url().toLatin1() + "/fresh.html\r\n"; }
+    QString statefile() const { return home.path() + links::stoppedlinkrunfile; }
+    // The run on the whole list, stopped in the pause after entry 2.
+    void stopaftertwo(links::LinkHarvestRun& on, test::RecordingLinkToolsHost& itshost)
+    {
+        list().setitems(entries);
+        itshost.onprocessevents = [&] {
+            if (on.running() && itshost.statuspanel(1) == u" пауза" && on.heldentries().size() == 2)
+                on.stop();
+        };
+        on.links();
+        itshost.onprocessevents = {};
+        EXPECT_EQ(output(), link(1) + link(2));
+        EXPECT_EQ(list().items(), entries.mid(2));
+    }
+    // The program started again over the same folder: a new run, which knows only the disk.
+    void restart()
+    {
+        run = std::make_unique<links::LinkHarvestRun>(links::LinkToolsContext{
+            store, fake, {&requests, &useragents, &proxies}, home.path(), host});
+    }
+};
+
+} // namespace
+
+// The stopped run's state is in the program folder, so a run in the next program goes on from
+// it while the list holds any entry the stop left: the output holds both parts' links, each
+// once, in the order found. A list with none of them starts afresh and drops the state; the
+// end of a run that went on from it drops it too.
+TEST_F(StoppedLinkRunTest, TheNextProgramGoesOnFromTheStop)
+{
+    const struct {
+        const char* name;
+        std::function<void()> between;
+        QByteArray expected;
+    } cases[] = {
+        {"as it was left", [] {}, link(1) + link(2) + link(3) + link(4)},
+        {"one removed, one added",
+         [&] {
+             list().removeat(0);
+             list().append(url("/new.html"));
+         },
+         link(1) + link(2) + link(4) + fresh()},
+        {"the entries done put back in front, as a crash leaves them",
+         [&] { list().setitems(entries); }, link(1) + link(2) + link(3) + link(4)},
+        {"none of them left", [&] { list().setitems({url("/new.html")}); }, fresh()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        stopaftertwo(*run, host);
+        EXPECT_TRUE(QFile::exists(statefile()));
+        restart();
+        c.between();
+        run->links();
+        EXPECT_EQ(output(), c.expected);
+        EXPECT_FALSE(QFile::exists(statefile()));
+    }
+}
+
+// Another program folder writing into the same output file meanwhile takes nothing from the
+// stopped run: its state holds its own links, and the output it ends with is its own.
+TEST_F(StoppedLinkRunTest, AnotherProgramFolderWritingTheSameOutput)
+{
+    stopaftertwo(*run, host);
+    test::TempDir otherhome;
+    project::SettingsStore otherstore;
+    test::RecordingLinkToolsHost otherhost;
+    links::LinkHarvestRun other(links::LinkToolsContext{
+        otherstore, fake, {&requests, &useragents, &proxies}, otherhome.path(), otherhost});
+    otherstore.settext(project::keys::link_output_path, home.path() + QStringLiteral("out/l.txt"));
+    otherstore.list(project::keys::link_list)->setitems({url("/new.html")});
+    other.links();
+    EXPECT_EQ(output(), fresh());
+
+    restart();
+    run->links();
+    EXPECT_EQ(output(), link(1) + link(2) + link(3) + link(4));
+}
+
+// A state file that is not whole (cut short anywhere, changed by hand, another file under its
+// name) is never taken for a stopped run: the run starts afresh, and the file is dropped.
+TEST_F(StoppedLinkRunTest, AStateFileNotWholeIsIgnored)
+{
+    stopaftertwo(*run, host);
+    const QByteArray whole = test::readfile(statefile());
+    ASSERT_TRUE(links::readstoppedlinkrun(statefile()));
+    // Every cut before the last line's end.
+    for (qsizetype n = 0; n + 2 < whole.size(); ++n) {
+        const QByteArray cut = whole.left(n);
+        home.write(links::stoppedlinkrunfile, cut);
+        EXPECT_FALSE(links::readstoppedlinkrun(statefile())) << cut.toStdString();
+    }
+
+    const QByteArray base = server.url().toLatin1();
+    const QByteArray heading = "Harvella II stopped link run 1\r\n" + home.path().toUtf8() +
+                               "out/l.txt\r\n2\r\n" + entries[2].toLatin1() + "\r\n" +
+                               entries[3].toLatin1() + "\r\n";
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } damaged[] = {
+        {"empty", ""},
+        {"another heading", QByteArray(whole).replace("run 1", "run 2")},
+        {"a line more", whole + "x\r\n"},
+        {"entries counted beyond the file",
+         QByteArray(whole).replace("\r\n2\r\n", "\r\n99999999999999999999\r\n")},
+        {"a negative count", QByteArray(whole).replace("\r\n2\r\n", "\r\n-2\r\n")},
+        {"a link longer than its line", heading + "1\r\n500 " + base + "/l1.html\r\nend\r\n"},
+        {"a link followed by other text", heading + "1\r\n3 " + base + "/l1.html\r\nend\r\n"},
+        {"no length", heading + "1\r\n" + base + "/l1.html\r\nend\r\n"},
+        {"binary", QByteArray("\xFF\xFE\x00\x01\x02garbage\x00\r\n", 15)},
+    };
+    for (const auto& d : damaged) {
+        SCOPED_TRACE(d.name);
+        home.write(links::stoppedlinkrunfile, d.bytes);
+        restart();
+        list().setitems(entries.mid(2));
+        run->links();
+        EXPECT_EQ(output(), link(3) + link(4) + server.url().toLatin1() + "/L1.HTML[PARAM]:p4\r\n");
+        EXPECT_FALSE(QFile::exists(statefile()));
+    }
 }
