@@ -3,6 +3,7 @@
 #include "app/folder_windows.h"
 #include "project/settings_store.h"
 #include "text/core/text_core.h"
+#include "text/files/folder_order.h"
 #include "ui_disk_files_window.h"
 #include "ui_link_input_window.h"
 
@@ -33,10 +34,9 @@ QStringList listfolderfiles(const QString& folder, const QString& filter)
 {
     QString base = folder;
     if (!base.endsWith(u'/')) base += u'/';
-    const QFileInfoList entries =
-        QDir(base).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     QStringList lines;
-    for (const QFileInfo& f : entries) {
+    // In name order, letter case aside, as the Windows file system gives a folder.
+    for (const QFileInfo& f : folderentries(base, QDir::Files | QDir::Hidden | QDir::System)) {
         const QString name = f.fileName();
         const qsizetype dot = name.lastIndexOf(u'.');
         const QString extension = dot < 0 ? name : name.mid(dot + 1);

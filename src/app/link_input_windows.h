@@ -20,9 +20,10 @@ class SettingsList;
 } // namespace hv::project
 namespace hv::app {
 
-// The files of a folder, each as folder + "/" + name, sorted by name; with a filter only those
-// whose extension (the text after the last "." of the name, the whole name without one) equals
-// it exactly. Sub-folders are skipped; a folder that cannot be read lists nothing.
+// The files of a folder, each as folder + "/" + name, in name order (`comparefilenames`); with a
+// filter only those whose extension (the text after the last "." of the name, the whole name
+// without one) equals it exactly. Sub-folders are skipped; a folder that cannot be read lists
+// nothing.
 QStringList listfolderfiles(const QString& folder, const QString& filter);
 
 // " Ввести ссылки": links typed or pasted, one per line.

@@ -4,10 +4,10 @@
 #include "text/core/line_routines.h"
 #include "text/core/rounding.h"
 #include "text/core/text_core.h"
+#include "text/files/folder_order.h"
 #include "text/files/text_files.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTimer>
@@ -36,11 +36,10 @@ void listinto(const QString& folder, const ListingOptions& options, const std::a
     const QDir::Filters filters =
         QDir::Files | QDir::Hidden | QDir::System |
         (options.subfolders ? QDir::Dirs | QDir::NoDotAndDotDot : QDir::Filters());
-    QDirIterator it(folder, filters);
-    while (it.hasNext()) {
+    // In name order, as the Windows file system gives a folder; a subfolder's files at the
+    // subfolder's place.
+    for (const QFileInfo& info : folderentries(folder, filters, stop)) {
         if (stop && *stop) return;
-        it.next();
-        const QFileInfo info = it.fileInfo();
         if (info.isDir() && !info.isSymLink()) {
             if (options.subfolders) listinto(info.filePath(), options, stop, found, out);
             continue;

@@ -28,10 +28,10 @@ struct ListingOptions {
 // ".htm").
 bool listedfile(const QString& name, const ListingOptions& options);
 
-// The matching files of a folder in the file system's order: bare names, or with subfolders
-// (searched depth first, each before the next entry) full paths. `found` hears the running
-// count; `stop` ends the listing (what was found stays). A folder that cannot be read gives
-// nothing.
+// The matching files of a folder in name order, as the Windows file system gives them
+// (`comparefilenames`): bare names, or with subfolders (searched depth first, each at its place
+// among the folder's names) full paths. `found` hears the running count; `stop` ends the
+// listing (what was found stays). A folder that cannot be read gives nothing.
 QStringList listfiles(const QString& folder, const ListingOptions& options,
                       const std::atomic<bool>* stop = nullptr,
                       const std::function<void(int)>& found = {});

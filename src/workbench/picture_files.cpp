@@ -2,9 +2,9 @@
 
 #include "text/core/letter_case.h"
 #include "text/files/file_helpers.h"
+#include "text/files/folder_order.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
@@ -13,6 +13,11 @@ namespace hv::workbench {
 namespace {
 
 constexpr int kBatch = 256;
+
+// Every entry of a folder, hidden ones too, read in name order as the Windows file system gives
+// them.
+constexpr QDir::Filters allentries =
+    QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
 
 // Collects found entries and hands them over in batches.
 class Batcher {
@@ -44,11 +49,8 @@ QString withslash(const QString& folder)
 void listdepthfirst(const QString& folder, const PictureTypes& types, const std::atomic<bool>& stop,
                     Batcher& out)
 {
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    while (it.hasNext()) {
+    for (const QFileInfo& info : folderentries(folder, allentries, &stop)) {
         if (stop.load()) return;
-        it.next();
-        const QFileInfo info = it.fileInfo();
         if (info.isDir() && !info.isSymLink()) {
             listdepthfirst(withslash(info.filePath()), types, stop, out);
         } else if (!info.isDir() && picturetypematches(info.fileName(), types)) {
@@ -103,11 +105,7 @@ void scanfolderimages(const QString& folder, const PictureTypes& types,
 {
     if (folder.isEmpty()) return;
     Batcher out(found);
-    QDirIterator it(withslash(folder),
-                    QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    while (it.hasNext()) {
-        it.next();
-        const QFileInfo info = it.fileInfo();
+    for (const QFileInfo& info : folderentries(withslash(folder), allentries, &stop)) {
         if (info.isDir()) continue;
         if (picturetypematches(info.fileName(), types)) out.add(info.fileName());
         if (stop.load()) return;

@@ -26,12 +26,12 @@ bool picturetypematches(const QString& name, const PictureTypes& types);
 using FoundPictures = std::function<void(const QStringList& batch)>;
 
 // TForm22.FindFile2: the pictures below `folder`, depth first (a subfolder's pictures before the
-// entries after it), as full paths, in the order the file system gives; ends early when `stop`
-// is set.
+// entries after it), as full paths, in name order as the Windows file system gives them; ends
+// early when `stop` is set.
 void findfile2(const QString& folder, const PictureTypes& types, const std::atomic<bool>& stop,
                const FoundPictures& found);
 
-// scanfolderimages: the pictures of the folder itself, as bare file names.
+// scanfolderimages: the pictures of the folder itself, as bare file names in the same order.
 void scanfolderimages(const QString& folder, const PictureTypes& types,
                       const std::atomic<bool>& stop, const FoundPictures& found);
 

@@ -12,6 +12,7 @@
 #include "project/project_writer.h"
 #include "support/fake_messages.h"
 #include "support/loopback_server.h"
+#include "support/shuffled_folder.h"
 #include "support/temp_dir.h"
 #include "support/test_support.h"
 #include "support/wait_until.h"
@@ -585,6 +586,30 @@ TEST(LinkInputWindows, DiskFilesAreFilteredByExactExtensionAndAddedInListOrder)
     QTest::mouseClick(w.ui->Button2, Qt::LeftButton);
     EXPECT_EQ(f.links.count(), 0);
     EXPECT_EQ(changed.size(), before + 1);
+    w.close();
+}
+
+// Files made in shuffled order are listed in name order, as the Windows file system gives a
+// folder, and go into the link list so; the subfolders' files are not listed.
+TEST(LinkInputWindows, DiskFilesOfAShuffledFolderAreListedInNameOrder)
+{
+    Fixture f;
+    TempDir shuffled;
+    const QStringList inorder = test::makeshuffledfolder(shuffled, QStringLiteral(".htm"));
+    const QString folder = QDir(shuffled.path()).path();
+    QStringList paths;
+    for (const QString& name : test::toplevel(inorder)) paths << folder + u'/' + name;
+    EXPECT_EQ(app::listfolderfiles(folder, QStringLiteral("htm")), paths);
+
+    app::TForm71& w = f.windows.tform71();
+    showwindow(w);
+    ASSERT_TRUE(w.selectfolder(folder));
+    QStringList listed;
+    for (int i = 0; i < w.ui->ListBox1->count(); ++i) listed << w.ui->ListBox1->item(i)->text();
+    EXPECT_EQ(listed, paths);
+    f.links.clear();
+    QTest::mouseClick(w.ui->Button1, Qt::LeftButton);
+    EXPECT_EQ(f.links.items(), paths);
     w.close();
 }
 

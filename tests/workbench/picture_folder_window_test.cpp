@@ -2,6 +2,7 @@
 // window offscreen: the search, the type boxes, the adding run with its progress and stop, and
 // the working list going back to the project on close.
 
+#include "support/shuffled_folder.h"
 #include "support/test_support.h"
 #include "support/wait_until.h"
 #include "ui_picture_folder_window.h"
@@ -162,6 +163,29 @@ TEST_F(PictureFolderWindow, TheKeyboardChoosesTheFolderAndTheBoxesFollowTheirSta
     waitidle();
     EXPECT_TRUE(found().entrylist().isEmpty()) << "no subfolder below sub";
     form().close();
+}
+
+// Pictures made in shuffled order are found in name order, as the Windows file system gives a
+// folder, with and without the subfolders, and go into the working list so.
+TEST_F(PictureFolderWindow, AFolderMadeInShuffledOrderIsListedInNameOrder)
+{
+    hv::test::TempDir shuffled;
+    const QStringList inorder = hv::test::makeshuffledfolder(shuffled, QStringLiteral(".jpg"));
+    const QString root = QDir(shuffled.path()).path();
+    window->last_folder_addimages = root;
+    open();
+    EXPECT_EQ(found().entrylist(), hv::test::toplevel(inorder));
+
+    QTest::mouseClick(fui().CheckBox1, Qt::LeftButton);
+    waitidle();
+    QStringList paths;
+    for (const QString& p : inorder) paths << root + u'/' + p;
+    EXPECT_EQ(found().entrylist(), paths);
+    QTest::mouseClick(fui().Button2, Qt::LeftButton);
+    waitidle();
+    EXPECT_EQ(form().workinglist(), paths);
+    form().close();
+    EXPECT_EQ(project.picturelist(), paths);
 }
 
 TEST_F(PictureFolderWindow, AddingTwiceGivesTwoEntriesWithProgressAndCloseWritesThemBack)

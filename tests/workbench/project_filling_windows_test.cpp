@@ -4,6 +4,7 @@
 #include "documents/project_file.h"
 #include "documents/workbench_project.h"
 #include "support/fake_messages.h"
+#include "support/shuffled_folder.h"
 #include "support/temp_dir.h"
 #include "support/wait_until.h"
 #include "text/core/codec1251.h"
@@ -78,7 +79,8 @@ protected:
         form->choosefolder(QDir::cleanPath(folder.path()));
         ASSERT_TRUE(waituntil([&] { return !form->listing(); }));
         ASSERT_EQ(form->files().size(), 25);
-        form->files().setfiles(form->files().folder(), sorted(form->files().entries()), false);
+        // Listed in name order, as the tests below count on.
+        ASSERT_EQ(form->files().entries(), sorted(form->files().entries()));
     }
 
     static QStringList sorted(QStringList l)
@@ -277,6 +279,51 @@ TEST_F(AddFilesWindowTest, OptionsFollowTheProgramAndTheScreenReader)
         QDir::cleanPath(folder.file(QStringLiteral("sub/deep.txt")))));
     form->ui->CheckBox1->setChecked(false);
     EXPECT_EQ(listed(), 26);
+}
+
+// A folder whose files were made in shuffled order is listed in name order, as the Windows file
+// system gives a folder (letter case aside, "article_21" before "article_4"), its subfolders'
+// files at their places; the ranges take files in that order, and "перемешать" still shuffles.
+TEST_F(AddFilesWindowTest, AFolderMadeInShuffledOrderIsListedInNameOrder)
+{
+    hv::test::TempDir shuffled;
+    const QStringList inorder = hv::test::makeshuffledfolder(shuffled, QStringLiteral(".htm"));
+    shuffled.write(QStringLiteral("Mid/skip.php"), "x");
+    const QString root = QDir::cleanPath(shuffled.path());
+    const auto shown = [&] {
+        QStringList rows;
+        const QAbstractItemModel* model = form->ui->ListBox1->model();
+        for (int r = 0; r < model->rowCount(); ++r) rows << model->index(r, 0).data().toString();
+        return rows;
+    };
+    show();
+    form->choosefolder(root);
+    ASSERT_TRUE(waituntil([&] { return !form->listing(); }));
+    EXPECT_EQ(shown(), hv::test::toplevel(inorder));
+    EXPECT_EQ(form->ui->Label1->text(), u("документов к добавлению: 20"));
+
+    // "искать в подкаталогах": full paths, each subfolder at its place.
+    QTest::mouseClick(form->ui->CheckBox1, Qt::LeftButton);
+    ASSERT_TRUE(waituntil([&] { return !form->listing() && form->files().fullpaths(); }));
+    QStringList paths;
+    for (const QString& p : inorder) paths << root + u'/' + p;
+    EXPECT_EQ(shown(), paths);
+
+    // "выделить диапазон" 10 to 18 takes them in that order.
+    form->ui->CheckBox4->setChecked(false);
+    form->ui->Edit2->setText(QStringLiteral("10"));
+    form->ui->Edit3->setText(QStringLiteral("18"));
+    QTest::mouseClick(form->ui->Button3, Qt::LeftButton);
+    form->selectgroup(project.nodeat(0));
+    addclick();
+    EXPECT_EQ(childnames(project.nodeat(0)),
+              (QStringList{"Article_3.htm", "article_32.htm", "article_4.htm", "a_b.htm",
+                           "Banana.htm", "a10.htm", "a9.htm", "A_.htm", "c.htm"}));
+
+    // "перемешать" gives the same files in another order.
+    QTest::mouseClick(form->ui->Button5, Qt::LeftButton);
+    EXPECT_NE(shown(), paths);
+    EXPECT_EQ(sorted(shown()), sorted(paths));
 }
 
 TEST_F(AddFilesWindowTest, DistributionPutsFilesIntoTheirRubricsGroups)
