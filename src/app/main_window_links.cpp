@@ -239,8 +239,8 @@ void TForm1::Button6Click()
     if (field.isEmpty()) field = links::default_link_output;
     const QString folder =
         links::linkoutputfolder(links::linktoolpath(field, session_.programfolder()));
-    const QString chosen = session_.messages().getsavefilename(
-        QString(), folder, QStringLiteral("Текстовые файлы (*.txt);;Все файлы (*)"));
+    const QString chosen =
+        session_.messages().getsavefilename(QString(), folder, QStringLiteral("txt (*.txt)"));
     if (!chosen.isEmpty()) store().settext(project::keys::link_output_path, chosen);
 }
 

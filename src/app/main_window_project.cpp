@@ -20,7 +20,8 @@ namespace hv::app {
 
 namespace {
 
-const QString projectfilter = QStringLiteral("Harvella project (*.hvp)");
+// The program's dialogs name their files in Russian, as the scheduler's list of projects does.
+const QString projectfilter = QStringLiteral("Файл проекта программы (hvp) (*.hvp)");
 
 bool istitled(const QString& path)
 {

@@ -69,12 +69,13 @@ TForm47::TForm47(LinkToolsContext context, MassDownloadEngine& engine, QWidget* 
     connect(ui->Button7, &QPushButton::clicked, this, &TForm47::Button7Click);
     connect(&engine_.queue().model(), &project::SettingsList::listchanged, this,
             &TForm47::refreshstatus);
-    // The end call: the start button comes back when the last worker has ended.
+    // The end call: the start button comes back when the last worker has ended, and the pause
+    // goes with nothing left to pause.
     connect(&engine_, &MassDownloadEngine::finished, this, [this] {
-        ui->Button1->setEnabled(true);
+        showrunning(false);
         refreshstatus();
     });
-    ui->Button1->setEnabled(!engine_.busy());
+    showrunning(engine_.busy());
     refreshstatus();
 }
 
@@ -108,7 +109,13 @@ void TForm47::Button1Click()
     o.threads = downloadthreadcount(ui->Edit2->text());
     o.rename = ui->CheckBox1->isChecked();
     o.mirror = ui->CheckBox2->isChecked();
-    if (engine_.start(o) > 0) ui->Button1->setEnabled(false);
+    if (engine_.start(o) > 0) showrunning(true);
+}
+
+void TForm47::showrunning(bool running)
+{
+    ui->Button1->setEnabled(!running);
+    ui->Button5->setEnabled(running);
 }
 
 void TForm47::Button5Click()

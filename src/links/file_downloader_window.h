@@ -51,6 +51,8 @@ protected:
 
 private:
     void refreshstatus();
+    // "начать загрузку" while nothing runs, "приостановить" while a download runs.
+    void showrunning(bool running);
     void focuschanged(QWidget* old, QWidget* now);
 
     LinkToolsContext c_;

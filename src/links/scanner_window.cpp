@@ -642,7 +642,7 @@ void TForm48::N13Click()
 void TForm48::N12Click()
 {
     const QString path = c_.messages.getsavefilename(
-        QString(), QString(), QStringLiteral("текстовые файлы (*.txt);;все файлы (*.*)"));
+        QString(), QString(), QStringLiteral("текстовые файлы (*.txt);;все файлы (*)"));
     if (path.isEmpty()) return;
     const QString file = QFileInfo(path).suffix().isEmpty() ? path + QStringLiteral(".txt") : path;
     if (!writesidelines(file, engine_.foundsorted()))

@@ -229,7 +229,7 @@ void TForm46::insertmacro(QTreeWidgetItem* node, widgets::CodeEdit* target, bool
         // The dialog may change the current folder; relative paths elsewhere rely on it.
         const QString folder = QDir::currentPath();
         const QString file = messages_.getopenfilename(
-            QString(), folder, QStringLiteral("txt файлы (*.txt);;все файлы (*.*)"));
+            QString(), folder, QStringLiteral("txt файлы (*.txt);;все файлы (*)"));
         QDir::setCurrent(folder);
         if (file.isEmpty()) return;
         target->replaceselection(macrotext(*macro, QDir::toNativeSeparators(file)));

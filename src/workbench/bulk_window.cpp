@@ -110,6 +110,7 @@ TForm17::TForm17(project::SettingsStore& store, WorkbenchProject& project,
     // The tree: its own view of the project, copied when the window is shown.
     model_ = new QStandardItemModel(this);
     ui->tw2->setModel(model_);
+    model_->setHorizontalHeaderLabels({QStringLiteral("рубрики и документы")});
     ui->tw2->setHeaderHidden(true);
     ui->tw2->setSelectionMode(QAbstractItemView::ExtendedSelection);
     ui->tw2->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -226,6 +227,8 @@ void TForm17::showEvent(QShowEvent* event)
 void TForm17::copytree()
 {
     model_->clear();
+    // The hidden header's name, which a screen reader reads (the clear took it).
+    model_->setHorizontalHeaderLabels({QStringLiteral("рубрики и документы")});
     std::vector<QStandardItem*> items(size_t(project_.nodecount()), nullptr);
     QHash<int, QStandardItem*> byid;
     for (int i = 0; i < project_.nodecount(); ++i) {

@@ -101,6 +101,13 @@ int DocumentTreeModel::columnCount(const QModelIndex&) const
     return 1;
 }
 
+QVariant DocumentTreeModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && section == 0 && role == Qt::DisplayRole)
+        return QStringLiteral("рубрики и документы");
+    return QAbstractItemModel::headerData(section, orientation, role);
+}
+
 QVariant DocumentTreeModel::data(const QModelIndex& index, int role) const
 {
     const int id = idof(index);

@@ -314,7 +314,7 @@ void TForm28::saveproc()
                                                "заблокирован!\n\rВыбрать другой файл?")))
             return;
         const QString chosen = messages_.getsavefilename(
-            QString(), path, format + QStringLiteral(" файлы|*.") + format);
+            QString(), path, format + QStringLiteral(" файлы (*.") + format + u')');
         if (chosen.isEmpty()) return;
         // The locked file stays; the picture goes to the chosen name.
         const QString target = savetargetpath(chosen, format);

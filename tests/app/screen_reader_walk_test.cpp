@@ -28,11 +28,14 @@
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QHeaderView>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -90,6 +93,39 @@ void expectreached(const test::AccessibleWalk& walk, QWidget* page)
     }
 }
 
+// The boundary editor's five encoding boxes are check boxes that the window itself keeps to one
+// choice; three of them are drawn round, and a reader hears all five as check boxes.
+bool encodingboxofboundaryeditor(const QObject* box)
+{
+    const QWidget* window = qobject_cast<const QWidget*>(box)->window();
+    if (window->objectName() != u"TForm5") return false;
+    for (const char* name : {"RadioButton1", "RadioButton2", "RadioButton3"})
+        if (box->objectName() == QLatin1String(name)) return true;
+    return false;
+}
+
+// What the walk heard a reader say: a tree's header (read though it is hidden) names its column
+// in Russian, never by the column's number; a round button is said to be a radio button and a
+// square one a check box, so that what is said agrees with what is drawn.
+void expectsaid(const test::AccessibleWalk& walk)
+{
+    for (const test::HeardHeader& header : walk.headers) {
+        auto* tree = qobject_cast<QTreeView*>(header.view);
+        if (!tree || header.role != QAccessible::ColumnHeader) continue;
+        EXPECT_TRUE(test::russianname(header.name))
+            << nameof(tree) << "'s column is called \"" << header.name.toStdString() << '"';
+    }
+    for (auto it = walk.roles.begin(); it != walk.roles.end(); ++it) {
+        QObject* o = it.key();
+        if (qobject_cast<QRadioButton*>(o) && !encodingboxofboundaryeditor(o))
+            EXPECT_EQ(it.value(), QAccessible::RadioButton)
+                << nameof(static_cast<QWidget*>(o)) << " is said to be another kind of control";
+        else if (qobject_cast<QCheckBox*>(o))
+            EXPECT_EQ(it.value(), QAccessible::CheckBox)
+                << nameof(static_cast<QWidget*>(o)) << " is said to be another kind of control";
+    }
+}
+
 // The windows that show a web page, walked in an executable of their own (it takes turns with
 // the other browser tests); the others are walked side by side.
 bool browserwindow(const char* name)
@@ -121,7 +157,8 @@ protected:
 
 } // namespace
 
-// The window, its pages never shown, then each page as it shows, then the whole program.
+// The window, its pages never shown, then each page as it shows, then the whole program; what is
+// said of its trees' headers and its round and square buttons.
 TEST_P(ScreenReaderWalk, EveryObjectOfTheWindowReadsBeforeAndAfterItsPagesShow)
 {
     const char* name = GetParam();
@@ -161,6 +198,7 @@ TEST_P(ScreenReaderWalk, EveryObjectOfTheWindowReadsBeforeAndAfterItsPagesShow)
     EXPECT_GT(before.objects, 1);
     EXPECT_FALSE(before.cut) << "the walk stops at " << before.objects << " objects";
     for (QWidget* page : hidden) expectreached(before, page);
+    expectsaid(before);
 
     // Each page as it shows, then the window with its first pages back.
     for (QTabWidget* tabs : tabwidgets(window)) {
@@ -176,6 +214,7 @@ TEST_P(ScreenReaderWalk, EveryObjectOfTheWindowReadsBeforeAndAfterItsPagesShow)
     QApplication::processEvents();
     const test::AccessibleWalk after = test::readaccessible(window);
     for (QWidget* page : hidden) expectreached(after, page);
+    expectsaid(after);
 
     // A window that starts the browser engine belongs with the browser windows, which take
     // turns with the other browser tests.

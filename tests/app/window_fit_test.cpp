@@ -1,8 +1,9 @@
 // The windows as a user on a 1366 × 768 screen meets them: each opened through its opener at its
 // initial size fits the screen (the maximised ones report it), the keyboard reaches every
-// control, Esc closes what it should, every input has a name a screen reader can say, and a
-// modal window blocks the other top-level windows of the program. This executable's offscreen
-// screen is 1366 × 768.
+// control, Esc closes what it should, every input has a name a screen reader can say, no two
+// buttons of a place say one name for two commands, every file dialog names its files in
+// Russian, and a modal window blocks the other top-level windows of the program. This
+// executable's offscreen screen is 1366 × 768.
 
 #include "app/authorization_window.h"
 #include "app/every_window.h"
@@ -11,6 +12,7 @@
 #include "app/session.h"
 #include "documents/workbench_project.h"
 #include "engine/result_codes.h"
+#include "links/scanner_window.h"
 #include "setup/browser_window.h"
 #include "setup/preview_window.h"
 #include "support/fake_messages.h"
@@ -28,7 +30,10 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDialog>
+#include <QGroupBox>
 #include <QLineEdit>
+#include <QMap>
+#include <QMenu>
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
@@ -40,7 +45,10 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeView>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <algorithm>
 #include <functional>
@@ -640,4 +648,220 @@ TEST_F(WindowFit, AModalWindowBlocksTheOtherTopLevelWindows)
     modal.close();
     click();
     EXPECT_EQ(clicks, 2);
+}
+
+// The site window's macro buttons show their macro, which a reader would spell out sign by sign:
+// each says what it puts in the template instead, the three custom code blocks by their number.
+TEST_F(WindowFit, TheSiteWindowsMacroButtonsSayWhatTheyPutIn)
+{
+    checknames(
+        {
+            {"TForm31", "Button3", u"мета теги"},
+            {"TForm31", "Button4", u"меню сайта"},
+            {"TForm31", "Button5", u"контент (статьи, анонсы, карта сайта)"},
+            {"TForm31", "Button6", u"вставка произвольного кода 1"},
+            {"TForm31", "Button7", u"вставка произвольного кода 2"},
+            {"TForm31", "Button8", u"вставка произвольного кода 3"},
+            {"TForm31", "Button11", u"заголовок"},
+            {"TForm31", "Button12", u"описание"},
+            {"TForm31", "Button14", u"метки"},
+            {"TForm31", "Button10", u"вставка строки из указанного файла (вставка только в посты)"},
+        },
+        [](QWidget* control) { return control; });
+}
+
+// Buttons that show at the same time in the same place of a window (the window itself, a page
+// of its tabs or a titled group, which a reader names as the focus enters it) never say the same
+// name for different commands: a reader could not tell them apart. Each page of each tab widget
+// is looked at in turn. Buttons of one command (a tool bar's button and a menu's item of the
+// same action) may share a name.
+TEST_F(WindowFit, NoTwoButtonsOfAPlaceSayTheSameNameForDifferentCommands)
+{
+    const auto placeof = [](QWidget* control, QWidget* window) -> QWidget* {
+        for (QWidget* p = control->parentWidget(); p && p != window; p = p->parentWidget()) {
+            if (auto* group = qobject_cast<QGroupBox*>(p);
+                group && !group->title().trimmed().isEmpty())
+                return p;
+            if (p->parentWidget() && qobject_cast<QTabWidget*>(p->parentWidget()->parentWidget()))
+                return p;
+        }
+        return window;
+    };
+    const auto command = [](QAbstractButton* button) -> QObject* {
+        auto* tool = qobject_cast<QToolButton*>(button);
+        return tool && tool->defaultAction() ? static_cast<QObject*>(tool->defaultAction())
+                                             : static_cast<QObject*>(button);
+    };
+    const auto check = [&](QWidget* w) {
+        QMap<std::pair<QWidget*, QString>, QList<QAbstractButton*>> said;
+        for (QAbstractButton* button : w->findChildren<QAbstractButton*>()) {
+            if (button->window() != w || !button->isVisible()) continue;
+            if (!qobject_cast<QPushButton*>(button) && !qobject_cast<QToolButton*>(button))
+                continue;
+            // The parts of Qt's own controls (a tab bar's arrows, a tool bar's overflow).
+            if (button->objectName().startsWith(u"qt_") ||
+                qobject_cast<QTabBar*>(button->parentWidget()))
+                continue;
+            said[{placeof(button, w), test::accessiblename(button)}] << button;
+        }
+        for (auto it = said.begin(); it != said.end(); ++it) {
+            const QList<QAbstractButton*>& buttons = it.value();
+            for (QAbstractButton* other : buttons.mid(1))
+                EXPECT_EQ(command(other), command(buttons.first()))
+                    << buttons.first()->objectName().toStdString() << " and "
+                    << other->objectName().toStdString() << " both say \""
+                    << it.key().second.toStdString() << '"';
+        }
+    };
+    eachwindow([&](const test::WindowCase&, QWidget* w) {
+        check(w);
+        for (QTabWidget* tabs : w->findChildren<QTabWidget*>()) {
+            if (tabs->window() != w || !tabs->isVisible()) continue;
+            const int shown = tabs->currentIndex();
+            for (int i = 0; i < tabs->count(); ++i) {
+                if (!tabs->isTabEnabled(i) || !tabs->isTabVisible(i)) continue;
+                SCOPED_TRACE(tabs->tabText(i).toStdString());
+                tabs->setCurrentIndex(i);
+                QApplication::processEvents();
+                check(w);
+            }
+            tabs->setCurrentIndex(shown);
+        }
+    });
+}
+
+// Every file dialog of the program names its files in Russian, in the words of the program's
+// own dialogs: each is opened through its command (the scripted dialog answers Cancel) and the
+// filter it was given is read. Where the program gives none, the dialog shows Qt's own, which
+// reads "Все файлы (*)" in the program.
+TEST_F(WindowFit, EveryFileDialogNamesItsFilesInRussian)
+{
+    documents::WorkbenchProject& project = session->workbenchproject();
+    const int group = project.addgroup(QStringLiteral("группа"));
+    const auto press = [](const char* name) {
+        return [name](QWidget* w) {
+            if (auto* button = w->findChild<QAbstractButton*>(QString::fromLatin1(name)))
+                button->click();
+            else if (auto* action = w->findChild<QAction*>(QString::fromLatin1(name)))
+                action->trigger();
+            else
+                ADD_FAILURE() << name << " is not in the window";
+        };
+    };
+    // The link list's own menu (the macro menu has items of the same names).
+    const auto listmenu = [](const char* name) {
+        return [name](QWidget* w) {
+            auto* menu = w->findChild<QMenu*>(QStringLiteral("PopupMenu2"));
+            QAction* item = nullptr;
+            for (QAction* a : menu->actions())
+                if (a->objectName() == QLatin1String(name)) item = a;
+            ASSERT_TRUE(item) << name;
+            item->trigger();
+        };
+    };
+    const QString project_files = QStringLiteral("Файл проекта программы (hvp) (*.hvp)");
+    const QString txt_or_all = QStringLiteral("txt файлы (*.txt);;все файлы (*)");
+    const QString workbench_project =
+        QStringLiteral("Файлы проекта обработки и импорта контента (*.ccp)");
+    const struct {
+        const char* window;
+        const char* command;
+        std::function<void(QWidget*)> open;
+        QString filter;
+    } rows[] = {
+        {"TForm1", "загрузить проект", press("N47"), project_files},
+        {"TForm1", "сохранить проект", press("N35"), project_files},
+        {"TForm1", "загрузить проект от старой версии", press("Harvella1"), project_files},
+        {"TForm1", "список ссылок: сохранить в файл", listmenu("N23"),
+         QStringLiteral("txt (*.txt)")},
+        {"TForm1", "список ссылок: загрузить из файла",
+         [](QWidget* w) {
+             for (QAction* a : w->findChildren<QAction*>(QStringLiteral("N7")))
+                 if (a->isEnabled()) a->trigger();
+         },
+         QStringLiteral("Все файлы (*)")},
+        {"TForm1", "файл ссылок", press("Button6"), QStringLiteral("txt (*.txt)")},
+        {"TForm1", "файл загруженных ссылок", press("Button50"), QString()},
+        {"TForm74", "добавить файлы проектов", press("Button1"), project_files},
+        {"TForm12", "добавить файлы используя диалог системы", press("ToolButton1"),
+         QStringLiteral("htm и html файлы (*.htm *.html);;txt файлы (*.txt);;php файлы (*.php);;"
+                        "все файлы (*)")},
+        {"TForm12", "загрузить проект",
+         [&](QWidget* w) {
+             fake->answeryes();
+             press("ToolButton5")(w);
+         },
+         workbench_project},
+        {"TForm12", "сохранить проект", press("ToolButton6"), workbench_project},
+        {"TForm12", "новый файл",
+         [&](QWidget* w) {
+             static_cast<workbench::TForm12*>(w)->selectnode(group);
+             press("N4")(w);
+         },
+         QStringLiteral("htm файлы (*.htm)")},
+        {"TForm17", "файл для вставки", press("Button24"), QString()},
+        {"TForm15", "путь сохранения (Wordpress)", press("Button3"),
+         QStringLiteral("xml файлы (*.xml)")},
+        {"TForm15", "путь сохранения (Zebrum Lite)",
+         [&](QWidget* w) {
+             w->findChild<QComboBox*>(QStringLiteral("ComboBox1"))
+                 ->setCurrentText(QStringLiteral("Zebrum Lite"));
+             press("Button3")(w);
+         },
+         QStringLiteral("txt файлы (*.txt)")},
+        {"TForm15", "путь сохранения файла по шаблону", press("Button10"), QString()},
+        {"TForm15", "загрузить проект шаблона", press("Button12"),
+         QStringLiteral("hve файлы (*.hve)")},
+        {"TForm15", "сохранить проект шаблона", press("Button11"),
+         QStringLiteral("hve файлы (*.hve)")},
+        {"TForm44", "загрузить проект", press("Button1"), QStringLiteral("hve файлы (*.hve)")},
+        {"TForm44", "сохранить проект", press("Button2"), QStringLiteral("hve файлы (*.hve)")},
+        {"TForm44", "<FILE>", press("Button13"), txt_or_all},
+        {"TForm31", "<FILE>", press("Button10"), txt_or_all},
+        {"TForm46", "<FILE=>",
+         [](QWidget* w) {
+             auto* tree = w->findChild<QTreeWidget*>(QStringLiteral("TW_46_1"));
+             for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+                 if ((*it)->data(0, Qt::UserRole).toInt() != 102) continue;
+                 // Enter on the macro, as a double click does.
+                 tree->setCurrentItem(*it);
+                 tree->setFocus();
+                 QTest::keyClick(tree, Qt::Key_Return);
+                 return;
+             }
+             ADD_FAILURE() << "the tree has no <FILE=> macro";
+         },
+         txt_or_all},
+        {"TForm48", "найденные ссылки: сохранить в файл",
+         [](QWidget* w) { static_cast<links::TForm48*>(w)->N12Click(); },
+         QStringLiteral("текстовые файлы (*.txt);;все файлы (*)")},
+        {"TForm78", "загрузить CSV файл", press("ToolButton1"),
+         QStringLiteral("CSV файлы (*.csv)")},
+        {"TForm78", "сохранить CSV файл как...", press("ToolButton3"),
+         QStringLiteral("CSV файлы (*.csv)")},
+        {"TForm78", "выполнить слияние двух CSV файлов", press("ToolButton5"),
+         QStringLiteral("CSV файлы (*.csv)")},
+    };
+    const auto listed = [&](const test::WindowCase& c) {
+        return std::any_of(std::begin(rows), std::end(rows),
+                           [&](const auto& r) { return qstrcmp(r.window, c.window) == 0; });
+    };
+    eachwindow(listed, [&](const test::WindowCase& c, QWidget* w) {
+        for (const auto& r : rows) {
+            if (qstrcmp(r.window, c.window) != 0) continue;
+            SCOPED_TRACE(r.command);
+            fake->clear();
+            r.open(w);
+            QApplication::processEvents();
+            QString filter = QStringLiteral("(no dialog)");
+            for (const platform::FakeMessages::Call& call : fake->calls())
+                if (call.kind == u"open" || call.kind == u"save") filter = call.filter;
+            EXPECT_EQ(filter, r.filter);
+            for (const QString& files : filter.split(QStringLiteral(";;"), Qt::SkipEmptyParts)) {
+                const QString name = files.left(files.lastIndexOf(QStringLiteral(" (")));
+                EXPECT_TRUE(test::russianname(name)) << '"' << name.toStdString() << '"';
+            }
+        }
+        fake->clear();
+    });
 }

@@ -21,6 +21,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 
 #include <functional>
 
@@ -193,6 +196,44 @@ TEST_F(ImportExportWindow, CountsTargetsAndFieldChecks)
 
     QTest::keyClick(&form, Qt::Key_Escape);
     EXPECT_TRUE(hv::test::waituntil([&] { return !form.isVisible(); }));
+}
+
+// "UTF-8", the only encoding offered, is a radio button alone in its group: drawn round, said
+// to be a radio button that is chosen, and chosen it stays, by a click or by Space.
+TEST_F(ImportExportWindow, UTF8IsTheOnlyEncodingAndStaysChosen)
+{
+    exporting::TForm15& form = openexport();
+    QRadioButton* utf8 = form.ui->RadioButton1;
+    ASSERT_TRUE(utf8->isVisible());
+    EXPECT_EQ(utf8->text(), QStringLiteral("UTF-8"));
+    QAccessibleInterface* said = QAccessible::queryAccessibleInterface(utf8);
+    ASSERT_TRUE(said);
+    const auto chosen = [&] {
+        return utf8->isChecked() && said->role() == QAccessible::RadioButton &&
+               said->state().checkable && said->state().checked;
+    };
+    EXPECT_TRUE(chosen());
+    // On the round mark: the middle of a button stretched by its row may lie past its text.
+    const auto click = [](QRadioButton* button) {
+        QStyleOptionButton option;
+        option.initFrom(button);
+        QTest::mouseClick(button, Qt::LeftButton, {},
+                          button->style()
+                              ->subElementRect(QStyle::SE_RadioButtonIndicator, &option, button)
+                              .center());
+    };
+    click(utf8);
+    EXPECT_TRUE(chosen()) << "a click takes the only encoding away";
+    utf8->setFocus();
+    QTest::keyClick(utf8, Qt::Key_Space);
+    EXPECT_TRUE(chosen()) << "Space takes the only encoding away";
+    // The other choices of the window are not tied to it.
+    click(form.ui->RadioButton5);
+    click(form.ui->RadioButton3);
+    EXPECT_TRUE(chosen());
+    EXPECT_TRUE(form.ui->RadioButton5->isChecked());
+    EXPECT_TRUE(form.ui->RadioButton3->isChecked());
+    form.close();
 }
 
 TEST_F(ImportExportWindow, ExportWritesTheOpenDocumentsEditAndShowsTheFile)

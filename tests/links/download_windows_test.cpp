@@ -109,6 +109,7 @@ protected:
             },
             ms);
         EXPECT_FALSE(early) << "the start button came back while a worker ran";
+        if (ended) EXPECT_FALSE(ui.Button5->isEnabled()) << "the pause stays with nothing to pause";
         return ended;
     }
 };
@@ -223,6 +224,53 @@ TEST_F(FileDownloaderWindow, PauseKeepsTheRestAndTheNextStartContinues)
     ASSERT_TRUE(waitend());
     EXPECT_EQ(filesbelow(save()).size(), 16);
     EXPECT_EQ(ui.ListBox1->model()->rowCount(), 0);
+}
+
+// "приостановить" is there only while a download runs: off with nothing started (a list
+// waiting included), on from the start until the last worker has ended, after a pause as after
+// the end of the list; a window made while downloads run offers it at once.
+TEST_F(FileDownloaderWindow, ThePauseIsOnOnlyWhileADownloadRuns)
+{
+    EXPECT_FALSE(ui.Button5->isEnabled());
+    // Files whose answers never end: the downloads run until they are paused.
+    QStringList endless;
+    for (int i = 0; i < 3; ++i) {
+        const QString path = QStringLiteral("/endless/%1.bin").arg(i);
+        Route r = Route::text(QByteArray(4096, 'x'), "application/octet-stream");
+        r.headonly = true;
+        r.dripafter = 100;
+        server.route(path.toUtf8(), r);
+        endless << server.url(path);
+    }
+    engine.queue().append(endless);
+    EXPECT_FALSE(ui.Button5->isEnabled()) << "a list waiting is no download running";
+    ui.Edit1->setText(save());
+    ui.Edit2->setText(QStringLiteral("2"));
+    QTest::mouseClick(ui.Button1, Qt::LeftButton);
+    ASSERT_TRUE(engine.busy());
+    EXPECT_TRUE(ui.Button5->isEnabled());
+    {
+        TForm47 second{tools.context(), engine};
+        EXPECT_TRUE(second.ui->Button5->isEnabled());
+        EXPECT_FALSE(second.ui->Button1->isEnabled());
+    }
+    QTest::mouseClick(ui.Button5, Qt::LeftButton);
+    ASSERT_TRUE(waitend());
+    EXPECT_FALSE(ui.Button5->isEnabled());
+    EXPECT_EQ(engine.queue().lines(), endless);
+
+    // Started again over files that end, it runs to the end of the list.
+    engine.queue().clear();
+    engine.queue().append(urlsof(server, routedelayed(server, QStringLiteral("/w/%1.bin"), 3,
+                                                      "application/octet-stream", 0)));
+    QTest::mouseClick(ui.Button1, Qt::LeftButton);
+    ASSERT_TRUE(waitend());
+    EXPECT_EQ(engine.queue().count(), 0);
+    EXPECT_FALSE(ui.Button5->isEnabled());
+    // A start over an empty list ends at once.
+    QTest::mouseClick(ui.Button1, Qt::LeftButton);
+    ASSERT_TRUE(waitend());
+    EXPECT_FALSE(ui.Button5->isEnabled());
 }
 
 TEST_F(FileDownloaderWindow, ListCommands)

@@ -38,8 +38,12 @@ public:
         seen_.insert(a);
         ++walk.objects;
         if (!a->isValid()) return;
-        if (QObject* o = a->object()) walk.reached.insert(o);
+        if (QObject* o = a->object()) {
+            walk.reached.insert(o);
+            walk.roles.insert(o, a->role());
+        }
         readown(a);
+        readheader(a);
         readtext(as<QAccessibleTextInterface>(a, QAccessible::TextInterface));
         readvalue(as<QAccessibleValueInterface>(a, QAccessible::ValueInterface));
         readactions(as<QAccessibleActionInterface>(a, QAccessible::ActionInterface));
@@ -72,6 +76,15 @@ private:
         a->focusChild();
         // What lies under the pointer in its middle, as a reader following the mouse asks.
         if (r.isValid()) a->childAt(r.center().x(), r.center().y());
+    }
+
+    // A header cell: what it says, and whose header it is.
+    HV_WALK_CALLS void readheader(QAccessibleInterface* a)
+    {
+        const QAccessible::Role role = a->role();
+        if (role != QAccessible::ColumnHeader && role != QAccessible::RowHeader) return;
+        QAccessibleInterface* view = a->parent();
+        walk.headers.append({view ? view->object() : nullptr, role, a->text(QAccessible::Name)});
     }
 
     HV_WALK_CALLS static void readtext(QAccessibleTextInterface* t)

@@ -5,10 +5,12 @@
 // cells), then its children, down to the last. Nothing is changed on the way: no action is done,
 // no text set, no selection made.
 
+#include <QAccessible>
+#include <QHash>
 #include <QList>
 #include <QSet>
+#include <QString>
 
-class QAccessibleInterface;
 class QObject;
 
 namespace hv::test {
@@ -23,10 +25,22 @@ struct AccessibleWalkBounds {
     int objects = 20000;
 };
 
+// A header cell of a list, table or tree as the walk read it.
+struct HeardHeader {
+    // The view the header belongs to.
+    QObject* view = nullptr;
+    QAccessible::Role role = QAccessible::NoRole;
+    QString name;
+};
+
 struct AccessibleWalk {
     int objects = 0;
     // The objects whose interface the walk read (a table's cells stand for their view).
     QSet<QObject*> reached;
+    // What each of them is said to be.
+    QHash<QObject*, QAccessible::Role> roles;
+    // The header cells read, those of a hidden header too.
+    QList<HeardHeader> headers;
     // The walk stopped at its bound of objects.
     bool cut = false;
 };

@@ -3,7 +3,7 @@
 namespace hv::platform {
 
 void FakeMessages::record(const QString& kind, const QString& text, const QString& caption,
-                          OpenPurpose purpose)
+                          OpenPurpose purpose, const QString& filter)
 {
     std::lock_guard lock(mutex_);
     Call call;
@@ -11,6 +11,7 @@ void FakeMessages::record(const QString& kind, const QString& text, const QStrin
     call.text = text;
     call.caption = caption;
     call.purpose = purpose;
+    call.filter = filter;
     calls_.push_back(call);
 }
 
@@ -51,7 +52,7 @@ std::optional<QString> FakeMessages::asktext(const QString& prompt, const QStrin
 QStringList FakeMessages::getopenfilenames(const QString& caption, const QString& folder,
                                            const QString& filter)
 {
-    record(QStringLiteral("open"), caption, folder);
+    record(QStringLiteral("open"), caption, folder, OpenPurpose::command, filter);
     std::lock_guard lock(mutex_);
     if (fileanswers_.empty()) return {};
     QStringList a = fileanswers_.front();
@@ -69,7 +70,7 @@ QString FakeMessages::getopenfilename(const QString& caption, const QString& fol
 QString FakeMessages::getsavefilename(const QString& caption, const QString& suggested,
                                       const QString& filter)
 {
-    record(QStringLiteral("save"), caption, suggested);
+    record(QStringLiteral("save"), caption, suggested, OpenPurpose::command, filter);
     std::lock_guard lock(mutex_);
     if (fileanswers_.empty()) return {};
     QStringList a = fileanswers_.front();

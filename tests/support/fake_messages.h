@@ -19,6 +19,8 @@ public:
         QString caption;
         // Of the calls that hand a target to the desktop ("shellopen", "showinfolder").
         OpenPurpose purpose = OpenPurpose::command;
+        // Of the file dialogs ("open", "save"): the filter they were given.
+        QString filter;
     };
 
     void showmessage(const QString& text) override;
@@ -54,7 +56,7 @@ public:
 
 private:
     void record(const QString& kind, const QString& text, const QString& caption = QString(),
-                OpenPurpose purpose = OpenPurpose::command);
+                OpenPurpose purpose = OpenPurpose::command, const QString& filter = QString());
     mutable std::mutex mutex_;
     std::deque<Call> calls_;
     std::deque<Answer> answers_;

@@ -1,5 +1,6 @@
 // The program's file dialogs: Qt's own dialog shows sizes, folder types and dates through the
-// default locale (Russian), not the system locale Qt's model would use.
+// default locale (Russian), not the system locale Qt's model would use, and its file types in
+// Russian.
 
 #include "support/temp_dir.h"
 #include "support/test_support.h"
@@ -7,6 +8,9 @@
 #include "widgets/file_dialogs.h"
 
 #include <QAbstractItemModel>
+#include <QAccessible>
+#include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QGuiApplication>
@@ -14,6 +18,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 
 TEST(FileDialogs, SizesFolderTypesAndDatesAreRussian)
@@ -49,6 +54,47 @@ TEST(FileDialogs, SizesFolderTypesAndDatesAreRussian)
     for (const QStringList& columns : rows)
         EXPECT_TRUE(date.match(columns[3]).hasMatch()) << columns[3].toStdString();
     dialog.close();
+}
+
+// What the dialog offers under "file type", as a reader says it: the names the program gives,
+// and where a command gives none, Qt's own "all files" in Russian. The dialog is read while it is
+// open and then cancelled.
+TEST(FileDialogs, TheFileTypesReadInRussian)
+{
+    hv::test::TempDir dir;
+    const struct {
+        QString filter;
+        QStringList offered;
+    } rows[] = {
+        {QString(), {QStringLiteral("Все файлы (*)")}},
+        {QStringLiteral("txt файлы (*.txt);;все файлы (*)"),
+         {QStringLiteral("txt файлы (*.txt)"), QStringLiteral("все файлы (*)")}},
+        {QStringLiteral("Файл проекта программы (hvp) (*.hvp)"),
+         {QStringLiteral("Файл проекта программы (hvp) (*.hvp)")}},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.filter.toStdString());
+        QStringList offered;
+        bool read = false;
+        QTimer reader;
+        reader.setInterval(20);
+        QObject::connect(&reader, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog) return;
+            if (auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))) {
+                for (int i = 0; i < types->count(); ++i) offered << types->itemText(i);
+                QAccessibleInterface* said = QAccessible::queryAccessibleInterface(types);
+                EXPECT_TRUE(said && said->text(QAccessible::Name) == offered.value(0));
+            }
+            read = true;
+            dialog->reject();
+        });
+        reader.start();
+        EXPECT_TRUE(hv::widgets::openfilename(nullptr, QString(), dir.path(), r.filter).isEmpty());
+        reader.stop();
+        EXPECT_TRUE(read) << "the dialog was never read";
+        EXPECT_EQ(offered, r.offered);
+    }
 }
 
 // For a look at the dialog on a real display: with HV_SCREENSHOT_DIR set, the program's open

@@ -168,6 +168,11 @@ TEST_F(PictureEditor, AFileThatCannotBeWrittenAsksForAnotherName)
     EXPECT_EQ(messages.texts(QStringLiteral("question")),
               QStringList{u(u"Не удалось записать файл, доступ к файлу заблокирован!\n\rВыбрать "
                             u"другой файл?")});
+    // The dialog offers files of the format, named in Russian.
+    QStringList filters;
+    for (const auto& call : messages.calls())
+        if (call.kind == u"save") filters << call.filter;
+    EXPECT_EQ(filters, QStringList{u(u"png файлы (*.png)")});
     EXPECT_EQ(form().entries(), QStringList{other});
     EXPECT_EQ(QImageReader(other).size(), QSize(30, 20));
     // Saved as jpg the name differs from the file's: no question, only the failure.
