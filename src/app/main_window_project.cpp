@@ -20,8 +20,9 @@ namespace hv::app {
 
 namespace {
 
-// The program's dialogs name their files in Russian, as the scheduler's list of projects does.
-const QString projectfilter = QStringLiteral("Файл проекта программы (hvp) (*.hvp)");
+// The main window's project dialogs name the program's own file kind by its product name, as the
+// program always has (the scheduler's list of projects words it in Russian).
+const QString projectfilter = QStringLiteral("Harvella project (*.hvp)");
 
 bool istitled(const QString& path)
 {

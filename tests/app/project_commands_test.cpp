@@ -157,7 +157,7 @@ TEST_F(ProjectCommands, OpenLoadsTheFileAndCtrlSWritesBackWithoutADialog)
     trigger("N47");
     EXPECT_EQ(QDir::currentPath(), startfolder);
     EXPECT_EQ(fake->calls().back().kind, QStringLiteral("open"));
-    EXPECT_EQ(fake->filters.last(), QStringLiteral("Файл проекта программы (hvp) (*.hvp)"));
+    EXPECT_EQ(fake->filters.last(), QStringLiteral("Harvella project (*.hvp)"));
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Harvella II (") + p + u')');
     EXPECT_EQ(form->current_project_path(), p);
     EXPECT_EQ(form->last_project_folder(), dir.path());

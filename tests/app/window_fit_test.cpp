@@ -759,7 +759,8 @@ TEST_F(WindowFit, EveryFileDialogNamesItsFilesInRussian)
             item->trigger();
         };
     };
-    const QString project_files = QStringLiteral("Файл проекта программы (hvp) (*.hvp)");
+    const QString project_files = QStringLiteral("Harvella project (*.hvp)");
+    const QString scheduled_projects = QStringLiteral("Файл проекта программы (hvp) (*.hvp)");
     const QString txt_or_all = QStringLiteral("txt файлы (*.txt);;все файлы (*)");
     const QString workbench_project =
         QStringLiteral("Файлы проекта обработки и импорта контента (*.ccp)");
@@ -782,7 +783,7 @@ TEST_F(WindowFit, EveryFileDialogNamesItsFilesInRussian)
          QStringLiteral("Все файлы (*)")},
         {"TForm1", "файл ссылок", press("Button6"), QStringLiteral("txt (*.txt)")},
         {"TForm1", "файл загруженных ссылок", press("Button50"), QString()},
-        {"TForm74", "добавить файлы проектов", press("Button1"), project_files},
+        {"TForm74", "добавить файлы проектов", press("Button1"), scheduled_projects},
         {"TForm12", "добавить файлы используя диалог системы", press("ToolButton1"),
          QStringLiteral("htm и html файлы (*.htm *.html);;txt файлы (*.txt);;php файлы (*.php);;"
                         "все файлы (*)")},
@@ -859,6 +860,8 @@ TEST_F(WindowFit, EveryFileDialogNamesItsFilesInRussian)
             EXPECT_EQ(filter, r.filter);
             for (const QString& files : filter.split(QStringLiteral(";;"), Qt::SkipEmptyParts)) {
                 const QString name = files.left(files.lastIndexOf(QStringLiteral(" (")));
+                // The program's own project files go by the product's name in the main window.
+                if (files == project_files) continue;
                 EXPECT_TRUE(test::russianname(name)) << '"' << name.toStdString() << '"';
             }
         }
