@@ -15,18 +15,14 @@ namespace hv::test {
 inline QStringList shuffledfoldernames()
 {
     return {
-        QStringLiteral("0start"),       QStringLiteral("ab"),
-        QStringLiteral("Apple"),        QStringLiteral("apple"),
-        QStringLiteral("article_1"),    QStringLiteral("article_100"),
-        QStringLiteral("article_21"),   QStringLiteral("article_22"),
-        QStringLiteral("article_25"),   QStringLiteral("Article_3"),
-        QStringLiteral("article_32"),   QStringLiteral("article_4"),
-        QStringLiteral("a_b"),          QStringLiteral("Banana"),
-        QStringLiteral("Mid/a10"),      QStringLiteral("Mid/a9"),
-        QStringLiteral("Mid/A_"),       QStringLiteral("sub/c"),
-        QStringLiteral("sub/deeper/x"), QStringLiteral("Zebra"),
-        QStringLiteral("_under"),       QString::fromUtf8("ёж"),
-        QString::fromUtf8("Ёлка"),      QString::fromUtf8("арбуз"),
+        QStringLiteral("0start"),       QStringLiteral("ab"),         QStringLiteral("Apple"),
+        QStringLiteral("apple"),        QStringLiteral("article_1"),  QStringLiteral("article_100"),
+        QStringLiteral("article_21"),   QStringLiteral("article_22"), QStringLiteral("article_25"),
+        QStringLiteral("Article_3"),    QStringLiteral("article_32"), QStringLiteral("article_4"),
+        QStringLiteral("a_b"),          QStringLiteral("Banana"),     QStringLiteral("Mid/a10"),
+        QStringLiteral("Mid/a9"),       QStringLiteral("Mid/A_"),     QStringLiteral("sub/c"),
+        QStringLiteral("sub/deeper/x"), QStringLiteral("Zebra"),      QStringLiteral("_under"),
+        QString::fromUtf8("ёж"),        QString::fromUtf8("Ёлка"),    QString::fromUtf8("арбуз"),
         QString::fromUtf8("Яблоко"),
     };
 }
