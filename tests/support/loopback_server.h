@@ -2,7 +2,8 @@
 // A small HTTP(S) server on 127.0.0.1 and an ephemeral port, on threads of its own, for tests
 // that need real requests: fixed answers, status codes, redirects, delays, dropped
 // connections, cookies, gzip, an echo of what arrived, answers that stall after their head,
-// connections left unaccepted, and a record of every request.
+// connections left unaccepted, and a record of every request that a test can wait to be
+// complete.
 
 #include <QByteArray>
 #include <QList>
@@ -83,6 +84,19 @@ public:
     void holdaccepts(bool hold);
     // The connections waiting in that queue now.
     int waitingconnections() const;
+
+    // Waits until the server has read everything it was given: every connection it accepted
+    // has been read to the end of its request (or closed, or given up after five silent
+    // seconds), and, unless accepts are held, no connection waits to be accepted, whether the
+    // system has completed it (the client's connect() returned) or still finishes its
+    // handshake. A request whose connection the system had begun before the call is then in
+    // requests(); only a client that has not reached the server yet can add one later. While
+    // accepts are held the connections in the queue stay unread and are not waited for:
+    // waitingconnections() counts them. False when `timeoutms` pass first.
+    bool waitidle(int timeoutms = 15000) const;
+    // requests() once the server is idle as above; a server that does not become idle in
+    // `timeoutms` fails the test and returns what it has.
+    QList<ReceivedRequest> settledrequests(int timeoutms = 15000) const;
 
 private:
     struct Impl;
