@@ -218,7 +218,7 @@ TEST_F(PictureTest, PreviewStoppedDuringPicturesEndsAtOnce)
     ASSERT_EQ(host.previews.size(), 1u);
     EXPECT_TRUE(host.previews[0].stopped);
     EXPECT_TRUE(engine->report().lines().isEmpty());
-    EXPECT_EQ(server.requests().size(), 2);
+    EXPECT_EQ(server.settledrequests().size(), 2);
     EXPECT_FALSE(host.steps.contains(QStringLiteral("загрузка изображений 2/2")));
 }
 

@@ -560,7 +560,7 @@ TEST_F(EngineTest, StopEndsTheRunAfterTheItemInProgress)
     ASSERT_TRUE(waitforend(before));
     settle();
 
-    EXPECT_EQ(server.requests().size(), 3);
+    EXPECT_EQ(server.settledrequests().size(), 3);
     const QStringList report = engine->report().lines();
     ASSERT_EQ(report.size(), 2);
     EXPECT_EQ(splitreportline(report[1]).address, list[1]);
@@ -627,7 +627,7 @@ TEST_F(EngineTest, StopEndsAPauseAtOnce)
     engine->stop();
     ASSERT_TRUE(waitforend(before, 10000));
     settle();
-    ASSERT_EQ(server.requests().size(), 1);
+    ASSERT_EQ(server.settledrequests().size(), 1);
     // One page was loaded; the item the other worker held in its pause and those waiting their
     // turn went back to the list in their order. Which of the first two workers passes the
     // pacing gate first is up to the scheduler.
