@@ -200,7 +200,7 @@ TEST_F(PictureTest, PreviewStoppedDuringPicturesEndsAtOnce)
 {
     LoopbackServer server;
     Route slow = picture("a");
-    slow.delayms = 2000;
+    slow.delayms = 60000;
     server.route("/a.png", slow);
     server.route("/b.png", picture("b"));
     server.route("/p", Route::text("<img src=\"/a.png\"><img src=\"/b.png\">"));

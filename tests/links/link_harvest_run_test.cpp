@@ -19,10 +19,7 @@
 #include <QFile>
 #include <QTimer>
 
-#include <atomic>
-#include <chrono>
 #include <memory>
-#include <thread>
 
 using namespace hv;
 using hv::test::LoopbackServer;
@@ -321,20 +318,14 @@ TEST_F(LinkRunTest, OnlyTheProcessedEntryIsDeleted)
         {"the entry removed by the user", [](project::SettingsList& l) { l.removeat(0); }, {b}},
         {"the list cleared", [](project::SettingsList& l) { l.clear(); }, {}},
     };
-    // The change comes once the server has the request, and the answer waits for it.
-    std::atomic<bool> changed = false;
-    server.route("/slow", [&] {
-        Route r = Route::text("<a href=\"/x\">");
-        r.before = [&] {
-            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-            while (!changed && std::chrono::steady_clock::now() < until)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        };
-        return r;
-    }());
     for (const auto& c : cases) {
+        // The change comes once the server has the request; the answer waits for it.
+        test::HeldAnswers held;
+        Route r = Route::text("<a href=\"/x\">");
+        r.before = held.hook();
+        server.route("/slow", r);
         list().setitems({slow, b});
-        changed = false;
+        bool changed = false;
         const auto asked = server.requests().size();
         QTimer watch;
         watch.setInterval(5);
@@ -342,6 +333,7 @@ TEST_F(LinkRunTest, OnlyTheProcessedEntryIsDeleted)
             if (changed || server.requests().size() == asked) return;
             c.change(list());
             changed = true;
+            held.release();
         });
         watch.start();
         QStringList after;

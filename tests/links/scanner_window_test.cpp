@@ -38,10 +38,6 @@
 
 #include <signal.h>
 
-#include <atomic>
-#include <chrono>
-#include <thread>
-
 using namespace hv;
 using hv::links::TForm48;
 using hv::test::LoopbackServer;
@@ -415,19 +411,14 @@ TEST(ScannerWindow, LiveSettingsReachTheRunningScan)
     Scanner s;
     // The second page answers once the settings are typed: the third, which links to the
     // excluded one, cannot come before.
-    std::atomic<bool> typed{false};
+    test::HeldAnswers typing;
     LoopbackServer server;
     for (int i = 0; i < 6; ++i) {
         QByteArray body;
         if (i + 1 < 6) body = "<a href=\"/c" + QByteArray::number(i + 1) + ".html\">next</a>";
         Route r = Route::text(body);
         r.delayms = 150;
-        if (i == 1)
-            r.before = [&typed] {
-                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-                while (!typed && std::chrono::steady_clock::now() < until)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            };
+        if (i == 1) r.before = typing.hook();
         server.route("/c" + QByteArray::number(i) + ".html", r);
     }
     s.store.settext(u"TForm48.Edit1", server.url(QStringLiteral("/c0.html")));
@@ -441,7 +432,7 @@ TEST(ScannerWindow, LiveSettingsReachTheRunningScan)
     auto* memo1 = s.window->findChild<QPlainTextEdit*>(QStringLiteral("Memo1"));
     memo1->setPlainText(QStringLiteral("/c3.html"));
     QTest::mouseClick(s.window->findChild<QCheckBox*>(QStringLiteral("CheckBox6")), Qt::LeftButton);
-    typed = true;
+    typing.release();
     links::ScanSettings running = s.engine.settings();
     EXPECT_TRUE(running.exclude);
     EXPECT_EQ(running.exclusions, QStringList{QStringLiteral("/c3.html")});
@@ -644,7 +635,7 @@ TEST(ScannerWindow, SpeedPanelAndResumeAfterThePause)
     LoopbackServer server;
     server.route("/a.html", Route::text("<a href=\"/slow.html\">s</a>"));
     Route slow = Route::text("<p>slow</p>");
-    slow.delayms = 2500;
+    slow.delayms = 60000;
     server.route("/slow.html", slow);
     s.store.settext(u"TForm48.Edit1", server.url(QStringLiteral("/a.html")));
     s.window->show();

@@ -582,6 +582,37 @@ QByteArray LoopbackServer::certificatepem()
     return serveridentity().pem;
 }
 
+struct HeldAnswers::State {
+    std::mutex mutex;
+    std::condition_variable released;
+    bool free = false;
+};
+
+HeldAnswers::HeldAnswers() : state_(std::make_shared<State>()) {}
+
+HeldAnswers::~HeldAnswers()
+{
+    release();
+}
+
+std::function<void()> HeldAnswers::hook() const
+{
+    // The state outlives the test's object: a worker still held when it goes is let go.
+    return [state = state_] {
+        std::unique_lock lock(state->mutex);
+        state->released.wait_for(lock, std::chrono::seconds(20), [&] { return state->free; });
+    };
+}
+
+void HeldAnswers::release()
+{
+    {
+        std::lock_guard lock(state_->mutex);
+        state_->free = true;
+    }
+    state_->released.notify_all();
+}
+
 QStringList routedelayed(LoopbackServer& server, const QString& pattern, int count,
                          const QByteArray& type, int delayms)
 {

@@ -103,6 +103,24 @@ private:
     std::unique_ptr<Impl> d_;
 };
 
+// Holds the answers of the routes it is given to (Route::before = held.hook()) until the test
+// lets them go, so that what the test does while a client waits happens while it waits, however
+// slow the machine. Twenty seconds at most; let go when it goes.
+class HeldAnswers {
+public:
+    HeldAnswers();
+    ~HeldAnswers();
+    HeldAnswers(const HeldAnswers&) = delete;
+    HeldAnswers& operator=(const HeldAnswers&) = delete;
+
+    std::function<void()> hook() const;
+    void release();
+
+private:
+    struct State;
+    std::shared_ptr<State> state_;
+};
+
 // `count` routes at `pattern` ("%1" standing for 0 to count-1), each answering "x" of `type`
 // after `delayms`: their paths, in order.
 QStringList routedelayed(LoopbackServer& server, const QString& pattern, int count,
