@@ -206,7 +206,7 @@ TEST_F(Authorization, AnEmptyAddressOpensABlankPage)
     EXPECT_TRUE(loaded.first().at(0).toBool());
     EXPECT_EQ(window.browser()->url(), QUrl(QStringLiteral("about:blank")));
     EXPECT_TRUE(messages->texts(QStringLiteral("message")).isEmpty());
-    EXPECT_TRUE(server.requests().isEmpty());
+    EXPECT_TRUE(server.settledrequests().isEmpty());
 }
 
 // "авторизация/cookies" of the main window: the selected link, the first when none is.

@@ -706,7 +706,7 @@ TEST(BanNotice, RestartsTheRunThatStoppedOnAFailedPage)
             // A restart would have begun within the last tick: the start is reported at once.
             EXPECT_EQ(starts, 1);
             EXPECT_EQ(ends, 1);
-            EXPECT_EQ(server.requests().size(), failed);
+            EXPECT_EQ(server.settledrequests().size(), failed);
             EXPECT_EQ(f.links.items(), QStringList{page});
             continue;
         }

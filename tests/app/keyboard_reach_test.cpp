@@ -402,7 +402,7 @@ TEST_F(KeyboardReach, ARunStartsPausesAndPreviewsByKeys)
 
     // The same by the tool bar: its start button, then along to its pause button.
     links.setitems({server.url(QStringLiteral("/slow"))});
-    const qsizetype before = server.requests().size();
+    const qsizetype before = server.settledrequests().size();
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_NO_FATAL_FAILURE(step({test::KeyStep::button, "ToolBar1", "ToolButton2"}));
     ASSERT_TRUE(test::waituntil([&] { return running() && server.requests().size() > before; }));

@@ -195,7 +195,7 @@ TEST_F(MainWindowFunctionWindows, BanNoticeRestartsTheRunThroughTheStartButton)
             // A restart would have begun within the last tick: the start is reported at once.
             EXPECT_EQ(starts, 1);
             EXPECT_EQ(ends, 1);
-            EXPECT_EQ(server.requests().size(), failed);
+            EXPECT_EQ(server.settledrequests().size(), failed);
             EXPECT_EQ(links().items(), QStringList{page});
         }
         ASSERT_TRUE(waituntil([&] { return session->canstartrun(); }));

@@ -372,7 +372,7 @@ TEST_F(MainWindowTest, PauseAndTheRefusedStart)
 
     ASSERT_TRUE(waituntil([&] { return session->canstartrun(); }));
     // No item was started after the pause; the two pages it cut short are back in the list.
-    EXPECT_EQ(int(server.requests().size()), requests);
+    EXPECT_EQ(int(server.settledrequests().size()), requests);
     EXPECT_EQ(links().count(), 6);
     ASSERT_TRUE(waitidle());
     // After the last worker the start works again.

@@ -327,7 +327,7 @@ TEST_F(SchedulerWindow, AnIntervalCountsDownOnTheButtonAndStartsTheNextPassOnThe
     // A pass started by a tick would hold the engine from that moment, before any request.
     EXPECT_TRUE(session.canstartrun());
     QCoreApplication::processEvents();
-    EXPECT_EQ(server.requests().size(), 2);
+    EXPECT_EQ(server.settledrequests().size(), 2);
 }
 
 TEST_F(SchedulerWindow, StoppingDuringARunLetsItFinishAndLoadsNoFurtherProject)

@@ -186,7 +186,7 @@ TEST_F(UpdateCentre, PlainHttpAndUntrustedCertificatesAreRefused)
         EXPECT_EQ(window.ui->Memo1->toPlainText(),
                   QStringLiteral("не удалось загрузить лог изменений..."));
         EXPECT_FALSE(window.ui->Button3->isEnabled());
-        EXPECT_TRUE(plain.requests().isEmpty());
+        EXPECT_TRUE(plain.settledrequests().isEmpty());
         setendpoints(server);
     }
     {
@@ -225,7 +225,7 @@ TEST_F(UpdateCentre, PlainHttpAndUntrustedCertificatesAreRefused)
         EXPECT_TRUE(messages->texts(QStringLiteral("showinfolder")).isEmpty());
         setendpoints(server);
     }
-    EXPECT_TRUE(plain.requests().isEmpty());
+    EXPECT_TRUE(plain.settledrequests().isEmpty());
 }
 
 TEST_F(UpdateCentre, FolderAndSiteCommands)

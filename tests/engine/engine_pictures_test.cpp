@@ -200,7 +200,7 @@ TEST_F(PictureTest, PreviewStoppedDuringPicturesEndsAtOnce)
 {
     LoopbackServer server;
     Route slow = picture("a");
-    slow.delayms = 2000;
+    slow.delayms = 60000;
     server.route("/a.png", slow);
     server.route("/b.png", picture("b"));
     server.route("/p", Route::text("<img src=\"/a.png\"><img src=\"/b.png\">"));
@@ -218,7 +218,7 @@ TEST_F(PictureTest, PreviewStoppedDuringPicturesEndsAtOnce)
     ASSERT_EQ(host.previews.size(), 1u);
     EXPECT_TRUE(host.previews[0].stopped);
     EXPECT_TRUE(engine->report().lines().isEmpty());
-    EXPECT_EQ(server.requests().size(), 2);
+    EXPECT_EQ(server.settledrequests().size(), 2);
     EXPECT_FALSE(host.steps.contains(QStringLiteral("загрузка изображений 2/2")));
 }
 

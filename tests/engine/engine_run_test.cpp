@@ -113,7 +113,8 @@ TEST_F(EngineTest, NoticesReachTheMainThreadInOrderAndWhileAWorkerWaits)
         const char* name;
         int threads;
         int pages;
-        // The page that answers late (1-based), 0 for none.
+        // The page that answers late (1-based), 0 for none: once the test has seen the lines
+        // before it.
         int slowpage;
     };
     const Case cases[] = {
@@ -123,10 +124,11 @@ TEST_F(EngineTest, NoticesReachTheMainThreadInOrderAndWhileAWorkerWaits)
     for (const Case& t : cases) {
         SCOPED_TRACE(t.name);
         LoopbackServer server;
+        HeldAnswers late;
         QStringList list;
         for (int i = 1; i <= t.pages; ++i) {
             Route route = Route::text("<p>" + QByteArray::number(i));
-            if (i == t.slowpage) route.delayms = 3000;
+            if (i == t.slowpage) route.before = late.hook();
             server.route("/p" + QByteArray::number(i), route);
             list << server.url(QStringLiteral("/p%1").arg(i));
         }
@@ -165,6 +167,7 @@ TEST_F(EngineTest, NoticesReachTheMainThreadInOrderAndWhileAWorkerWaits)
             ASSERT_TRUE(waituntil([&] { return lines.size() >= t.slowpage - 1; }, 20000));
             EXPECT_EQ(lines.size(), t.slowpage - 1);
             EXPECT_EQ(host.ends(), before);
+            late.release();
         }
         ASSERT_TRUE(waitforend(before, 30000));
         settle();
@@ -189,7 +192,7 @@ TEST_F(EngineTest, AnEngineDestroyedWhileItsWorkerWaitsEndsCleanly)
 {
     LoopbackServer server;
     Route slow = Route::text("<p>2");
-    slow.delayms = 500;
+    slow.delayms = 60000;
     server.route("/p1", Route::text("<p>1"));
     server.route("/p2", slow);
     server.route("/p3", Route::text("<p>3"));
@@ -199,7 +202,7 @@ TEST_F(EngineTest, AnEngineDestroyedWhileItsWorkerWaitsEndsCleanly)
     QObject::connect(&engine->report(), &engine::RunReport::lineadded, engine.get(),
                      [&] { ++shown; });
     ASSERT_TRUE(engine->websnew());
-    ASSERT_TRUE(waituntil([&] { return shown >= 1; }, 20000));
+    ASSERT_TRUE(waituntil([&] { return shown >= 1 && server.requests().size() == 2; }, 20000));
     engine.reset();
     settle();
     // No later item began.
@@ -560,7 +563,7 @@ TEST_F(EngineTest, StopEndsTheRunAfterTheItemInProgress)
     ASSERT_TRUE(waitforend(before));
     settle();
 
-    EXPECT_EQ(server.requests().size(), 3);
+    EXPECT_EQ(server.settledrequests().size(), 3);
     const QStringList report = engine->report().lines();
     ASSERT_EQ(report.size(), 2);
     EXPECT_EQ(splitreportline(report[1]).address, list[1]);
@@ -627,7 +630,7 @@ TEST_F(EngineTest, StopEndsAPauseAtOnce)
     engine->stop();
     ASSERT_TRUE(waitforend(before, 10000));
     settle();
-    ASSERT_EQ(server.requests().size(), 1);
+    ASSERT_EQ(server.settledrequests().size(), 1);
     // One page was loaded; the item the other worker held in its pause and those waiting their
     // turn went back to the list in their order. Which of the first two workers passes the
     // pacing gate first is up to the scheduler.

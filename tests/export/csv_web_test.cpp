@@ -133,7 +133,7 @@ TEST(CsvScript, StopAbortsTheRequestInProgress)
     EXPECT_FALSE(bound.hasExpired());
     EXPECT_TRUE(run.stopped);
     EXPECT_EQ(run.failed, 0);
-    EXPECT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(server.settledrequests().size(), 1);
     EXPECT_EQ(table.cell(1, 1), "one");
 }
 

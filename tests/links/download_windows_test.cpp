@@ -530,7 +530,7 @@ TEST_F(ImageSearchWindow, PagesGiveAtMostTheWantedNumberAndNoneForZero)
     const qsizetype before = server.requests().size();
     QTest::mouseClick(ui->Button1, Qt::LeftButton);
     ASSERT_TRUE(waitidle());
-    EXPECT_EQ(server.requests().size(), before);
+    EXPECT_EQ(server.settledrequests().size(), before);
     EXPECT_EQ(ui->ListBox1->model()->rowCount(), 0);
 
     // No query at all.

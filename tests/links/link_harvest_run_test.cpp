@@ -319,23 +319,30 @@ TEST_F(LinkRunTest, OnlyTheProcessedEntryIsDeleted)
         {"the entry removed by the user", [](project::SettingsList& l) { l.removeat(0); }, {b}},
         {"the list cleared", [](project::SettingsList& l) { l.clear(); }, {}},
     };
-    server.route("/slow", [] {
-        Route r = Route::text("<a href=\"/x\">");
-        r.delayms = 300;
-        return r;
-    }());
     for (const auto& c : cases) {
+        // The change comes once the server has the request; the answer waits for it.
+        test::HeldAnswers held;
+        Route r = Route::text("<a href=\"/x\">");
+        r.before = held.hook();
+        server.route("/slow", r);
         list().setitems({slow, b});
         bool changed = false;
+        const auto asked = server.requests().size();
+        QTimer watch;
+        watch.setInterval(5);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (changed || server.requests().size() == asked) return;
+            c.change(list());
+            changed = true;
+            held.release();
+        });
+        watch.start();
         QStringList after;
         host.onprocessevents = [&] {
             if (changed && after.isEmpty() && !host.runlabel.endsWith(slow)) after = list().items();
         };
-        QTimer::singleShot(100, [&] {
-            c.change(list());
-            changed = true;
-        });
         run->links();
+        watch.stop();
         EXPECT_TRUE(changed) << c.name;
         EXPECT_EQ(after, c.after) << c.name;
         EXPECT_FALSE(run->running()) << c.name;
@@ -446,7 +453,7 @@ TEST_F(LinkRunTest, AStopDuringADrippingPageEndsTheRunAtOnce)
     EXPECT_FALSE(run->running());
     EXPECT_EQ(host.downloads().active(), 0);
     EXPECT_EQ(list().items(), entries);
-    EXPECT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(server.settledrequests().size(), 1);
     // The stopped run shows what it collected: nothing.
     EXPECT_EQ(host.collected, QStringList{QString()});
     EXPECT_TRUE(home.exists(QStringLiteral("out/l.txt")));
@@ -529,19 +536,26 @@ TEST_F(LinkRunTest, PreviewOfTheSelectedEntry)
 
 TEST_F(LinkRunTest, AProgramCloseLeavesTheEntryAndTouchesNoWindow)
 {
-    // The close comes during the fetch: the transfer is aborted, the entry stays whole.
+    // The close comes during the fetch, once the server has the request: the transfer is
+    // aborted, the entry stays whole.
     Route slow = Route::text("<a href=\"/x\">");
     slow.delayms = 30000;
     server.route("/slow", slow);
     const QString entry = url("/slow") + QStringLiteral("[PARAM]:v");
     list().setitems({entry});
-    QTimer::singleShot(100, [&] {
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (host.closingnow || server.requests().isEmpty()) return;
         host.closingnow = true;
         run->stop();
         host.downloads().abortall();
     });
+    watch.start();
     const int shown = int(host.progressvalues.size());
     run->links();
+    watch.stop();
+    ASSERT_TRUE(host.closingnow);
     EXPECT_EQ(list().items(), QStringList{entry});
     EXPECT_TRUE(home.exists(QStringLiteral("out/l.txt")));
     EXPECT_TRUE(host.collected.isEmpty());
@@ -553,13 +567,13 @@ TEST_F(LinkRunTest, AProgramCloseLeavesTheEntryAndTouchesNoWindow)
 
     // The close comes while events are handled before a request: none goes out.
     host.closingnow = false;
-    const auto requests = server.requests().size();
+    const auto requests = server.settledrequests().size();
     host.onprocessevents = [&] {
         host.closingnow = true;
         run->stop();
     };
     run->links();
-    EXPECT_EQ(server.requests().size(), requests);
+    EXPECT_EQ(server.settledrequests().size(), requests);
     EXPECT_EQ(list().items(), QStringList{entry});
 }
 

@@ -580,8 +580,8 @@ TEST_F(SitemapLoaderTest, AStopDuringADrippingDownloadEndsTheLoadAtOnce)
     EXPECT_TRUE(panelwhiledripping.startsWith(u(u" загрузка документа ")))
         << panelwhiledripping.toStdString();
     EXPECT_EQ(links().items(), QStringList{"already"});
-    EXPECT_EQ(server.requests().size(), 1); // no retry after a stop
-    EXPECT_EQ(www.requests().size(), 0);
+    EXPECT_EQ(server.settledrequests().size(), 1); // no retry after a stop
+    EXPECT_EQ(www.settledrequests().size(), 0);
     EXPECT_EQ(form->downloads().active(), 0);
     EXPECT_TRUE(panelchild<QPushButton>("Button24")->isEnabled());
     EXPECT_FALSE(window.isVisible());

@@ -409,12 +409,16 @@ TEST(ScannerWindow, TheNoticeStandsForLinksThatStayInTheEngine)
 TEST(ScannerWindow, LiveSettingsReachTheRunningScan)
 {
     Scanner s;
+    // The second page answers once the settings are typed: the third, which links to the
+    // excluded one, cannot come before.
+    test::HeldAnswers typing;
     LoopbackServer server;
     for (int i = 0; i < 6; ++i) {
         QByteArray body;
         if (i + 1 < 6) body = "<a href=\"/c" + QByteArray::number(i + 1) + ".html\">next</a>";
         Route r = Route::text(body);
         r.delayms = 150;
+        if (i == 1) r.before = typing.hook();
         server.route("/c" + QByteArray::number(i) + ".html", r);
     }
     s.store.settext(u"TForm48.Edit1", server.url(QStringLiteral("/c0.html")));
@@ -428,6 +432,7 @@ TEST(ScannerWindow, LiveSettingsReachTheRunningScan)
     auto* memo1 = s.window->findChild<QPlainTextEdit*>(QStringLiteral("Memo1"));
     memo1->setPlainText(QStringLiteral("/c3.html"));
     QTest::mouseClick(s.window->findChild<QCheckBox*>(QStringLiteral("CheckBox6")), Qt::LeftButton);
+    typing.release();
     links::ScanSettings running = s.engine.settings();
     EXPECT_TRUE(running.exclude);
     EXPECT_EQ(running.exclusions, QStringList{QStringLiteral("/c3.html")});
@@ -630,7 +635,7 @@ TEST(ScannerWindow, SpeedPanelAndResumeAfterThePause)
     LoopbackServer server;
     server.route("/a.html", Route::text("<a href=\"/slow.html\">s</a>"));
     Route slow = Route::text("<p>slow</p>");
-    slow.delayms = 2500;
+    slow.delayms = 60000;
     server.route("/slow.html", slow);
     s.store.settext(u"TForm48.Edit1", server.url(QStringLiteral("/a.html")));
     s.window->show();

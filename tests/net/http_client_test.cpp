@@ -507,7 +507,7 @@ TEST_F(HttpClient, StopFlagAbortsATransferAtOnce)
     // A flag already set sends nothing.
     const auto before = server.requests().size();
     EXPECT_TRUE(httprequest(r).stopped);
-    EXPECT_EQ(server.requests().size(), before);
+    EXPECT_EQ(server.settledrequests().size(), before);
 }
 
 TEST_F(HttpClient, AnswerOver64MiBFails)
@@ -572,7 +572,7 @@ TEST(HttpsClient, VerifiedModeTakesOnlyTrustedHttps)
         else
             EXPECT_TRUE(a.body.isEmpty());
     }
-    EXPECT_TRUE(plain.requests().isEmpty());
+    EXPECT_TRUE(plain.settledrequests().isEmpty());
 }
 
 TEST(ProxiedClient, RequestGoesThroughTinyproxy)

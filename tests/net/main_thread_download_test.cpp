@@ -135,7 +135,15 @@ TEST(MainThreadDownload, AbortEndsTheWait)
     test::LoopbackServer server;
     routeslowpage(server);
     MainThreadDownloads downloads;
-    QTimer::singleShot(100, [&downloads] { downloads.abortall(); });
+    // The abort comes while the wait is for the answer: once the server has the request.
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (server.requests().isEmpty()) return;
+        watch.stop();
+        downloads.abortall();
+    });
+    watch.start();
     QElapsedTimer clock;
     clock.start();
     Seen seen;

@@ -208,5 +208,5 @@ TEST_F(ProxyCheck, ACheckerGoingAwayMidCheckStopsItsThreadsAndHearsNothingMore)
     }
     QCoreApplication::processEvents();
     EXPECT_EQ(heard, 0);
-    EXPECT_EQ(slow.requests().size(), 10);
+    EXPECT_EQ(slow.settledrequests().size(), 10);
 }

@@ -271,7 +271,7 @@ TEST_F(BrowserTest, AnEmptyAddressOpensABlankPageWithoutAnError)
         QObject::disconnect(c);
         form.reset();
     }
-    EXPECT_TRUE(server.requests().isEmpty());
+    EXPECT_TRUE(server.settledrequests().isEmpty());
 }
 
 // Esc closes the window wherever its focus is, the page view included, as F6 and F1 do.

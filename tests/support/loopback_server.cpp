@@ -2,6 +2,8 @@
 
 #include <QMap>
 
+#include <gtest/gtest.h>
+
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -12,6 +14,9 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <linux/inet_diag.h>
+#include <linux/netlink.h>
+#include <linux/sock_diag.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -186,6 +191,46 @@ private:
     bool failed_ = false;
 };
 
+// Connections to 127.0.0.1:`port` whose handshake the system has not finished on the server's
+// side: the client's connect() may have returned while the last ACK has yet to be handled, and
+// no poll of the listening socket sees them. Asked of the system's socket table; 0 where that
+// cannot be asked.
+int handshaking(quint16 port)
+{
+    const int fd = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
+    if (fd < 0) return 0;
+    struct {
+        nlmsghdr head;
+        inet_diag_req_v2 request;
+    } ask{};
+    ask.head.nlmsg_len = sizeof ask;
+    ask.head.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+    ask.head.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
+    ask.request.sdiag_family = AF_INET;
+    ask.request.sdiag_protocol = IPPROTO_TCP;
+    ask.request.idiag_states = 1U << TCP_SYN_RECV;
+    int found = 0;
+    if (::send(fd, &ask, sizeof ask, 0) == ssize_t(sizeof ask)) {
+        alignas(nlmsghdr) char buffer[16384];
+        for (bool done = false; !done;) {
+            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+            if (n <= 0) break;
+            int left = int(n);
+            for (auto* h = reinterpret_cast<nlmsghdr*>(buffer); NLMSG_OK(h, left);
+                 h = NLMSG_NEXT(h, left)) {
+                if (h->nlmsg_type == NLMSG_DONE || h->nlmsg_type == NLMSG_ERROR) {
+                    done = true;
+                    break;
+                }
+                const auto* socket = static_cast<const inet_diag_msg*>(NLMSG_DATA(h));
+                if (ntohs(socket->id.idiag_sport) == port) ++found;
+            }
+        }
+    }
+    ::close(fd);
+    return found;
+}
+
 bool readrequest(Connection& c, ReceivedRequest& r)
 {
     QByteArray data;
@@ -267,6 +312,10 @@ struct LoopbackServer::Impl {
 
     mutable std::mutex mutex;
     std::condition_variable stopped;
+    // Accepted connections whose request has not been read to its end (under mutex), and the
+    // signal that it went down.
+    int unread = 0;
+    mutable std::condition_variable readone;
     QMap<QByteArray, Route> routes;
     QList<ReceivedRequest> received;
     std::vector<std::thread> workers;
@@ -287,6 +336,19 @@ struct LoopbackServer::Impl {
         finished.clear();
     }
 
+    // Under mutex: nothing accepted waits to be read and, unless accepts are held, nothing
+    // waits to be accepted.
+    bool idle() const
+    {
+        if (unread > 0) return false;
+        if (held) return true;
+        // Handshakes before the queue: one that completes after this look is in the queue at
+        // the next, and the queue only empties under the lock this thread holds.
+        if (handshaking(port) > 0) return false;
+        pollfd p{listenfd, POLLIN, 0};
+        return ::poll(&p, 1, 0) == 0;
+    }
+
     void acceptloop()
     {
         while (!stopping) {
@@ -299,16 +361,16 @@ struct LoopbackServer::Impl {
                 }
             }
             if (poll(p, 2, 1000) <= 0 || !(p[0].revents & POLLIN)) continue;
-            {
-                std::lock_guard lock(mutex);
-                if (held) continue;
-            }
-            const int fd = ::accept(listenfd, nullptr, nullptr);
+            // Taken from the queue and counted under one lock (the listening socket does not
+            // block), so that a waiter sees each connection either waiting or unread.
+            std::lock_guard lock(mutex);
+            if (held || stopping) continue;
+            const int fd = ::accept4(listenfd, nullptr, nullptr, SOCK_CLOEXEC);
             if (fd < 0) continue;
+            ++unread;
             const qint64 acceptedms = std::chrono::duration_cast<std::chrono::milliseconds>(
                                           std::chrono::steady_clock::now().time_since_epoch())
                                           .count();
-            std::lock_guard lock(mutex);
             reapfinished();
             workers.emplace_back([this, fd, acceptedms] {
                 serve(fd, acceptedms);
@@ -321,13 +383,15 @@ struct LoopbackServer::Impl {
     void serve(int fd, qint64 acceptedms)
     {
         Connection c(fd, tls, stopping);
-        if (c.failed()) return;
         ReceivedRequest request;
         request.receivedms = acceptedms;
-        if (!readrequest(c, request)) return;
+        const bool read = !c.failed() && readrequest(c, request);
         Route route;
         {
             std::lock_guard lock(mutex);
+            --unread;
+            readone.notify_all();
+            if (!read) return;
             received.append(request);
             const QByteArray path =
                 request.target.left(request.target.indexOf('?') < 0 ? request.target.size()
@@ -408,7 +472,7 @@ LoopbackServer::LoopbackServer(Scheme scheme) : d_(std::make_unique<Impl>())
 {
     d_->tls = scheme == Scheme::Https;
     if (d_->tls) servercontext();
-    d_->listenfd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    d_->listenfd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (::pipe2(d_->wake, O_CLOEXEC) != 0) throw std::runtime_error("loopback server pipe");
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
@@ -474,6 +538,26 @@ ReceivedRequest LoopbackServer::lastrequest() const
     return d_->received.isEmpty() ? ReceivedRequest() : d_->received.last();
 }
 
+bool LoopbackServer::waitidle(int timeoutms) const
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutms);
+    std::unique_lock lock(d_->mutex);
+    while (!d_->idle()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        // The queue and the handshakes change without a word to this thread: look again soon.
+        d_->readone.wait_for(lock, std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+QList<ReceivedRequest> LoopbackServer::settledrequests(int timeoutms) const
+{
+    if (!waitidle(timeoutms))
+        ADD_FAILURE() << "the loopback server at port " << d_->port
+                      << " still has connections to read after " << timeoutms << " ms";
+    return requests();
+}
+
 void LoopbackServer::holdaccepts(bool hold)
 {
     {
@@ -496,6 +580,37 @@ int LoopbackServer::waitingconnections() const
 QByteArray LoopbackServer::certificatepem()
 {
     return serveridentity().pem;
+}
+
+struct HeldAnswers::State {
+    std::mutex mutex;
+    std::condition_variable released;
+    bool free = false;
+};
+
+HeldAnswers::HeldAnswers() : state_(std::make_shared<State>()) {}
+
+HeldAnswers::~HeldAnswers()
+{
+    release();
+}
+
+std::function<void()> HeldAnswers::hook() const
+{
+    // The state outlives the test's object: a worker still held when it goes is let go.
+    return [state = state_] {
+        std::unique_lock lock(state->mutex);
+        state->released.wait_for(lock, std::chrono::seconds(20), [&] { return state->free; });
+    };
+}
+
+void HeldAnswers::release()
+{
+    {
+        std::lock_guard lock(state_->mutex);
+        state_->free = true;
+    }
+    state_->released.notify_all();
 }
 
 QStringList routedelayed(LoopbackServer& server, const QString& pattern, int count,

@@ -2,7 +2,8 @@
 // A small HTTP(S) server on 127.0.0.1 and an ephemeral port, on threads of its own, for tests
 // that need real requests: fixed answers, status codes, redirects, delays, dropped
 // connections, cookies, gzip, an echo of what arrived, answers that stall after their head,
-// connections left unaccepted, and a record of every request.
+// connections left unaccepted, and a record of every request that a test can wait to be
+// complete.
 
 #include <QByteArray>
 #include <QList>
@@ -84,9 +85,40 @@ public:
     // The connections waiting in that queue now.
     int waitingconnections() const;
 
+    // Waits until the server has read everything it was given: every connection it accepted
+    // has been read to the end of its request (or closed, or given up after five silent
+    // seconds), and, unless accepts are held, no connection waits to be accepted, whether the
+    // system has completed it (the client's connect() returned) or still finishes its
+    // handshake. A request whose connection the system had begun before the call is then in
+    // requests(); only a client that has not reached the server yet can add one later. While
+    // accepts are held the connections in the queue stay unread and are not waited for:
+    // waitingconnections() counts them. False when `timeoutms` pass first.
+    bool waitidle(int timeoutms = 15000) const;
+    // requests() once the server is idle as above; a server that does not become idle in
+    // `timeoutms` fails the test and returns what it has.
+    QList<ReceivedRequest> settledrequests(int timeoutms = 15000) const;
+
 private:
     struct Impl;
     std::unique_ptr<Impl> d_;
+};
+
+// Holds the answers of the routes it is given to (Route::before = held.hook()) until the test
+// lets them go, so that what the test does while a client waits happens while it waits, however
+// slow the machine. Twenty seconds at most; let go when it goes.
+class HeldAnswers {
+public:
+    HeldAnswers();
+    ~HeldAnswers();
+    HeldAnswers(const HeldAnswers&) = delete;
+    HeldAnswers& operator=(const HeldAnswers&) = delete;
+
+    std::function<void()> hook() const;
+    void release();
+
+private:
+    struct State;
+    std::shared_ptr<State> state_;
 };
 
 // `count` routes at `pattern` ("%1" standing for 0 to count-1), each answering "x" of `type`

@@ -16,6 +16,7 @@
 #include <QFrame>
 #include <QImageReader>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -269,7 +270,9 @@ TEST_F(PictureEditor, HandlesFollowTheMouseOverTheWholeViewAndReturn)
     // While the mouse stays over the view the handles stay where it put them.
     pointat({350, 250});
     EXPECT_TRUE(hv::test::waituntil([&] { return shows(350, 250); }, 5000));
-    QTest::qWait(300);
+    // Three turns of the timer that returns them while the mouse is away.
+    QSignalSpy turns(&form().Timer3, &QTimer::timeout);
+    EXPECT_TRUE(hv::test::waituntil([&] { return turns.count() >= 3; }, 5000));
     EXPECT_TRUE(shows(350, 250));
     // Away from the view (over the ruler corner) they return to the target size...
     pointat({-5, -5});
