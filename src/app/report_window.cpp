@@ -36,8 +36,21 @@ int ReportModel::columnCount(const QModelIndex& parent) const
 
 QVariant ReportModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= lines_.size() || role != Qt::DisplayRole)
-        return QVariant();
+    if (!index.isValid() || index.row() >= lines_.size()) return QVariant();
+    if (role != Qt::DisplayRole) {
+        if (index.column() != statuscolumn ||
+            (role != Qt::ToolTipRole && role != missingpicturesrole && role != missingfilesrole))
+            return QVariant();
+        const engine::ReportLineParts parts = engine::splitreportline(lines_.at(index.row()));
+        if (role == missingpicturesrole) return parts.missingpictures;
+        if (role == missingfilesrole) return parts.missingfiles;
+        QStringList tip;
+        if (!parts.missingpictures.isEmpty())
+            tip << QStringLiteral("не загружены изображения:") << parts.missingpictures;
+        if (!parts.missingfiles.isEmpty())
+            tip << QStringLiteral("не загружены файлы:") << parts.missingfiles;
+        return tip.isEmpty() ? QVariant() : QVariant(tip.join(u'\n'));
+    }
     if (index.column() == numbercolumn) return QString::number(index.row() + 1);
     const engine::ReportLineParts parts = engine::splitreportline(lines_.at(index.row()));
     switch (index.column()) {
@@ -80,7 +93,8 @@ void ReportModel::clear()
     endRemoveRows();
 }
 
-ReportCell ReportDelegate::cell(int column, const QString& raw)
+ReportCell ReportDelegate::cell(int column, const QString& raw, const QStringList& missingpictures,
+                                const QStringList& missingfiles)
 {
     if (column == ReportModel::statuscolumn) {
         // Only the whole status text is a code: "01" or a path stays as it is.
@@ -90,6 +104,16 @@ ReportCell ReportDelegate::cell(int column, const QString& raw)
             const QString message = engine::resultmessage(code);
             if (!message.isEmpty()) return {message, true};
         }
+        // The count goes first: a path is often wider than the column.
+        QStringList missing;
+        if (!missingpictures.isEmpty())
+            missing << QStringLiteral("изображений: ") + QString::number(missingpictures.size());
+        if (!missingfiles.isEmpty())
+            missing << QStringLiteral("файлов: ") + QString::number(missingfiles.size());
+        if (!missing.isEmpty())
+            return {QStringLiteral("не загружено ") + missing.join(QStringLiteral(", ")) +
+                        QStringLiteral(" — ") + raw,
+                    true};
     }
     if (column == ReportModel::proxycolumn && raw.isEmpty())
         return {QStringLiteral("прокси не используется"), false};
@@ -99,7 +123,9 @@ ReportCell ReportDelegate::cell(int column, const QString& raw)
 void ReportDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
 {
     QStyledItemDelegate::initStyleOption(option, index);
-    const ReportCell c = cell(index.column(), index.data().toString());
+    const ReportCell c = cell(index.column(), index.data().toString(),
+                              index.data(ReportModel::missingpicturesrole).toStringList(),
+                              index.data(ReportModel::missingfilesrole).toStringList());
     option->text = c.text;
     if (c.red) {
         option->palette.setColor(QPalette::Text, Qt::red);
@@ -315,6 +341,9 @@ void TForm70::N7Click()
         line.replace(QLatin1String("{1}"), QLatin1String(";"));
         line.replace(QLatin1String("{2}"), QLatin1String(";"));
         line.replace(QLatin1String("{3}"), QLatin1String(";"));
+        // The missing pictures and files of a document that lacks some.
+        line.replace(QLatin1String("{4}"), QLatin1String(";"));
+        line.replace(QLatin1String("{5}"), QLatin1String(";"));
         out.append(line);
     }
     QApplication::clipboard()->setText(joinlines(out));

@@ -31,11 +31,13 @@ class Messages;
 namespace hv::app {
 
 // The report lines as a table: number, address, status, user agent, proxy. Rows are only ever
-// added at the end or all removed at once.
+// added at the end or all removed at once. The status cell also gives, under its own roles, the
+// addresses of the pictures and files its document lacks, and names them in its tool tip.
 class ReportModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     enum Column { numbercolumn, addresscolumn, statuscolumn, useragentcolumn, proxycolumn };
+    enum Role { missingpicturesrole = Qt::UserRole, missingfilesrole };
 
     using QAbstractTableModel::QAbstractTableModel;
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -52,8 +54,9 @@ private:
     QStringList lines_;
 };
 
-// What one cell shows: a result code's message in red, the missing proxy as words, anything
-// else as it stands.
+// What one cell shows: a result code's message in red, a saved document that lacks pictures or
+// files as their count before its path in red, the missing proxy as words, anything else as it
+// stands.
 struct ReportCell {
     QString text;
     bool red = false;
@@ -63,8 +66,10 @@ class ReportDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
-    // The cell of a column for the raw text the model holds there.
-    static ReportCell cell(int column, const QString& raw);
+    // The cell of a column for the raw text the model holds there, and for the status the
+    // addresses of the pictures and files its document lacks.
+    static ReportCell cell(int column, const QString& raw, const QStringList& missingpictures = {},
+                           const QStringList& missingfiles = {});
 
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;

@@ -7,6 +7,7 @@
 #include "project/reset_defaults.h"
 #include "project/settings_list.h"
 #include "project/store_listeners.h"
+#include "text/files/temporary_files.h"
 
 #include <QDeadlineTimer>
 
@@ -46,6 +47,9 @@ Session::Session(const QString& programfolder, std::shared_ptr<platform::Message
       autoproject_(store_, programfolder_ + QLatin1String(autoprojectfile))
 {
     if (!messages_) qFatal("Session: no message service given");
+    // A write the program was killed in (a scanner backup, a settings file) left its hidden
+    // temporary file in the program folder; only those of processes that are gone are removed.
+    removedeadleftovers(programfolder_);
     project::installstorelisteners(store_, project::RequestTargets{&requests_, &useragents_});
     engine_ = std::make_unique<engine::ContentEngine>(
         store_, host_, engine::RunServices{&requests_, &useragents_, &proxies_}, *messages_, this);

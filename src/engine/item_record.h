@@ -72,6 +72,10 @@ struct ItemRecord {
     bool picturesbroken = false;
     bool picturesdropped = false;
     bool pictureshandled = false;
+    // The addresses of the pictures and of the files ("<DOWNLOADFILE>") that could not be
+    // fetched or written: the report line names them.
+    QStringList missingpictures;
+    QStringList missingfiles;
     // What routines leave about this document.
     DocumentValues document;
     // The line number of the file-line macros for this document.

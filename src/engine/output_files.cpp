@@ -229,6 +229,8 @@ void nameoutput(ItemContext& c)
     if (!folder.endsWith(u'/')) folder += u'/';
     folder += it.docsubfolder;
     if (!QFileInfo(folder).isDir()) ensurefolder(folder);
+    // What a killed run left half-written there goes before this run's first document.
+    run.context.clearleftovers(folder);
 
     std::unique_lock lock(run.context.thread_lock);
     if (s.recent_file_names.size() > 1000) s.recent_file_names.remove(0, 500);

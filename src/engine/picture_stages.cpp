@@ -15,6 +15,7 @@
 #include "text/core/transliteration.h"
 #include "text/files/file_helpers.h"
 #include "text/files/output_writers.h"
+#include "text/files/temporary_files.h"
 #include "text/html/html_tag_extraction.h"
 #include "text/macros/user_marks.h"
 #include "text/url/url_encoding.h"
@@ -25,14 +26,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <functional>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include <fcntl.h>
-#include <stdlib.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace hv::engine {
@@ -121,8 +121,8 @@ void choosename(Run& run, ItemRecord& it, Picture& p, const QString& picturename
     // once while the others wait for the lock.
     enum class Taken { created, exists, failed };
     const auto take = [](const QString& candidate) {
-        const int fd = ::open(QFile::encodeName(candidate).constData(),
-                              O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd = filecalls().open.load()(QFile::encodeName(candidate).constData(),
+                                               O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
             ::close(fd);
             return Taken::created;
@@ -150,9 +150,11 @@ void choosename(Run& run, ItemRecord& it, Picture& p, const QString& picturename
 }
 
 // A picture whose name is kept, on its way to the disk. It is fetched into a file of the picture
-// folder that has no name (or, where the file system cannot make one, a hidden name no picture
-// is given) and is named only once it is whole, when its bytes can decide which name that is.
-// A picture that gets no name leaves nothing behind, even when the program is killed.
+// folder that has no name (or, where the disk cannot make one, a hidden name of the program's
+// own that no picture is given, ".picture-" + process id + "-" + serial) and is named only once
+// it is whole, when its bytes can decide which name that is. A picture that gets no name leaves
+// nothing behind; a hidden file a killed process left is removed by the next run that writes
+// into the folder (RunContext::clearleftovers).
 class PictureFile {
 public:
     explicit PictureFile(const QString& folder) : folder_(QFile::encodeName(folder)) {}
@@ -162,19 +164,10 @@ public:
 
     bool open()
     {
-#if defined(Q_OS_LINUX) && defined(O_TMPFILE)
-        // An unnamed file is given its name through /proc; without /proc it could never be.
-        static const bool canname = ::access("/proc/self/fd", X_OK) == 0;
-        if (canname) {
-            fd_ = ::open(folder_.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-            if (fd_ >= 0) return true;
-        }
-#endif
-        QByteArray hidden = folder_ + "/.picture-XXXXXX";
-        fd_ = ::mkostemp(hidden.data(), O_CLOEXEC);
-        if (fd_ < 0) return false;
-        hidden_ = hidden;
-        return true;
+        fd_ = openunnamed(folder_, O_RDWR, 0600);
+        if (fd_ >= 0) return true;
+        fd_ = createowntemporary(folder_, picturekind, O_RDWR, hidden_);
+        return fd_ >= 0;
     }
     bool write(QByteArrayView bytes)
     {
@@ -191,15 +184,9 @@ public:
         return true;
     }
     // The picture holds something; it can be read by others (a web server), not only by its
-    // owner as a temporary file.
-    bool finish()
-    {
-        return size_ > 0 && ::fchmod(fd_, 0644) == 0;
-    }
-    qint64 size() const
-    {
-        return size_;
-    }
+    // owner as a temporary file, where the disk holds modes at all.
+    bool finish() { return size_ > 0 && setfilemode(fd_, 0644); }
+    qint64 size() const { return size_; }
 
     enum class Named { named, taken, failed };
     // Gives the picture the name unless something stands there: a link never replaces, so a
@@ -207,21 +194,37 @@ public:
     Named nameas(const QString& target)
     {
         const QByteArray to = QFile::encodeName(target);
-        const QByteArray from =
-            hidden_.isEmpty() ? QByteArray("/proc/self/fd/") + QByteArray::number(fd_) : hidden_;
-        if (::linkat(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(),
-                     hidden_.isEmpty() ? AT_SYMLINK_FOLLOW : 0) == 0) {
+        if (hidden_.isEmpty()) {
+            char self[32];
+            std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd_);
+            if (linkfile(AT_FDCWD, self, to.constData(), AT_SYMLINK_FOLLOW) == 0) {
+                discard();
+                return Named::named;
+            }
+            if (errno == EEXIST) return Named::taken;
+            if (!linkunsupported(errno)) return Named::failed;
+            // A disk with unnamed files but no links to them: the picture moves into a hidden
+            // file with a name.
+            fd_ = nameunnamedcopy(fd_, folder_, picturekind, hidden_);
+            if (fd_ < 0 || !setfilemode(fd_, 0644)) return Named::failed;
+        }
+        // A hidden file is whole and goes by its name from here on; its close is looked at, as
+        // a network file system may report a failed write only there.
+        if (fd_ >= 0 && ::close(fd_) != 0) {
+            fd_ = -1;
+            return Named::failed;
+        }
+        fd_ = -1;
+        if (linkfile(AT_FDCWD, hidden_.constData(), to.constData(), 0) == 0) {
             discard();
             return Named::named;
         }
         if (errno == EEXIST) return Named::taken;
-        // A hidden file on a file system without hard links: the look and the rename are two
-        // steps, so only a file another program makes between them could be replaced.
-        if (hidden_.isEmpty() || (errno != EPERM && errno != ENOTSUP && errno != ENOSYS))
-            return Named::failed;
-        const QFileInfo at(target);
-        if (at.exists() || at.isSymLink()) return Named::taken;
-        if (::rename(hidden_.constData(), to.constData()) != 0) return Named::failed;
+        if (!linkunsupported(errno)) return Named::failed;
+        // A disk without hard links (FAT, exFAT): the rename replaces nothing where the file
+        // system can promise it, else only a file another program makes between the look and
+        // the rename could be replaced.
+        if (!renamenoreplace(hidden_, to)) return errno == EEXIST ? Named::taken : Named::failed;
         hidden_.clear();
         discard();
         return Named::named;
@@ -233,16 +236,24 @@ public:
         if (!info.isFile() || info.size() != size_) return false;
         QFile other(path);
         if (!other.open(QIODevice::ReadOnly)) return false;
+        // The picture is read through a descriptor of its own: a FUSE file system (fusefat)
+        // may give the descriptor a file was written through zeros for what it wrote.
+        char self[32];
+        std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd_);
+        const int mine =
+            ::open(hidden_.isEmpty() ? self : hidden_.constData(), O_RDONLY | O_CLOEXEC);
+        if (mine < 0) return false;
         constexpr qint64 chunk = 64 * 1024;
-        QByteArray mine(chunk, Qt::Uninitialized);
-        for (qint64 at = 0; at < size_;) {
-            const ssize_t n = ::pread(fd_, mine.data(), size_t(std::min(chunk, size_ - at)), at);
+        QByteArray bytes(chunk, Qt::Uninitialized);
+        bool same = true;
+        for (qint64 at = 0; same && at < size_;) {
+            const ssize_t n = ::pread(mine, bytes.data(), size_t(std::min(chunk, size_ - at)), at);
             if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return false;
-            if (other.read(qint64(n)) != QByteArrayView(mine.constData(), n)) return false;
-            at += n;
+            same = n > 0 && other.read(qint64(n)) == QByteArrayView(bytes.constData(), n);
+            at += std::max<ssize_t>(n, 0);
         }
-        return true;
+        ::close(mine);
+        return same;
     }
     // The picture let go: it has its name, or it is not wanted.
     void discard()
@@ -357,6 +368,7 @@ PicturesEnd downloadpictures(ItemContext& c)
     const RunSnapshot& o = run.opt();
     it.picturesbroken = false;
     it.pictureshandled = false;
+    it.missingpictures.clear();
 
     QString copy = replaceall(it.pagetext, QStringLiteral("<NIMG>"), QStringLiteral("<img src=\""));
     copy = replaceall(copy, QStringLiteral("</NIMG>"), QStringLiteral("\">"));
@@ -378,8 +390,12 @@ PicturesEnd downloadpictures(ItemContext& c)
     QStringList replacements;
     const qsizetype count = found.urls.size();
     if (count > 0) {
-        std::lock_guard lock(run.context.thread_lock);
-        ensurefolder(it.picturefolderpath);
+        {
+            std::lock_guard lock(run.context.thread_lock);
+            ensurefolder(it.picturefolderpath);
+        }
+        // What a killed run left half-written there goes before this run's first picture.
+        run.context.clearleftovers(it.picturefolderpath);
     }
     for (qsizetype i = 0; i < count; ++i) {
         Picture p;
@@ -424,17 +440,28 @@ PicturesEnd downloadpictures(ItemContext& c)
                 fetchpicture(run, it, p, [&](QByteArrayView b) { return file.write(b); }) >= 0 &&
                 file.finish() && keepname(run, file, p.path);
         }
-        // A failed request, an error answer or an empty one: no picture. The name reserved for
-        // it is let go; a kept name is left to whatever stands there.
+        // A failed request, an error answer or an empty one, a full or read-only disk: no
+        // picture. The name reserved for it is let go; a kept name is left to whatever stands
+        // there.
         if (!saved) {
             if (rename) QFile::remove(p.path);
             // A transfer the stop cut short says nothing about the picture.
             if (run.context.run_stop_flag.load()) return PicturesEnd::stopped;
             it.picturesbroken = true;
+            it.missingpictures.append(p.request);
         }
         it.pictureshandled = true;
-        it.previewfiles.append(p.path);
         ++run.images_in_folder_count;
+        if (!saved) {
+            // The document keeps the picture's own web address. Any local name would be a
+            // name another picture has or may get: a kept name is another page's picture of
+            // that name or one an earlier run left, and a numbered one is taken again by the
+            // next run that counts from 1. From the web the picture is the page's own, and
+            // shows once its server gives it.
+            replacements.append(p.request);
+            continue;
+        }
+        it.previewfiles.append(p.path);
 
         // The document points at the file that holds its own picture.
         p.address = p.address.left(p.address.lastIndexOf(u'/') + 1) + lastpart(p.path);
@@ -628,7 +655,7 @@ QString expanddocumentfiles(ItemContext& c, const QString& text)
     return expanddownloadfilemacro(
         text,
         downloadfileoptions(run.opt(), it.contentfolder, it.downloadfilename, it.requestaddress),
-        run.context, run.services);
+        run.context, run.services, &it.missingfiles);
 }
 
 StageEnd loadpictures(ItemContext& c)

@@ -71,13 +71,38 @@ QString unescapefield(QString field)
 
 } // namespace
 
-QString reportline(const QString& requestaddress, int resultcode, const QString& outputpath,
-                   const QString& useragent, const QString& proxy)
+namespace {
+
+QString addresslist(const QStringList& addresses)
 {
-    return escapefield(requestaddress) + QStringLiteral("{1}") +
-           escapefield(resultcode == code::saved ? outputpath : QString::number(resultcode)) +
-           QStringLiteral("{2}") + escapefield(useragent) + QStringLiteral("{3}") +
-           escapefield(proxy);
+    QStringList out;
+    out.reserve(addresses.size());
+    for (const QString& address : addresses) {
+        QString a = address;
+        out.append(a.replace(u' ', QStringLiteral("%20")));
+    }
+    return escapefield(out.join(u' '));
+}
+
+QStringList addressesof(const QString& field)
+{
+    return unescapefield(field).split(u' ', Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+QString reportline(const QString& requestaddress, int resultcode, const QString& outputpath,
+                   const QString& useragent, const QString& proxy,
+                   const QStringList& missingpictures, const QStringList& missingfiles)
+{
+    QString line =
+        escapefield(requestaddress) + QStringLiteral("{1}") +
+        escapefield(resultcode == code::saved ? outputpath : QString::number(resultcode)) +
+        QStringLiteral("{2}") + escapefield(useragent) + QStringLiteral("{3}") + escapefield(proxy);
+    if (!missingpictures.isEmpty() || !missingfiles.isEmpty())
+        line += QStringLiteral("{4}") + addresslist(missingpictures) + QStringLiteral("{5}") +
+                addresslist(missingfiles);
+    return line;
 }
 
 ReportLineParts splitreportline(const QString& line)
@@ -93,7 +118,15 @@ ReportLineParts splitreportline(const QString& line)
     p.address = unescapefield(line.left(a));
     p.result = unescapefield(line.mid(a + 3, b - a - 3));
     p.useragent = unescapefield(line.mid(b + 3, c - b - 3));
-    p.proxy = unescapefield(line.mid(c + 3));
+    const qsizetype d = line.indexOf(QStringLiteral("{4}"), c + 3);
+    const qsizetype e = d < 0 ? -1 : line.indexOf(QStringLiteral("{5}"), d + 3);
+    if (d < 0 || e < 0) {
+        p.proxy = unescapefield(line.mid(c + 3));
+        return p;
+    }
+    p.proxy = unescapefield(line.mid(c + 3, d - c - 3));
+    p.missingpictures = addressesof(line.mid(d + 3, e - d - 3));
+    p.missingfiles = addressesof(line.mid(e + 3));
     return p;
 }
 

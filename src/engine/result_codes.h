@@ -4,6 +4,7 @@
 #include "text/macros/macro_expansion.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace hv::engine {
 
@@ -40,13 +41,19 @@ QString resultmessage(int code);
 // the code in decimal otherwise. Each field is escaped so that it cannot hold a separator: its
 // every "{" is written "{0}" (a link or a user agent may hold "{2}"); a field without "{"
 // stays as it is.
+// A written document that lacks pictures or files ("<DOWNLOADFILE>") it was to have gets two
+// fields more after the proxy: "{4}" and the addresses of the missing pictures, "{5}" and those
+// of the missing files, each list separated by blanks (a blank in an address is written
+// "%20"). A reader that knows only the first four fields finds these in the proxy's place.
 QString reportline(const QString& requestaddress, int resultcode, const QString& outputpath,
-                   const QString& useragent, const QString& proxy);
+                   const QString& useragent, const QString& proxy,
+                   const QStringList& missingpictures = {}, const QStringList& missingfiles = {});
 
 // The parts of a report line, as the report window reads them back: the fields as they were
 // before the escaping.
 struct ReportLineParts {
     QString address, result, useragent, proxy;
+    QStringList missingpictures, missingfiles;
 };
 ReportLineParts splitreportline(const QString& line);
 

@@ -189,8 +189,15 @@ void Run::enditem(ItemRecord& item)
     if (haslink) {
         // The line is the item's own; only its place among the others, with the saved count
         // at that place, is taken under the report's lock.
-        const QString line = reportline(item.requestaddress, item.resultcode, item.outputpath,
-                                        item.useragent, item.proxy);
+        // What a written document lacks is named with it; an item that wrote nothing says why
+        // by its code alone.
+        const bool written = item.resultcode == code::saved || item.resultcode == code::allempty ||
+                             item.resultcode == code::noarticle;
+        const QString line = written ? reportline(item.requestaddress, item.resultcode,
+                                                  item.outputpath, item.useragent, item.proxy,
+                                                  item.missingpictures, item.missingfiles)
+                                     : reportline(item.requestaddress, item.resultcode,
+                                                  item.outputpath, item.useragent, item.proxy);
         // The line joins the report in the main thread, in the batch that carries the page's
         // progress: the report's signals then never wake the main thread from a worker.
         std::lock_guard lock(reportlock_);

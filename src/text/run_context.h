@@ -16,6 +16,7 @@
 //   `digifilter_passed`) live in DocumentValues, one per worker and document, never shared.
 // - Tests build a RunOptions with the values they need and a RunContext over it.
 
+#include <QSet>
 #include <QString>
 
 #include <atomic>
@@ -154,6 +155,15 @@ public:
     // so the choice and the appends never interleave even without `thread_lock`.
     std::mutex loaded_links_lock;
     QString loaded_links_file_path;
+
+    // Removes from the folder what writes of killed processes left there (the program's own
+    // hidden temporary files, text/files/temporary_files.h), the first time the run asks for
+    // that folder: before its first write there.
+    void clearleftovers(const QString& folder);
+
+private:
+    std::mutex clearedlock_;
+    QSet<QString> cleared_;
 };
 
 } // namespace hv

@@ -187,6 +187,83 @@ TEST_F(ReportWindowTest, ShellCommandsOnTheSelectedLine)
               QStringList{QStringLiteral("http://site/page")});
 }
 
+// A saved document that lacks pictures or files: its status shows how many did not come before
+// its path, in red, and its tool tip names them; the commands on the line still take the path,
+// and the line counts among the loaded documents. A line of only the first four fields reads
+// as before.
+TEST_F(ReportWindowTest, ADocumentThatLacksPicturesOrFilesSaysSo)
+{
+    const QString path = QStringLiteral("/tmp/out/article_1.htm");
+    add(engine::reportline(
+            QStringLiteral("http://site/1"), 0, path, QStringLiteral("UA"), QString(),
+            {QStringLiteral("http://site/a b.png"), QStringLiteral("http://x/{1}.png")},
+            {QStringLiteral("http://site/doc.pdf")}),
+        1);
+    add(engine::reportline(QStringLiteral("http://site/2"), 0, path, QStringLiteral("UA"),
+                           QStringLiteral("1.2.3.4:80"), {QStringLiteral("http://site/c.png")}),
+        2);
+    add(QStringLiteral("http://site/3{1}/tmp/out/article_3.htm{2}UA{3}1.2.3.4:80"), 3);
+    settle();
+    const app::ReportModel& m = window.model();
+    ASSERT_EQ(m.rowCount(), 3);
+    const auto drawn = [&](int row) {
+        const QModelIndex at = m.index(row, app::ReportModel::statuscolumn);
+        return app::ReportDelegate::cell(
+            app::ReportModel::statuscolumn, at.data().toString(),
+            at.data(app::ReportModel::missingpicturesrole).toStringList(),
+            at.data(app::ReportModel::missingfilesrole).toStringList());
+    };
+    EXPECT_EQ(drawn(0).text, u(u"не загружено изображений: 2, файлов: 1 — ") + path);
+    EXPECT_TRUE(drawn(0).red);
+    EXPECT_EQ(m.index(0, app::ReportModel::statuscolumn).data(Qt::ToolTipRole).toString(),
+              u(u"не загружены изображения:\nhttp://site/a%20b.png\nhttp://x/{1}.png\n"
+                u"не загружены файлы:\nhttp://site/doc.pdf"));
+    EXPECT_EQ(drawn(1).text, u(u"не загружено изображений: 1 — ") + path);
+    EXPECT_EQ(m.index(1, app::ReportModel::proxycolumn).data().toString(),
+              QStringLiteral("1.2.3.4:80"));
+    EXPECT_EQ(drawn(2).text, QStringLiteral("/tmp/out/article_3.htm"));
+    EXPECT_FALSE(drawn(2).red);
+    EXPECT_FALSE(m.index(2, app::ReportModel::statuscolumn).data(Qt::ToolTipRole).isValid());
+    EXPECT_EQ(m.index(2, app::ReportModel::proxycolumn).data().toString(),
+              QStringLiteral("1.2.3.4:80"));
+    select(0);
+    window.N2Click();
+    EXPECT_EQ(messages.texts(QStringLiteral("shellopen")), QStringList{path});
+    window.url2Click();
+    EXPECT_EQ(QApplication::clipboard()->text(),
+              QStringLiteral("http://site/1\r\nhttp://site/2\r\nhttp://site/3\r\n"));
+    window.N7Click();
+    EXPECT_TRUE(QApplication::clipboard()->text().startsWith(
+        QStringLiteral("http://site/1;/tmp/out/article_1.htm;UA;;http://site/a%20b.png "
+                       "http://x/{0}1}.png;http://site/doc.pdf\r\n")))
+        << QApplication::clipboard()->text().toStdString();
+}
+
+// The report with a saved document, one that lacks pictures and a file, and one not saved, as
+// drawn: HV_SCREENSHOT_DIR names the folder for the picture.
+TEST_F(ReportWindowTest, ScreenshotWhenAsked)
+{
+    const QString shots = qEnvironmentVariable("HV_SCREENSHOT_DIR");
+    if (shots.isEmpty()) GTEST_SKIP() << "HV_SCREENSHOT_DIR not set";
+    add(engine::reportline(QStringLiteral("http://site/1.html"), 0,
+                           QStringLiteral("/home/u/content/article_1.htm"), QStringLiteral("UA"),
+                           QString()),
+        1);
+    add(engine::reportline(QStringLiteral("http://site/2.html"), 0,
+                           QStringLiteral("/home/u/content/article_2.htm"), QStringLiteral("UA"),
+                           QString(), {QStringLiteral("http://site/a/photo.jpg")},
+                           {QStringLiteral("http://site/doc.pdf")}),
+        2);
+    add(engine::reportline(QStringLiteral("http://site/3.html"), 1, QString(), QStringLiteral("UA"),
+                           QString()),
+        2);
+    settle();
+    window.resize(1000, 300);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_TRUE(window.grab().save(shots + QStringLiteral("/report_window.png")));
+}
+
 TEST_F(ReportWindowTest, AutoscrollOnlyWhileVisible)
 {
     window.resize(700, 300);

@@ -6,16 +6,24 @@
 // code 1.
 
 #include "run_kill_child.h"
+#include "links/scanner_window.h"
 #include "main_window_child.h"
 #include "project/settings_keys.h"
 #include "project/settings_list.h"
+#include "support/fake_disk.h"
 
 #include <QApplication>
+#include <QPushButton>
 #include <QTest>
+#include <QThread>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <vector>
+
+#include <unistd.h>
 
 using namespace hv;
 namespace runkill = hv::test::runkill;
@@ -28,6 +36,18 @@ void say(const QByteArray& line)
     std::fflush(stdout);
 }
 
+// Set while the next hidden file the main thread makes is to hold the program there.
+std::atomic<bool> holdhidden{false};
+
+void madehidden(const char* path)
+{
+    say(QByteArray("hidden ") + path);
+    if (holdhidden.load() && QThread::currentThread() == qApp->thread()) {
+        say("holding");
+        for (;;) ::pause();
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -38,8 +58,26 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments().mid(1);
     if (args.isEmpty()) return child.fail("no run named");
     const bool content = args.first() == u"content";
+    // The program folder on a FAT disk, as a USB stick is mounted.
+    std::optional<test::FakeDisk> fat;
+    if (args.contains(QStringLiteral("fat"))) {
+        test::DiskKind kind = test::fatdisk();
+        kind.madehidden = &madehidden;
+        fat.emplace(qEnvironmentVariable("HARVELLA_HOME"), kind);
+    }
     if (!child.start()) return 1;
     app::Session& session = *child.session;
+
+    if (args.first() == u"backup") {
+        auto* scanner = child.form->findChild<links::TForm48*>();
+        auto* button =
+            scanner ? scanner->findChild<QPushButton*>(QStringLiteral("Button12")) : nullptr;
+        if (!button) return child.fail("no backup button");
+        say("ready");
+        holdhidden = true;
+        button->click();
+        return child.fail("the backup was not held");
+    }
 
     project::SettingsList* list = session.store().list(project::keys::link_list);
     const QStringList addresses = list->items();

@@ -2,7 +2,9 @@
 // and main window starts a content run or a link run with F5 on slow loopback pages and is
 // killed with SIGKILL at a moment chosen by what it, the server and the disk show; the program
 // started again over the same folder has every address in its link list, or its result on disk
-// (a saved document, the links of its page in the output file).
+// (a saved document, the links of its page in the output file). On a FAT disk, the hidden files
+// a killed picture download or scanner backup left are gone after the next run there or the
+// next start, and no other file is touched.
 
 #include "app/session.h"
 #include "main_window_fixture.h"
@@ -14,10 +16,18 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
+#include <functional>
+#include <mutex>
 #include <ostream>
+
+#include <unistd.h>
 
 using namespace hv;
 namespace runkill = hv::test::runkill;
@@ -213,3 +223,187 @@ INSTANTIATE_TEST_SUITE_P(AtEachMoment, RunKill, ::testing::ValuesIn(killcases),
                          [](const ::testing::TestParamInfo<KillCase>& info) {
                              return std::string(info.param.name);
                          });
+
+namespace {
+
+// The hidden files of the folder whose names begin with `start`.
+QStringList hiddenfiles(const QString& folder, const QString& start)
+{
+    return QDir(folder).entryList({start + u'*'}, QDir::Files | QDir::Hidden | QDir::System);
+}
+
+// Starts the helper program over the program folder with the arguments.
+void startchild(QProcess& child, const test::TempDir& home, const QStringList& args)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("HARVELLA_HOME"), home.path());
+    child.setProcessEnvironment(env);
+    child.start(QStringLiteral(HV_RUN_KILL_CHILD), args);
+}
+
+// Reads the child's lines until one equals `line` or the condition holds; false when neither
+// came in time or the child ended.
+bool waitforchild(QProcess& child, const QByteArray& line, QByteArray& out,
+                  const std::function<bool()>& condition = {})
+{
+    QByteArray pending;
+    QDeadlineTimer deadline(30000);
+    while (!deadline.hasExpired()) {
+        if (condition && condition()) return true;
+        if (child.state() != QProcess::Running) return false;
+        child.waitForReadyRead(5);
+        pending += child.readAllStandardOutput();
+        qsizetype nl;
+        while ((nl = pending.indexOf('\n')) >= 0) {
+            const QByteArray got = pending.left(nl);
+            pending.remove(0, nl + 1);
+            out += got + '\n';
+            if (!line.isEmpty() && got == line) return true;
+        }
+    }
+    return false;
+}
+
+void killchild(QProcess& child)
+{
+    ::kill(pid_t(child.processId()), SIGKILL);
+    ASSERT_TRUE(child.waitForFinished(10000));
+}
+
+// Hidden files of other names and of a living process (this test's), which nothing removes.
+QStringList plantothers(const QString& folder)
+{
+    const QString living = QString::number(::getpid());
+    const QStringList names{QStringLiteral(".picture-") + living + QStringLiteral("-1"),
+                            QStringLiteral(".hv-") + living + QStringLiteral("-2"),
+                            QStringLiteral(".hv-spare-") + living + QStringLiteral("-3"),
+                            QStringLiteral(".picture-abc123"),
+                            QStringLiteral(".hv-notes"),
+                            QStringLiteral(".download-x-1")};
+    QDir().mkpath(folder);
+    for (const QString& name : names) {
+        QFile f(folder + u'/' + name);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not the killed program's");
+    }
+    return names;
+}
+
+} // namespace
+
+// A content run on a FAT disk (no file modes, hard links or unnamed files) with the pictures'
+// names kept, killed while a picture is on its way into its hidden file: the next run in that
+// folder saves every picture, points every document at its own picture, and leaves none of the
+// killed program's hidden files; those of a living process and of other names stay.
+TEST(RunKillOnFat, APictureRunLeavesNoHiddenFileAfterTheNextRun)
+{
+    test::TempDir home;
+    test::LoopbackServer server;
+    std::mutex mutex;
+    std::condition_variable releasedcv;
+    bool released = false;
+    QStringList addresses;
+    for (int i = 1; i <= 2; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        test::Route picture = test::Route::text("picture " + n, "image/png");
+        // The first run's pictures stay on their way until that program is killed.
+        picture.before = [&] {
+            std::unique_lock lock(mutex);
+            releasedcv.wait_for(lock, std::chrono::seconds(20), [&] { return released; });
+        };
+        server.route("/p" + n + "/photo.png", picture);
+        server.route("/p" + n + ".html",
+                     test::Route::text("<p>page " + n + "</p><img src=\"/p" + n + "/photo.png\">"));
+        addresses << server.url(QStringLiteral("/p%1.html").arg(i));
+    }
+    const QString savefolder = home.path() + QLatin1String(runkill::savefolder);
+    const QString images = savefolder + QStringLiteral("/images");
+    {
+        project::SettingsStore store;
+        store.list(u"TForm1.ListBox1")->setitems(addresses);
+        store.settext(u"TForm1.Edit35", QStringLiteral("1"));
+        store.settext(u"TForm1.Edit7", savefolder);
+        store.setflag(u"TForm1.CheckBox1", true);
+        store.setflag(u"TForm24.CheckBox2", true);
+        platform::FakeMessages messages;
+        ASSERT_TRUE(
+            project::saveproj(store, home.file(QStringLiteral("new_options.ini")), messages));
+    }
+    const QStringList others = plantothers(images);
+
+    QProcess first;
+    startchild(first, home, {QStringLiteral("content"), QStringLiteral("fat")});
+    ASSERT_TRUE(first.waitForStarted(10000));
+    const QString killed = QStringLiteral(".picture-%1-").arg(first.processId());
+    QByteArray out;
+    ASSERT_TRUE(waitforchild(first, QByteArray(), out, [&] {
+        return !hiddenfiles(images, killed).isEmpty() && server.requests().size() >= 2;
+    })) << out.toStdString();
+    killchild(first);
+    // What the kill left: the picture's hidden file.
+    EXPECT_FALSE(hiddenfiles(images, killed).isEmpty());
+    {
+        std::lock_guard lock(mutex);
+        released = true;
+    }
+    releasedcv.notify_all();
+
+    QProcess next;
+    startchild(next, home, {QStringLiteral("content"), QStringLiteral("fat")});
+    ASSERT_TRUE(next.waitForStarted(10000));
+    ASSERT_TRUE(waitforchild(next, "ended", out)) << out.toStdString();
+    killchild(next);
+
+    EXPECT_TRUE(hiddenfiles(images, killed).isEmpty());
+    QStringList left = hiddenfiles(images, QStringLiteral("."));
+    left.sort();
+    QStringList expected = others;
+    expected.sort();
+    EXPECT_EQ(left, expected);
+    // Both documents, each pointing at its own picture.
+    const QStringList documents =
+        QDir(savefolder).entryList({QStringLiteral("*.htm")}, QDir::Files);
+    ASSERT_EQ(documents.size(), 2) << out.toStdString();
+    static const QRegularExpression reference(
+        QStringLiteral("page (\\d)</p><img src=\"([^\"]*)\""));
+    for (const QString& name : documents) {
+        const QByteArray text = test::readfile(savefolder + u'/' + name);
+        const QRegularExpressionMatch m = reference.match(QString::fromLatin1(text));
+        ASSERT_TRUE(m.hasMatch()) << text.toStdString();
+        EXPECT_EQ(test::readfile(savefolder + u'/' + m.captured(2)),
+                  "picture " + m.captured(1).toLatin1())
+            << text.toStdString();
+    }
+}
+
+// The site scanner's backup written on a FAT disk, the program killed in the middle of the
+// write: started again, the program folder holds none of the killed program's hidden files;
+// those of a living process and of other names stay.
+TEST(RunKillOnFat, AKilledBackupLeavesNoHiddenFileAfterARestart)
+{
+    test::TempDir home;
+    const QStringList others = plantothers(home.path());
+    QProcess child;
+    startchild(child, home, {QStringLiteral("backup"), QStringLiteral("fat")});
+    ASSERT_TRUE(child.waitForStarted(10000));
+    QByteArray out;
+    ASSERT_TRUE(waitforchild(child, "holding", out))
+        << out.toStdString() << child.readAllStandardError().toStdString();
+    const QString killed = QStringLiteral(".hv-%1-").arg(child.processId());
+    killchild(child);
+    // What the kill left: the backup's hidden file.
+    EXPECT_EQ(hiddenfiles(home.path(), killed).size(), 1) << out.toStdString();
+
+    auto fake = std::make_shared<platform::FakeMessages>();
+    {
+        app::Session session(home.path(), fake);
+        app::TForm1 form(session);
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        form.close();
+    }
+    EXPECT_TRUE(hiddenfiles(home.path(), killed).isEmpty());
+    for (const QString& name : others)
+        EXPECT_TRUE(QFileInfo::exists(home.file(name))) << name.toStdString();
+}

@@ -5,20 +5,25 @@
 #include "engine/result_codes.h"
 #include "engine_fixture.h"
 #include "platform/program_folder.h"
+#include "support/fake_disk.h"
+#include "support/file_size_limit.h"
 #include "support/loopback_server.h"
 #include "text/core/codec1251.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QMap>
 #include <QRegularExpression>
 
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <ostream>
 #include <string>
+#include <tuple>
 
 namespace hv::test {
 
@@ -431,7 +436,13 @@ struct PictureGate {
     }
 };
 
-class PictureNamingTest : public PictureTest,
+// Runs pictures of one name through the scenes below, with the naming given.
+class PictureScenesTest : public PictureTest {
+protected:
+    void picturesofonenamestayapart(const PictureNaming& naming);
+};
+
+class PictureNamingTest : public PictureScenesTest,
                           public ::testing::WithParamInterface<PictureNaming> {};
 
 } // namespace
@@ -442,7 +453,11 @@ class PictureNamingTest : public PictureTest,
 // one file, whether two pages show it or an earlier run left it.
 TEST_P(PictureNamingTest, PicturesOfOneNameStayApart)
 {
-    const PictureNaming& naming = GetParam();
+    picturesofonenamestayapart(GetParam());
+}
+
+void PictureScenesTest::picturesofonenamestayapart(const PictureNaming& naming)
+{
     PictureGate gate;
     LoopbackServer server;
     // Picture "a" lives at "/a/photo.png" and holds "picture a"; all of one length, so only
@@ -550,6 +565,183 @@ INSTANTIATE_TEST_SUITE_P(Namings, PictureNamingTest, ::testing::ValuesIn(picture
                          [](const ::testing::TestParamInfo<PictureNaming>& info) {
                              return info.param.name;
                          });
+
+namespace {
+
+// A disk of another kind under the save folder.
+struct PictureDisk {
+    std::string name;
+    DiskKind kind;
+};
+
+void PrintTo(const PictureDisk& d, std::ostream* os)
+{
+    *os << d.name;
+}
+
+DiskKind modeerrordisk(int error)
+{
+    DiskKind kind;
+    kind.modeerror = error;
+    return kind;
+}
+
+DiskKind nolinksdisk()
+{
+    DiskKind kind;
+    kind.nolinks = true;
+    return kind;
+}
+
+class PictureDiskTest
+    : public PictureScenesTest,
+      public ::testing::WithParamInterface<std::tuple<PictureDisk, PictureNaming>> {};
+
+} // namespace
+
+// On a disk that refuses file modes (EPERM as the FAT and exFAT drivers answer, ENOSYS as some
+// FUSE file systems do), one without hard links (FAT: no unnamed files either; or unnamed files
+// that cannot be linked to a name), every picture is saved under its name, every document
+// points at its own, and nothing hidden is left in the folder.
+TEST_P(PictureDiskTest, PicturesOfOneNameStayApart)
+{
+    const auto& [disk, naming] = GetParam();
+    ASSERT_TRUE(QDir().mkpath(out(QString())));
+    FakeDisk fake(out(QString()), disk.kind);
+    picturesofonenamestayapart(naming);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Disks, PictureDiskTest,
+    ::testing::Combine(::testing::Values(PictureDisk{"modesEPERM", modeerrordisk(EPERM)},
+                                         PictureDisk{"modesENOSYS", modeerrordisk(ENOSYS)},
+                                         PictureDisk{"fat", fatdisk()},
+                                         PictureDisk{"unnamedwithoutlinks", nolinksdisk()}),
+                       ::testing::Values(picturenamings[0], picturenamings[4])),
+    [](const ::testing::TestParamInfo<std::tuple<PictureDisk, PictureNaming>>& info) {
+        return std::get<0>(info.param).name + "_" + std::get<1>(info.param).name;
+    });
+
+namespace {
+
+// How a picture fails to come.
+enum class Failure { notfound, refused, emptyanswer, fulldisk, readonlyfolder };
+
+struct FailedPicture {
+    std::string name;
+    Failure failure;
+};
+
+void PrintTo(const FailedPicture& f, std::ostream* os)
+{
+    *os << f.name;
+}
+
+class FailedPictureTest : public PictureTest,
+                          public ::testing::WithParamInterface<FailedPicture> {};
+
+} // namespace
+
+// With names kept, a picture that does not come (an error answer, a refused connection, an
+// empty answer, a full disk, a read-only picture folder) never leaves its document pointing at
+// the kept name, where an earlier run's "photo.png" and another page's picture of that name
+// stand: the document keeps the picture's own web address, and its report line names it.
+TEST_P(FailedPictureTest, NoDocumentPointsAtAnotherPicture)
+{
+    const Failure failure = GetParam().failure;
+    store.setflag(QStringLiteral("TForm24.CheckBox2"), true);
+    LoopbackServer server;
+    server.route("/a/photo.png", picture("picture a"));
+    if (failure == Failure::emptyanswer) server.route("/b/photo.png", picture(""));
+    // Larger than the disk has room for, while the other files fit.
+    if (failure == Failure::fulldisk) server.route("/b/photo.png", picture(QByteArray(65536, 'b')));
+    const QString own = failure == Failure::refused
+                            ? QStringLiteral("http://127.0.0.1:1/b/photo.png")
+                            : server.url(QStringLiteral("/b/photo.png"));
+    server.route("/page1", Route::text("[a]<img src=\"/a/photo.png\">"));
+    server.route("/page2", Route::text("[b]<img src=\"" + own.toUtf8() + "\">"));
+    dir.write(QStringLiteral("out/images/photo.png"), "picture z");
+    const QStringList list{server.url(QStringLiteral("/page1")),
+                           server.url(QStringLiteral("/page2"))};
+    setlinks(list);
+    {
+        std::optional<FileSizeLimit> full;
+        if (failure == Failure::fulldisk) full.emplace(16384);
+        DiskKind readonly;
+        readonly.readonly = true;
+        std::optional<FakeDisk> fake;
+        if (failure == Failure::readonlyfolder)
+            fake.emplace(out(QStringLiteral("images")), readonly);
+        ASSERT_TRUE(runtoend());
+    }
+
+    EXPECT_EQ(outbytes(QStringLiteral("images/photo.png")), "picture z");
+    // What each page's picture is on the web, and which failed.
+    const QMap<QString, QString> addresses{
+        {QStringLiteral("a"), server.url(QStringLiteral("/a/photo.png"))},
+        {QStringLiteral("b"), own}};
+    QStringList failed{QStringLiteral("b")};
+    if (failure == Failure::readonlyfolder) failed.prepend(QStringLiteral("a"));
+    const QStringList report = engine->report().lines();
+    ASSERT_EQ(report.size(), 2);
+    static const QRegularExpression reference(QStringLiteral("\\[(\\w)\\]<img src=\"([^\"]*)\""));
+    for (const QString& line : report) {
+        const engine::ReportLineParts parts = splitreportline(line);
+        SCOPED_TRACE(line.toStdString());
+        const QString key = parts.address == list[0] ? QStringLiteral("a") : QStringLiteral("b");
+        // The document is saved, and its line says which of its pictures did not come.
+        ASSERT_TRUE(parts.result.startsWith(out(QString()))) << parts.result.toStdString();
+        const QString text = decode1251(readfile(parts.result));
+        const QRegularExpressionMatch m = reference.match(text);
+        ASSERT_TRUE(m.hasMatch()) << text.toStdString();
+        EXPECT_EQ(m.captured(1), key);
+        if (failed.contains(key)) {
+            EXPECT_EQ(m.captured(2), addresses[key]);
+            EXPECT_EQ(parts.missingpictures, QStringList{addresses[key]});
+        } else {
+            EXPECT_EQ(readfile(out(m.captured(2))), "picture " + key.toUtf8());
+            EXPECT_TRUE(parts.missingpictures.isEmpty());
+        }
+        EXPECT_TRUE(parts.missingfiles.isEmpty());
+    }
+    // No part of a failed picture is left behind.
+    for (const QString& file : filesbelow(out(QStringLiteral("images")))) {
+        const QByteArray bytes = readfile(out(QStringLiteral("images/") + file));
+        EXPECT_TRUE(bytes == "picture z" || bytes == "picture a") << file.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, FailedPictureTest,
+    ::testing::Values(FailedPicture{"notfound", Failure::notfound},
+                      FailedPicture{"refused", Failure::refused},
+                      FailedPicture{"emptyanswer", Failure::emptyanswer},
+                      FailedPicture{"fulldisk", Failure::fulldisk},
+                      FailedPicture{"readonlyfolder", Failure::readonlyfolder}),
+    [](const ::testing::TestParamInfo<FailedPicture>& info) { return info.param.name; });
+
+// A file of "<DOWNLOADFILE>" that does not come leaves no path in the document, and its
+// report line names it beside the saved document.
+TEST_F(EngineTest, AFileThatDoesNotComeIsNamedInTheReportLine)
+{
+    LoopbackServer server;
+    server.route("/p", Route::text("<b>own</b>"));
+    server.route("/file.bin", Route::text("data", "application/octet-stream"));
+    store.setflag(QStringLiteral("TForm1.CheckBox35"), true);
+    store.settext(QStringLiteral("TForm46.SynEdit1"),
+                  QStringLiteral("[<DOWNLOADFILE>/file.bin</DOWNLOADFILE>]"
+                                 "[<DOWNLOADFILE>/gone.bin</DOWNLOADFILE>]"));
+    store.settext(QStringLiteral("TForm68.Edit3"), QStringLiteral(".bin"));
+    setlinks({server.url(QStringLiteral("/p"))});
+    ASSERT_TRUE(runtoend());
+    EXPECT_EQ(decode1251(outbytes(QStringLiteral("article_1.htm"))),
+              QStringLiteral("[files/file.bin][]\r\n"));
+    const engine::ReportLineParts parts =
+        engine::splitreportline(engine->report().lines().value(0));
+    EXPECT_EQ(parts.result, out(QStringLiteral("article_1.htm")));
+    EXPECT_EQ(parts.missingfiles, QStringList{server.url(QStringLiteral("/gone.bin"))});
+    EXPECT_TRUE(parts.missingpictures.isEmpty());
+}
 
 // The template's further content and files, in a run: the piece of another page, and a file
 // named by the template and fetched beside the document.

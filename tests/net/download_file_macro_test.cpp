@@ -1,6 +1,7 @@
 #include "net/macros/download_file_macro.h"
 #include "net/macros/network_macros.h"
 #include "network_macro_support.h"
+#include "support/fake_disk.h"
 #include "support/temp_dir.h"
 
 #include <QDir>
@@ -8,6 +9,9 @@
 #include <chrono>
 #include <future>
 #include <thread>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace hv;
 using hv::test::LoopbackServer;
@@ -249,13 +253,65 @@ TEST_F(DownloadFile, AFailedDownloadLeavesNoFileAndAnEmptyReference)
     const QString addresses[] = {server.url("/missing.pdf"), server.url("/error.pdf"),
                                  server.url("/empty.pdf"), server.url("/dropped.pdf"), dead};
     for (const QString& a : addresses) {
-        EXPECT_EQ(download(QStringLiteral("<a href=\"") + a + QStringLiteral("\">") + macro(a) +
-                               QStringLiteral("</a>"),
-                           options()),
+        // The address of the file that did not come is told to the caller.
+        QStringList missing;
+        EXPECT_EQ(expanddownloadfilemacro(QStringLiteral("<a href=\"") + a + QStringLiteral("\">") +
+                                              macro(a) + QStringLiteral("</a>"),
+                                          options(), run(), services, &missing),
                   QStringLiteral("<a href=\"\"></a>"))
             << a.toStdString();
+        EXPECT_EQ(missing, QStringList{a});
         EXPECT_TRUE(entries(dir.path()).isEmpty()) << a.toStdString();
     }
+    // A file that comes is not missing; a relative one is told by its whole address.
+    server.route("/a.pdf", file("A", "application/pdf"));
+    QStringList missing;
+    EXPECT_EQ(expanddownloadfilemacro(macro(QStringLiteral("/a.pdf")) + u' ' +
+                                          macro(QStringLiteral("gone.pdf")),
+                                      options(), run(), services, &missing),
+              QStringLiteral("files/file.pdf "));
+    EXPECT_EQ(missing, QStringList{server.url("/articles/gone.pdf")});
+}
+
+// On a FAT disk (no file modes, hard links or unnamed files) the files are saved and numbered as
+// anywhere; a file already there stays as it was.
+TEST_F(DownloadFile, FilesAreSavedOnADiskWithoutModesOrLinks)
+{
+    server.route("/a.pdf", file("A", "application/pdf"));
+    server.route("/b.pdf", file("B", "application/pdf"));
+    dir.write(QStringLiteral("files/file.pdf"), "earlier");
+    hv::test::FakeDisk fat(dir.path(), hv::test::fatdisk());
+    QStringList missing;
+    EXPECT_EQ(
+        expanddownloadfilemacro(macro(server.url("/a.pdf")) + u' ' + macro(server.url("/b.pdf")),
+                                options(), run(), services, &missing),
+        QStringLiteral("files/file_1.pdf files/file_2.pdf"));
+    EXPECT_TRUE(missing.isEmpty());
+    EXPECT_EQ(dir.read(QStringLiteral("files/file.pdf")), QByteArray("earlier"));
+    EXPECT_EQ(dir.read(QStringLiteral("files/file_1.pdf")), QByteArray("A"));
+    EXPECT_EQ(dir.read(QStringLiteral("files/file_2.pdf")), QByteArray("B"));
+    EXPECT_EQ(entries(dir.path()),
+              (QStringList{QStringLiteral("files/file.pdf"), QStringLiteral("files/file_1.pdf"),
+                           QStringLiteral("files/file_2.pdf")}));
+}
+
+// A download a killed process left on its way is removed by the run's first download into that
+// folder; one of a living process and any other name stay.
+TEST_F(DownloadFile, ADownloadAKilledProcessLeftGoesWithTheNextRunThere)
+{
+    server.route("/a.pdf", file("A", "application/pdf"));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) ::_exit(0);
+    ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+    const QString killed = QStringLiteral("files/.download-%1-1").arg(child);
+    const QString living = QStringLiteral("files/.download-%1-1").arg(::getpid());
+    dir.write(killed, "half");
+    dir.write(living, "on its way");
+    dir.write(QStringLiteral("files/.download-notes"), "other");
+    EXPECT_EQ(download(macro(server.url("/a.pdf")), options()), QStringLiteral("files/file.pdf"));
+    EXPECT_EQ(entries(dir.path()), (QStringList{living, QStringLiteral("files/.download-notes"),
+                                                QStringLiteral("files/file.pdf")}));
 }
 
 // After each use the scan goes on one position further than where the use began: a use

@@ -1,17 +1,24 @@
+#include "support/fake_disk.h"
 #include "support/temp_dir.h"
 #include "support/test_support.h"
 #include "text/core/codec1251.h"
 #include "text/core/text_core.h"
 #include "text/files/output_writers.h"
+#include "text/files/temporary_files.h"
 #include "text/files/text_files.h"
 #include "text/run_context.h"
 
 #include <QDir>
 #include <QFile>
 
+#include <cerrno>
 #include <random>
 #include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -398,6 +405,134 @@ TEST(OutputWriters, AFileThatReplacesNothingTakesTheNextFreeName)
     EXPECT_EQ(QDir(dir.path())
                   .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
               (QStringList{"a1.htm", "a2.htm", "a3.htm", "a4.htm"}));
+}
+
+namespace {
+
+struct WriterDisk {
+    const char* name;
+    hv::test::DiskKind kind;
+};
+
+hv::test::DiskKind modeerror(int error)
+{
+    hv::test::DiskKind kind;
+    kind.modeerror = error;
+    return kind;
+}
+
+hv::test::DiskKind unnamedwithoutlinks()
+{
+    hv::test::DiskKind kind;
+    kind.nolinks = true;
+    return kind;
+}
+
+} // namespace
+
+// On a disk that holds no file modes (EPERM as FAT and exFAT answer, ENOSYS, EOPNOTSUPP), has no
+// hard links and no unnamed files (FAT), or unnamed files that cannot be linked to a name, every
+// writer still writes: a new file, a file replaced, one run's replacements, a file that must
+// replace nothing and passes over a taken name, which stays as it was; nothing hidden is left.
+TEST(OutputWriters, EveryWriteLandsOnDisksWithoutModesOrLinks)
+{
+    const WriterDisk disks[] = {
+        {"modes EPERM", modeerror(EPERM)},
+        {"modes ENOSYS", modeerror(ENOSYS)},
+        {"modes EOPNOTSUPP", modeerror(EOPNOTSUPP)},
+        {"fat", hv::test::fatdisk()},
+        {"unnamed files without links", unnamedwithoutlinks()},
+    };
+    for (const WriterDisk& disk : disks) {
+        SCOPED_TRACE(disk.name);
+        TempDir dir;
+        dir.write(QStringLiteral("old.htm"), "old");
+        dir.write(QStringLiteral("a1.htm"), "one");
+        hv::test::FakeDisk fake(dir.path(), disk.kind);
+        EXPECT_TRUE(hv::replacefile(dir.file(QStringLiteral("new.htm")), "new"));
+        EXPECT_TRUE(hv::replacefile(dir.file(QStringLiteral("old.htm")), "replaced"));
+        EXPECT_TRUE(hv::writelinesfile(dir.file(QStringLiteral("lines.htm")), u"a\r\nb", false));
+        {
+            hv::ReplacingRun run;
+            EXPECT_TRUE(run.replacefile(dir.file(QStringLiteral("old.htm")), "by the run"));
+            EXPECT_TRUE(run.replacefile(dir.file(QStringLiteral("old.htm")), "by the run again"));
+        }
+        const hv::NextPath next = [&](const QString&) {
+            return dir.file(QStringLiteral("a2.htm"));
+        };
+        hv::ReplacingFile elsewhere(dir.file(QStringLiteral("a1.htm")), next);
+        ASSERT_TRUE(elsewhere.open());
+        ASSERT_TRUE(elsewhere.write("two"));
+        EXPECT_TRUE(elsewhere.commit());
+        EXPECT_EQ(elsewhere.path(), dir.file(QStringLiteral("a2.htm")));
+
+        EXPECT_EQ(dir.read(QStringLiteral("new.htm")), QByteArray("new"));
+        EXPECT_EQ(dir.read(QStringLiteral("old.htm")), QByteArray("by the run again"));
+        EXPECT_EQ(dir.read(QStringLiteral("lines.htm")), QByteArray("a\r\nb\r\n"));
+        EXPECT_EQ(dir.read(QStringLiteral("a1.htm")), QByteArray("one"));
+        EXPECT_EQ(dir.read(QStringLiteral("a2.htm")), QByteArray("two"));
+        EXPECT_EQ(
+            QDir(dir.path())
+                .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+            (QStringList{"a1.htm", "a2.htm", "lines.htm", "new.htm", "old.htm"}));
+    }
+}
+
+// What killed writers left is removed, and only that: the hidden files of the program's kinds
+// whose process is gone. A living process's (one writing now), another kind's, a name of
+// another form, and a link of such a name stay.
+TEST(TemporaryFiles, OnlyTheLeftoversOfDeadProcessesAreRemoved)
+{
+    TempDir dir;
+    const QByteArray folder = QFile::encodeName(dir.path()).chopped(1);
+    // A process that makes one file of each kind and dies.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        for (const char* kind :
+             {hv::replacingkind, hv::sparekind, hv::picturekind, hv::downloadkind}) {
+            QByteArray path;
+            if (hv::createowntemporary(folder, kind, O_WRONLY, path) < 0) ::_exit(1);
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const QString dead = QString::number(child);
+    const QStringList killed = QDir(dir.path())
+                                   .entryList({QStringLiteral(".*-") + dead + QStringLiteral("-*")},
+                                              QDir::Files | QDir::Hidden);
+    ASSERT_EQ(killed.size(), 4) << killed.join(u' ').toStdString();
+
+    QStringList stay;
+    for (const char* kind : {hv::replacingkind, hv::picturekind}) {
+        QByteArray path;
+        const int fd = hv::createowntemporary(folder, kind, O_WRONLY, path);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+        stay << QFileInfo(QFile::decodeName(path)).fileName();
+    }
+    const QStringList others{
+        QStringLiteral(".hv-%1").arg(dead),  QStringLiteral(".picture-%1-x").arg(dead),
+        QStringLiteral(".picture-AbC123"),   QStringLiteral(".hv-%1-1.bak").arg(dead),
+        QStringLiteral("hv-%1-1").arg(dead), QStringLiteral(".other-%1-1").arg(dead)};
+    for (const QString& name : others) {
+        dir.write(name, "other");
+        stay << name;
+    }
+    const QString link = QStringLiteral(".download-") + dead + QStringLiteral("-99");
+    dir.write(QStringLiteral("target"), "target");
+    ASSERT_TRUE(QFile::link(dir.file(QStringLiteral("target")), dir.file(link)));
+    stay << link << QStringLiteral("target");
+
+    hv::removedeadleftovers(dir.path());
+    QStringList left =
+        QDir(dir.path())
+            .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    left.sort();
+    stay.sort();
+    EXPECT_EQ(left, stay);
 }
 
 namespace {

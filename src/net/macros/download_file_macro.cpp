@@ -7,6 +7,7 @@
 #include "text/core/text_core.h"
 #include "text/files/file_helpers.h"
 #include "text/files/output_writers.h"
+#include "text/files/temporary_files.h"
 #include "text/macros/macro_scanner.h"
 #include "text/macros/macro_text_blocks.h"
 #include "text/macros/user_marks.h"
@@ -16,11 +17,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 #include <QUrl>
 
 #include <algorithm>
+#include <cerrno>
 #include <mutex>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace hv {
 
@@ -143,33 +147,62 @@ QString detectextension(const HttpResponse* answer, const QString& address)
     return safeextension(ext);
 }
 
-// A download on its way into the target folder, under a name no file is ever chosen by; it
-// disappears unless it is given its name.
+// A download on its way into the target folder, under a hidden name of the program's own that
+// no file is ever chosen by (".download-" + process id + "-" + serial); it disappears unless it
+// is given its name, and one a killed process left is removed by the next run that saves into
+// the folder.
 class PartFile {
 public:
-    explicit PartFile(const QString& folder) : file_(folder + QStringLiteral(".download-XXXXXX")) {}
-    bool open() { return file_.open(); }
+    explicit PartFile(const QString& folder) : folder_(QFile::encodeName(folder)) {}
+    ~PartFile() { discard(); }
+    PartFile(const PartFile&) = delete;
+    PartFile& operator=(const PartFile&) = delete;
+
+    bool open()
+    {
+        if (folder_.endsWith('/')) folder_.chop(1);
+        fd_ = createowntemporary(folder_, downloadkind, O_WRONLY, path_);
+        return fd_ >= 0;
+    }
     bool write(QByteArrayView bytes)
     {
-        return file_.write(bytes.data(), bytes.size()) == bytes.size();
+        const char* at = bytes.data();
+        qsizetype left = bytes.size();
+        while (left > 0) {
+            const ssize_t n = ::write(fd_, at, size_t(left));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            at += n;
+            left -= n;
+            size_ += n;
+        }
+        return true;
     }
-    bool finish() { return file_.flush() && file_.size() > 0; }
-    void discard() { file_.remove(); }
+    // Saved files are read by others (a web server), not private as temporary files are,
+    // where the disk holds modes at all.
+    bool finish() { return fd_ >= 0 && size_ > 0 && setfilemode(fd_, 0644); }
+    void discard()
+    {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+        if (!path_.isEmpty()) ::unlink(path_.constData());
+        path_.clear();
+    }
+    // The name given unless something stands there.
     bool nameas(const QString& path)
     {
-        const QString temporary = file_.fileName();
-        file_.close();
-        // Saved files are read by others (a web server), not private as temporary files are.
-        QFile::setPermissions(temporary, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser |
-                                             QFile::WriteUser | QFile::ReadGroup |
-                                             QFile::ReadOther);
-        if (!QFile::rename(temporary, path)) return false;
-        file_.setAutoRemove(false);
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+        if (!renamenoreplace(path_, QFile::encodeName(path))) return false;
+        path_.clear();
         return true;
     }
 
 private:
-    QTemporaryFile file_;
+    QByteArray folder_;
+    QByteArray path_;
+    int fd_ = -1;
+    qint64 size_ = 0;
 };
 
 struct Call {
@@ -197,6 +230,8 @@ QString fetchandsave(Call& call, const QString& address)
 
     const bool hadfolder = QFileInfo(call.folderpath).isDir();
     ensurefolder(call.folderpath);
+    // What a killed run left half-written there goes before this run's first file.
+    call.run.clearleftovers(call.folderpath);
     QString extension;
     PartFile part(call.folderpath);
     if (!call.skipped) {
@@ -262,7 +297,8 @@ DownloadFileOptions downloadfileoptions(const RunOptions& opt, const QString& sa
 }
 
 QString expanddownloadfilemacro(const QString& document, const DownloadFileOptions& options,
-                                RunContext& run, const RequestServices& services)
+                                RunContext& run, const RequestServices& services,
+                                QStringList* missing)
 {
     Call call{options,   run,
               services,  maketarget(options),
@@ -280,7 +316,11 @@ QString expanddownloadfilemacro(const QString& document, const DownloadFileOptio
         const QString raw = m.use.text.toString();
         const QString address = cleanaddress(raw);
         QString name;
-        if (!decodedaddress(address).isEmpty() && !onefile) name = fetchandsave(call, address);
+        if (!decodedaddress(address).isEmpty() && !onefile) {
+            name = fetchandsave(call, address);
+            if (name.isEmpty() && missing)
+                missing->append(resolvedownloadurl(address, options.page_address));
+        }
         // The name may come from the server's answer: it goes into the document as text.
         makeinert(name);
         if (!name.isEmpty())

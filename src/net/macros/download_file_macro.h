@@ -14,6 +14,7 @@
 #include "text/run_context.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 
@@ -48,9 +49,12 @@ DownloadFileOptions downloadfileoptions(const RunOptions& opt, const QString& sa
                                         const QString& downloadfilename,
                                         const QString& pageaddress);
 
-// The document with every complete "<DOWNLOADFILE>" macro replaced.
+// The document with every complete "<DOWNLOADFILE>" macro replaced. The address of every
+// file that was to be fetched and could not be (a failed or empty answer, a file that could
+// not be written) is added to `missing` when given.
 QString expanddownloadfilemacro(const QString& document, const DownloadFileOptions& options,
-                                RunContext& run, const RequestServices& services);
+                                RunContext& run, const RequestServices& services,
+                                QStringList* missing = nullptr);
 
 // Downloads the address, as it is and with the client's own defaults, into the file (replaced
 // when it exists, left as it was when the download fails). True when the file was written.

@@ -3,12 +3,12 @@
 #include "text/core/codec1251.h"
 #include "text/core/text_core.h"
 #include "text/files/file_helpers.h"
+#include "text/files/temporary_files.h"
 #include "text/files/text_files.h"
 #include "text/run_context.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
 #include <algorithm>
 #include <atomic>
@@ -47,16 +47,19 @@ ReplacingFile::ReplacingFile(const QString& path, NextPath elsewhere)
 ReplacingFile::~ReplacingFile()
 {
     if (fd_ >= 0) ::close(fd_);
+    // An uncommitted file leaves nothing behind.
+    if (!temporary_.isEmpty()) ::unlink(temporary_.constData());
 }
 
 namespace {
 
-#if defined(Q_OS_LINUX) && defined(O_TMPFILE)
-// The mode a new file is given, and whether the process's file mode mask lets an unnamed file
-// opened with it have that mode already (then it needs no change before it is named). The
-// mask is read once, from /proc, since asking for it sets it; the program never changes it.
+// The mode a new file is given.
 constexpr mode_t new_file_mode = 0644;
 
+#if defined(Q_OS_LINUX) && defined(O_TMPFILE)
+// Whether the process's file mode mask lets an unnamed file opened with the new file mode have
+// that mode already (then it needs no change before it is named). The mask is read once, from
+// /proc, since asking for it sets it; the program never changes it.
 bool maskkeepsnewmode()
 {
     static const bool keeps = [] {
@@ -76,33 +79,25 @@ bool maskkeepsnewmode()
 
 } // namespace
 
+QByteArray ReplacingFile::folder() const
+{
+    return QFile::encodeName(QFileInfo(path_).absolutePath());
+}
+
 bool ReplacingFile::open()
 {
-    const QString folder = QFileInfo(path_).absolutePath();
 #if defined(Q_OS_LINUX) && defined(O_TMPFILE)
-    // An unnamed file is given its name through /proc; without /proc it could never be named.
-    static const bool canname = ::access("/proc/self/fd", X_OK) == 0;
-    if (canname) {
-        fd_ = ::open(QFile::encodeName(folder).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC,
-                     maskkeepsnewmode() ? new_file_mode : 0600);
-        if (fd_ >= 0) return true;
-    }
+    fd_ = openunnamed(folder(), O_WRONLY, maskkeepsnewmode() ? new_file_mode : 0600);
+    if (fd_ >= 0) return true;
 #endif
-    auto temporary = std::make_unique<QTemporaryFile>(folder + QStringLiteral("/.hv-XXXXXX"));
-    temporary->setAutoRemove(true);
-    failed_ = !temporary->open();
-    file_ = std::move(temporary);
+    fd_ = createowntemporary(folder(), replacingkind, O_WRONLY, temporary_);
+    failed_ = fd_ < 0;
     return !failed_;
 }
 
 bool ReplacingFile::write(QByteArrayView bytes)
 {
-    if (failed_ || (fd_ < 0 && !file_)) return false;
-    if (bytes.isEmpty()) return true;
-    if (fd_ < 0) {
-        if (file_->write(bytes.data(), bytes.size()) != bytes.size()) failed_ = true;
-        return !failed_;
-    }
+    if (failed_ || fd_ < 0) return false;
     const char* at = bytes.data();
     qsizetype left = bytes.size();
     while (left > 0) {
@@ -118,7 +113,7 @@ bool ReplacingFile::write(QByteArrayView bytes)
     return true;
 }
 
-bool ReplacingFile::commitunnamed()
+ReplacingFile::Commit ReplacingFile::commitunnamed()
 {
 #if defined(Q_OS_LINUX) && defined(O_TMPFILE)
     const QByteArray path = QFile::encodeName(path_);
@@ -127,75 +122,87 @@ bool ReplacingFile::commitunnamed()
     // The link is tried first: looking for a name that is not there yet waits for the folder
     // that every worker's files change, and costs most writes (pictures, documents) a third
     // of their speed when many workers write into one folder.
-    if (!maskkeepsnewmode() && ::fchmod(fd_, new_file_mode) != 0) return false;
+    if (!maskkeepsnewmode() && !setfilemode(fd_, new_file_mode)) return Commit::failed;
     // The link never replaces, so a file that must not replace another just tries the next
     // path: whatever stands at one, however recently made, is left alone.
     for (QByteArray at = path;; at = QFile::encodeName(path_)) {
-        if (::linkat(AT_FDCWD, self, AT_FDCWD, at.constData(), AT_SYMLINK_FOLLOW) == 0) return true;
-        if (errno != EEXIST) return false;
+        if (linkfile(AT_FDCWD, self, at.constData(), AT_SYMLINK_FOLLOW) == 0) return Commit::done;
+        if (linkunsupported(errno)) return Commit::nolinks;
+        if (errno != EEXIST) return Commit::failed;
         if (!elsewhere_) break;
         path_ = elsewhere_(path_);
-        if (path_.isEmpty()) return false;
+        if (path_.isEmpty()) return Commit::failed;
     }
     // The old file's permissions stay.
     struct stat old {};
-    if (::stat(path.constData(), &old) == 0 && ::fchmod(fd_, old.st_mode & 0777) != 0) return false;
+    if (::stat(path.constData(), &old) == 0 && !setfilemode(fd_, old.st_mode & 0777))
+        return Commit::failed;
     // Something stands at the path: the file gets a temporary name and replaces it.
     const QByteArray folder = QFile::encodeName(QFileInfo(path_).absolutePath());
     static std::atomic<quint64> serial{0};
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QByteArray temporary =
-            folder + "/.hv-" + QByteArray::number(::getpid()) + '-' + QByteArray::number(++serial);
-        if (::linkat(AT_FDCWD, self, AT_FDCWD, temporary.constData(), AT_SYMLINK_FOLLOW) != 0) {
+        const QByteArray temporary = folder + '/' + replacingkind + QByteArray::number(::getpid()) +
+                                     '-' + QByteArray::number(++serial);
+        if (linkfile(AT_FDCWD, self, temporary.constData(), AT_SYMLINK_FOLLOW) != 0) {
             if (errno == EEXIST) continue;
-            return false;
+            return linkunsupported(errno) ? Commit::nolinks : Commit::failed;
         }
-        if (::rename(temporary.constData(), path.constData()) == 0) return true;
+        if (::rename(temporary.constData(), path.constData()) == 0) return Commit::done;
         ::unlink(temporary.constData());
-        return false;
+        return Commit::failed;
     }
 #endif
-    return false;
+    return Commit::failed;
+}
+
+bool ReplacingFile::commitnamed()
+{
+    const QByteArray temporary = temporary_;
+    const QByteArray path = QFile::encodeName(path_);
+    // A file that replaces nothing is new; otherwise the old file's permissions stay.
+    struct stat old {};
+    const mode_t mode =
+        !elsewhere_ && ::stat(path.constData(), &old) == 0 ? old.st_mode & 0777 : new_file_mode;
+    const bool moded = setfilemode(fd_, mode);
+    // Closed before it is named, and the close looked at: a network file system may report a
+    // failed write only there.
+    const bool closed = ::close(fd_) == 0;
+    fd_ = -1;
+    if (!moded || !closed) return false;
+    bool named = false;
+    if (elsewhere_) {
+        // The rename takes the first path where nothing stands.
+        for (;;) {
+            named = renamenoreplace(temporary, QFile::encodeName(path_));
+            if (named || errno != EEXIST) break;
+            path_ = elsewhere_(path_);
+            if (path_.isEmpty()) break;
+        }
+    } else {
+        named = ::rename(temporary.constData(), path.constData()) == 0;
+    }
+    // A file not named is left to the destructor, which removes it.
+    if (named) temporary_.clear();
+    return named;
 }
 
 bool ReplacingFile::commit()
 {
-    if (failed_) return false;
-    if (fd_ >= 0) {
-        const bool done = commitunnamed();
-        // The file has its name now; the close's own result was never looked at.
-        ::close(fd_);
-        fd_ = -1;
-        return done;
-    }
-    if (!file_ || !file_->flush()) return false;
-    auto* temporary = static_cast<QTemporaryFile*>(file_.get());
-    // Without unnamed files the look and the rename are two steps: only a file made between
-    // them is replaced.
-    if (elsewhere_) {
-        while (QFileInfo::exists(path_)) {
-            path_ = elsewhere_(path_);
-            if (path_.isEmpty()) return false;
+    if (failed_ || fd_ < 0) return false;
+    if (temporary_.isEmpty()) {
+        const Commit how = commitunnamed();
+        if (how != Commit::nolinks) {
+            // The file has its name now; the close's own result was never looked at.
+            ::close(fd_);
+            fd_ = -1;
+            return how == Commit::done;
         }
+        // A disk with unnamed files but without links to them: the file is copied into a
+        // temporary file with a name, which is renamed.
+        fd_ = nameunnamedcopy(fd_, folder(), replacingkind, temporary_);
+        if (fd_ < 0) return false;
     }
-#ifdef Q_OS_UNIX
-    const QFileDevice::Permissions keep = QFileInfo::exists(path_)
-                                              ? QFile::permissions(path_)
-                                              : QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                    QFileDevice::ReadGroup | QFileDevice::ReadOther;
-    temporary->setPermissions(keep);
-    temporary->close();
-    if (::rename(QFile::encodeName(temporary->fileName()).constData(),
-                 QFile::encodeName(path_).constData()) != 0)
-        return false;
-#else
-    temporary->close();
-    QFile::remove(path_);
-    if (!QFile::rename(temporary->fileName(), path_)) return false;
-#endif
-    temporary->setAutoRemove(false);
-    file_.reset();
-    return true;
+    return commitnamed();
 }
 
 bool writelinesfile(const QString& path, QStringView text, bool utf8, bool joined,

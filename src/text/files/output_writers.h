@@ -14,8 +14,6 @@
 #include <functional>
 #include <memory>
 
-class QFile;
-
 namespace hv {
 
 class RunContext;
@@ -30,7 +28,10 @@ using NextPath = std::function<QString(const QString& taken)>;
 // held to the disk's sync rate. An uncommitted writer removes its temporary file. Where the
 // file system allows it, the temporary file has no name until it is complete, and a file that
 // did not exist yet is then given its name in one step (threads writing into one folder wait
-// for each other's changes to it, so each change counts).
+// for each other's changes to it, so each change counts). Elsewhere it has a hidden name of the
+// program's own (temporary_files.h), which a process killed while it wrote leaves behind for the
+// next run in that folder to remove. A disk that holds no modes or no hard links (FAT, exFAT)
+// takes the file all the same.
 class ReplacingFile {
 public:
     // With `elsewhere` set, the file replaces nothing: it goes to the first path `elsewhere`
@@ -48,14 +49,18 @@ public:
     const QString& path() const { return path_; }
 
 private:
-    bool commitunnamed();
+    enum class Commit { done, failed, nolinks };
+    Commit commitunnamed();
+    bool commitnamed();
+    QByteArray folder() const;
     QString path_;
     NextPath elsewhere_;
-    // The temporary file with a name, through Qt.
-    std::unique_ptr<QFile> file_;
-    // The unnamed file, written with the system's calls alone: a document costs a handful of
-    // them, and Qt's look at the opened file (its type, its position) would add two.
+    // The file being written, with the system's calls alone: a document costs a handful of
+    // them, and Qt's look at an opened file (its type, its position) would add two.
     int fd_ = -1;
+    // Its name where the disk cannot make a file without one (".hv-" + process id + "-" +
+    // serial); empty for an unnamed file.
+    QByteArray temporary_;
     bool failed_ = false;
 };
 

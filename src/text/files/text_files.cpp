@@ -3,6 +3,7 @@
 #include "text/core/codec1251.h"
 #include "text/core/text_core.h"
 #include "text/files/output_writers.h"
+#include "text/files/temporary_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -172,50 +173,6 @@ QString asjoinedlines(const QString& text)
     return joinlines(splitlines(text));
 }
 
-namespace {
-
-const QByteArray spareprefix = QByteArrayLiteral(".hv-spare-");
-
-// The process id in a spare's name (".hv-spare-" + process id + "-" + serial), 0 for any other
-// name.
-qint64 spareowner(const QByteArray& name)
-{
-    if (!name.startsWith(spareprefix)) return 0;
-    const QByteArray rest = name.mid(spareprefix.size());
-    const qsizetype dash = rest.indexOf('-');
-    if (dash <= 0 || dash + 1 >= rest.size()) return 0;
-    const auto digitsonly = [](QByteArrayView digits) {
-        return std::all_of(digits.begin(), digits.end(),
-                           [](char c) { return c >= '0' && c <= '9'; });
-    };
-    if (!digitsonly(QByteArrayView(rest).first(dash)) ||
-        !digitsonly(QByteArrayView(rest).sliced(dash + 1)))
-        return 0;
-    bool ok = false;
-    const qint64 pid = rest.left(dash).toLongLong(&ok);
-    return ok && pid > 0 ? pid : 0;
-}
-
-} // namespace
-
-void removedeadspares(const QString& folder)
-{
-#if defined(Q_OS_UNIX)
-    const QStringList names =
-        QDir(folder).entryList({QString::fromLatin1(spareprefix) + u'*'},
-                               QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
-    for (const QString& name : names) {
-        const qint64 pid = spareowner(QFile::encodeName(name));
-        if (pid <= 0 || pid > std::numeric_limits<pid_t>::max()) continue;
-        // Only a run whose process is gone has left it; a living one may still trade with it.
-        if (::kill(pid_t(pid), 0) == 0 || errno != ESRCH) continue;
-        ::unlink(QFile::encodeName(folder + u'/' + name).constData());
-    }
-#else
-    Q_UNUSED(folder);
-#endif
-}
-
 struct ReplacingRun::Spares {
     // The spare file of every folder written into, by the folder's encoded path.
     std::map<QByteArray, QByteArray> byfolder;
@@ -236,8 +193,9 @@ bool ReplacingRun::replacefile(const QString& path, QByteArrayView bytes)
 {
     const QString folderpath = QFileInfo(path).absolutePath();
     const QByteArray folder = QFile::encodeName(folderpath);
-    // A run killed before its end left its spare, a hidden old copy of a file, behind.
-    if (spares_->swept.insert(folder).second) removedeadspares(folderpath);
+    // A run killed before its end left its spare, a hidden old copy of a file, behind, or a
+    // file on its way to its name.
+    if (spares_->swept.insert(folder).second) removedeadleftovers(folderpath);
 #if defined(Q_OS_LINUX) && defined(RENAME_EXCHANGE)
     const QByteArray target = QFile::encodeName(path);
     struct stat old {};
@@ -256,11 +214,8 @@ bool ReplacingRun::replacefile(const QString& path, QByteArrayView bytes)
             }
         }
         if (fd < 0) {
-            static std::atomic<quint64> serial{0};
-            const QByteArray name = folder + '/' + spareprefix + QByteArray::number(::getpid()) +
-                                    '-' + QByteArray::number(++serial);
-            fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                        0600);
+            QByteArray name;
+            fd = createowntemporary(folder, sparekind, O_WRONLY, name);
             if (fd >= 0) spare = spares_->byfolder.emplace(folder, name).first;
         }
         if (fd >= 0) {
@@ -278,8 +233,8 @@ bool ReplacingRun::replacefile(const QString& path, QByteArrayView bytes)
                     left -= put;
                 }
             }
-            // The old file's permissions stay.
-            ok = ::fchmod(fd, old.st_mode & 0777) == 0 && ok;
+            // The old file's permissions stay (where the disk holds any).
+            ok = setfilemode(fd, old.st_mode & 0777) && ok;
             ok = ::close(fd) == 0 && ok;
             if (!ok) return false;
             const QByteArray& sparename = spare->second;

@@ -50,16 +50,13 @@ bool crlfbreaksonly(QStringView text);
 // CR LF when only that is missing.
 QString asjoinedlines(const QString& text);
 
-// Removes the spares (".hv-spare-" + process id + "-" + serial) that runs whose process no
-// longer lives left in the folder: a run killed before its end leaves a hidden old copy of a
-// file there. A run clears each folder it writes into once, before its first write there.
-void removedeadspares(const QString& folder);
-
 // Files replaced one after another by one run (saving every document, a bulk run). Replacing a
 // file by renaming a new one over it makes the file system make a new file and delete the old
 // one every time, which costs most of the time of writing a small file. A run instead writes
 // into a spare file of the folder and trades it with the old file in one step, so the old file
-// becomes the next spare: nothing is made or deleted per file. A failed write still leaves the
+// becomes the next spare: nothing is made or deleted per file. A spare (".hv-spare-" + process
+// id + "-" + serial) that a run killed before its end left in a folder is removed by the next
+// run's first write there (removedeadleftovers). A failed write still leaves the
 // old file whole. The spares are removed when the run ends. Where trading is not possible (a
 // missing target, a link, another file system) a write goes the ordinary way. One thread at a
 // time.
