@@ -1,5 +1,5 @@
 // The shared folder tree over real folders in a temporary folder: folders only, the right click
-// that selects, its menu ("обновить папку" reading one folder again, "открыть проводник"), and
+// that chooses, its menu ("обновить папку" reading one folder again, "открыть проводник"), and
 // the current folder kept in view while the model reads.
 
 #include "support/double_click.h"
@@ -71,27 +71,54 @@ protected:
     }
 };
 
-TEST_F(FolderTreeTest, ShowsFoldersOnlyAndARightClickSelectsWithoutAMenuOfItsOwn)
+// The buttons of the mouse as the system delivers them: the left and the right button choose
+// the folder they are on and highlight it (the right one opens the menu there too), the middle
+// one chooses nothing and moves nothing.
+TEST_F(FolderTreeTest, ShowsFoldersOnlyAndARightClickChoosesAndAMiddleClickDoesNothing)
 {
-    makefolders({QStringLiteral("a"), QStringLiteral("b")});
+    makefolders({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
     dir.write(QStringLiteral("note.txt"), "x");
-    auto tree = showtree(2);
+    auto tree = showtree(3);
     // Sorted by name once read.
-    const QStringList folders{QStringLiteral("a"), QStringLiteral("b")};
+    const QStringList folders{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")};
     EXPECT_TRUE(waituntil([&] { return shown(*tree, folder({})) == folders; }));
     // A file is no folder to choose.
     EXPECT_FALSE(tree->selectfolder(dir.file(QStringLiteral("note.txt"))));
     EXPECT_FALSE(tree->selectfolder(dir.file(QStringLiteral("gone"))));
+    tree->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(tree.get()));
 
-    QSignalSpy clicked(tree.get(), &FolderTree::folderchosen);
-    QSignalSpy rightclicked(tree.get(), &FolderTree::folderrightclicked);
-    rightclick(*tree, folder(QStringLiteral("b")));
+    QSignalSpy chosen(tree.get(), &FolderTree::folderchosen);
+    const auto at = [&](const char* name) {
+        return tree->visualRect(tree->folderindex(folder(QString::fromLatin1(name)))).center();
+    };
+    const auto highlighted = [&] {
+        const QModelIndexList rows = tree->selectionModel()->selectedIndexes();
+        return rows.size() == 1 ? tree->folderpath(rows[0]) : QString();
+    };
+    hv::test::systemclick(tree->viewport(), Qt::LeftButton, at("a"));
+    ASSERT_EQ(chosen.size(), 1);
+    EXPECT_EQ(chosen.last()[0].toString(), folder(QStringLiteral("a")));
+
+    hv::test::systemclick(tree->viewport(), Qt::RightButton, at("b"));
+    ASSERT_TRUE(waituntil([&] { return tree->foldermenu()->isVisible(); }));
+    ASSERT_EQ(chosen.size(), 2) << "a right click is told once";
+    EXPECT_EQ(chosen.last()[0].toString(), folder(QStringLiteral("b")));
     EXPECT_EQ(tree->currentpath(), folder(QStringLiteral("b")));
-    ASSERT_EQ(rightclicked.size(), 1);
-    EXPECT_EQ(rightclicked[0][0].toString(), folder(QStringLiteral("b")));
-    EXPECT_TRUE(clicked.isEmpty());
+    EXPECT_EQ(highlighted(), folder(QStringLiteral("b")));
     // The menu holds the places, but no folder commands until a window adds them.
     EXPECT_FALSE(tree->refreshaction());
+    QTest::keyClick(tree->foldermenu(), Qt::Key_Escape);
+    ASSERT_TRUE(waituntil([&] { return !tree->foldermenu()->isVisible(); }));
+    EXPECT_EQ(highlighted(), folder(QStringLiteral("b")));
+
+    for (const Qt::MouseButton button : {Qt::MiddleButton, Qt::BackButton}) {
+        hv::test::systemclick(tree->viewport(), button, at("c"));
+        EXPECT_EQ(chosen.size(), 2);
+        EXPECT_EQ(tree->currentpath(), folder(QStringLiteral("b")));
+        EXPECT_EQ(tree->folderpath(tree->currentIndex()), folder(QStringLiteral("b")));
+        EXPECT_EQ(highlighted(), folder(QStringLiteral("b")));
+    }
 }
 
 // A screen reader hears the folders' names and nothing else: one column, no hidden size, type
@@ -487,10 +514,12 @@ TEST_F(FolderTreeTest, TheChosenFolderRemovedLeavesNoOtherFolderCurrentAndTheNex
         EXPECT_TRUE(tree->selectionModel()->selectedIndexes().isEmpty());
         EXPECT_EQ(chosen.size(), 1);
     }
-    // Coming back by Tab makes a folder current, as ever, without choosing it.
+    // Coming back by Tab makes no folder current, and Enter then chooses none.
     tree->clearFocus();
     tree->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(tree->hasFocus());
+    EXPECT_FALSE(tree->currentIndex().isValid());
+    QTest::keyClick(tree.get(), Qt::Key_Return);
     EXPECT_EQ(tree->currentpath(), QString());
     EXPECT_EQ(chosen.size(), 1);
 
@@ -542,15 +571,52 @@ TEST_F(FolderTreeTest, ADoubleClickFarFromTheMiddleOpensTheFolderUnderThePointer
     const QPoint at = tree->visualRect(row).center();
     ASSERT_GT(at.y(), tree->viewport()->height() * 2 / 3) << "the row lies low in the tree";
 
-    hv::test::doubleclick(tree->viewport(), at);
+    // Between the two clicks six folders come above the row and two go.
+    const auto churn = [&] {
+        for (int i = 0; i < 6; ++i)
+            ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("e%1").arg(i)));
+        for (const char* name : {"f00", "f01"})
+            ASSERT_TRUE(QDir(dir.path()).rmdir(QString::fromLatin1(name)));
+        ASSERT_TRUE(waituntil([&] {
+            const QStringList now = shown(*tree, folder({}));
+            return now.size() == 64 && now.first() == u"e0";
+        })) << shown(*tree, folder({})).join(u' ').toStdString();
+    };
+    hv::test::doubleclick(tree->viewport(), at, churn);
     EXPECT_EQ(tree->folderpath(tree->indexAt(at)), f40) << "the rows moved under the pointer";
-    EXPECT_TRUE(tree->isExpanded(row)) << "f40 opened";
+    EXPECT_TRUE(tree->isExpanded(tree->folderindex(f40))) << "f40 opened";
     EXPECT_EQ(tree->currentpath(), f40);
     EXPECT_EQ(told.value(0), f40);
     EXPECT_EQ(told.last(), f40);
     for (const QString& name : names) {
         if (name != u"f40") {
             EXPECT_FALSE(tree->isExpanded(tree->folderindex(folder(name)))) << name.toStdString();
+        }
+    }
+}
+
+// A tree that shows the folders as read (not following the disk) lets go of the chosen folder
+// once it leaves the disk, or the folder above it does: nothing stays highlighted while no
+// folder is chosen.
+TEST_F(FolderTreeTest, ATreeNotFollowingTheDiskLetsGoOfTheChosenFolderWhenItIsGone)
+{
+    makefolders({QStringLiteral("a/inner"), QStringLiteral("b")});
+    auto tree = showtree(2);
+    tree->setautorefresh(false);
+    const QString inner = folder(QStringLiteral("a/inner"));
+    ASSERT_TRUE(tree->selectfolder(inner));
+    ASSERT_TRUE(waituntil([&] { return tree->visualRect(tree->currentIndex()).isValid(); }));
+    for (const QString& gone : {inner, folder(QStringLiteral("a"))}) {
+        SCOPED_TRACE(gone.toStdString());
+        ASSERT_TRUE(QDir(gone).removeRecursively());
+        EXPECT_TRUE(waituntil([&] { return !tree->currentIndex().isValid(); }))
+            << tree->folderpath(tree->currentIndex()).toStdString();
+        EXPECT_TRUE(tree->selectionModel()->selectedIndexes().isEmpty());
+        EXPECT_EQ(tree->currentpath(), QString());
+        // Chosen again (the folder above), for the next round.
+        if (gone == inner) {
+            ASSERT_TRUE(tree->selectfolder(folder(QStringLiteral("a"))));
+            ASSERT_TRUE(QDir().mkpath(inner));
         }
     }
 }
