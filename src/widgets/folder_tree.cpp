@@ -335,6 +335,39 @@ void FolderTree::keeprow()
     bar->setValue(bar->value() + shift / step);
 }
 
+QPoint FolderTree::heldpoint(const QPoint& at)
+{
+    if (!heldrow_.isValid()) return at;
+    QRect now = visualRect(heldrow_);
+    // Its folder closed: no row to keep.
+    if (!now.isValid() || now.height() <= 0) return at;
+    QPoint on = at + QPoint(0, now.top() - heldtop_);
+    if (!viewport()->rect().contains(on)) {
+        // So many rows came or went that the row left the view: it comes back into view.
+        scrollTo(heldrow_);
+        now = visualRect(heldrow_);
+        on = at + QPoint(0, now.top() - heldtop_);
+    }
+    return on;
+}
+
+void FolderTree::onheldrow(QMouseEvent* event, const std::function<void(QMouseEvent*)>& handle)
+{
+    const QPoint at = event->position().toPoint();
+    const QPoint on = heldpoint(at);
+    if (on == at) {
+        handle(event);
+        return;
+    }
+    const QPointF by(on - at);
+    QMouseEvent moved(event->type(), event->position() + by, event->scenePosition() + by,
+                      event->globalPosition() + by, event->button(), event->buttons(),
+                      event->modifiers(), event->pointingDevice());
+    moved.setTimestamp(event->timestamp());
+    handle(&moved);
+    event->setAccepted(moved.isAccepted());
+}
+
 void FolderTree::restorecurrent()
 {
     if (chosen_.isEmpty()) return;
@@ -396,15 +429,17 @@ void FolderTree::mouseReleaseEvent(QMouseEvent* event)
         event->accept();
         return;
     }
-    QTreeView::mouseReleaseEvent(event);
+    // After a press on the row highlighted already, the view highlights the row under the
+    // pointer at the release: that is the row pressed, not one that came there meanwhile.
+    onheldrow(event, [this](QMouseEvent* e) { QTreeView::mouseReleaseEvent(e); });
 }
 
 void FolderTree::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    // A double click of the left button opens or closes the folder; a quick second press of
-    // the right button is one more right press.
+    // A double click of the left button opens or closes the folder the first click was on; a
+    // quick second press of the right button is one more right press.
     if (event->button() == Qt::LeftButton)
-        QTreeView::mouseDoubleClickEvent(event);
+        onheldrow(event, [this](QMouseEvent* e) { QTreeView::mouseDoubleClickEvent(e); });
     else if (event->button() == Qt::RightButton)
         mousePressEvent(event);
     else
@@ -416,7 +451,12 @@ void FolderTree::mouseMoveEvent(QMouseEvent* event)
     if ((event->position().toPoint() - heldat_).manhattanLength() >
         QApplication::startDragDistance())
         releaserow();
-    QTreeView::mouseMoveEvent(event);
+    // The hand trembling with the button down stays on the row pressed (the view would make the
+    // row under the pointer current and highlight it).
+    if (event->buttons() != Qt::NoButton)
+        onheldrow(event, [this](QMouseEvent* e) { QTreeView::mouseMoveEvent(e); });
+    else
+        QTreeView::mouseMoveEvent(event);
 }
 
 bool FolderTree::viewportEvent(QEvent* event)

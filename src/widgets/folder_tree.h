@@ -156,6 +156,12 @@ private:
     void holdrow(const QPoint& at);
     void releaserow();
     void keeprow();
+    // Near either end of the tree the view cannot always scroll far enough for that: the
+    // release, a move with the button down and the second click of a double click then go to
+    // the point of the row pressed where the pointer was on it, as the user meant them (the
+    // view would highlight or open the row that came under the pointer).
+    QPoint heldpoint(const QPoint& at);
+    void onheldrow(QMouseEvent* event, const std::function<void(QMouseEvent*)>& handle);
     QString chosen_;
     bool modelmoves_ = false;
     bool announcing_ = false;

@@ -11,7 +11,6 @@
 #include "project/settings_keys.h"
 #include "project/settings_store.h"
 #include "support/double_click.h"
-#include "support/right_click.h"
 #include "support/test_support.h"
 #include "support/wait_until.h"
 #include "widgets/folder_tree.h"
@@ -834,6 +833,7 @@ TEST_P(FolderTreeClicks, TheChosenFolderGoneLeavesNoneHighlightedAndTabThenEnter
         return highlighted(*tree).isEmpty() && !tree->currentIndex().isValid();
     })) << highlighted(*tree).toStdString();
     EXPECT_EQ(tree->currentpath(), QString());
+    shot(tree->window(), QStringLiteral("gone"));
 
     ASSERT_NO_FATAL_FAILURE(tabinto(c, *tree));
     EXPECT_FALSE(tree->currentIndex().isValid())

@@ -23,11 +23,18 @@ inline QPoint inwindow(QWidget* widget, QPoint at)
 }
 
 // A press and a release of `button`; the next click of a test is no double click with it.
-inline void systemclick(QWidget* widget, Qt::MouseButton button, QPoint at)
+// Between the two the application runs what the press set off, and `between` runs (what else
+// happens meanwhile).
+inline void systemclick(QWidget* widget, Qt::MouseButton button, QPoint at,
+                        const std::function<void()>& between = {})
 {
     QWindow* window = widget->window()->windowHandle();
     const QPoint pos = inwindow(widget, at);
     QTest::mousePress(window, button, {}, pos);
+    if (between) {
+        QApplication::processEvents();
+        between();
+    }
     QTest::mouseRelease(window, button, {}, pos, 10);
 }
 
