@@ -88,9 +88,8 @@ TForm71::TForm71(project::SettingsStore& store, const QString& programfolder, QW
 {
     ui->setupUi(this);
     ui->stw->setprogramfolder(programfolder);
-    // A folder chosen with the mouse or the keys, or selected by a right click, is listed.
+    // A folder chosen with the mouse (a right click too) or the keys is listed.
     connect(ui->stw, &widgets::FolderTree::folderchosen, this, &TForm71::listfiles);
-    connect(ui->stw, &widgets::FolderTree::folderrightclicked, this, &TForm71::listfiles);
 
     ui->ListBox1->setSelectionMode(QAbstractItemView::ExtendedSelection);
     ui->ListBox1->setContextMenuPolicy(Qt::ActionsContextMenu);

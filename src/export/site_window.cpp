@@ -93,12 +93,10 @@ TForm31::TForm31(const documents::DocumentSource& project, platform::Messages& m
     holder->addWidget(tree_);
     custom_ = new TForm32(messages_, programfolder_, this);
 
-    // A right click selects, so it changes the output folder too.
-    for (auto signal :
-         {&widgets::FolderTree::folderchosen, &widgets::FolderTree::folderrightclicked})
-        connect(tree_, signal, this, [this](const QString& path) {
-            ui->Label7->setText(QStringLiteral("путь сохранения: ") + path);
-        });
+    // A right click chooses as well, so it changes the output folder too.
+    connect(tree_, &widgets::FolderTree::folderchosen, this, [this](const QString& path) {
+        ui->Label7->setText(QStringLiteral("путь сохранения: ") + path);
+    });
     tree_->addfoldermenu(messages_);
 
     const std::pair<QPushButton*, const char*> macros[] = {

@@ -3,9 +3,11 @@
 #include "platform/messages.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFileSystemModel>
+#include <QFileSystemWatcher>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -126,13 +128,18 @@ FolderTree::FolderTree(const QString& root, QWidget* parent) : QTreeView(parent)
     else
         setRootIndex(names_->mapFromSource(model_->setRootPath(QDir::cleanPath(root))));
     scroller_ = new FolderScroller(this, model_);
+    connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this, &FolderTree::releaserow);
     setHeaderHidden(true);
     // Screen readers and other assistive tools take a tree's rows from the view's own list of
     // rows, which the view lays out again only when it next paints. A tree on a page never shown
     // would keep there the rows of the proxy's old mapping, freed when the model sorts what it
     // read, and the first read of a row would read freed memory: the list is laid out again as
     // soon as the rows change (after the view's own handlers, which ask for that layout).
-    const auto layoutnow = [this] { executeDelayedItemsLayout(); };
+    // Then the row the user is clicking goes back under the pointer.
+    const auto layoutnow = [this] {
+        executeDelayedItemsLayout();
+        keeprow();
+    };
     connect(names_, &QAbstractItemModel::rowsInserted, this, layoutnow);
     connect(names_, &QAbstractItemModel::rowsRemoved, this, layoutnow);
     connect(names_, &QAbstractItemModel::rowsMoved, this, layoutnow);
@@ -143,10 +150,10 @@ FolderTree::FolderTree(const QString& root, QWidget* parent) : QTreeView(parent)
                 // A row the model takes away and reads again moves the current row by itself:
                 // that neither changes nor makes a choice.
                 if (modelmoves_ || opening_ || !current.isValid()) return;
-                chosen_ = folderpath(current);
-                // The user's doing: the keyboard in the tree, or a left press of the mouse.
-                const bool user =
-                    pressing_ == Qt::LeftButton || (pressing_ == Qt::NoButton && hasFocus());
+                setchosen(folderpath(current));
+                // The user's doing: the keyboard in the tree, or a press of the mouse (only the
+                // left and the right button reach the view).
+                const bool user = pressing_ != Qt::NoButton || hasFocus();
                 if (selecting_ || !user) return;
                 if (pressing_ != Qt::NoButton) chosenbypress_ = true;
                 announce(chosen_);
@@ -154,7 +161,7 @@ FolderTree::FolderTree(const QString& root, QWidget* parent) : QTreeView(parent)
     // A click on the folder already current chooses it again (its contents are read anew).
     connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
         if (!index.isValid() || chosenbypress_) return;
-        chosen_ = folderpath(index);
+        setchosen(folderpath(index));
         announce(chosen_);
     });
     connect(names_, &QAbstractItemModel::rowsInserted, this, &FolderTree::restorecurrent);
@@ -215,7 +222,7 @@ bool FolderTree::showshidden() const
 bool FolderTree::choosefolder(const QString& path)
 {
     if (!selectfolder(path)) return false;
-    chosen_ = QDir::cleanPath(path);
+    setchosen(QDir::cleanPath(path));
     // The place's own folders in view.
     expand(currentIndex());
     announce(chosen_);
@@ -234,6 +241,7 @@ bool FolderTree::openat(const QString& path)
     }
     // Its subfolders in view, as a tree rooted there would show them.
     expand(i);
+    releaserow();
     scroller_->follow();
     return true;
 }
@@ -244,6 +252,12 @@ void FolderTree::showEvent(QShowEvent* event)
     // Nothing chosen yet: the tree opens at the home folder (the user's first move or Enter
     // chooses).
     if (!event->spontaneous() && !currentIndex().isValid()) openat(QDir::homePath());
+}
+
+void FolderTree::hideEvent(QHideEvent* event)
+{
+    releaserow();
+    QTreeView::hideEvent(event);
 }
 
 void FolderTree::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end)
@@ -264,6 +278,94 @@ void FolderTree::announce(const QString& path)
 {
     const QScopedValueRollback<bool> announcing(announcing_, true);
     emit folderchosen(path);
+}
+
+void FolderTree::setchosen(const QString& path)
+{
+    if (path == chosen_) return;
+    chosen_ = path;
+    watchchosen();
+}
+
+void FolderTree::watchchosen()
+{
+    if (!gonewatch_) return;
+    const QStringList old = gonewatch_->directories();
+    if (!old.isEmpty()) gonewatch_->removePaths(old);
+    QStringList folders;
+    for (QString f = chosen_; !f.isEmpty() && QFileInfo(f).isDir();) {
+        folders << f;
+        const QString parent = QFileInfo(f).path();
+        if (parent == f) break;
+        f = parent;
+    }
+    if (!folders.isEmpty()) gonewatch_->addPaths(folders);
+}
+
+void FolderTree::chosengone()
+{
+    if (chosen_.isEmpty() || QFileInfo(chosen_).isDir()) return;
+    // Its row, or the row of the folder above it that went, leaves the tree (and the highlight
+    // with it); the folder stays the one kept, should it come back.
+    if (currentIndex().isValid() && folderpath(currentIndex()) == chosen_) refreshfolder(chosen_);
+}
+
+void FolderTree::holdrow(const QPoint& at)
+{
+    heldrow_ = indexAt(at);
+    heldtop_ = visualRect(heldrow_).top();
+    heldat_ = at;
+}
+
+void FolderTree::releaserow()
+{
+    heldrow_ = QPersistentModelIndex();
+}
+
+void FolderTree::keeprow()
+{
+    if (!heldrow_.isValid()) return;
+    const QRect now = visualRect(heldrow_);
+    // Its folder closed: no row to keep.
+    if (!now.isValid() || now.height() <= 0) return;
+    const int shift = now.top() - heldtop_;
+    if (shift == 0) return;
+    QScrollBar* bar = verticalScrollBar();
+    const int step = verticalScrollMode() == QAbstractItemView::ScrollPerItem ? now.height() : 1;
+    bar->setValue(bar->value() + shift / step);
+}
+
+QPoint FolderTree::heldpoint(const QPoint& at)
+{
+    if (!heldrow_.isValid()) return at;
+    QRect now = visualRect(heldrow_);
+    // Its folder closed: no row to keep.
+    if (!now.isValid() || now.height() <= 0) return at;
+    QPoint on = at + QPoint(0, now.top() - heldtop_);
+    if (!viewport()->rect().contains(on)) {
+        // So many rows came or went that the row left the view: it comes back into view.
+        scrollTo(heldrow_);
+        now = visualRect(heldrow_);
+        on = at + QPoint(0, now.top() - heldtop_);
+    }
+    return on;
+}
+
+void FolderTree::onheldrow(QMouseEvent* event, const std::function<void(QMouseEvent*)>& handle)
+{
+    const QPoint at = event->position().toPoint();
+    const QPoint on = heldpoint(at);
+    if (on == at) {
+        handle(event);
+        return;
+    }
+    const QPointF by(on - at);
+    QMouseEvent moved(event->type(), event->position() + by, event->scenePosition() + by,
+                      event->globalPosition() + by, event->button(), event->buttons(),
+                      event->modifiers(), event->pointingDevice());
+    moved.setTimestamp(event->timestamp());
+    handle(&moved);
+    event->setAccepted(moved.isAccepted());
 }
 
 void FolderTree::restorecurrent()
@@ -295,22 +397,103 @@ QModelIndex FolderTree::folderindex(const QString& path) const
     return names_->mapFromSource(model_->index(path));
 }
 
+namespace {
+
+// The buttons that choose a folder; the view would make a folder current and highlight it on
+// any button, and the middle one was telling no window.
+bool choosingbutton(Qt::MouseButton button)
+{
+    return button == Qt::LeftButton || button == Qt::RightButton;
+}
+
+} // namespace
+
 void FolderTree::mousePressEvent(QMouseEvent* event)
 {
+    if (!choosingbutton(event->button())) {
+        event->accept();
+        return;
+    }
     // The rows under the pointer stay where they are from the user's first press on.
     scroller_->stop();
+    holdrow(event->position().toPoint());
     chosenbypress_ = false;
     pressing_ = event->button();
     QTreeView::mousePressEvent(event);
     pressing_ = Qt::NoButton;
 }
 
+void FolderTree::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (!choosingbutton(event->button())) {
+        event->accept();
+        return;
+    }
+    // After a press on the row highlighted already, the view highlights the row under the
+    // pointer at the release: that is the row pressed, not one that came there meanwhile.
+    onheldrow(event, [this](QMouseEvent* e) { QTreeView::mouseReleaseEvent(e); });
+}
+
+void FolderTree::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // A double click of the left button opens or closes the folder the first click was on; a
+    // quick second press of the right button is one more right press.
+    if (event->button() == Qt::LeftButton)
+        onheldrow(event, [this](QMouseEvent* e) { QTreeView::mouseDoubleClickEvent(e); });
+    else if (event->button() == Qt::RightButton)
+        mousePressEvent(event);
+    else
+        event->accept();
+}
+
+void FolderTree::mouseMoveEvent(QMouseEvent* event)
+{
+    if ((event->position().toPoint() - heldat_).manhattanLength() >
+        QApplication::startDragDistance())
+        releaserow();
+    // The hand trembling with the button down stays on the row pressed (the view would make the
+    // row under the pointer current and highlight it).
+    if (event->buttons() != Qt::NoButton)
+        onheldrow(event, [this](QMouseEvent* e) { QTreeView::mouseMoveEvent(e); });
+    else
+        QTreeView::mouseMoveEvent(event);
+}
+
+bool FolderTree::viewportEvent(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::HoverMove: {
+        const QPoint at = static_cast<QHoverEvent*>(event)->position().toPoint();
+        if ((at - heldat_).manhattanLength() > QApplication::startDragDistance()) releaserow();
+        break;
+    }
+    case QEvent::Leave:
+    case QEvent::HoverLeave:
+    case QEvent::Wheel:
+        releaserow();
+        break;
+    default:
+        break;
+    }
+    return QTreeView::viewportEvent(event);
+}
+
 void FolderTree::keyPressEvent(QKeyEvent* event)
 {
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
-        currentIndex().isValid()) {
-        chosen_ = folderpath(currentIndex());
-        announce(chosen_);
+    releaserow();
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        // Enter chooses the current folder and highlights it (the tree opened at it, or the
+        // keys went there); with no folder current it chooses nothing, and the key stays the
+        // tree's (a dialog would take it as "ok" with no folder).
+        const QModelIndex current = currentIndex();
+        if (current.isValid()) {
+            {
+                const QScopedValueRollback<bool> highlighting(selecting_, true);
+                setCurrentIndex(current);
+            }
+            setchosen(folderpath(current));
+            announce(chosen_);
+        }
         event->accept();
         return;
     }
@@ -319,10 +502,15 @@ void FolderTree::keyPressEvent(QKeyEvent* event)
 
 void FolderTree::focusInEvent(QFocusEvent* event)
 {
-    // Coming in by Tab makes the first folder current when none is (as after the chosen folder
-    // left the disk); that chooses nothing, and the folder the window holds stays the one told.
-    const QScopedValueRollback<bool> opening(opening_, true);
-    QTreeView::focusInEvent(event);
+    const bool nonecurrent = !currentIndex().isValid();
+    {
+        const QScopedValueRollback<bool> opening(opening_, true);
+        QTreeView::focusInEvent(event);
+    }
+    // Coming in by Tab with no folder current (the chosen one left the disk) the view would
+    // make the first folder current without highlighting it, and Enter would choose it: the
+    // tree stays with nothing current until the user moves or types.
+    if (nonecurrent && currentIndex().isValid()) selectionModel()->clearCurrentIndex();
 }
 
 void FolderTree::refreshfolder(const QString& path)
@@ -348,6 +536,14 @@ void FolderTree::refreshfolder(const QString& path)
 void FolderTree::setautorefresh(bool on)
 {
     model_->setOption(QFileSystemModel::DontWatchForChanges, !on);
+    if (on) {
+        delete gonewatch_;
+        gonewatch_ = nullptr;
+    } else if (!gonewatch_) {
+        gonewatch_ = new QFileSystemWatcher(this);
+        connect(gonewatch_, &QFileSystemWatcher::directoryChanged, this, &FolderTree::chosengone);
+        watchchosen();
+    }
 }
 
 QString FolderTree::currentpath() const
@@ -372,8 +568,11 @@ bool FolderTree::selectfolder(const QString& path)
     setCurrentIndex(i);
     selecting_ = false;
     // Also when the tree had opened at it (current already, so no change was told).
-    chosen_ = folderpath(i);
-    if (!userschoice) scroller_->follow();
+    setchosen(folderpath(i));
+    if (!userschoice) {
+        releaserow();
+        scroller_->follow();
+    }
     return true;
 }
 
@@ -404,15 +603,18 @@ void FolderTree::contextMenuEvent(QContextMenuEvent* event)
 {
     QPoint at = event->pos();
     if (event->reason() == QContextMenuEvent::Mouse) {
+        // The right press chose the folder under the mouse already; a menu asked for without
+        // one (or on the row current without being chosen, where the tree opened) chooses it
+        // here: the menu's commands and the window act on the folder highlighted.
         const QModelIndex i = indexAt(at);
-        if (i.isValid()) {
-            selecting_ = true;
-            setCurrentIndex(i);
-            selecting_ = false;
-            // Also the row current already without being chosen (where the tree opened, or
-            // where the focus came in): the menu's commands act on the folder clicked.
-            chosen_ = folderpath(i);
-            emit folderrightclicked(chosen_);
+        if (i.isValid() &&
+            (i != currentIndex() || !selectionModel()->isSelected(i) || folderpath(i) != chosen_)) {
+            {
+                const QScopedValueRollback<bool> highlighting(selecting_, true);
+                setCurrentIndex(i);
+            }
+            setchosen(folderpath(i));
+            announce(chosen_);
         }
     } else if (currentIndex().isValid()) {
         at = visualRect(currentIndex()).center();

@@ -1,15 +1,17 @@
 #pragma once
 // Folder trees of the file system: folders only, from a root folder, the current folder kept
-// in view while the model reads the folders above it, a right click selecting, and a menu with
+// in view while the model reads the folders above it, a right click choosing, and a menu with
 // the home folder, the program folder, the switch of hidden folders and, where a window asks
 // for them, "обновить папку" / "открыть проводник".
 
+#include <QPersistentModelIndex>
 #include <QTreeView>
 
 #include <functional>
 
 class QAction;
 class QFileSystemModel;
+class QFileSystemWatcher;
 class QMenu;
 
 namespace hv::platform {
@@ -47,9 +49,12 @@ private:
 };
 
 // A tree of the folders below `root`, names only. Choosing a folder tells its path, however the
-// user chooses it: a click, the arrow keys, typing its name, Enter, a place of the menu. A right
-// click makes the folder under the mouse current without choosing it and opens the menu. Only
-// the folder names reach a screen reader (no hidden size, type or date columns).
+// user chooses it: a click, the arrow keys, typing its name, Enter, a place of the menu, or a
+// right click, which chooses the folder under the mouse and opens the menu there, so that the
+// menu and the window act on the folder the tree shows. The middle and the other buttons choose
+// nothing and move nothing. The highlighted row is the chosen folder: Enter chooses only a
+// row it highlights, and nothing is current that the user did not see marked. Only the folder
+// names reach a screen reader (no hidden size, type or date columns).
 //
 // Every window's tree is the whole file system, so any folder can be chosen: the places of the
 // menu ("домашняя папка" Alt+Home, "папка программы" Alt+End) jump to the two folders a user
@@ -106,18 +111,22 @@ public:
     QMenu* foldermenu() const { return menu_; }
 
 signals:
-    // The user made this folder current, or clicked or pressed Enter on the current one; a
-    // folder made current by the program (selectfolder) is not chosen.
+    // The user made this folder current (a left or right click, the keys), or clicked or
+    // pressed Enter on the current one; a folder made current by the program (selectfolder) is
+    // not chosen.
     void folderchosen(const QString& path);
-    // A right click made this folder current.
-    void folderrightclicked(const QString& path);
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
     void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
 
@@ -132,6 +141,27 @@ private:
     bool belowroot(const QModelIndex& index) const;
     // Tells the window the user's choice.
     void announce(const QString& path);
+    // The folder chosen, kept by its path.
+    void setchosen(const QString& path);
+    // A tree that does not follow the disk still lets go of the chosen folder once it is gone
+    // from the disk (its row would stay highlighted while currentpath is ""): only that folder
+    // and the folders above it are watched.
+    void watchchosen();
+    void chosengone();
+    // While the user clicks, the row under the pointer stays where it is: rows the model adds
+    // or takes away above it, or sorts, between a press and the next (the two clicks of a
+    // double click) would move another row under the pointer. The hold lasts from a press until
+    // the pointer moves away or leaves, a key, the wheel or the scroll bar, or the program
+    // bringing a folder into view.
+    void holdrow(const QPoint& at);
+    void releaserow();
+    void keeprow();
+    // Near either end of the tree the view cannot always scroll far enough for that: the
+    // release, a move with the button down and the second click of a double click then go to
+    // the point of the row pressed where the pointer was on it, as the user meant them (the
+    // view would highlight or open the row that came under the pointer).
+    QPoint heldpoint(const QPoint& at);
+    void onheldrow(QMouseEvent* event, const std::function<void(QMouseEvent*)>& handle);
     QString chosen_;
     bool modelmoves_ = false;
     bool announcing_ = false;
@@ -147,6 +177,10 @@ private:
     bool chosenbypress_ = false;
     bool selecting_ = false;
     FolderScroller* scroller_ = nullptr;
+    QPersistentModelIndex heldrow_;
+    int heldtop_ = 0;
+    QPoint heldat_;
+    QFileSystemWatcher* gonewatch_ = nullptr;
     QMenu* menu_ = nullptr;
     QAction* refresh_ = nullptr;
     QAction* open_ = nullptr;

@@ -221,7 +221,7 @@ void TForm18::listfolder()
     }
     liststop_ = std::make_shared<std::atomic<bool>>(false);
     listcount_ = std::make_shared<std::atomic<int>>(0);
-    deactivate();
+    deactivate(Work::listing);
     files_.clear();
     model_->reset();
     const ListingOptions options{ui->CheckBox1->isChecked(), ui->CheckBox2->isChecked(),
@@ -342,10 +342,16 @@ void TForm18::ToAddAmountCheck()
                         QString::number(selected > 0 ? selected : files_.size()));
 }
 
-void TForm18::deactivate()
+void TForm18::deactivate(Work work)
 {
+    // The folder tree stays usable while a folder is listed: another folder chosen stops the
+    // listing and lists that one (nothing is lost, the worker only reads), and the second
+    // click of a double click, which comes while the first click's listing runs, still opens
+    // the folder clicked (a disabled tree drops it). While files are added the tree is off:
+    // the run adds the files of the folder listed.
+    tree_->setEnabled(work == Work::listing);
     for (QWidget* w : std::initializer_list<QWidget*>{
-             tree_, ui->tw3, ui->ListBox1, ui->Label1, ui->Button1, ui->Button2, ui->CheckBox1,
+             ui->tw3, ui->ListBox1, ui->Label1, ui->Button1, ui->Button2, ui->CheckBox1,
              ui->CheckBox2, ui->CheckBox3, ui->Edit1, ui->Label2, ui->CheckBox4, ui->CheckBox5})
         w->setEnabled(false);
     ui->Button6->setEnabled(true);
@@ -412,7 +418,7 @@ void TForm18::addtogroup(bool distribute)
     settings.rubricline = ui->Edit5->text();
     settings.removeline = ui->CheckBox6->isChecked();
     if (!distribute && settings.target == nonode) return;
-    deactivate();
+    deactivate(Work::adding);
     run_.start(selected, takeall_, settings);
 }
 

@@ -91,7 +91,8 @@ protected:
 private:
     void maketree();
     void listfolder();
-    void deactivate();
+    enum class Work { listing, adding };
+    void deactivate(Work work);
     void activate();
     void addtogroup(bool distribute);
     void addended(bool stopped);

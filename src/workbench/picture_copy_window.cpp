@@ -88,6 +88,14 @@ void TForm30::Button4Click()
 void TForm30::Button1Click()
 {
     if (copying_) return;
+    // No folder chosen, or the chosen one gone from the disk (the tree then highlights none):
+    // said, rather than a run that copies nothing.
+    if (!QFileInfo(tree_->currentpath()).isDir()) {
+        messages_.showmessage(
+            QStringLiteral("Выбранной дериктории не существует. Пожалуйста, выберите правильную "
+                           "директорию для копирования изображений."));
+        return;
+    }
     QList<int> rows;
     for (const QModelIndex& i : ui->ListBox1->selectionModel()->selectedRows()) rows << i.row();
     std::sort(rows.begin(), rows.end());

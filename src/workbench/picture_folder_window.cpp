@@ -183,7 +183,7 @@ void TForm22::search()
 {
     stopsearch();
     addimages_stop_flag = false;
-    deactivate();
+    deactivate(Work::searching);
     foundlist().setentries({});
     searchfolder_ = tree_->currentpath();
     searchsubfolders_ = ui->CheckBox1->isChecked();
@@ -274,7 +274,7 @@ void TForm22::addingrun()
         return;
     }
     addimages_stop_flag = false;
-    deactivate();
+    deactivate(Work::adding);
     addindex_ = 0;
     lastpercent_ = -1;
     addslice();
@@ -335,13 +335,18 @@ void TForm22::endrun()
     runfinished();
 }
 
-void TForm22::deactivate()
+void TForm22::deactivate(Work work)
 {
     working_ = true;
     ui->Button3->setEnabled(true);
+    // The folder tree stays usable during a search: another folder clicked stops it and
+    // searches that one, and the second click of a double click, which comes while the first
+    // click's search runs, still opens the folder clicked (a disabled tree drops it). While
+    // pictures are added the tree is off: the run adds the pictures of the folder searched.
+    tree_->setEnabled(work == Work::searching);
     for (QWidget* w : std::initializer_list<QWidget*>{
-             tree_, ui->ListBox1, ui->ListBox2, ui->Label1, ui->CheckBox1, ui->checkbox2,
-             ui->CheckBox3, ui->CheckBox4, ui->Button1, ui->Button2, ui->Button4})
+             ui->ListBox1, ui->ListBox2, ui->Label1, ui->CheckBox1, ui->checkbox2, ui->CheckBox3,
+             ui->CheckBox4, ui->Button1, ui->Button2, ui->Button4})
         w->setEnabled(false);
 }
 

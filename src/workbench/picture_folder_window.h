@@ -61,6 +61,8 @@ public:
 
     // A search or adding run is going.
     bool working() const { return working_; }
+    // The folder whose pictures the found list holds (the last search's).
+    QString searchedfolder() const { return searchfolder_; }
     int addimages_added_count = 0;
     std::atomic<bool> addimages_stop_flag{false};
     QTimer Timer2;
@@ -80,7 +82,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void deactivate();
+    enum class Work { searching, adding };
+    void deactivate(Work work);
     void activate();
     void showcount();
     void showpanels();

@@ -8,11 +8,13 @@
 
 #include "app/every_window.h"
 #include "main_window_fixture.h"
+#include "project/settings_keys.h"
+#include "project/settings_store.h"
 #include "support/double_click.h"
-#include "support/right_click.h"
 #include "support/test_support.h"
 #include "support/wait_until.h"
 #include "widgets/folder_tree.h"
+#include "widgets/thumbnail_list.h"
 #include "workbench/add_files_window.h"
 #include "workbench/picture_folder_window.h"
 #include "workbench/workbench_window.h"
@@ -23,14 +25,19 @@
 #include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QStringListModel>
 #include <QTabWidget>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <ostream>
 #include <string>
+#include <thread>
 
 using namespace hv;
 using hv::test::waituntil;
@@ -61,9 +68,23 @@ QString addfilesfolder(QWidget* window, FolderTree&, app::TForm1& form)
     return listed == last ? listed : listed + QStringLiteral(" | last: ") + last;
 }
 
-QString picturesfolder(QWidget*, FolderTree&, app::TForm1& form)
+// The picture window lists the folder's pictures and remembers it as the last one.
+QString picturesfolder(QWidget* window, FolderTree&, app::TForm1& form)
 {
-    return form.workbenchwindow().last_folder_addimages;
+    auto* w = qobject_cast<workbench::TForm22*>(window);
+    if (!w || w->working()) return QStringLiteral("(searching)");
+    const QString listed = w->searchedfolder();
+    const QString last = form.workbenchwindow().last_folder_addimages;
+    return listed == last ? listed : listed + QStringLiteral(" | last: ") + last;
+}
+
+// The disk files window lists the folder's files by their paths (the tree's folder stands for
+// a folder without files).
+QString diskfilesfolder(QWidget* window, FolderTree& tree, app::TForm1&)
+{
+    auto* list = window->findChild<QListWidget*>(QStringLiteral("ListBox1"));
+    if (!list || list->count() == 0) return tree.currentpath();
+    return QFileInfo(list->item(0)->text()).path();
 }
 
 QString sitefolder(QWidget* window, FolderTree&, app::TForm1&)
@@ -106,13 +127,52 @@ void PrintTo(const TreeCase& c, std::ostream* os)
 
 const TreeCase treecases[] = {
     {"TForm10", "ShellTreeView1", "Button1"}, // "ok" takes the folder
-    {"TForm71", "stw"},
+    {"TForm71", "stw", nullptr, nullptr, diskfilesfolder},
     {"TForm18", "ShellTreeView1", nullptr, nullptr, addfilesfolder},
     {"TForm17", "stwx"},
     {"TForm22", "ShellTreeView1", nullptr, nullptr, picturesfolder, picturesopening},
     {"TForm30", "ShellTreeView1"},
     {"TForm31", "STW1", nullptr, nullptr, sitefolder},
     {"TForm47", "ShellTreeView1", nullptr, "Button2", downloadfolder}, // "..." beside the folder
+};
+
+// Folders that come and go all the time in the given folders (at every level of the way to the
+// user's folders), from a thread of their own, while a test clicks: named to sort above the
+// rows it clicks, so that each one moves them.
+class Churn {
+public:
+    explicit Churn(QStringList folders) : folders_(std::move(folders)), worker_([this] { run(); })
+    {
+    }
+    ~Churn()
+    {
+        stop_ = true;
+        worker_.join();
+        for (const QString& folder : folders_)
+            for (int k = 0; k < 3; ++k) QDir(folder).rmdir(name(k));
+    }
+    Churn(const Churn&) = delete;
+    Churn& operator=(const Churn&) = delete;
+
+private:
+    // Unique to this process: other programs' folders churn beside them in /tmp.
+    static QString name(int k)
+    {
+        return QStringLiteral("aa-churn-%1-%2").arg(QCoreApplication::applicationPid()).arg(k);
+    }
+    void run()
+    {
+        for (int n = 0; !stop_; ++n) {
+            for (const QString& folder : folders_) {
+                const QString path = folder + u'/' + name(n % 3);
+                if (!QDir().mkdir(path)) QDir().rmdir(path);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        }
+    }
+    const QStringList folders_;
+    std::atomic<bool> stop_{false};
+    std::thread worker_;
 };
 
 class FolderTreeWindows : public test::MainWindowFixture {
@@ -129,6 +189,16 @@ protected:
     // The program folder lies outside the home folder (a temporary folder only this test's
     // program writes to); the folders the test walks lie below it.
     QString program() const { return clean(home.path()); }
+    // Every level of the way to the folders the test clicks, and into them.
+    QStringList churnfolders() const
+    {
+        return {QFileInfo(program()).path(),
+                program(),
+                walk(),
+                walk(QStringLiteral("foldaaaa")),
+                walk(QStringLiteral("foldbbbb")),
+                walk(QStringLiteral("foldcccc"))};
+    }
     QString walk(const QString& below = {}) const
     {
         return clean(program() + QStringLiteral("/walk/") + below);
@@ -141,6 +211,11 @@ protected:
         ASSERT_TRUE(QDir(walk()).removeRecursively());
         for (const char* folder : {"foldaaaa", "foldbbbb/.secret/inner", "foldcccc"})
             ASSERT_TRUE(QDir().mkpath(walk(QString::fromLatin1(folder))));
+        // A file in each, for the windows that list a folder's files.
+        for (const char* folder : {"foldaaaa", "foldbbbb", "foldcccc"}) {
+            QFile note(walk(QString::fromLatin1(folder)) + QStringLiteral("/note.txt"));
+            ASSERT_TRUE(note.open(QIODevice::WriteOnly));
+        }
     }
 
     // Opens the window through its opener and hands back its tree, shown.
@@ -200,12 +275,22 @@ protected:
         }));
     }
 
-    // The window has done what the last step set off (a listing, a search) and takes input:
-    // a window disables its tree while it lists a folder.
+    // The window is at work on what the last step set off (a listing, a search, an add), or
+    // has its tree off.
+    static bool busy(FolderTree& tree)
+    {
+        QWidget* window = tree.window();
+        if (auto* w = qobject_cast<workbench::TForm18*>(window))
+            if (w->listing() || w->adding()) return true;
+        if (auto* w = qobject_cast<workbench::TForm22*>(window))
+            if (w->working()) return true;
+        return !tree.isEnabled();
+    }
+    // The window has done what the last step set off and takes input.
     static void settle(FolderTree& tree)
     {
         QApplication::processEvents();
-        ASSERT_TRUE(waituntil([&] { return tree.isEnabled(); }));
+        ASSERT_TRUE(waituntil([&] { return !busy(tree); }));
     }
     static void focus(FolderTree& tree)
     {
@@ -278,10 +363,14 @@ protected:
     }
 
     // The user chose `path`: the tree's folder, its current and highlighted row, what the window
-    // was told and what it holds agree.
+    // was told and what it holds agree (once the model has read what the disk did meanwhile).
     void chosen(const TreeCase& c, FolderTree& tree, const QSignalSpy& told, const QString& path)
     {
         settle(tree);
+        waituntil([&] {
+            return tree.currentpath() == path && tree.folderpath(tree.currentIndex()) == path &&
+                   highlighted(tree) == path;
+        });
         EXPECT_EQ(tree.currentpath(), path);
         EXPECT_EQ(tree.folderpath(tree.currentIndex()), path);
         EXPECT_EQ(highlighted(tree), path);
@@ -305,17 +394,28 @@ protected:
         chosen(c, tree, told, clean(parent + u'/' + name));
     }
 
-    // A click on the row of a folder, where the user sees it. The row is looked up once the
+    // The centre of the row of a folder, brought into view. The row is looked up once the
     // window has done its work: a model index kept over events may stand for another row.
-    static void click(FolderTree& tree, const QString& path)
+    static void rowat(FolderTree& tree, const QString& path, QPoint* at)
     {
         settle(tree);
         const QModelIndex row = tree.folderindex(path);
         ASSERT_TRUE(row.isValid()) << path.toStdString();
         tree.scrollTo(row);
-        const QPoint at = tree.visualRect(row).center();
-        ASSERT_TRUE(tree.viewport()->rect().contains(at));
-        QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, at);
+        *at = tree.visualRect(row).center();
+        ASSERT_TRUE(tree.viewport()->rect().contains(*at)) << path.toStdString();
+        ASSERT_TRUE(tree.isVisible());
+        const QPoint inwindow = tree.viewport()->mapTo(tree.window(), *at);
+        ASSERT_EQ(tree.window()->childAt(inwindow), tree.viewport())
+            << "the tree is not where the pointer is";
+    }
+    // A click of `button` on the row of a folder, where the user sees it.
+    static void click(FolderTree& tree, const QString& path,
+                      Qt::MouseButton button = Qt::LeftButton)
+    {
+        QPoint at;
+        ASSERT_NO_FATAL_FAILURE(rowat(tree, path, &at));
+        test::systemclick(tree.viewport(), button, at);
         settle(tree);
     }
     // A click on the arrow before a closed folder opens it, and chooses nothing.
@@ -328,7 +428,7 @@ protected:
         const QRect rect = tree.visualRect(row);
         const QPoint at(rect.left() - tree.indentation() / 2, rect.center().y());
         ASSERT_TRUE(tree.viewport()->rect().contains(at));
-        QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, at);
+        test::systemclick(tree.viewport(), Qt::LeftButton, at);
         EXPECT_TRUE(waituntil([&] { return tree.isExpanded(tree.folderindex(path)); }));
     }
     // From the current folder down into its subfolder `name` with the mouse.
@@ -342,24 +442,67 @@ protected:
         click(tree, path);
         chosen(c, tree, told, path);
     }
+    // For a look at the windows: with HV_SCREENSHOTS set, `widget` is saved there under the
+    // name of its window (`of`, by default its own) and `what`.
+    static void shot(QWidget* widget, const QString& what, QWidget* of = nullptr)
+    {
+        const QString shots = qEnvironmentVariable("HV_SCREENSHOTS");
+        if (shots.isEmpty()) return;
+        const QString name = (of ? of : widget->window())->objectName();
+        widget->grab().save(shots + u'/' + name + u'-' + what + QStringLiteral(".png"));
+    }
+    // On the offscreen test platform a menu takes its window's activation, and no window is
+    // active once it closes (on a desktop the menu leaves the window active): the window is made
+    // active again, and a tree that drops down from its button and closes when its window is
+    // left, as the focus left it, is dropped down again.
+    static void backfrommenu(const TreeCase& c, FolderTree& tree)
+    {
+        QWidget* window = tree.window();
+        if (!window->isActiveWindow()) {
+            window->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        }
+        if (c.showby && !tree.isVisible()) {
+            window->findChild<QAbstractButton*>(QString::fromLatin1(c.showby))->click();
+            ASSERT_TRUE(waituntil([&] { return tree.isVisible(); }));
+        }
+    }
+    // Down to `path` by clicks alone, from where the tree opened: the arrow of each folder
+    // above it that is closed, then the folder itself.
+    void clickto(const TreeCase& c, FolderTree& tree, const QSignalSpy& told, const QString& path)
+    {
+        QStringList above;
+        for (QString f = QFileInfo(path).path();; f = QFileInfo(f).path()) {
+            above.prepend(f);
+            if (QFileInfo(f).isRoot()) break;
+        }
+        for (const QString& f : above) {
+            ASSERT_TRUE(waituntil([&] { return tree.visualRect(tree.folderindex(f)).isValid(); }))
+                << f.toStdString();
+            if (!tree.isExpanded(tree.folderindex(f))) openbyarrow(tree, f);
+        }
+        ASSERT_TRUE(waituntil([&] { return tree.visualRect(tree.folderindex(path)).isValid(); }))
+            << path.toStdString();
+        click(tree, path);
+        chosen(c, tree, told, path);
+    }
     // An item of the tree's menu, from a right click on the current folder.
-    static void menuitem(FolderTree& tree, QAction* item)
+    static void menuitem(const TreeCase& c, FolderTree& tree, QAction* item)
     {
         settle(tree);
         tree.scrollTo(tree.currentIndex());
-        test::rightclick(tree, tree.currentIndex());
+        test::systemclick(tree.viewport(), Qt::RightButton,
+                          tree.visualRect(tree.currentIndex()).center());
         QMenu* menu = tree.foldermenu();
         ASSERT_TRUE(waituntil([&] { return menu->isVisible(); }));
-        // For a look at the windows and the menu: with HV_SCREENSHOTS set they are saved there.
-        const QString shots = qEnvironmentVariable("HV_SCREENSHOTS");
-        if (!shots.isEmpty() && item == tree.programaction()) {
-            const QString name = shots + u'/' + tree.window()->objectName();
-            tree.window()->grab().save(name + QStringLiteral("-tree.png"));
-            menu->grab().save(name + QStringLiteral("-menu.png"));
+        if (item == tree.programaction()) {
+            shot(tree.window(), QStringLiteral("tree"));
+            shot(menu, QStringLiteral("menu"), tree.window());
         }
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
         EXPECT_TRUE(waituntil([&] { return !menu->isVisible(); }));
         settle(tree);
+        backfrommenu(c, tree);
     }
 };
 
@@ -400,7 +543,7 @@ TEST_P(FolderTreeWalk, ReachesEveryFolderByKeysAndMouseAndOpensAtTheLastOne)
 
     // A folder beside the chosen one leaves the disk between two keys: the user's place and
     // the search typed stay.
-    ASSERT_TRUE(QDir(walk()).rmdir(QStringLiteral("foldcccc")));
+    ASSERT_TRUE(QDir(walk(QStringLiteral("foldcccc"))).removeRecursively());
     if (watching(*tree))
         waitshown(*tree, walk(), {QStringLiteral("foldaaaa"), QStringLiteral("foldbbbb")});
     type(*tree, QStringLiteral("d"), false);
@@ -408,7 +551,7 @@ TEST_P(FolderTreeWalk, ReachesEveryFolderByKeysAndMouseAndOpensAtTheLastOne)
 
     // The chosen folder itself leaves the disk: no other folder stands as the chosen one
     // unless the window was told of it.
-    ASSERT_TRUE(QDir(walk()).rmdir(QStringLiteral("foldaaaa")));
+    ASSERT_TRUE(QDir(a).removeRecursively());
     if (watching(*tree)) {
         waitshown(*tree, walk(), {QStringLiteral("foldbbbb")});
         settle(*tree);
@@ -425,7 +568,7 @@ TEST_P(FolderTreeWalk, ReachesEveryFolderByKeysAndMouseAndOpensAtTheLastOne)
     chosen(c, *tree, told, b);
     if (tree->openaction()) {
         fake->clear();
-        menuitem(*tree, tree->openaction());
+        menuitem(c, *tree, tree->openaction());
         EXPECT_EQ(fake->texts(QStringLiteral("shellopen")), QStringList{b});
         chosen(c, *tree, told, b);
     }
@@ -443,20 +586,20 @@ TEST_P(FolderTreeWalk, ReachesEveryFolderByKeysAndMouseAndOpensAtTheLastOne)
     EXPECT_EQ(tree->folderpath(tree->currentIndex()), secret);
 
     // The mouse: the menu's places and switch, the root, then clicks down the private tree.
-    menuitem(*tree, tree->hiddenaction());
+    menuitem(c, *tree, tree->hiddenaction());
     EXPECT_FALSE(tree->showshidden());
-    menuitem(*tree, tree->programaction());
+    menuitem(c, *tree, tree->programaction());
     chosen(c, *tree, told, program());
-    menuitem(*tree, tree->homeaction());
+    menuitem(c, *tree, tree->homeaction());
     chosen(c, *tree, told, homefolder);
     click(*tree, root);
     chosen(c, *tree, told, root);
-    menuitem(*tree, tree->programaction());
+    menuitem(c, *tree, tree->programaction());
     chosen(c, *tree, told, program());
     clickdown(c, *tree, told, QStringLiteral("walk"));
     clickdown(c, *tree, told, QStringLiteral("foldbbbb"));
     EXPECT_FALSE(child(*tree, tree->currentIndex(), QStringLiteral(".secret")).isValid());
-    menuitem(*tree, tree->hiddenaction());
+    menuitem(c, *tree, tree->hiddenaction());
     EXPECT_TRUE(tree->showshidden());
     clickdown(c, *tree, told, QStringLiteral(".secret"));
     clickdown(c, *tree, told, QStringLiteral("inner"));
@@ -473,7 +616,8 @@ INSTANTIATE_TEST_SUITE_P(EveryTree, FolderTreeWalk, ::testing::ValuesIn(treecase
 
 // A real double click (press, release, a pause, the second press, release) on a folder low in
 // the tree, far from its middle, opens and chooses that folder, however the window answers the
-// first click (the add-files window lists the folder and makes it current again).
+// first click (the add-files window lists the folder and makes it current again), and while
+// folders come and go above it between the two clicks: the row stays under the pointer.
 TEST_F(FolderTreeWindows, EveryTreeOpensAndChoosesTheFolderARealDoubleClickIsOn)
 {
     QStringList names;
@@ -502,7 +646,24 @@ TEST_F(FolderTreeWindows, EveryTreeOpensAndChoosesTheFolderARealDoubleClickIsOn)
         tree->scrollTo(row, QAbstractItemView::PositionAtBottom);
         const QPoint at = tree->visualRect(row).center();
         ASSERT_GT(at.y(), tree->viewport()->height() * 2 / 3) << "f10 lies low in the tree";
-        test::doubleclick(tree->viewport(), at);
+        // Between the two clicks six folders come above f10 and two go, in its own folder and
+        // above it; a tree that follows the disk shows them before the second click.
+        QStringList came;
+        for (int i = 0; i < 6; ++i) came << QStringLiteral("e%1").arg(i);
+        const auto churn = [&] {
+            for (const QString& name : came) ASSERT_TRUE(QDir(many).mkdir(name));
+            for (const char* name : {"f00", "f01"})
+                ASSERT_TRUE(QDir(many).rmdir(QString::fromLatin1(name)));
+            ASSERT_TRUE(QDir(program()).mkdir(QStringLiteral("aaaa")));
+            if (!watching(*tree)) return;
+            EXPECT_TRUE(waituntil([&] {
+                QStringList shown = shownrows(*tree, tree->folderindex(many));
+                return shown.mid(0, 8) ==
+                           came + QStringList{QStringLiteral("f02"), QStringLiteral("f03")} &&
+                       tree->folderindex(program() + QStringLiteral("/aaaa")).isValid();
+            })) << shownrows(*tree, tree->folderindex(many)).join(u' ').toStdString();
+        };
+        test::doubleclick(tree->viewport(), at, churn);
         settle(*tree);
         EXPECT_EQ(tree->folderpath(tree->indexAt(at)), f10) << "the rows moved under the pointer";
         EXPECT_TRUE(tree->isExpanded(tree->folderindex(f10))) << "f10 opened";
@@ -514,6 +675,11 @@ TEST_F(FolderTreeWindows, EveryTreeOpensAndChoosesTheFolderARealDoubleClickIsOn)
         }
         chosen(c, *tree, told, f10);
         leave(c, tree);
+        // The folders as they were, for the next window.
+        for (const QString& name : came) ASSERT_TRUE(QDir(many).rmdir(name));
+        for (const char* name : {"f00", "f01"})
+            ASSERT_TRUE(QDir(many).mkdir(QString::fromLatin1(name)));
+        ASSERT_TRUE(QDir(program()).rmdir(QStringLiteral("aaaa")));
     }
 }
 
@@ -541,9 +707,9 @@ TEST_F(FolderTreeWindows, EveryTreesKeysWorkFromTheWindowsOtherControls)
         ASSERT_TRUE(other);
         SCOPED_TRACE(other->objectName().toStdString());
         // Each key from that control, once the window takes input again (a window listing a
-        // folder disables its tree meanwhile).
+        // folder disables its list meanwhile).
         const auto press = [&](Qt::Key k, Qt::KeyboardModifiers m) {
-            ASSERT_TRUE(waituntil([&] { return tree->isEnabled(); }));
+            settle(*tree);
             other->setFocus(Qt::TabFocusReason);
             ASSERT_TRUE(waituntil([&] { return other->hasFocus(); }));
             QTest::keyClick(other, k, m);
@@ -560,5 +726,195 @@ TEST_F(FolderTreeWindows, EveryTreesKeysWorkFromTheWindowsOtherControls)
         leave(c, tree);
     }
 }
+
+// Clicks of every kind on another row than the chosen one, with folders churning at every
+// level meanwhile.
+class FolderTreeClicks : public FolderTreeWindows, public ::testing::WithParamInterface<TreeCase> {
+protected:
+    // Into the tree by Tab from the control before it, as a keyboard user comes. A tree that
+    // drops down from its button closes when the focus leaves it: it keeps the focus it has.
+    static void tabinto(const TreeCase& c, FolderTree& tree)
+    {
+        settle(tree);
+        QWidget* window = tree.window();
+        if (c.showby) {
+            ASSERT_TRUE(tree.isVisible());
+            if (!tree.hasFocus()) tree.setFocus(Qt::TabFocusReason);
+            ASSERT_TRUE(waituntil([&] { return tree.hasFocus(); }));
+            return;
+        }
+        QWidget* before = nullptr;
+        for (QWidget* w = tree.previousInFocusChain(); w && w != &tree;
+             w = w->previousInFocusChain())
+            if (w->window() == window && w->isVisible() && w->isEnabled() &&
+                (w->focusPolicy() & Qt::TabFocus) && !tree.isAncestorOf(w)) {
+                before = w;
+                break;
+            }
+        ASSERT_TRUE(before);
+        before->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(waituntil([&] { return before->hasFocus(); }));
+        QTest::keyClick(before, Qt::Key_Tab);
+        ASSERT_TRUE(waituntil([&] { return tree.hasFocus(); }))
+            << "Tab from " << before->objectName().toStdString();
+    }
+};
+
+// A right click chooses the folder it is on, as a left click does, and opens the menu there:
+// the tree's highlighted row, its folder and the window's own folder (the list it shows) are
+// the folder clicked, also when the menu closes without a command. A middle click chooses
+// nothing and moves nothing.
+TEST_P(FolderTreeClicks, ARightAndAMiddleClickOnAnotherRowLeaveTheTreeAndTheWindowAgreed)
+{
+    const TreeCase& c = GetParam();
+    const QString a = walk(QStringLiteral("foldaaaa"));
+    const QString b = walk(QStringLiteral("foldbbbb"));
+    const QString cc = walk(QStringLiteral("foldcccc"));
+    ASSERT_NO_FATAL_FAILURE(makewalk());
+    FolderTree* tree = open(c);
+    if (!tree) return;
+    const Churn churn(churnfolders());
+    QSignalSpy told(tree, &FolderTree::folderchosen);
+    key(*tree, Qt::Key_End, Qt::AltModifier);
+    chosen(c, *tree, told, program());
+    clickdown(c, *tree, told, QStringLiteral("walk"));
+    clickdown(c, *tree, told, QStringLiteral("foldaaaa"));
+
+    click(*tree, b, Qt::RightButton);
+    QMenu* menu = tree->foldermenu();
+    ASSERT_TRUE(waituntil([&] { return menu->isVisible(); }));
+    chosen(c, *tree, told, b);
+    shot(tree->window(), QStringLiteral("rightclick"));
+    QTest::keyClick(menu, Qt::Key_Escape);
+    ASSERT_TRUE(waituntil([&] { return !menu->isVisible(); }));
+    ASSERT_NO_FATAL_FAILURE(backfrommenu(c, *tree));
+    chosen(c, *tree, told, b);
+
+    const qsizetype toldbefore = told.size();
+    click(*tree, cc, Qt::MiddleButton);
+    chosen(c, *tree, told, b);
+    EXPECT_EQ(told.size(), toldbefore) << "a middle click told the window";
+
+    // A right click on the folder chosen keeps it; a left click then chooses another.
+    click(*tree, b, Qt::RightButton);
+    ASSERT_TRUE(waituntil([&] { return menu->isVisible(); }));
+    QTest::keyClick(menu, Qt::Key_Escape);
+    ASSERT_TRUE(waituntil([&] { return !menu->isVisible(); }));
+    ASSERT_NO_FATAL_FAILURE(backfrommenu(c, *tree));
+    chosen(c, *tree, told, b);
+    click(*tree, a);
+    chosen(c, *tree, told, a);
+    leave(c, tree);
+}
+
+// The chosen folder leaves the disk: nothing stays highlighted (in a tree that does not follow
+// the disk too), nothing is current, and neither Tab nor Enter then makes a folder current or
+// chooses one the user never saw marked (a dialog does not take Enter as "ok"). The first
+// arrow key highlights and chooses. The folder is reached by clicks alone, from where the
+// window opened.
+TEST_P(FolderTreeClicks, TheChosenFolderGoneLeavesNoneHighlightedAndTabThenEnterChoosesNone)
+{
+    const TreeCase& c = GetParam();
+    const QString a = walk(QStringLiteral("foldaaaa"));
+    ASSERT_NO_FATAL_FAILURE(makewalk());
+    FolderTree* tree = open(c);
+    if (!tree) return;
+    const Churn churn(churnfolders());
+    QSignalSpy told(tree, &FolderTree::folderchosen);
+    clickto(c, *tree, told, a);
+    const qsizetype toldbefore = told.size();
+
+    // Folders churn inside it too: gone once nothing came in meanwhile.
+    ASSERT_TRUE(waituntil([&] {
+        QDir(a).removeRecursively();
+        return !QFileInfo::exists(a);
+    }));
+    EXPECT_TRUE(waituntil([&] {
+        return highlighted(*tree).isEmpty() && !tree->currentIndex().isValid();
+    })) << highlighted(*tree).toStdString();
+    EXPECT_EQ(tree->currentpath(), QString());
+    shot(tree->window(), QStringLiteral("gone"));
+
+    ASSERT_NO_FATAL_FAILURE(tabinto(c, *tree));
+    EXPECT_FALSE(tree->currentIndex().isValid())
+        << tree->folderpath(tree->currentIndex()).toStdString();
+    QTest::keyClick(tree, Qt::Key_Return);
+    settle(*tree);
+    EXPECT_TRUE(tree->window()->isVisible()) << "Enter closed the window";
+    EXPECT_TRUE(tree->isVisible());
+    EXPECT_EQ(told.size(), toldbefore) << told.last()[0].toString().toStdString();
+    EXPECT_EQ(tree->currentpath(), QString());
+    EXPECT_EQ(highlighted(*tree), QString());
+    if (QByteArray(c.window) == "TForm10") {
+        EXPECT_FALSE(session->store().text(project::keys::save_folder).startsWith(program()));
+    }
+
+    key(*tree, Qt::Key_Down);
+    chosen(c, *tree, told, QDir::rootPath());
+    leave(c, tree);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryTree, FolderTreeClicks, ::testing::ValuesIn(treecases),
+                         [](const ::testing::TestParamInfo<TreeCase>& info) {
+                             return std::string(info.param.window);
+                         });
+
+// The windows whose click on a folder lists its files in the background.
+class FolderTreeListing : public FolderTreeWindows,
+                          public ::testing::WithParamInterface<TreeCase> {};
+
+// A double click on a folder of 20,000 files: the first click starts the listing, and the
+// second, which comes while it runs, opens the folder clicked; the window lists it.
+TEST_P(FolderTreeListing, ADoubleClickWhoseFirstClickListsALargeFolderOpensTheFolderClicked)
+{
+    const TreeCase& c = GetParam();
+    const QString big = clean(program() + QStringLiteral("/big"));
+    ASSERT_TRUE(QDir().mkpath(big + QStringLiteral("/inner")));
+    for (int i = 0; i < 20000; ++i) {
+        QFile file(big + QStringLiteral("/p%1.%2")
+                             .arg(i, 5, 10, QLatin1Char('0'))
+                             .arg(QLatin1String(i % 2 ? "jpg" : "htm")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    FolderTree* tree = open(c);
+    if (!tree) return;
+    QSignalSpy told(tree, &FolderTree::folderchosen);
+    key(*tree, Qt::Key_End, Qt::AltModifier);
+    chosen(c, *tree, told, program());
+    key(*tree, Qt::Key_Right);
+    ASSERT_TRUE(waituntil([&] { return tree->visualRect(tree->folderindex(big)).isValid(); }));
+    QPoint at;
+    ASSERT_NO_FATAL_FAILURE(rowat(*tree, big, &at));
+
+    // The second click comes as soon as the first has been handled; on a busy machine the
+    // listing may have ended by then, which a user's double click meets as well.
+    test::doubleclick(tree->viewport(), at);
+    shot(tree->window(), QStringLiteral("listing"));
+    settle(*tree);
+    EXPECT_TRUE(tree->isExpanded(tree->folderindex(big))) << "the folder clicked was not opened";
+    chosen(c, *tree, told, big);
+    QWidget* window = tree->window();
+    if (auto* w = qobject_cast<workbench::TForm18*>(window)) {
+        EXPECT_EQ(w->files().size(), 10000);
+    }
+    if (auto* w = qobject_cast<workbench::TForm22*>(window)) {
+        EXPECT_EQ(w->foundlist().entries()->rowCount(), 10000);
+    }
+    leave(c, tree);
+}
+
+std::vector<TreeCase> listingtrees()
+{
+    std::vector<TreeCase> cases;
+    for (const TreeCase& c : treecases)
+        if (QByteArray(c.window) == "TForm18" || QByteArray(c.window) == "TForm22")
+            cases.push_back(c);
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(ListingTrees, FolderTreeListing, ::testing::ValuesIn(listingtrees()),
+                         [](const ::testing::TestParamInfo<TreeCase>& info) {
+                             return std::string(info.param.window);
+                         });
 
 } // namespace

@@ -1,6 +1,7 @@
 #pragma once
-// A right click on a row of an item view as the system delivers it: the context menu event at
-// the row, in the view's viewport.
+// The context menu event of a right click on a row of an item view, in the view's viewport,
+// without the press that comes before it on a desktop (systemclick in double_click.h sends
+// both, through the window system).
 
 #include <QAbstractItemView>
 #include <QContextMenuEvent>

@@ -1,5 +1,5 @@
 // The shared folder tree over real folders in a temporary folder: folders only, the right click
-// that selects, its menu ("обновить папку" reading one folder again, "открыть проводник"), and
+// that chooses, its menu ("обновить папку" reading one folder again, "открыть проводник"), and
 // the current folder kept in view while the model reads.
 
 #include "support/double_click.h"
@@ -22,6 +22,7 @@
 #include <QMenu>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -71,27 +72,54 @@ protected:
     }
 };
 
-TEST_F(FolderTreeTest, ShowsFoldersOnlyAndARightClickSelectsWithoutAMenuOfItsOwn)
+// The buttons of the mouse as the system delivers them: the left and the right button choose
+// the folder they are on and highlight it (the right one opens the menu there too), the middle
+// one chooses nothing and moves nothing.
+TEST_F(FolderTreeTest, ShowsFoldersOnlyAndARightClickChoosesAndAMiddleClickDoesNothing)
 {
-    makefolders({QStringLiteral("a"), QStringLiteral("b")});
+    makefolders({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
     dir.write(QStringLiteral("note.txt"), "x");
-    auto tree = showtree(2);
+    auto tree = showtree(3);
     // Sorted by name once read.
-    const QStringList folders{QStringLiteral("a"), QStringLiteral("b")};
+    const QStringList folders{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")};
     EXPECT_TRUE(waituntil([&] { return shown(*tree, folder({})) == folders; }));
     // A file is no folder to choose.
     EXPECT_FALSE(tree->selectfolder(dir.file(QStringLiteral("note.txt"))));
     EXPECT_FALSE(tree->selectfolder(dir.file(QStringLiteral("gone"))));
+    tree->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(tree.get()));
 
-    QSignalSpy clicked(tree.get(), &FolderTree::folderchosen);
-    QSignalSpy rightclicked(tree.get(), &FolderTree::folderrightclicked);
-    rightclick(*tree, folder(QStringLiteral("b")));
+    QSignalSpy chosen(tree.get(), &FolderTree::folderchosen);
+    const auto at = [&](const char* name) {
+        return tree->visualRect(tree->folderindex(folder(QString::fromLatin1(name)))).center();
+    };
+    const auto highlighted = [&] {
+        const QModelIndexList rows = tree->selectionModel()->selectedIndexes();
+        return rows.size() == 1 ? tree->folderpath(rows[0]) : QString();
+    };
+    hv::test::systemclick(tree->viewport(), Qt::LeftButton, at("a"));
+    ASSERT_EQ(chosen.size(), 1);
+    EXPECT_EQ(chosen.last()[0].toString(), folder(QStringLiteral("a")));
+
+    hv::test::systemclick(tree->viewport(), Qt::RightButton, at("b"));
+    ASSERT_TRUE(waituntil([&] { return tree->foldermenu()->isVisible(); }));
+    ASSERT_EQ(chosen.size(), 2) << "a right click is told once";
+    EXPECT_EQ(chosen.last()[0].toString(), folder(QStringLiteral("b")));
     EXPECT_EQ(tree->currentpath(), folder(QStringLiteral("b")));
-    ASSERT_EQ(rightclicked.size(), 1);
-    EXPECT_EQ(rightclicked[0][0].toString(), folder(QStringLiteral("b")));
-    EXPECT_TRUE(clicked.isEmpty());
+    EXPECT_EQ(highlighted(), folder(QStringLiteral("b")));
     // The menu holds the places, but no folder commands until a window adds them.
     EXPECT_FALSE(tree->refreshaction());
+    QTest::keyClick(tree->foldermenu(), Qt::Key_Escape);
+    ASSERT_TRUE(waituntil([&] { return !tree->foldermenu()->isVisible(); }));
+    EXPECT_EQ(highlighted(), folder(QStringLiteral("b")));
+
+    for (const Qt::MouseButton button : {Qt::MiddleButton, Qt::BackButton}) {
+        hv::test::systemclick(tree->viewport(), button, at("c"));
+        EXPECT_EQ(chosen.size(), 2);
+        EXPECT_EQ(tree->currentpath(), folder(QStringLiteral("b")));
+        EXPECT_EQ(tree->folderpath(tree->currentIndex()), folder(QStringLiteral("b")));
+        EXPECT_EQ(highlighted(), folder(QStringLiteral("b")));
+    }
 }
 
 // A screen reader hears the folders' names and nothing else: one column, no hidden size, type
@@ -487,10 +515,12 @@ TEST_F(FolderTreeTest, TheChosenFolderRemovedLeavesNoOtherFolderCurrentAndTheNex
         EXPECT_TRUE(tree->selectionModel()->selectedIndexes().isEmpty());
         EXPECT_EQ(chosen.size(), 1);
     }
-    // Coming back by Tab makes a folder current, as ever, without choosing it.
+    // Coming back by Tab makes no folder current, and Enter then chooses none.
     tree->clearFocus();
     tree->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(tree->hasFocus());
+    EXPECT_FALSE(tree->currentIndex().isValid());
+    QTest::keyClick(tree.get(), Qt::Key_Return);
     EXPECT_EQ(tree->currentpath(), QString());
     EXPECT_EQ(chosen.size(), 1);
 
@@ -514,43 +544,204 @@ TEST_F(FolderTreeTest, TheChosenFolderRemovedLeavesNoOtherFolderCurrentAndTheNex
     EXPECT_EQ(tree->folderpath(tree->currentIndex()), b);
 }
 
-// A window takes up the folder the user clicked: it makes it current again at once (as the
-// add-files window does) and a moment later (as the picture window does when it has just
-// opened). A real double click on a row far from the middle of the tree opens that folder: the
-// rows do not move under the pointer between the two clicks.
-TEST_F(FolderTreeTest, ADoubleClickFarFromTheMiddleOpensTheFolderUnderThePointer)
-{
-    QStringList names;
-    for (int i = 0; i < 60; ++i) names << QStringLiteral("f%1").arg(i, 2, 10, QLatin1Char('0'));
-    makefolders(names);
-    const std::unique_ptr<FolderTree> tree = showtree(60);
-    tree->resize(240, 400);
-    QStringList told;
-    QObject::connect(tree.get(), &FolderTree::folderchosen, tree.get(), [&](const QString& path) {
-        told << path;
-        tree->selectfolder(path);
-        QMetaObject::invokeMethod(
-            tree.get(), [&tree, path] { tree->selectfolder(path); }, Qt::QueuedConnection);
-    });
-    ASSERT_TRUE(waituntil([&] { return shown(*tree, folder({})) == names; }));
-    const QString f40 = folder(QStringLiteral("f40"));
-    // The program chose a folder first: the tree keeps it in view while it reads.
-    ASSERT_TRUE(tree->selectfolder(folder(QStringLiteral("f05"))));
-    QApplication::processEvents();
-    const QModelIndex row = tree->folderindex(f40);
-    tree->scrollTo(row, QAbstractItemView::PositionAtBottom);
-    const QPoint at = tree->visualRect(row).center();
-    ASSERT_GT(at.y(), tree->viewport()->height() * 2 / 3) << "the row lies low in the tree";
+// Sixty folders, f00 to f59, in a tree that shows them all at once only by scrolling; folders
+// come ("e0", …, sorted above them) and go while the user clicks a row near the start of the
+// tree, in its middle or near its end.
+class FolderTreeClickTest : public FolderTreeTest {
+protected:
+    enum class Place {
+        low,   // low in the view, the tree scrolled to neither end: the view keeps the row
+        start, // the tree scrolled to its start, where it cannot scroll back further
+        end,   // the tree scrolled to its end, where it cannot scroll on
+    };
+    struct Case {
+        const char* row;
+        Place place;
+        int came;
+        QStringList went;
+    };
 
-    hv::test::doubleclick(tree->viewport(), at);
-    EXPECT_EQ(tree->folderpath(tree->indexAt(at)), f40) << "the rows moved under the pointer";
-    EXPECT_TRUE(tree->isExpanded(row)) << "f40 opened";
-    EXPECT_EQ(tree->currentpath(), f40);
-    EXPECT_EQ(told.value(0), f40);
-    EXPECT_EQ(told.last(), f40);
-    for (const QString& name : names) {
-        if (name != u"f40") {
-            EXPECT_FALSE(tree->isExpanded(tree->folderindex(folder(name)))) << name.toStdString();
+    QStringList names;
+    std::unique_ptr<FolderTree> tree;
+    // What the window was told, which it takes up as the windows do: it makes the folder
+    // current again at once (as the add-files window does) and a moment later (as the picture
+    // window does when it has just opened).
+    QStringList told;
+
+    void SetUp() override
+    {
+        for (int i = 0; i < 60; ++i) names << QStringLiteral("f%1").arg(i, 2, 10, QLatin1Char('0'));
+        ASSERT_NO_FATAL_FAILURE(makefolders(names));
+        tree = showtree(60);
+        tree->resize(240, 400);
+        QObject::connect(
+            tree.get(), &FolderTree::folderchosen, tree.get(), [this](const QString& path) {
+                told << path;
+                tree->selectfolder(path);
+                QMetaObject::invokeMethod(
+                    tree.get(), [this, path] { tree->selectfolder(path); }, Qt::QueuedConnection);
+            });
+        ASSERT_TRUE(waituntil([&] { return shown(*tree, folder({})) == names; }));
+        // The program chose a folder first: the tree keeps it in view while it reads.
+        ASSERT_TRUE(tree->selectfolder(folder(QStringLiteral("f05"))));
+        QApplication::processEvents();
+    }
+
+    // The point of the case's row, with the tree scrolled to the case's place.
+    QPoint place(const Case& c)
+    {
+        const QModelIndex row = tree->folderindex(folder(QString::fromLatin1(c.row)));
+        tree->scrollToTop();
+        if (c.place == Place::low) tree->scrollTo(row, QAbstractItemView::PositionAtBottom);
+        if (c.place == Place::end) tree->scrollToBottom();
+        const QPoint at = tree->visualRect(row).center();
+        EXPECT_TRUE(tree->viewport()->rect().contains(at));
+        const QScrollBar* bar = tree->verticalScrollBar();
+        switch (c.place) {
+        case Place::low:
+            EXPECT_GT(at.y(), tree->viewport()->height() * 2 / 3) << "the row lies low";
+            EXPECT_LT(bar->value(), bar->maximum());
+            break;
+        case Place::start:
+            EXPECT_EQ(bar->value(), 0) << "the tree is at its start";
+            break;
+        case Place::end:
+            EXPECT_EQ(bar->value(), bar->maximum()) << "the tree is at its end";
+            break;
+        }
+        return at;
+    }
+    // The folders the tree shows once the case's folders came and went.
+    QStringList after(const Case& c) const
+    {
+        QStringList shown;
+        for (int i = 0; i < c.came; ++i) shown << QStringLiteral("e%1").arg(i);
+        for (const QString& name : names)
+            if (!c.went.contains(name)) shown << name;
+        return shown;
+    }
+    // The case's folders come and go, and the tree shows it.
+    void churn(const Case& c) const
+    {
+        for (int i = 0; i < c.came; ++i)
+            ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("e%1").arg(i)));
+        for (const QString& name : c.went) ASSERT_TRUE(QDir(dir.path()).rmdir(name));
+        ASSERT_TRUE(waituntil([&] { return shown(*tree, folder({})) == after(c); }))
+            << shown(*tree, folder({})).join(u' ').toStdString();
+    }
+    // The folders as they were.
+    void restore(const Case& c) const
+    {
+        for (int i = 0; i < c.came; ++i)
+            ASSERT_TRUE(QDir(dir.path()).rmdir(QStringLiteral("e%1").arg(i)));
+        for (const QString& name : c.went) ASSERT_TRUE(QDir(dir.path()).mkdir(name));
+        ASSERT_TRUE(waituntil([&] { return shown(*tree, folder({})) == names; }));
+    }
+    QString highlighted() const
+    {
+        const QModelIndexList rows = tree->selectionModel()->selectedIndexes();
+        return rows.size() == 1 ? tree->folderpath(rows[0]) : QString();
+    }
+};
+
+// A real double click on a row far from the middle of the tree opens that folder, while
+// folders come and go above it between the two clicks: low in the tree, the view scrolls on to
+// keep the row under the pointer; at either end of the tree, where it cannot scroll so far, the
+// second click still opens the folder the first one chose.
+TEST_F(FolderTreeClickTest, ADoubleClickFarFromTheMiddleOpensTheFolderUnderThePointer)
+{
+    const Case cases[] = {
+        {"f40", Place::low, 6, {"f00", "f01"}},
+        {"f06", Place::start, 0, {"f00", "f01", "f02"}},
+        // A folder below it renamed to one above it.
+        {"f57", Place::end, 1, {"f59"}},
+    };
+    for (const Case& c : cases) {
+        const QString target = folder(QString::fromLatin1(c.row));
+        SCOPED_TRACE(c.row);
+        told.clear();
+        const QPoint at = place(c);
+        hv::test::doubleclick(tree->viewport(), at, [&] { churn(c); });
+        if (c.place == Place::low) {
+            EXPECT_EQ(tree->folderpath(tree->indexAt(at)), target)
+                << "the rows moved under the pointer";
+        }
+        EXPECT_TRUE(tree->isExpanded(tree->folderindex(target))) << "the row opened";
+        EXPECT_EQ(tree->currentpath(), target);
+        EXPECT_EQ(highlighted(), target);
+        EXPECT_EQ(told.value(0), target);
+        EXPECT_EQ(told.last(), target);
+        for (const QString& name : after(c)) {
+            if (name != QString::fromLatin1(c.row)) {
+                EXPECT_FALSE(tree->isExpanded(tree->folderindex(folder(name))))
+                    << name.toStdString();
+            }
+        }
+        tree->collapse(tree->folderindex(target));
+        ASSERT_NO_FATAL_FAILURE(restore(c));
+    }
+}
+
+// A press on the folder highlighted already leaves the highlight to the release (the view's
+// way, for a drag): folders that come and go above it between the press and the release, at
+// either end of the tree, where the view cannot scroll so far as to keep the row under the
+// pointer, leave that folder highlighted, current and chosen, not the one that came under the
+// pointer; also when the hand trembles meanwhile with the button down.
+TEST_F(FolderTreeClickTest, AClickOnTheHighlightedFolderKeepsItHighlightedWhileRowsMoveAboveIt)
+{
+    const Case cases[] = {
+        {"f06", Place::start, 0, {"f00", "f01", "f02"}},
+        {"f57", Place::end, 1, {"f59"}},
+    };
+    for (const Case& c : cases) {
+        for (const bool tremble : {false, true}) {
+            const QString target = folder(QString::fromLatin1(c.row));
+            SCOPED_TRACE(std::string(c.row) + (tremble ? ", trembling" : ""));
+            QPoint at = place(c);
+            hv::test::systemclick(tree->viewport(), Qt::LeftButton, at);
+            ASSERT_EQ(highlighted(), target);
+            told.clear();
+            at = place(c);
+            hv::test::systemclick(tree->viewport(), Qt::LeftButton, at, [&] {
+                churn(c);
+                if (tremble) {
+                    QTest::mouseMove(tree->window()->windowHandle(),
+                                     hv::test::inwindow(tree->viewport(), at + QPoint(2, 1)));
+                }
+            });
+            QApplication::processEvents();
+            EXPECT_NE(tree->folderpath(tree->indexAt(at)), target) << "the rows stayed";
+            EXPECT_EQ(highlighted(), target);
+            EXPECT_EQ(tree->folderpath(tree->currentIndex()), target);
+            EXPECT_EQ(tree->currentpath(), target);
+            EXPECT_EQ(told, QStringList{target}) << "the click chose it again";
+            ASSERT_NO_FATAL_FAILURE(restore(c));
+        }
+    }
+}
+
+// A tree that shows the folders as read (not following the disk) lets go of the chosen folder
+// once it leaves the disk, or the folder above it does: nothing stays highlighted while no
+// folder is chosen.
+TEST_F(FolderTreeTest, ATreeNotFollowingTheDiskLetsGoOfTheChosenFolderWhenItIsGone)
+{
+    makefolders({QStringLiteral("a/inner"), QStringLiteral("b")});
+    auto tree = showtree(2);
+    tree->setautorefresh(false);
+    const QString inner = folder(QStringLiteral("a/inner"));
+    ASSERT_TRUE(tree->selectfolder(inner));
+    ASSERT_TRUE(waituntil([&] { return tree->visualRect(tree->currentIndex()).isValid(); }));
+    for (const QString& gone : {inner, folder(QStringLiteral("a"))}) {
+        SCOPED_TRACE(gone.toStdString());
+        ASSERT_TRUE(QDir(gone).removeRecursively());
+        EXPECT_TRUE(waituntil([&] { return !tree->currentIndex().isValid(); }))
+            << tree->folderpath(tree->currentIndex()).toStdString();
+        EXPECT_TRUE(tree->selectionModel()->selectedIndexes().isEmpty());
+        EXPECT_EQ(tree->currentpath(), QString());
+        // Chosen again (the folder above), for the next round.
+        if (gone == inner) {
+            ASSERT_TRUE(tree->selectfolder(folder(QStringLiteral("a"))));
+            ASSERT_TRUE(QDir().mkpath(inner));
         }
     }
 }

@@ -163,4 +163,31 @@ TEST_F(PictureCopyWindow, NewFoldersStayInsideTheChosenFolder)
     form().close();
 }
 
+// The chosen folder leaves the disk (the tree does not follow the disk): the tree highlights no
+// folder, and a copy says that the folder is gone instead of copying nothing without a word.
+TEST_F(PictureCopyWindow, ACopyIntoAChosenFolderGoneFromTheDiskSaysSoAndCopiesNothing)
+{
+    const QString a = docs.write(QStringLiteral("a.jpg"), "picture a");
+    const QString gone = target.file(QStringLiteral("gone"));
+    ASSERT_TRUE(QDir().mkpath(gone));
+    project.setpicturelist({a});
+    open();
+    widgets::FolderTree& tree = form().tree();
+    ASSERT_TRUE(tree.selectfolder(gone));
+    ASSERT_TRUE(waituntil([&] { return tree.currentIndex().isValid(); }));
+    ASSERT_TRUE(QDir(gone).removeRecursively());
+    EXPECT_TRUE(waituntil([&] { return tree.selectionModel()->selectedIndexes().isEmpty(); }));
+    EXPECT_FALSE(tree.currentIndex().isValid());
+    EXPECT_EQ(tree.currentpath(), QString());
+    QTest::mouseClick(cui().Button4, Qt::LeftButton);
+    copy();
+    EXPECT_EQ(done(), QStringList{u(u"Выбранной дериктории не существует. Пожалуйста, выберите "
+                                    u"правильную директорию для копирования изображений.")});
+    EXPECT_EQ(form().entries(), QStringList{a});
+    EXPECT_FALSE(QFileInfo::exists(gone));
+    EXPECT_TRUE(cui().Button1->isEnabled());
+    form().close();
+    EXPECT_EQ(project.picturelist(), QStringList{a});
+}
+
 } // namespace
