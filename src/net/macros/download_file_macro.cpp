@@ -166,16 +166,8 @@ public:
     }
     bool write(QByteArrayView bytes)
     {
-        const char* at = bytes.data();
-        qsizetype left = bytes.size();
-        while (left > 0) {
-            const ssize_t n = ::write(fd_, at, size_t(left));
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return false;
-            at += n;
-            left -= n;
-            size_ += n;
-        }
+        if (!writeall(fd_, bytes.data(), size_t(bytes.size()))) return false;
+        size_ += bytes.size();
         return true;
     }
     // Saved files are read by others (a web server), not private as temporary files are,

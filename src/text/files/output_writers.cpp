@@ -98,19 +98,8 @@ bool ReplacingFile::open()
 bool ReplacingFile::write(QByteArrayView bytes)
 {
     if (failed_ || fd_ < 0) return false;
-    const char* at = bytes.data();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd_, at, size_t(left));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            failed_ = true;
-            return false;
-        }
-        at += n;
-        left -= n;
-    }
-    return true;
+    if (!writeall(fd_, bytes.data(), size_t(bytes.size()))) failed_ = true;
+    return !failed_;
 }
 
 ReplacingFile::Commit ReplacingFile::commitunnamed()

@@ -61,18 +61,6 @@ NamelessDisks& namelessdisks()
     return disks;
 }
 
-bool writeall(int fd, const char* data, size_t size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data += n;
-        size -= size_t(n);
-    }
-    return true;
-}
-
 // The process id in the name of a temporary file of the kind (kind, process id, "-", serial),
 // 0 for any other name.
 qint64 ownerof(QByteArrayView name, QByteArrayView kind)
@@ -93,6 +81,18 @@ qint64 ownerof(QByteArrayView name, QByteArrayView kind)
 }
 
 } // namespace
+
+bool writeall(int fd, const char* data, size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        size -= size_t(n);
+    }
+    return true;
+}
 
 void FileCalls::reset()
 {

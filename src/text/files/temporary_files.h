@@ -54,6 +54,9 @@ int openunnamed(const QByteArray& folder, int flags, mode_t mode);
 // closed. -1 when the copy failed.
 int nameunnamedcopy(int fd, const QByteArray& folder, const char* kind, QByteArray& path);
 
+// Every byte written, through interruptions and short writes; false at the first error.
+bool writeall(int fd, const char* data, size_t size);
+
 // The mode set; true also where the disk holds no modes.
 bool setfilemode(int fd, mode_t mode);
 // The error of a link says the disk has no hard links (or none to an unnamed file).
