@@ -22,8 +22,12 @@ bash scripts/deps.sh
 
 # HV_JOBS bounds the build and test parallelism (several builds sharing one machine).
 jobs=${HV_JOBS:-$(nproc 2>/dev/null || echo 2)}
+# CI keeps the line tables that stack traces and sanitizer reports need, not the full debug
+# information a developer's debugger reads.
+debuginfo=full
+if [ "${CI:-}" = true ]; then debuginfo=light; fi
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DHV_SANITIZE="$sanitize" -DHV_TSAN="$tsan" \
-  -DHV_BUILD_BENCH=OFF >/dev/null
+  -DHV_BUILD_BENCH=OFF -DHV_DEBUG_INFO="$debuginfo" >/dev/null
 if [ "$tsan" = ON ]; then
   # The headless areas only: the window areas run Qt's uninstrumented GUI threads.
   cmake --build "$build" -j "$jobs" --target hv_text_tests hv_net_tests hv_platform_tests \

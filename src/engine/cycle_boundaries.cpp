@@ -18,7 +18,7 @@ namespace hv::engine {
 
 namespace {
 
-const QString skipword = QStringLiteral("{skip}");
+const QString cycleskipword = QStringLiteral("{skip}");
 
 // Nested placeholders stop here even when each names a new boundary.
 constexpr int nesting_limit = 20;
@@ -142,10 +142,10 @@ QString rendertemplate(const CycleOptions& cycle)
 
 SplitMarker splitmarker(QString marker)
 {
-    if (marker.startsWith(skipword)) marker.remove(skipword, Qt::CaseInsensitive);
-    const qsizetype at = marker.indexOf(skipword);
+    if (marker.startsWith(cycleskipword)) marker.remove(cycleskipword, Qt::CaseInsensitive);
+    const qsizetype at = marker.indexOf(cycleskipword);
     if (at < 0) return {marker, {}};
-    return {marker.left(at), marker.mid(at + skipword.size())};
+    return {marker.left(at), marker.mid(at + cycleskipword.size())};
 }
 
 MarkerMatch findmarker(const QString& text, const SplitMarker& m, qsizetype from)

@@ -10,7 +10,7 @@ namespace hv::exporting {
 
 namespace {
 
-void addline(QString& to, const QString& line)
+void addtaggedline(QString& to, const QString& line)
 {
     to += line;
     to += CRLF;
@@ -79,39 +79,39 @@ ExportOutcome writezebrumlite(const ExportDocuments& docs, const ZebrumOptions& 
         const QString marker =
             QStringLiteral("##") + QString(std::max(0, node.level - baselevel), u'#');
         if (node.group) {
-            addline(file, marker + node.text);
-            addline(file, QStringLiteral("@@title=") + node.text);
-            addline(file, QStringLiteral("@@module=zmodule_listpages"));
-            addline(file, QStringLiteral("@@type=page"));
-            addline(file, QString());
+            addtaggedline(file, marker + node.text);
+            addtaggedline(file, QStringLiteral("@@title=") + node.text);
+            addtaggedline(file, QStringLiteral("@@module=zmodule_listpages"));
+            addtaggedline(file, QStringLiteral("@@type=page"));
+            addtaggedline(file, QString());
             continue;
         }
         QString text = exporttext(docs, node, options.common);
         if (text.size() < options.minlength) continue;
         const QString title =
             taketitle(text, node.attributes.title, node.text, options.common.titlefromfirstline);
-        addline(file, marker + title);
-        addline(file, QStringLiteral("@@title=") + title);
+        addtaggedline(file, marker + title);
+        addtaggedline(file, QStringLiteral("@@title=") + title);
         if (options.scheduled && entryindex < options.schedule.size()) {
             const QString entry = options.schedule[entryindex++];
-            if (!entry.isEmpty()) addline(file, QStringLiteral("@@publish=") + entry);
+            if (!entry.isEmpty()) addtaggedline(file, QStringLiteral("@@publish=") + entry);
         }
         QStringList tags = splittags(node.attributes.tags);
         tags.removeAll(QString());
         if (!tags.isEmpty()) {
-            addline(file, QStringLiteral("@@keywords=") + tags.join(QStringLiteral(", ")));
-            addline(file, QStringLiteral("@@tags=") + tags.join(QStringLiteral(", ")));
+            addtaggedline(file, QStringLiteral("@@keywords=") + tags.join(QStringLiteral(", ")));
+            addtaggedline(file, QStringLiteral("@@tags=") + tags.join(QStringLiteral(", ")));
         }
         if (!node.attributes.description.isEmpty())
-            addline(file,
-                    QStringLiteral("@@description=") + linebreakstobr(node.attributes.description));
-        addline(file, QStringLiteral("@@charset=utf-8"));
-        addline(file, QStringLiteral("@@filter=text2html"));
-        if (!options.split) addline(file, QStringLiteral("@@nosplit=1"));
+            addtaggedline(file, QStringLiteral("@@description=") +
+                                    linebreakstobr(node.attributes.description));
+        addtaggedline(file, QStringLiteral("@@charset=utf-8"));
+        addtaggedline(file, QStringLiteral("@@filter=text2html"));
+        if (!options.split) addtaggedline(file, QStringLiteral("@@nosplit=1"));
         text = joinlines(splitlines(text));
         if (text.size() > 100000) outcome.longrecords = true;
         file += text;
-        addline(file, QString());
+        addtaggedline(file, QString());
     }
     ensurefolder(folderpart(options.output));
     if (!replacefile(options.output, utf8withmark(file))) {
@@ -126,18 +126,18 @@ ExportOutcome writesatellitex(const ExportDocuments& docs, const SatelliteOption
                               const ExportProgress& progress)
 {
     const int start = wholenumber(options.announcestart, 300);
-    return writedocumentfiles(docs, options.folder, progress,
-                              [&](const ExportNode& node, QString& lines) {
-                                  bool ingroup = false;
-                                  const QString group = docs.parentgrouptext(node, &ingroup);
-                                  if (!ingroup) return false;
-                                  const QString text = exporttext(docs, node, options.common);
-                                  addline(lines, filetitle(node));
-                                  addline(lines, group);
-                                  addline(lines, linebreakstobr(cuttosentenceend(text, start)));
-                                  addline(lines, linebreakstobr(text));
-                                  return true;
-                              });
+    return writedocumentfiles(
+        docs, options.folder, progress, [&](const ExportNode& node, QString& lines) {
+            bool ingroup = false;
+            const QString group = docs.parentgrouptext(node, &ingroup);
+            if (!ingroup) return false;
+            const QString text = exporttext(docs, node, options.common);
+            addtaggedline(lines, filetitle(node));
+            addtaggedline(lines, group);
+            addtaggedline(lines, linebreakstobr(cuttosentenceend(text, start)));
+            addtaggedline(lines, linebreakstobr(text));
+            return true;
+        });
 }
 
 ExportOutcome writezerber(const ExportDocuments& docs, const ZerberOptions& options,
@@ -149,16 +149,17 @@ ExportOutcome writezerber(const ExportDocuments& docs, const ZerberOptions& opti
             const QString group = docs.parentgrouptext(node, &ingroup);
             if (options.rubrics && !ingroup) return false;
             const QString text = exporttext(docs, node, options.common);
-            addline(lines, QStringLiteral("#title#") + filetitle(node) + QStringLiteral("#title#"));
-            addline(lines, QStringLiteral("#content#"));
+            addtaggedline(lines,
+                          QStringLiteral("#title#") + filetitle(node) + QStringLiteral("#title#"));
+            addtaggedline(lines, QStringLiteral("#content#"));
             lines += joinlines(splitlines(text));
-            addline(lines, QStringLiteral("#content#"));
+            addtaggedline(lines, QStringLiteral("#content#"));
             if (options.rubrics)
-                addline(lines,
-                        QStringLiteral("#categories#") + group + QStringLiteral("#categories#"));
+                addtaggedline(lines, QStringLiteral("#categories#") + group +
+                                         QStringLiteral("#categories#"));
             if (options.tags && !node.attributes.tags.isEmpty())
-                addline(lines,
-                        QStringLiteral("#tags#") + node.attributes.tags + QStringLiteral("#tags#"));
+                addtaggedline(lines, QStringLiteral("#tags#") + node.attributes.tags +
+                                         QStringLiteral("#tags#"));
             return true;
         });
 }

@@ -6,7 +6,7 @@ namespace hv::exporting {
 
 namespace {
 
-int number(const QString& text, int fallback, bool* ok = nullptr)
+int datenumber(const QString& text, int fallback, bool* ok = nullptr)
 {
     bool converted = false;
     const int value = text.toInt(&converted);
@@ -55,12 +55,12 @@ QStringList makepublicationdates(const ScheduleParameters& parameters, int expor
 {
     QStringList list;
     if (export_doc_count <= 0) return list;
-    const int atonce = number(parameters.atonce, 5);
-    const int interval = number(parameters.interval, 3);
+    const int atonce = datenumber(parameters.atonce, 5);
+    const int interval = datenumber(parameters.interval, 3);
     bool lowok = false;
     bool highok = false;
-    int lowest = number(parameters.lowest, 1, &lowok);
-    int highest = number(parameters.highest, 5, &highok);
+    int lowest = datenumber(parameters.lowest, 1, &lowok);
+    int highest = datenumber(parameters.highest, 5, &highok);
     if (!lowok || !highok) {
         lowest = 1;
         highest = 5;

@@ -23,8 +23,8 @@ namespace hv::links {
 
 namespace {
 
-const QString loadingtext = QStringLiteral("идет загрузка списка ссылок...");
-const QString processingtext = QStringLiteral("идет обработка списка ссылок...");
+const QString listloadingtext = QStringLiteral("идет загрузка списка ссылок...");
+const QString listprocessingtext = QStringLiteral("идет обработка списка ссылок...");
 const QString editcaption = QStringLiteral("редактировать/добавить ссылки");
 const QString finishcaption = QStringLiteral("закончить редактирование");
 
@@ -148,7 +148,7 @@ void TForm47::Button7Click()
 {
     if (!ui->SynEdit1->isVisible()) {
         ui->Button7->setEnabled(false);
-        ui->SynEdit1->setPlainText(loadingtext);
+        ui->SynEdit1->setPlainText(listloadingtext);
         ui->ListBox1->hide();
         ui->SynEdit1->show();
         engine_.queue().sync();
@@ -162,11 +162,11 @@ void TForm47::Button7Click()
     ui->ListBox1->show();
     ui->Button7->setText(editcaption);
     ui->Button7->setEnabled(false);
-    panel0_->setText(processingtext);
+    panel0_->setText(listprocessingtext);
     QStringList lines;
     for (const QString& line : splitlines(widgets::memotext(ui->SynEdit1)))
         if (!line.isEmpty()) lines << line;
-    panel0_->setText(loadingtext);
+    panel0_->setText(listloadingtext);
     engine_.queue().setlines(lines);
     ui->Button7->setEnabled(true);
     refreshstatus();

@@ -16,7 +16,7 @@ namespace hv::links {
 
 namespace {
 
-const QString paramtag = QStringLiteral("[PARAM]:");
+const QString listparamtag = QStringLiteral("[PARAM]:");
 
 // The window reads the counter while the pass goes; every entry is one step.
 void step(ListPassProgress& progress, qint64 done)
@@ -51,7 +51,7 @@ bool savelinklistfile(const QString& path, const QStringList& items)
 
 QString duplicatekey(const QString& entry)
 {
-    const qsizetype at = entry.indexOf(paramtag);
+    const qsizetype at = entry.indexOf(listparamtag);
     return lowercasetext(at < 0 ? entry : entry.left(at + 1));
 }
 

@@ -43,7 +43,7 @@ namespace hv::links {
 namespace {
 
 const QString startcaption = QStringLiteral("начать/продолжить сканирование");
-const QString loadingtext = QStringLiteral("идет загрузка списка ссылок...");
+const QString scannerloadingtext = QStringLiteral("идет загрузка списка ссылок...");
 const QString editcaption = QStringLiteral("редактировать список очереди");
 const QString finishcaption = QStringLiteral("закончить редактирование");
 const QString backupqueue = QStringLiteral("backup_all.txt");
@@ -540,7 +540,7 @@ void TForm48::Button9Click()
         ui->Button9->setEnabled(false);
         ui->SynEdit1->show();
         ui->ListBox2->hide();
-        ui->SynEdit1->setPlainText(loadingtext);
+        ui->SynEdit1->setPlainText(scannerloadingtext);
         widgets::setmemotext(ui->SynEdit1, engine_.queue().join(u'\n'));
         ui->SynEdit1->setFocus();
         ui->Button9->setText(finishcaption);

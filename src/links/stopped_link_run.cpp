@@ -15,7 +15,7 @@ namespace {
 // length of its link, a blank and the line; the last line).
 const QString heading = QStringLiteral("Harvella II stopped link run 1");
 const QString lastline = QStringLiteral("end");
-const QString paramtag = QStringLiteral("[PARAM]:");
+const QString stoppedparamtag = QStringLiteral("[PARAM]:");
 
 QString fullpath(const QString& path)
 {
@@ -91,7 +91,8 @@ std::optional<StoppedLinkRun> readstoppedlinkrun(const QString& file)
         if (!size || *size > rest) return std::nullopt;
         QString link = line.mid(blank + 1);
         // What follows the link is its entry's "[PARAM]:" part or nothing.
-        if (*size < rest && !QStringView(link).mid(*size).startsWith(paramtag)) return std::nullopt;
+        if (*size < rest && !QStringView(link).mid(*size).startsWith(stoppedparamtag))
+            return std::nullopt;
         run.output.append(std::move(link));
         run.linksizes.append(*size);
     }

@@ -12,7 +12,7 @@ namespace {
 
 // The second stage without the HTTP library, the custom header and the cycle limits, which
 // that generation did not have.
-constexpr const char* secondstage[] = {
+constexpr const char* oldsecondstage[] = {
     "F67_COMBO_2", "F67_COMBO_3", "F67_COMBO_4", "F67_COMBO_5", "F67_COMBO_6", "F67_COMBO_7",
     "F67_COMBO_8", "F67_COMBO_9", "F67_MEMO_1",  "F67_MEMO_2",  "F67_RB_3",    "F67_RB_8",
     "F67_RB_15",   "F67_RB_7",    "F67_RB_12",   "F40_EDIT_3",  "F92_MEMO_1",
@@ -41,7 +41,7 @@ bool isaftertexttag(QLatin1StringView tag)
 
 void LOADPROJ_part2_old(SettingsStore& store, ProjectServices& services, const QString& text)
 {
-    for (const char* tag : secondstage) readprojectentry(store, text, QLatin1StringView(tag));
+    for (const char* tag : oldsecondstage) readprojectentry(store, text, QLatin1StringView(tag));
     for (const AfterText& a : aftertexts) {
         const auto after = projectentry(text, QLatin1StringView(a.tag));
         if (!after) continue;

@@ -28,7 +28,7 @@ QString key(const char* name)
     return QString::fromLatin1(name);
 }
 
-bool isinteger(const QString& s)
+bool markingisinteger(const QString& s)
 {
     bool ok = false;
     s.toInt(&ok);
@@ -175,7 +175,7 @@ bool TForm5::markingevent(QObject* watched, QEvent* event)
         if (marker) {
             field->setToolTip(field->text());
             drawafterskip(watched == ui->Edit2 ? LocateFrom::endfield : LocateFrom::other);
-        } else if (isinteger(field->text())) {
+        } else if (markingisinteger(field->text())) {
             drawafterskip();
         }
     } else if (event->type() == QEvent::FocusOut && !marker && field->text().isEmpty()) {
@@ -392,7 +392,7 @@ EditorFields TForm5::editorfields() const
 void TForm5::savegran()
 {
     for (QLineEdit* number : {ui->Edit3, ui->Edit5})
-        if (!isinteger(number->text())) number->setText(QStringLiteral("0"));
+        if (!markingisinteger(number->text())) number->setText(QStringLiteral("0"));
     SetupState& s = c_.state;
     if (s.cycle_mode_flag) {
         gathercycletag();

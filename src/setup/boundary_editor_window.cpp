@@ -78,7 +78,7 @@ int listitemofcode(int code)
     return -1;
 }
 
-bool isinteger(const QString& s)
+bool editorisinteger(const QString& s)
 {
     bool ok = false;
     s.toInt(&ok);
@@ -326,7 +326,7 @@ void TForm5::Timer2Timer()
 void TForm5::startload(LoadKind kind, const QString& address, bool local)
 {
     for (QLineEdit* e : {ui->Edit3, ui->Edit5})
-        if (!isinteger(e->text())) e->setText(QStringLiteral("0"));
+        if (!editorisinteger(e->text())) e->setText(QStringLiteral("0"));
     EditorPageRequest r;
     r.address = address;
     r.local = local;

@@ -60,7 +60,7 @@ const char* const menuitems[20] = {"N1",   "N2",   "N3",   "N41",  "N51",  "N4",
                                    "N81",  "N91",  "N101", "N111", "N121", "N131", "N141",
                                    "N151", "N161", "N171", "N181", "N191", "N201"};
 
-template <class W> W* make(QWidget* parent, const char* name)
+template <class W> W* makeoption(QWidget* parent, const char* name)
 {
     auto* w = new W(parent);
     w->setObjectName(QString::fromLatin1(name));
@@ -126,10 +126,10 @@ TForm57::TForm57(const SetupContext& context, TForm5* editor, QWidget* parent)
                                       "вместо нее будет выводиться следующий текст"),
                        page);
         grid->addWidget(ifemptylabel, row++, 0, 1, 4);
-        auto* ifempty = make<QLineEdit>(page, o.ifempty);
+        auto* ifempty = makeoption<QLineEdit>(page, o.ifempty);
         ifemptylabel->setBuddy(ifempty);
         grid->addWidget(ifempty, row, 0, 1, 3);
-        auto* picture = make<QToolButton>(page, o.macropicture);
+        auto* picture = makeoption<QToolButton>(page, o.macropicture);
         picture->setToolTip(QStringLiteral("добавить макрос границы парсинга"));
         picture->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
         connect(picture, &QToolButton::clicked, this, [this, n] { macropicture(n); });
@@ -138,7 +138,7 @@ TForm57::TForm57(const SetupContext& context, TForm5* editor, QWidget* parent)
             auto* label = new QLabel(caption, page);
             label->setToolTip(beforeafterhint);
             grid->addWidget(label, row, 0);
-            auto* e = make<QLineEdit>(page, name);
+            auto* e = makeoption<QLineEdit>(page, name);
             label->setBuddy(e);
             e->setToolTip(e->text());
             connect(e, &QLineEdit::textChanged, e, &QLineEdit::setToolTip);
@@ -148,7 +148,7 @@ TForm57::TForm57(const SetupContext& context, TForm5* editor, QWidget* parent)
         labelled(o.after, QStringLiteral("добавить в конец"));
         auto* cut = new QHBoxLayout;
         cut->addWidget(new QLabel(QStringLiteral("обрезать"), page));
-        auto* spin = make<QSpinBox>(page, o.cutfromend);
+        auto* spin = makeoption<QSpinBox>(page, o.cutfromend);
         spin->setRange(0, 99000);
         spin->setAccessibleName(QStringLiteral("обрезать символов от конца"));
         cut->addWidget(spin);
@@ -156,7 +156,7 @@ TForm57::TForm57(const SetupContext& context, TForm5* editor, QWidget* parent)
         cut->addStretch();
         grid->addLayout(cut, row++, 0, 1, 4);
         auto* boxes = new QGridLayout;
-        auto* htm = make<QCheckBox>(page, o.htmtotxt);
+        auto* htm = makeoption<QCheckBox>(page, o.htmtotxt);
         htm->setText(QStringLiteral("htm to txt"));
         auto* settings = new QToolButton(page);
         settings->setToolTip(QStringLiteral("настройка функции преобразования html кода в текст"));
@@ -167,26 +167,26 @@ TForm57::TForm57(const SetupContext& context, TForm5* editor, QWidget* parent)
         htmrow->addWidget(settings);
         htmrow->addStretch();
         boxes->addLayout(htmrow, 0, 0);
-        auto* required = make<QCheckBox>(page, o.required);
+        auto* required = makeoption<QCheckBox>(page, o.required);
         required->setText(QStringLiteral("обязательна"));
         required->setToolTip(
             QStringLiteral("если включено и граница окажется пустой, то документ не сохранится"));
         boxes->addWidget(required, 0, 1);
-        auto* translit = make<QCheckBox>(page, o.translit);
+        auto* translit = makeoption<QCheckBox>(page, o.translit);
         translit->setText(QStringLiteral("конвертировать в транслит"));
         boxes->addWidget(translit, 1, 0);
-        auto* lower = make<QCheckBox>(page, o.lowercase);
+        auto* lower = makeoption<QCheckBox>(page, o.lowercase);
         lower->setText(QStringLiteral("опустить регистр"));
         boxes->addWidget(lower, 1, 1);
-        auto* oneline = make<QCheckBox>(page, o.oneline);
+        auto* oneline = makeoption<QCheckBox>(page, o.oneline);
         oneline->setText(QStringLiteral("в одну строку"));
         oneline->setToolTip(QStringLiteral("преобразовывать текст границы в одну строку"));
         boxes->addWidget(oneline, 2, 0);
-        auto* shuffle = make<QCheckBox>(page, o.shuffle);
+        auto* shuffle = makeoption<QCheckBox>(page, o.shuffle);
         shuffle->setText(QStringLiteral("перемешивать строки"));
         boxes->addWidget(shuffle, 2, 1);
         if (o.translate) {
-            auto* translate = make<QCheckBox>(page, o.translate);
+            auto* translate = makeoption<QCheckBox>(page, o.translate);
             translate->setText(QStringLiteral("переводить"));
             translate->hide();
             boxes->addWidget(translate, 3, 0);
@@ -195,7 +195,7 @@ TForm57::TForm57(const SetupContext& context, TForm5* editor, QWidget* parent)
         auto* ruleslabel =
             new QLabel(QStringLiteral("функция поиск-замены (что заменить|на что заменить)"), page);
         grid->addWidget(ruleslabel, row++, 0, 1, 4);
-        auto* rules = make<QPlainTextEdit>(page, o.rules);
+        auto* rules = makeoption<QPlainTextEdit>(page, o.rules);
         ruleslabel->setBuddy(rules);
         rules->setLineWrapMode(QPlainTextEdit::NoWrap);
         rules->setTabChangesFocus(true);
@@ -208,12 +208,12 @@ TForm57::TForm57(const SetupContext& context, TForm5* editor, QWidget* parent)
 
     auto* control = new QGroupBox(QStringLiteral(" Управление "), this);
     auto* buttons = new QHBoxLayout(control);
-    auto* reset = make<QPushButton>(control, "Button1");
+    auto* reset = makeoption<QPushButton>(control, "Button1");
     reset->setText(QStringLiteral("сброс всех параметров"));
-    auto* translator = make<QPushButton>(control, "Button3");
+    auto* translator = makeoption<QPushButton>(control, "Button3");
     translator->setText(QStringLiteral("настроить Google переводчик"));
     translator->hide();
-    auto* done = make<QPushButton>(control, "Button2");
+    auto* done = makeoption<QPushButton>(control, "Button2");
     done->setText(QStringLiteral("готово"));
     for (QPushButton* b : {reset, translator, done}) b->setAutoDefault(false);
     buttons->addWidget(reset);

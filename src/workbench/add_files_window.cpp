@@ -52,7 +52,7 @@ private:
 
 namespace {
 
-constexpr int noderole = Qt::UserRole + 1;
+constexpr int addnoderole = Qt::UserRole + 1;
 
 bool readnumber(const QString& text, int* value)
 {
@@ -292,7 +292,7 @@ void TForm18::rebuildrubriklist()
         QTreeWidgetItem* parent = items.value(project_.parent(id));
         auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(ui->tw3);
         item->setText(0, project_.text(id));
-        item->setData(0, noderole, id);
+        item->setData(0, addnoderole, id);
         items.insert(id, item);
     }
     ui->tw3->expandAll();
@@ -314,13 +314,13 @@ int TForm18::selectedgroup() const
 {
     QTreeWidgetItem* item = ui->tw3->currentItem();
     if (!item || !item->isSelected()) return nonode;
-    return item->data(0, noderole).toInt();
+    return item->data(0, addnoderole).toInt();
 }
 
 void TForm18::selectgroup(int id)
 {
     for (QTreeWidgetItem* item : inorder(ui->tw3)) {
-        if (item->data(0, noderole).toInt() == id) {
+        if (item->data(0, addnoderole).toInt() == id) {
             ui->tw3->setCurrentItem(item);
             return;
         }

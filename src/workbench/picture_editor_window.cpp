@@ -27,7 +27,7 @@ namespace {
 const QString kSizeFailure = QStringLiteral(
     "Не удалось получить новые размеры изображения!\n\rПроверьте корректность введенных данных.");
 
-bool wholenumber(const QString& text, int* value)
+bool editorwholenumber(const QString& text, int* value)
 {
     bool ok = false;
     *value = text.toInt(&ok);
@@ -112,7 +112,7 @@ TForm28::TForm28(platform::Messages& messages, const QString& programfolder, QWi
         e->installEventFilter(this);
         connect(e, &QLineEdit::editingFinished, this, [e] {
             int value = 0;
-            if (!wholenumber(e->text(), &value)) e->setText(QStringLiteral("0"));
+            if (!editorwholenumber(e->text(), &value)) e->setText(QStringLiteral("0"));
         });
     }
     for (QLineEdit* e : {ui->Edit3, ui->Edit4, ui->Edit5, ui->Edit6})
@@ -245,7 +245,7 @@ void TForm28::showstatus(int w, int h)
 void TForm28::resizeproc()
 {
     int w = 0, h = 0;
-    if (!wholenumber(ui->Edit1->text(), &w) || !wholenumber(ui->Edit2->text(), &h)) {
+    if (!editorwholenumber(ui->Edit1->text(), &w) || !editorwholenumber(ui->Edit2->text(), &h)) {
         messages_.showmessage(kSizeFailure);
         return;
     }
@@ -275,8 +275,8 @@ void TForm28::resizeproc()
 void TForm28::cutproc()
 {
     int l = 0, r = 0, t = 0, b = 0;
-    if (!wholenumber(ui->Edit3->text(), &l) || !wholenumber(ui->Edit4->text(), &r) ||
-        !wholenumber(ui->Edit5->text(), &t) || !wholenumber(ui->Edit6->text(), &b)) {
+    if (!editorwholenumber(ui->Edit3->text(), &l) || !editorwholenumber(ui->Edit4->text(), &r) ||
+        !editorwholenumber(ui->Edit5->text(), &t) || !editorwholenumber(ui->Edit6->text(), &b)) {
         messages_.showmessage(QStringLiteral(
             "Не удалось получить границы обрезки!\n\rПроверьте корректность введенных данных."));
         return;
@@ -344,13 +344,13 @@ void TForm28::sizeedited(bool width)
     if (!edited->hasFocus()) return;
     int value = 0;
     // Text that is not a whole number is passed over while typing.
-    if (!wholenumber(edited->text(), &value)) return;
+    if (!editorwholenumber(edited->text(), &value)) return;
     if (ui->ToolButton2->isChecked()) {
         const double ratio = editor_aspect_ratio > 0 ? editor_aspect_ratio : 1.0;
         other->setText(QString::number(int(std::nearbyint(width ? value / ratio : value * ratio))));
     }
     int othervalue = 0;
-    wholenumber(other->text(), &othervalue);
+    editorwholenumber(other->text(), &othervalue);
     editor_target_width = width ? value : othervalue;
     editor_target_height = width ? othervalue : value;
     if (!editor_crop_mode) movehandles(editor_target_width, editor_target_height);
@@ -390,10 +390,10 @@ void TForm28::placecutlines()
     const int w = current_.width(), h = current_.height();
     int l = 0, r = 0, t = 0, b = 0;
     // A margin that is not a whole number puts its line at the picture's edge.
-    if (!wholenumber(ui->Edit3->text(), &l)) l = 0;
-    if (!wholenumber(ui->Edit4->text(), &r)) r = 0;
-    if (!wholenumber(ui->Edit5->text(), &t)) t = 0;
-    if (!wholenumber(ui->Edit6->text(), &b)) b = 0;
+    if (!editorwholenumber(ui->Edit3->text(), &l)) l = 0;
+    if (!editorwholenumber(ui->Edit4->text(), &r)) r = 0;
+    if (!editorwholenumber(ui->Edit5->text(), &t)) t = 0;
+    if (!editorwholenumber(ui->Edit6->text(), &b)) b = 0;
     const QPoint o = pictureorigin();
     const QSize view = ui->Panel3->viewport()->size();
     cutleft->setGeometry(o.x() + l, 0, 1, view.height());

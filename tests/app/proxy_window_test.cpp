@@ -50,7 +50,7 @@ template <typename T> T* child(QWidget& window, const char* name)
 }
 
 // The window's own reaction to what the condition saw is queued too: one more round of events.
-bool waituntil(const std::function<bool()>& condition, int ms = 10000)
+bool proxywaituntil(const std::function<bool()>& condition, int ms = 10000)
 {
     hv::test::waituntil(condition, ms);
     QCoreApplication::processEvents();
@@ -165,7 +165,7 @@ TEST_F(ProxyWindow, ACheckOfPastedLinesListsOnlyTheLiveServerAndCountsIt)
     paste()->setPlainText(QStringLiteral("127.0.0.1:1\n127.0.0.1:2\n"));
     window.Button1Click();
 
-    ASSERT_TRUE(waituntil([&] { return finished == 1; }));
+    ASSERT_TRUE(proxywaituntil([&] { return finished == 1; }));
     EXPECT_TRUE(button()->isEnabled());
     EXPECT_EQ(list().items(), QStringList{tinyproxyline()});
     // The line with a letter for its port names no server: it counts in no progress.
@@ -189,7 +189,8 @@ TEST_F(ProxyWindow, WithNothingPastedTheListItselfIsCheckedAndACheckedRunGoesThr
     QTest::mouseClick(button(), Qt::LeftButton);
     // The list went into the paste area for the check.
     EXPECT_EQ(paste()->toPlainText(), closed.line() + u'\n' + tinyproxyline());
-    ASSERT_TRUE(waituntil([&] { return !session.proxychecker().busy() && button()->isEnabled(); }));
+    ASSERT_TRUE(
+        proxywaituntil([&] { return !session.proxychecker().busy() && button()->isEnabled(); }));
     EXPECT_EQ(list().items(), QStringList{tinyproxyline()});
 
     // "использовать прокси при парсинге контента", then a content run.
@@ -201,7 +202,7 @@ TEST_F(ProxyWindow, WithNothingPastedTheListItselfIsCheckedAndACheckedRunGoesThr
     session.store().settext(u"TForm1.Edit7", home.path() + QStringLiteral("out"));
     session.store().list(u"TForm1.ListBox1")->setitems({page.url(QStringLiteral("/article"))});
     ASSERT_TRUE(session.engine().websnew());
-    ASSERT_TRUE(waituntil([&] { return session.canstartrun(); }));
+    ASSERT_TRUE(proxywaituntil([&] { return session.canstartrun(); }));
     const hv::test::ReceivedRequest request = page.lastrequest();
     EXPECT_EQ(request.target, QByteArray("/article"));
     EXPECT_TRUE(request.header("Via").contains("tinyproxy"));
@@ -233,7 +234,7 @@ TEST_F(ProxyWindow, TheCheckWaitsAsLongAsTheTimeOutFieldSaysAndTheCloseWaitIsBou
     QElapsedTimer clock;
     clock.start();
     window.Button1Click();
-    ASSERT_TRUE(waituntil([&] { return button()->isEnabled(); }, 5000));
+    ASSERT_TRUE(proxywaituntil([&] { return button()->isEnabled(); }, 5000));
     EXPECT_LT(clock.elapsed(), 2500);
     EXPECT_EQ(window.statustext(), QStringLiteral(" Прогресс: 1/1"));
     EXPECT_EQ(list().count(), 0);

@@ -87,7 +87,7 @@ public:
     TempDir elsewhere;
 };
 
-const QDateTime t0 = QDateTime(QDate(2026, 3, 1), QTime(12, 0, 0));
+const QDateTime windowt0 = QDateTime(QDate(2026, 3, 1), QTime(12, 0, 0));
 
 class SchedulerWindow : public ::testing::Test {
 protected:
@@ -156,7 +156,7 @@ protected:
     std::shared_ptr<WanderingDialogMessages> messages;
     Session session;
     RecordingMainWindow mainwindow;
-    QDateTime now = t0;
+    QDateTime now = windowt0;
     TForm74 window;
     std::vector<bool> busy;
     QStringList status;
@@ -382,25 +382,25 @@ TEST_F(SchedulerWindow, AScheduledStartWaitsForTheClockAndRefusalsLeaveTheSchedu
     EXPECT_EQ(child<QPushButton>(window, "Button2")->text(), text::schedule);
     EXPECT_TRUE(child<QDateEdit>(window, "DateTimePicker1")->isEnabled());
     EXPECT_TRUE(child<QTimeEdit>(window, "DateTimePicker2")->isEnabled());
-    EXPECT_EQ(child<QDateEdit>(window, "DateTimePicker1")->date(), t0.date());
+    EXPECT_EQ(child<QDateEdit>(window, "DateTimePicker1")->date(), windowt0.date());
 
     // A minute in the past.
-    child<QTimeEdit>(window, "DateTimePicker2")->setTime(t0.time().addSecs(-60));
+    child<QTimeEdit>(window, "DateTimePicker2")->setTime(windowt0.time().addSecs(-60));
     QTest::mouseClick(child<QPushButton>(window, "Button2"), Qt::LeftButton);
     EXPECT_EQ(messages->texts(QStringLiteral("message")).last(), text::pasttime);
     EXPECT_EQ(window.state().phase(), Phase::idle);
 
     // A minute ahead.
-    child<QTimeEdit>(window, "DateTimePicker2")->setTime(t0.time().addSecs(60));
+    child<QTimeEdit>(window, "DateTimePicker2")->setTime(windowt0.time().addSecs(60));
     QTest::mouseClick(child<QPushButton>(window, "Button2"), Qt::LeftButton);
     EXPECT_EQ(child<QPushButton>(window, "Button2")->text(), text::waiting);
     EXPECT_TRUE(window.Timer2.isActive());
     EXPECT_FALSE(child<QDateEdit>(window, "DateTimePicker1")->isEnabled());
     EXPECT_EQ(busy, std::vector<bool>{true});
-    now = t0.addSecs(59);
+    now = windowt0.addSecs(59);
     window.Timer2Timer();
     EXPECT_EQ(window.state().phase(), Phase::waiting);
-    now = t0.addSecs(60);
+    now = windowt0.addSecs(60);
     window.Timer2Timer();
     EXPECT_FALSE(window.Timer2.isActive());
     EXPECT_EQ(window.state().phase(), Phase::running);
@@ -429,7 +429,7 @@ TEST_F(SchedulerWindow, TheRadiosPutTheIdleCaptionBackWhateverTheState)
     serve("/a1");
     addjobs({project(QStringLiteral("first"), {"/a1"})});
     QTest::mouseClick(child<QRadioButton>(window, "RadioButton2"), Qt::LeftButton);
-    child<QTimeEdit>(window, "DateTimePicker2")->setTime(t0.time().addSecs(60));
+    child<QTimeEdit>(window, "DateTimePicker2")->setTime(windowt0.time().addSecs(60));
     QTest::mouseClick(child<QPushButton>(window, "Button2"), Qt::LeftButton);
     ASSERT_EQ(window.state().phase(), Phase::waiting);
     QTest::mouseClick(child<QRadioButton>(window, "RadioButton1"), Qt::LeftButton);
@@ -516,7 +516,7 @@ TEST_F(SchedulerWindow, TheClockLabelShowsTheClockWhileTheWindowIsShown)
     EXPECT_TRUE(
         child<QLabel>(window, "Label1")->text().startsWith(QStringLiteral("текущее время: ")));
     EXPECT_EQ(child<QLabel>(window, "Label1")->text(), window.state().clocktext());
-    now = t0.addSecs(3600);
+    now = windowt0.addSecs(3600);
     window.Timer1Timer();
     EXPECT_EQ(child<QLabel>(window, "Label1")->text(), window.state().clocktext());
     EXPECT_TRUE(child<QLabel>(window, "Label1")->text().contains(QStringLiteral("13")));

@@ -28,7 +28,7 @@ const QString simpletemplate =
     QStringLiteral("<META><HV_META!></META>\r\n<MENU><HV_MENU!></MENU>\r\n"
                    "<CONTENT><HV_CONTENT!></CONTENT>\r\n");
 
-SiteOptions options(const QString& folder, const QString& templatetext = simpletemplate)
+SiteOptions siteoptions(const QString& folder, const QString& templatetext = simpletemplate)
 {
     SiteOptions o;
     o.folder = folder;
@@ -147,7 +147,7 @@ TEST(SiteGenerator, PaginationTable)
             f.document(QStringLiteral("/d/doc %1.htm").arg(d), big,
                        QStringLiteral("text %1").arg(d));
         test::TempDir dir;
-        ASSERT_EQ(run(f, options(dir.file(QStringLiteral("site")))).failedfile, QString());
+        ASSERT_EQ(run(f, siteoptions(dir.file(QStringLiteral("site")))).failedfile, QString());
         QString pager = u(u"страницы: ");
         for (int p = 0; p < c.pages.size(); ++p)
             pager += QStringLiteral("<a href=\"%1\">%2</a> ").arg(c.pages[p]).arg(p + 1);
@@ -181,8 +181,8 @@ TEST(SiteGenerator, MenuIndexSitemapAndPageNames)
     const int inner = f.group(QStringLiteral("Inner"), only);
     f.document(QStringLiteral("/d/inner.htm"), inner, QStringLiteral("inner"));
     test::TempDir dir;
-    SiteOptions o = options(dir.file(QStringLiteral("site")),
-                            simpletemplate + QStringLiteral("<HV_TITLE!>|<HV_TITLE!>\r\n"));
+    SiteOptions o = siteoptions(dir.file(QStringLiteral("site")),
+                                simpletemplate + QStringLiteral("<HV_TITLE!>|<HV_TITLE!>\r\n"));
     const SiteResult result = run(f, o);
     ASSERT_EQ(result.failedfile, QString());
     EXPECT_EQ(result.indexfile, dir.file(QStringLiteral("site/index.htm")));
@@ -229,7 +229,7 @@ TEST(SiteGenerator, MenuIndexSitemapAndPageNames)
     flat.document(QStringLiteral("/d/a.htm"), -1, QStringLiteral("a"));
     flat.group(QStringLiteral("empty"));
     test::TempDir dir2;
-    SiteOptions o2 = options(dir2.file(QStringLiteral("site")));
+    SiteOptions o2 = siteoptions(dir2.file(QStringLiteral("site")));
     o2.language = QStringLiteral("deu");
     o2.php = true;
     const SiteResult r2 = run(flat, o2);
@@ -263,7 +263,7 @@ TEST(SiteGenerator, DocumentsWhosePageNamesCoincideGetPagesOfTheirOwn)
         f.document(u(d.path), g, QStringLiteral("text of ") + u(d.path),
                    {{}, QStringLiteral("title of ") + u(d.path), {}, {}});
     test::TempDir dir;
-    const SiteResult result = run(f, options(dir.file(QStringLiteral("site"))));
+    const SiteResult result = run(f, siteoptions(dir.file(QStringLiteral("site"))));
     ASSERT_EQ(result.failedfile, QString());
     const qsizetype count = sizeof(documents) / sizeof(documents[0]);
     // The documents' pages, one listing page and the sitemap: each written once.
@@ -285,7 +285,7 @@ TEST(SiteGenerator, DocumentsWhosePageNamesCoincideGetPagesOfTheirOwn)
     test::FakeDocuments empty;
     empty.group(u(u"Новости"));
     test::TempDir dir2;
-    const SiteResult none = run(empty, options(dir2.file(QStringLiteral("site"))));
+    const SiteResult none = run(empty, siteoptions(dir2.file(QStringLiteral("site"))));
     EXPECT_EQ(sitefiles(dir2), QStringList{QStringLiteral("sitemap.htm")});
     EXPECT_EQ(none.written, 1);
     EXPECT_EQ(none.indexfile, dir2.file(QStringLiteral("site/sitemap.htm")));
@@ -305,7 +305,7 @@ TEST(SiteGenerator, EveryPageNameIsLinkedAsTextAndFitsTheFileSystem)
         for (const bool php : {false, true}) {
             SCOPED_TRACE(std::string(utf8 ? "utf-8" : "ansi") + (php ? " php" : ""));
             test::TempDir dir;
-            SiteOptions o = options(dir.file(QStringLiteral("site")));
+            SiteOptions o = siteoptions(dir.file(QStringLiteral("site")));
             o.utf8 = utf8;
             o.php = php;
             const QString ext = php ? QStringLiteral(".php") : QStringLiteral(".htm");
@@ -398,7 +398,7 @@ TEST(SiteGenerator, ValuesNamingTheTemplatesMacrosComeOutAsTheyWentIn)
                        {pick(tags, "tag"), pick(title, "Title"), pick(description, "desc"), {}});
             f.document(QStringLiteral("/d/b.htm"), -1, QStringLiteral("b"),
                        {{}, pick(title, "B"), {}, {}});
-            SiteOptions o = options(dir.file(folder), templ);
+            SiteOptions o = siteoptions(dir.file(folder), templ);
             o.utf8 = true;
             for (int k = 0; k < 3; ++k) o.custom[k] = QStringLiteral("custom %1").arg(k + 1);
             EXPECT_EQ(run(f, o).failedfile, QString());
@@ -438,8 +438,8 @@ TEST(SiteGenerator, TheCustomBlocksMacrosAreTheUsers)
     test::FakeDocuments f;
     f.document(QStringLiteral("/d/a.htm"), f.group(QStringLiteral("g")), QStringLiteral("a"),
                {QStringLiteral("t1"), QStringLiteral("Title"), QStringLiteral("About"), {}});
-    SiteOptions o = options(dir.file(QStringLiteral("site")),
-                            QStringLiteral("<HV_CONTENT!>|<HV_CUSTOM!>|<HV_TITLE!>"));
+    SiteOptions o = siteoptions(dir.file(QStringLiteral("site")),
+                                QStringLiteral("<HV_CONTENT!>|<HV_CUSTOM!>|<HV_TITLE!>"));
     o.custom[0] = QStringLiteral("<meta name=\"d\" content=\"<HV_DESCRIPTION!>\">");
     ASSERT_EQ(run(f, o).failedfile, QString());
     EXPECT_TRUE(readpage(dir, QStringLiteral("a.htm"))
@@ -481,8 +481,8 @@ TEST(SiteGenerator, EncodingsAndTheUsersOwnFileMacros)
     f.document(QStringLiteral("/d/b.htm"), g, QStringLiteral("b"),
                {{}, QStringLiteral("B"), {}, {}});
     SiteOptions o =
-        options(dir.file(QStringLiteral("site")),
-                simpletemplate + QStringLiteral("<FILE=") + lines + QStringLiteral(">\r\n"));
+        siteoptions(dir.file(QStringLiteral("site")),
+                    simpletemplate + QStringLiteral("<FILE=") + lines + QStringLiteral(">\r\n"));
     o.custom[0] = QStringLiteral("custom <FILE=") + lines + u'>';
     o.templatetext += QStringLiteral("<HV_CUSTOM!>\r\n");
     ASSERT_EQ(run(f, o).failedfile, QString());
@@ -510,15 +510,15 @@ TEST(SiteGenerator, NoFolderStopAndWriteFailures)
 {
     test::FakeDocuments f;
     f.document(QStringLiteral("/d/a.htm"), f.group(QStringLiteral("g")), QStringLiteral("a"));
-    EXPECT_TRUE(run(f, options(QString())).refused);
+    EXPECT_TRUE(run(f, siteoptions(QString())).refused);
     test::TempDir dir;
     std::atomic<bool> stop{true};
     const SiteResult stopped =
-        generatesite(f.docs, options(dir.file(QStringLiteral("site"))), stop);
+        generatesite(f.docs, siteoptions(dir.file(QStringLiteral("site"))), stop);
     EXPECT_TRUE(stopped.stopped);
     EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("site"))));
     dir.write(QStringLiteral("blocker"), "file");
-    const SiteResult failed = run(f, options(dir.file(QStringLiteral("blocker"))));
+    const SiteResult failed = run(f, siteoptions(dir.file(QStringLiteral("blocker"))));
     EXPECT_EQ(failed.failedfile, dir.file(QStringLiteral("blocker/a.htm")));
     EXPECT_EQ(failed.written, 0);
 }
@@ -562,7 +562,7 @@ TEST(SiteGenerator, PagesPassTidyAndLinkchecker)
                                   QFileDevice::ExeOwner | QFileDevice::ReadGroup |
                                   QFileDevice::ExeGroup | QFileDevice::ReadOther |
                                   QFileDevice::ExeOther);
-        SiteOptions o = options(dir.file(QStringLiteral("site")), reference);
+        SiteOptions o = siteoptions(dir.file(QStringLiteral("site")), reference);
         o.utf8 = kind.utf8;
         o.php = kind.php;
         o.titleopen = QStringLiteral("<b>");

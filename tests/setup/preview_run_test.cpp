@@ -49,7 +49,7 @@ namespace {
 
 using hv::test::waituntil;
 
-QByteArray png(int width, int height)
+QByteArray runpng(int width, int height)
 {
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(Qt::darkCyan);
@@ -86,8 +86,8 @@ protected:
         form1->resize(1200, 900);
         form1->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form1.get()));
-        server.route("/a.png", test::Route::text(png(300, 150), "image/png"));
-        server.route("/b.png", test::Route::text(png(40, 20), "image/png"));
+        server.route("/a.png", test::Route::text(runpng(300, 150), "image/png"));
+        server.route("/b.png", test::Route::text(runpng(40, 20), "image/png"));
         server.route("/p1", russianpage(u(u"Первая страница")));
         server.route("/p2", russianpage(u(u"Привет, мир")));
         server.route("/p3", russianpage(u(u"Третья страница")));

@@ -54,6 +54,12 @@ inline QString u(const char16_t* s)
     return QString::fromUtf16(s);
 }
 
+// A QString from a UTF-8 literal.
+inline QString q(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
 // The shared third-party test data beside the project; tests skip when it is absent.
 inline QString testdata(const QString& relative)
 {

@@ -15,10 +15,7 @@ using hv::TemplateDocument;
 using hv::TemplateHook;
 using hv::TemplateHooks;
 
-QString q(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
+using hv::test::q;
 
 QString lines(std::initializer_list<const char*> items)
 {

@@ -13,10 +13,7 @@ namespace {
 using hv::FileLineCounter;
 using hv::test::TempDir;
 
-QString q(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
+using hv::test::q;
 
 // A run over a file of the lines A, B, C and the file-line settings of the test.
 struct FileRun {

@@ -129,10 +129,7 @@ QString referencealternatives(const QString& text, RandomSource& random)
     return out;
 }
 
-QString q(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
+using hv::test::q;
 
 // Every result the expander gives over many seeded draws.
 template <class Expand> QSet<QString> outcomes(const char* text, Expand expand, int draws = 200)

@@ -3,10 +3,7 @@
 
 namespace {
 
-QString q(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
+using hv::test::q;
 
 QString shortuse(const char* head, const char* text)
 {

@@ -7,10 +7,7 @@ namespace {
 
 using Expander = QString (*)(const QString&);
 
-QString q(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
+using hv::test::q;
 
 hv::RunOptions csvoptions(bool csv)
 {

@@ -9,10 +9,7 @@
 
 namespace {
 
-QString q(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
+using hv::test::q;
 
 TEST(ValueMacros, DigifilterComparesTheNumbersOfItsConditions)
 {

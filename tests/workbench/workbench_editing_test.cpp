@@ -102,9 +102,9 @@ TEST_F(WorkbenchEditing, ClosingWritesTheSettingsAndShowingRestoresThem)
     window->resize(850, 450);
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    EXPECT_TRUE(test::waituntil([&] { return window->size() == QSize(1000, 600); }));
+    EXPECT_TRUE(hv::test::waituntil([&] { return window->size() == QSize(1000, 600); }));
     EXPECT_FALSE(window->isMaximized());
-    EXPECT_TRUE(test::waituntil([&] { return ui().tw1->width() == 250; })) << ui().tw1->width();
+    EXPECT_TRUE(hv::test::waituntil([&] { return ui().tw1->width() == 250; })) << ui().tw1->width();
     EXPECT_EQ(window->last_folder_openfiles, QStringLiteral("/data/открыть"));
     EXPECT_EQ(window->last_folder_addfiles, QStringLiteral("none"));
     EXPECT_EQ(window->session().last_folder_newfile(), QStringLiteral("/data/new"));
@@ -133,7 +133,7 @@ TEST_F(WorkbenchEditing, MaximizedStateIsRestoredAndAbsentFilesLeaveTheDefaults)
     // A maximized window shown normal is maximized again.
     window->showNormal();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    EXPECT_TRUE(test::waituntil([&] { return window->isMaximized(); }));
+    EXPECT_TRUE(hv::test::waituntil([&] { return window->isMaximized(); }));
 }
 
 // ---- Layout ----
@@ -232,7 +232,7 @@ TEST_F(WorkbenchEditing, HighlightWindowMarksDocumentsWithText)
     EXPECT_EQ(h.ui->Edit1->text(), QStringLiteral("40000"));
     h.ui->Edit1->setText(QStringLiteral("0"));
     QTest::mouseClick(h.ui->Button1, Qt::LeftButton);
-    ASSERT_TRUE(test::waituntil([&] { return !h.isVisible(); }));
+    ASSERT_TRUE(hv::test::waituntil([&] { return !h.isVisible(); }));
     EXPECT_TRUE(project.highlight_on());
     EXPECT_TRUE(project.longmark(a));
     EXPECT_FALSE(project.longmark(empty));

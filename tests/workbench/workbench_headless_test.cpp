@@ -288,7 +288,7 @@ TEST_F(HighlightProject, ThresholdZeroMarksEveryDocumentWithText)
     HighlightRun run(project, 0);
     const auto finished = finishes(run);
     run.start();
-    ASSERT_TRUE(test::waituntil([&] { return *finished >= 0; }));
+    ASSERT_TRUE(hv::test::waituntil([&] { return *finished >= 0; }));
     EXPECT_EQ(*finished, 1);
     EXPECT_TRUE(project.highlight_on());
     EXPECT_TRUE(project.longmark(a));
@@ -302,7 +302,7 @@ TEST_F(HighlightProject, ThresholdZeroMarksEveryDocumentWithText)
     HighlightRun second(project, 10);
     const auto again = finishes(second);
     second.start();
-    ASSERT_TRUE(test::waituntil([&] { return *again >= 0; }));
+    ASSERT_TRUE(hv::test::waituntil([&] { return *again >= 0; }));
     EXPECT_FALSE(project.longmark(a));
     EXPECT_TRUE(project.longmark(b));
 }
@@ -329,7 +329,7 @@ TEST_F(HighlightProject, StoppedPassLeavesTheHighlightOff)
     const auto finished = finishes(run);
     run.start();
     run.stop();
-    ASSERT_TRUE(test::waituntil([&] { return *finished >= 0; }));
+    ASSERT_TRUE(hv::test::waituntil([&] { return *finished >= 0; }));
     EXPECT_EQ(*finished, 0);
     EXPECT_FALSE(project.highlight_on());
 }

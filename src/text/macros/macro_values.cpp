@@ -24,7 +24,7 @@ bool isdigit09(QChar c)
     return c >= u'0' && c <= u'9';
 }
 
-MacroForm blockform(const char16_t* open, const char16_t* close)
+MacroForm valueblockform(const char16_t* open, const char16_t* close)
 {
     MacroForm f;
     f.open = QString::fromUtf16(open);
@@ -172,8 +172,8 @@ QString expanddigifiltermacro(const QString& text, DocumentValues& values)
 {
     values.digifilter_passed = true;
     bool equal = false;
-    const QString result =
-        expandmacro(text, blockform(u"[DIGIFILTER]", u"[/DIGIFILTER]"), [&](const MacroUse& use) {
+    const QString result = expandmacro(
+        text, valueblockform(u"[DIGIFILTER]", u"[/DIGIFILTER]"), [&](const MacroUse& use) {
             const QString condition = use.text.toString().replace(u',', u'.');
             Comparison op = Comparison::none;
             QStringView rest;
@@ -221,7 +221,7 @@ QString multiplyprice(const QString& content)
 
 QString expandtopricemacro(const QString& text)
 {
-    return expandmacro(text, blockform(u"<TOPRICE", u"</TOPRICE>"),
+    return expandmacro(text, valueblockform(u"<TOPRICE", u"</TOPRICE>"),
                        [](const MacroUse& use) { return multiplyprice(use.text.toString()); });
 }
 
@@ -245,13 +245,13 @@ QString texttodigits(const QString& text)
 
 QString expandstrtointidmacro(const QString& text)
 {
-    return expandmacro(text, blockform(u"<STRTOINTID>", u"</STRTOINTID>"),
+    return expandmacro(text, valueblockform(u"<STRTOINTID>", u"</STRTOINTID>"),
                        [](const MacroUse& use) { return texttodigits(use.text.toString()); });
 }
 
 QString expandwebasystimgmacro(const QString& text)
 {
-    MacroForm form = blockform(u"[WEBASYSTIMG(", u"[/WEBASYSTIMG]");
+    MacroForm form = valueblockform(u"[WEBASYSTIMG(", u"[/WEBASYSTIMG]");
     form.argument = MacroArgument::inside;
     form.argumentend = QStringLiteral(")]");
     return expandmacro(text, form, [](const MacroUse& use) {

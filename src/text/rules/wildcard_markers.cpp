@@ -4,7 +4,7 @@ namespace hv {
 
 namespace {
 
-const QString kSkip = QStringLiteral("{skip}");
+const QString kSkipMarker = QStringLiteral("{skip}");
 const QString kSep = QStringLiteral("{SEP}");
 
 // A marker split at its first "{skip}"; a marker without one is all head.
@@ -16,9 +16,9 @@ struct SplitMarker {
 
 SplitMarker splitmarker(const QString& marker)
 {
-    const qsizetype at = marker.indexOf(kSkip, 0, Qt::CaseSensitive);
+    const qsizetype at = marker.indexOf(kSkipMarker, 0, Qt::CaseSensitive);
     if (at < 0) return {marker, QString(), false};
-    return {marker.left(at), marker.mid(at + kSkip.size()), true};
+    return {marker.left(at), marker.mid(at + kSkipMarker.size()), true};
 }
 
 enum class Scan { Found, Missing, TailMissing };
@@ -52,7 +52,7 @@ Scan findoccurrence(const SplitMarker& m, const QString& page, qsizetype from, i
 
 bool hasouterskip(const QString& marker)
 {
-    return marker.startsWith(kSkip) || marker.endsWith(kSkip);
+    return marker.startsWith(kSkipMarker) || marker.endsWith(kSkipMarker);
 }
 
 } // namespace
