@@ -16,10 +16,11 @@ done
 bash scripts/deps.sh
 mapfile -t files < <(git ls-files '*.cpp' '*.h')
 if [ "$check" = 1 ]; then
-  bad=()
-  for f in "${files[@]}"; do
-    if ! clang-format --dry-run --Werror "$f" >/dev/null 2>&1; then bad+=("$f"); fi
-  done
+  # Batches of files on every core; a file that differs is named in its violations
+  # ("path:line:col: error: code should be clang-formatted").
+  mapfile -t bad < <(printf '%s\0' "${files[@]}" |
+    xargs -0 -n 40 -P "$(nproc 2>/dev/null || echo 2)" clang-format --dry-run --Werror 2>&1 |
+    sed -n 's/^\([^:]*\):[0-9]*:[0-9]*: error: code should be clang-formatted.*/\1/p' | sort -u)
   if [ ${#bad[@]} -ne 0 ]; then
     printf 'not formatted: %s\n' "${bad[@]}" >&2
     echo "run scripts/format.sh to fix" >&2
