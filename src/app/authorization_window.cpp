@@ -199,3 +199,5 @@ void TForm34::Button1Click()
 }
 
 } // namespace hv::app
+
+#include "moc_authorization_window.cpp"

@@ -143,3 +143,5 @@ void TForm10::promptclosed()
 }
 
 } // namespace hv::app
+
+#include "moc_folder_windows.cpp"

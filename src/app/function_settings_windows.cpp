@@ -161,3 +161,5 @@ TForm67::TForm67(project::SettingsStore& store, QWidget* parent)
 TForm67::~TForm67() = default;
 
 } // namespace hv::app
+
+#include "moc_function_settings_windows.cpp"

@@ -158,3 +158,5 @@ void FunctionWindows::showbannotice()
 }
 
 } // namespace hv::app
+
+#include "moc_function_windows.cpp"

@@ -154,3 +154,5 @@ void TForm71::Button2Click()
 }
 
 } // namespace hv::app
+
+#include "moc_link_input_windows.cpp"

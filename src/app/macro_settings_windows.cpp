@@ -48,3 +48,5 @@ template class MacroWindow<Ui::TForm81>;
 template class MacroWindow<Ui::TForm87>;
 
 } // namespace hv::app
+
+#include "moc_macro_settings_windows.cpp"

@@ -447,3 +447,5 @@ void TForm1::processevents()
 }
 
 } // namespace hv::app
+
+#include "moc_main_window.cpp"

@@ -617,3 +617,5 @@ void LinkListCommands::endsitemap()
 }
 
 } // namespace hv::app
+
+#include "moc_main_window_linklist.cpp"

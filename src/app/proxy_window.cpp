@@ -149,3 +149,5 @@ void TForm54::removeselected()
 }
 
 } // namespace hv::app
+
+#include "moc_proxy_window.cpp"

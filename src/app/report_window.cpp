@@ -355,3 +355,5 @@ void TForm70::N6Click()
 }
 
 } // namespace hv::app
+
+#include "moc_report_window.cpp"

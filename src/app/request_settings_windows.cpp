@@ -90,3 +90,5 @@ TForm83::TForm83(project::SettingsStore& store, QWidget* parent)
 TForm83::~TForm83() = default;
 
 } // namespace hv::app
+
+#include "moc_request_settings_windows.cpp"

@@ -18,3 +18,5 @@ void Tfunctionsx::FormCreate()
 }
 
 } // namespace hv::app
+
+#include "moc_routine_library_window.cpp"

@@ -334,3 +334,5 @@ void TForm74::jobschanged()
 }
 
 } // namespace hv::app
+
+#include "moc_scheduler_window.cpp"

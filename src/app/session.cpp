@@ -214,3 +214,5 @@ void Session::Host::incrementintid()
 }
 
 } // namespace hv::app
+
+#include "moc_session.cpp"

@@ -129,3 +129,5 @@ TForm36::TForm36(QWidget* parent) : QDialog(parent, Qt::Tool), ui(std::make_uniq
 TForm36::~TForm36() = default;
 
 } // namespace hv::app
+
+#include "moc_small_windows.cpp"

@@ -207,3 +207,5 @@ void TForm43::Button3Click()
 }
 
 } // namespace hv::app
+
+#include "moc_update_centre.cpp"

@@ -537,3 +537,5 @@ void DocumentSession::saveproject(int selected, const QString& path,
 }
 
 } // namespace hv::documents
+
+#include "moc_document_session.cpp"

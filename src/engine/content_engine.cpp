@@ -291,3 +291,5 @@ void ContentEngine::workersended(Run* run)
 }
 
 } // namespace hv::engine
+
+#include "moc_content_engine.cpp"

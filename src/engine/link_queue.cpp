@@ -138,3 +138,5 @@ HeldLines LinkQueue::heldlines() const
 }
 
 } // namespace hv::engine
+
+#include "moc_link_queue.cpp"

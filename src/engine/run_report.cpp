@@ -48,3 +48,5 @@ qint64 RunReport::savedcount() const
 }
 
 } // namespace hv::engine
+
+#include "moc_run_report.cpp"

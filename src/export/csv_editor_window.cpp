@@ -753,3 +753,5 @@ void TForm78::selectplacedcols()
 }
 
 } // namespace hv::exporting
+
+#include "moc_csv_editor_window.cpp"

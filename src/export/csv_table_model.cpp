@@ -102,3 +102,5 @@ void CsvTableModel::seteditable(bool editable)
 }
 
 } // namespace hv::exporting
+
+#include "moc_csv_table_model.cpp"

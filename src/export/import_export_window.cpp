@@ -550,3 +550,5 @@ void TForm15::finishexport(QPushButton* button, Target target, const ExportOutco
 }
 
 } // namespace hv::exporting
+
+#include "moc_import_export_window.cpp"

@@ -35,3 +35,5 @@ void TForm45::done(int result)
 }
 
 } // namespace hv::exporting
+
+#include "moc_publication_schedule_window.cpp"

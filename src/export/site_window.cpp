@@ -264,3 +264,5 @@ void TForm31::finishrun(bool stopped, const QString& failedfile, const QString& 
 }
 
 } // namespace hv::exporting
+
+#include "moc_site_window.cpp"

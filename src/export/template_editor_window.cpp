@@ -94,3 +94,5 @@ void TForm44::filemacrobutton()
 }
 
 } // namespace hv::exporting
+
+#include "moc_template_editor_window.cpp"

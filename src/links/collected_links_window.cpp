@@ -50,3 +50,5 @@ void TForm85::Button1Click()
 }
 
 } // namespace hv::links
+
+#include "moc_collected_links_window.cpp"

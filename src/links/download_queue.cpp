@@ -132,3 +132,5 @@ void DownloadQueue::removerows(const QList<int>& rows)
 }
 
 } // namespace hv::links
+
+#include "moc_download_queue.cpp"

@@ -200,3 +200,5 @@ void MassDownloadEngine::work()
 }
 
 } // namespace hv::links
+
+#include "moc_file_downloader.cpp"

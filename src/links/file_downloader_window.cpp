@@ -212,3 +212,5 @@ bool TForm47::eventFilter(QObject* watched, QEvent* event)
 }
 
 } // namespace hv::links
+
+#include "moc_file_downloader_window.cpp"

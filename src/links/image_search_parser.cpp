@@ -239,3 +239,5 @@ void ImageDownloadEngine::work()
 }
 
 } // namespace hv::links
+
+#include "moc_image_search_parser.cpp"

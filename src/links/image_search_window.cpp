@@ -212,3 +212,5 @@ void TForm58::Button2Click()
 }
 
 } // namespace hv::links
+
+#include "moc_image_search_window.cpp"

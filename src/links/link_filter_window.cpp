@@ -94,3 +94,5 @@ void TForm9::Button4Click()
 }
 
 } // namespace hv::links
+
+#include "moc_link_filter_window.cpp"

@@ -19,3 +19,5 @@ TForm64::TForm64(project::SettingsStore& store, QWidget* parent)
 TForm64::~TForm64() = default;
 
 } // namespace hv::links
+
+#include "moc_link_generation_settings_window.cpp"

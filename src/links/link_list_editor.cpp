@@ -92,3 +92,5 @@ void TForm7::Button1Click()
 }
 
 } // namespace hv::links
+
+#include "moc_link_list_editor.cpp"

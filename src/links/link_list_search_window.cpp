@@ -96,3 +96,5 @@ void TForm86::search(int start)
 }
 
 } // namespace hv::links
+
+#include "moc_link_list_search_window.cpp"

@@ -146,3 +146,5 @@ bool TForm75::eventFilter(QObject* watched, QEvent* event)
 }
 
 } // namespace hv::links
+
+#include "moc_link_preview_window.cpp"

@@ -764,3 +764,5 @@ void ScanEngine::runworker()
 }
 
 } // namespace hv::links
+
+#include "moc_scan_engine.cpp"

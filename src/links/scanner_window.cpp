@@ -707,3 +707,5 @@ void TForm48::setscannerstatus(int panel, const QString& text)
 }
 
 } // namespace hv::links
+
+#include "moc_scanner_window.cpp"

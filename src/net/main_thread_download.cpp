@@ -79,3 +79,5 @@ HttpResponse MainThreadDownloads::download(HttpRequest request, DownloadStyle st
 }
 
 } // namespace hv
+
+#include "moc_main_thread_download.cpp"

@@ -199,3 +199,5 @@ void ProxyChecker::run(std::shared_ptr<Check> check)
 }
 
 } // namespace hv
+
+#include "moc_proxy_checker.cpp"

@@ -170,3 +170,5 @@ AutoProject::Hold::~Hold()
 }
 
 } // namespace hv::project
+
+#include "moc_auto_project.cpp"

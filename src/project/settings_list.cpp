@@ -209,3 +209,5 @@ QVariant SettingsList::data(const QModelIndex& index, int role) const
 }
 
 } // namespace hv::project
+
+#include "moc_settings_list.cpp"

@@ -350,3 +350,5 @@ void SettingsStore::notify(const QString& key)
 }
 
 } // namespace hv::project
+
+#include "moc_settings_store.cpp"

@@ -148,3 +148,5 @@ bool TForm80::eventFilter(QObject* watched, QEvent* event)
 }
 
 } // namespace hv::setup
+
+#include "moc_address_rules_windows.cpp"

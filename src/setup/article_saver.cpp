@@ -244,3 +244,5 @@ void loadbrowsersettings(const QString& path, BrowserSaveSettings& settings)
 }
 
 } // namespace hv::setup
+
+#include "moc_article_saver.cpp"

@@ -367,3 +367,5 @@ bool BoundarySetters::eventFilter(QObject* watched, QEvent* event)
 }
 
 } // namespace hv::setup
+
+#include "moc_boundaries_tab.cpp"

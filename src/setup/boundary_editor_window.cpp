@@ -477,3 +477,5 @@ void TForm5::done(int result)
 }
 
 } // namespace hv::setup
+
+#include "moc_boundary_editor_window.cpp"

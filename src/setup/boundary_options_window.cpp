@@ -299,3 +299,5 @@ bool TForm57::eventFilter(QObject* watched, QEvent* event)
 }
 
 } // namespace hv::setup
+
+#include "moc_boundary_options_window.cpp"

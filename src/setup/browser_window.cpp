@@ -576,3 +576,5 @@ void TForm4::loadproj4()
 }
 
 } // namespace hv::setup
+
+#include "moc_browser_window.cpp"

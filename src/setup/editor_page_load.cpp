@@ -150,3 +150,5 @@ bool EditorPageLoader::start(const EditorPageRequest& request)
 }
 
 } // namespace hv::setup
+
+#include "moc_editor_page_load.cpp"

@@ -764,3 +764,5 @@ void TForm42::closeEvent(QCloseEvent* event)
 }
 
 } // namespace hv::setup
+
+#include "moc_preview_window.cpp"

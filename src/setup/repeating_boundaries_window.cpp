@@ -273,3 +273,5 @@ void TForm50::done(int result)
 }
 
 } // namespace hv::setup
+
+#include "moc_repeating_boundaries_window.cpp"

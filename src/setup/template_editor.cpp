@@ -928,3 +928,5 @@ bool TForm46::eventFilter(QObject* watched, QEvent* event)
 }
 
 } // namespace hv::setup
+
+#include "moc_template_editor.cpp"

@@ -97,3 +97,5 @@ QString BrowserCookies::cookieheader(const QUrl& url) const
 }
 
 } // namespace hv::widgets
+
+#include "moc_browser_cookies.cpp"

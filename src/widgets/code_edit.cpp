@@ -307,3 +307,5 @@ void CodeEdit::paintgutter(QPaintEvent* event)
 }
 
 } // namespace hv::widgets
+
+#include "moc_code_edit.cpp"

@@ -161,3 +161,5 @@ void CodeEditAdapter::setenabled(bool enabled)
 }
 
 } // namespace hv::widgets
+
+#include "moc_code_edit_adapter.cpp"

@@ -273,3 +273,5 @@ int FlowLayout::dolayout(const QRect& rect, QList<Placed>* placed, int* linesout
 }
 
 } // namespace hv::widgets
+
+#include "moc_flow_layout.cpp"

@@ -624,3 +624,5 @@ void FolderTree::contextMenuEvent(QContextMenuEvent* event)
 }
 
 } // namespace hv::widgets
+
+#include "moc_folder_tree.cpp"

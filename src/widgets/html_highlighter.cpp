@@ -144,3 +144,5 @@ void HtmlHighlighter::highlightBlock(const QString& text)
 }
 
 } // namespace hv::widgets
+
+#include "moc_html_highlighter.cpp"

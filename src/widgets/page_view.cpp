@@ -341,3 +341,5 @@ void PageViewHolder::showEvent(QShowEvent* event)
 }
 
 } // namespace hv::widgets
+
+#include "moc_page_view.cpp"

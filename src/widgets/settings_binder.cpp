@@ -154,3 +154,5 @@ void SettingsBinder::storechanged(const QString& key)
 }
 
 } // namespace hv::widgets
+
+#include "moc_settings_binder.cpp"

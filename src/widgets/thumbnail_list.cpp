@@ -525,3 +525,5 @@ void ThumbnailList::recordready(int n)
 }
 
 } // namespace hv::widgets
+
+#include "moc_thumbnail_list.cpp"

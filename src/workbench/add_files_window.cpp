@@ -462,3 +462,5 @@ void TForm18::addended(bool stopped)
 }
 
 } // namespace hv::workbench
+
+#include "moc_add_files_window.cpp"

@@ -286,3 +286,5 @@ void BulkFrame::reportfailures()
 }
 
 } // namespace hv::workbench
+
+#include "moc_bulk_frame.cpp"

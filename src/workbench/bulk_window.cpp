@@ -386,3 +386,5 @@ void TForm17::showselectedfield(AttributeField field, const QString& value)
 }
 
 } // namespace hv::workbench
+
+#include "moc_bulk_window.cpp"

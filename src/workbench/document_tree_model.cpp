@@ -247,3 +247,5 @@ void DocumentTreeModel::highlightchanged()
 }
 
 } // namespace hv::workbench
+
+#include "moc_document_tree_model.cpp"

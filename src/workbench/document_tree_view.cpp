@@ -113,3 +113,5 @@ void DocumentTreeView::dropEvent(QDropEvent* event)
 }
 
 } // namespace hv::workbench
+
+#include "moc_document_tree_view.cpp"

@@ -386,3 +386,5 @@ void AddFilesRun::slice()
 }
 
 } // namespace hv::workbench
+
+#include "moc_file_adding.cpp"

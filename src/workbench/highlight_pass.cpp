@@ -84,3 +84,5 @@ void HighlightRun::end(bool completed)
 }
 
 } // namespace hv::workbench
+
+#include "moc_highlight_pass.cpp"

@@ -64,3 +64,5 @@ void TForm38::done(int result)
 }
 
 } // namespace hv::workbench
+
+#include "moc_highlight_window.cpp"

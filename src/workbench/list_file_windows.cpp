@@ -82,3 +82,5 @@ bool TForm35::randomorder() const
 }
 
 } // namespace hv::workbench
+
+#include "moc_list_file_windows.cpp"

@@ -183,3 +183,5 @@ bool TForm25::eventFilter(QObject* watched, QEvent* event)
 }
 
 } // namespace hv::workbench
+
+#include "moc_mass_resize_window.cpp"

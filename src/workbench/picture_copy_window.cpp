@@ -179,3 +179,5 @@ void TForm30::makefolder(bool confirmed, const QString& name)
 }
 
 } // namespace hv::workbench
+
+#include "moc_picture_copy_window.cpp"

@@ -555,3 +555,5 @@ bool TForm28::eventFilter(QObject* watched, QEvent* event)
 }
 
 } // namespace hv::workbench
+
+#include "moc_picture_editor_window.cpp"

@@ -378,3 +378,5 @@ bool TForm22::eventFilter(QObject* watched, QEvent* event)
 }
 
 } // namespace hv::workbench
+
+#include "moc_picture_folder_window.cpp"

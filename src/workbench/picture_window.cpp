@@ -309,3 +309,5 @@ TForm30& TForm26::copywindow()
 }
 
 } // namespace hv::workbench
+
+#include "moc_picture_window.cpp"

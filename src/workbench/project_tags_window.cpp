@@ -175,3 +175,5 @@ void TForm53::assign()
 }
 
 } // namespace hv::workbench
+
+#include "moc_project_tags_window.cpp"

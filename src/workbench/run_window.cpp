@@ -31,3 +31,5 @@ void RunWindow::reject()
 }
 
 } // namespace hv::workbench
+
+#include "moc_run_window.cpp"

@@ -96,3 +96,5 @@ void TForm21::openwindow()
 }
 
 } // namespace hv::workbench
+
+#include "moc_tag_options_windows.cpp"

@@ -762,3 +762,5 @@ void TForm12::siteclick()
 }
 
 } // namespace hv::workbench
+
+#include "moc_workbench_window.cpp"
