@@ -77,6 +77,12 @@ links::RangeGeneratorInput rangeinput(const project::SettingsStore& store)
 
 LinkListCommands::LinkListCommands(TForm1& form) : form_(form)
 {
+    progresstimer_ = new QTimer(this);
+    progresstimer_->setObjectName(QStringLiteral("LinkListProgressTimer"));
+    progresstimer_->setInterval(progressinterval_ms);
+    connect(progresstimer_, &QTimer::timeout, this, [this] {
+        if (showprogress_) showprogress_();
+    });
     setupmenus();
     setuppanel();
     // The list view lays its rows out a batch at a time, in turns of the event loop: after
@@ -311,15 +317,11 @@ void LinkListCommands::runpass(
     TForm65& window = form_.functionwindows().tform65();
     window.setpercent(0);
     window.show();
-    auto* gauge = new QTimer(this);
-    gauge->setInterval(progressinterval_ms);
-    connect(gauge, &QTimer::timeout, &window,
-            [&window, progress] { window.setpercent(progress->percent()); });
-    gauge->start();
+    followprogress([&window, progress] { window.setpercent(progress->percent()); });
 
     worker_ = QThread::create([pass, progress, result, copy] { *result = pass(copy, *progress); });
-    connect(worker_, &QThread::finished, this, [this, gauge, &window, result, done] {
-        gauge->deleteLater();
+    connect(worker_, &QThread::finished, this, [this, &window, result, done] {
+        endprogress();
         worker_->deleteLater();
         worker_ = nullptr;
         busy_ = false;
@@ -327,6 +329,20 @@ void LinkListCommands::runpass(
         done(*result);
     });
     worker_->start();
+}
+
+void LinkListCommands::followprogress(std::function<void()> show)
+{
+    showprogress_ = std::move(show);
+    progresstimer_->start();
+}
+
+void LinkListCommands::endprogress()
+{
+    // Stopped at once: a tick already due when the worker ended would otherwise come after
+    // the end has cleared the window, and put the search's last percentage back.
+    progresstimer_->stop();
+    showprogress_ = nullptr;
 }
 
 void LinkListCommands::takepass(const links::ListPassResult& r)
@@ -553,15 +569,13 @@ void LinkListCommands::Button24Click()
     auto scan = std::make_shared<links::ListPassProgress>();
     auto filter = std::make_shared<links::ListPassProgress>();
     scan->stop = filter->stop = &stop;
+    scan->onstep = filter->onstep = observer_;
     auto found = std::make_shared<QStringList>();
-    auto* status = new QTimer(this);
-    status->setInterval(progressinterval_ms);
-    connect(status, &QTimer::timeout, this, [this, scan, filter, &window] {
+    followprogress([this, scan, filter, &window] {
         form_.setstatuspanel(1, QStringLiteral(" поиск элементов ") +
                                     QString::number(scan->percent()) + u'%');
         window.setpercent(filter->total > 0 ? filter->percent() : scan->percent());
     });
-    status->start();
     QByteArray body = answer.ok ? answer.body : QByteArray();
     worker_ = QThread::create([body = std::move(body), settings, scan, filter, found]() mutable {
         // Each stage lets go of what it no longer needs: a sitemap of a million addresses is
@@ -573,8 +587,8 @@ void LinkListCommands::Button24Click()
         text = QString();
         *found = links::filtersitemaptexts(std::move(marked), settings, *filter);
     });
-    connect(worker_, &QThread::finished, this, [this, status, found] {
-        status->deleteLater();
+    connect(worker_, &QThread::finished, this, [this, found] {
+        endprogress();
         worker_->deleteLater();
         worker_ = nullptr;
         addsitemaplinks(found, 0);

@@ -68,7 +68,8 @@ public:
 
     // A long pass or the sitemap loader is under way.
     bool busy() const { return busy_; }
-    // Watches each entry of a long pass in its worker (tests hold a pass there).
+    // Watches each step of a long pass or of the sitemap's search in its worker (tests hold
+    // the worker there).
     void setpassobserver(std::function<void(qint64)> observer) { observer_ = std::move(observer); }
 
     // link_file_folder: the folder of the last file loaded, with its trailing "/".
@@ -91,6 +92,11 @@ private:
     runpass(std::function<links::ListPassResult(const QStringList&, links::ListPassProgress&)> pass,
             std::function<void(const links::ListPassResult&)> done);
     void generate(const links::GeneratorResult& result, bool toscannerqueue);
+    // `show` puts a worker's progress on the window at every tick of the progress timer until
+    // endprogress, which the worker's end calls before anything else: from then on no tick,
+    // not even one already due, changes the window.
+    void followprogress(std::function<void()> show);
+    void endprogress();
     // The sitemap loader's last steps: the found addresses added to the main list from `from`
     // on, and the loader's end.
     void addsitemaplinks(const std::shared_ptr<QStringList>& found, qsizetype from);
@@ -103,6 +109,9 @@ private:
     QPointer<links::TForm64> tform64_;
     QPointer<links::TForm86> tform86_;
     QThread* worker_ = nullptr;
+    // One for the one worker that may run; named "LinkListProgressTimer".
+    QTimer* progresstimer_ = nullptr;
+    std::function<void()> showprogress_;
     bool busy_ = false;
     std::function<void(qint64)> observer_;
 };

@@ -18,13 +18,6 @@ namespace {
 
 const QString listparamtag = QStringLiteral("[PARAM]:");
 
-// The window reads the counter while the pass goes; every entry is one step.
-void step(ListPassProgress& progress, qint64 done)
-{
-    progress.done.store(done, std::memory_order_relaxed);
-    if (progress.onstep) progress.onstep(done);
-}
-
 } // namespace
 
 int ListPassProgress::percent() const
@@ -72,7 +65,7 @@ ListPassResult removeduplicatelinks(const QStringList& items, ListPassProgress& 
             kept.insert(key);
             result.items.append(entry);
         }
-        step(progress, i + 1);
+        progress.advance(i + 1);
     }
     return result;
 }
@@ -88,7 +81,7 @@ ListPassResult trimlinks(const QStringList& items, ListPassProgress& progress)
         }
         const QString entry = trimtext(items.at(i));
         if (!entry.isEmpty()) result.items.append(entry);
-        step(progress, i + 1);
+        progress.advance(i + 1);
     }
     return result;
 }
@@ -107,7 +100,7 @@ ListPassResult filterlinklist(const QStringList& items, const LinkFilterSettings
         QString entry = performfilters(items.at(i), filters);
         if (!rules.isEmpty()) entry = searchreplace(entry, rules, true);
         if (!entry.isEmpty()) result.items.append(entry);
-        step(progress, i + 1);
+        progress.advance(i + 1);
         if (progress.stopped() && i + 1 < items.size()) {
             result.items.append(items.mid(i + 1));
             result.stopped = true;

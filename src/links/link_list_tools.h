@@ -21,11 +21,17 @@ struct ListPassProgress {
     std::atomic<qint64> total{0};
     // The progress window's stop (progress_stop_flag); may be null.
     const std::atomic_bool* stop = nullptr;
-    // Called in the worker after each entry with the count done; a watcher (the window's
+    // Called in the worker after each step with the count done; a watcher (the window's
     // tests) may hold the pass there.
     std::function<void(qint64)> onstep;
 
     bool stopped() const { return stop && stop->load(); }
+    // One step of the pass: the count done for the window's gauge, then the watcher.
+    void advance(qint64 count)
+    {
+        done.store(count, std::memory_order_relaxed);
+        if (onstep) onstep(count);
+    }
     // 0 to 100, halves to even.
     int percent() const;
 };

@@ -94,7 +94,7 @@ QStringList findmarkedtexts(const QString& text, const QString& startmarker,
         const qsizetype q = text.indexOf(endmarker, p + 1);
         // No end marker after this start means none after any later one either.
         if (q < 0) break;
-        progress.done.store(p + 1, std::memory_order_relaxed);
+        progress.advance(p + 1);
         const qsizetype begin = p + startmarker.size();
         if (q > begin) {
             const QString value = trimedges(text.mid(begin, q - begin));
@@ -119,7 +119,7 @@ QStringList filtersitemaptexts(QStringList texts, const SitemapSettings& setting
         QString text = performfilters(texts.at(i), settings.filters);
         if (!settings.rules.isEmpty()) text = searchreplace(text, settings.rules, true);
         if (!text.isEmpty()) kept.append(text);
-        progress.done.store(i + 1, std::memory_order_relaxed);
+        progress.advance(i + 1);
     }
     return kept;
 }

@@ -28,10 +28,17 @@
 #include <QListView>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
+#include <QSemaphore>
+#include <QThread>
 #include <QTimer>
 
+#include <atomic>
+#include <functional>
+#include <memory>
 #include <thread>
 
 using namespace hv;
@@ -69,11 +76,46 @@ protected:
         QTest::mouseClick(popup, Qt::LeftButton, {}, popup->actionGeometry(a).center());
         ASSERT_TRUE(waituntil([popup] { return !popup->isVisible(); }));
     }
-    // Runs a list command from the menu and waits until its worker has ended.
+    app::TForm65& progresswindow() { return form->functionwindows().tform65(); }
+    // Runs a list command from the menu and waits until its progress window has gone.
     void runlistcommand(const char* name)
     {
         clicklistmenu(name);
-        ASSERT_TRUE(waituntil([this] { return !tools().busy(); }));
+        ASSERT_TRUE(waituntil([this] { return !progresswindow().isVisible(); }));
+    }
+    // Starts a worker of the list tools with `start` and holds it at its first step until
+    // the progress timer has put its progress on the window (`shown`). Then it is let go while
+    // this thread serves no events until the worker has ended and the timer's next tick is
+    // due, so that the worker's end and that tick wait together, the end first, as on a
+    // machine too busy to serve the window in time. Returns once `ended` holds and the tick
+    // due has had its turn.
+    void endwithalatetick(const std::function<void()>& start, const std::function<bool()>& shown,
+                          const std::function<bool()>& ended)
+    {
+        // Shared with the worker, which may outlive a failed assertion here.
+        struct Hold {
+            std::atomic<QThread*> worker{nullptr};
+            QSemaphore release;
+        };
+        const auto hold = std::make_shared<Hold>();
+        tools().setpassobserver([hold](qint64) {
+            if (!hold->worker.exchange(QThread::currentThread())) hold->release.acquire();
+        });
+        // Whatever fails below, the worker is not left held.
+        const auto letgo = qScopeGuard([&] {
+            hold->release.release();
+            tools().setpassobserver({});
+        });
+        start();
+        ASSERT_TRUE(waituntil([&] { return hold->worker.load() && shown(); }));
+        auto* ticker = tools().findChild<QTimer*>(QStringLiteral("LinkListProgressTimer"));
+        ASSERT_NE(ticker, nullptr);
+        ASSERT_TRUE(ticker->isActive());
+        hold->release.release();
+        ASSERT_TRUE(hold->worker.load()->wait(QDeadlineTimer(15000)));
+        while (ticker->remainingTime() > 0) QThread::yieldCurrentThread();
+        ASSERT_TRUE(waituntil(ended));
+        QCoreApplication::processEvents();
     }
     template <class T> T* panelchild(const char* name)
     {
@@ -111,6 +153,26 @@ TEST_F(LinkListWindowTest, DuplicatesThenOneUndo)
     EXPECT_FALSE(undoenabled());
 }
 
+// The progress window's gauge ends with the pass: a tick due when the worker ended does not
+// move it afterwards.
+TEST_F(LinkListWindowTest, APassGaugeStaysAfterALateTick)
+{
+    QStringList entries;
+    for (int i = 0; i < 10; ++i) entries << QStringLiteral("http://a.test/%1").arg(i);
+    links().setitems(entries + entries);
+    QProgressBar* gauge = progresswindow().ui->Gauge1;
+    int whileheld = -1;
+    ASSERT_NO_FATAL_FAILURE(endwithalatetick([&] { clicklistmenu("N22"); },
+                                             [&] {
+                                                 whileheld = gauge->value();
+                                                 return whileheld > 0;
+                                             },
+                                             [&] { return !progresswindow().isVisible(); }));
+    EXPECT_EQ(links().items(), entries);
+    EXPECT_EQ(form->statuspanel(0), u(u" элементов к обработке 10"));
+    EXPECT_EQ(gauge->value(), whileheld);
+}
+
 TEST_F(LinkListWindowTest, FilterStoppedInTheProgressWindowThenUndone)
 {
     store().setflag(u"TForm9.CheckBox9", true); // "удалять www."
@@ -132,7 +194,7 @@ TEST_F(LinkListWindowTest, FilterStoppedInTheProgressWindowThenUndone)
     ASSERT_TRUE(waituntil([&] { return tenth.load(); }));
     EXPECT_TRUE(progress.isVisible());
     QTest::mouseClick(progress.ui->Button1, Qt::LeftButton);
-    ASSERT_TRUE(waituntil([this] { return !tools().busy(); }));
+    ASSERT_TRUE(waituntil([&] { return !progress.isVisible(); }));
 
     ASSERT_EQ(links().count(), 100);
     EXPECT_EQ(links().at(9), QStringLiteral("http://a.test/9"));
@@ -454,6 +516,8 @@ protected:
         QFile f(test::testdata(QStringLiteral("sitemaps/") + QString::fromLatin1(name)));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
+    // The load's end as the user sees it: "загрузить карту сайта" is back.
+    bool loaded() { return panelchild<QPushButton>("Button24")->isEnabled(); }
     // Types the address and presses Enter in the field; waits until the button is back.
     QStringList load(const QString& address)
     {
@@ -462,8 +526,7 @@ protected:
         field->clear();
         QTest::keyClicks(field, address);
         QTest::keyClick(field, Qt::Key_Return);
-        auto* button = panelchild<QPushButton>("Button24");
-        EXPECT_TRUE(waituntil([&] { return button->isEnabled() && !tools().busy(); }));
+        EXPECT_TRUE(waituntil([&] { return loaded(); }));
         return links().items();
     }
 };
@@ -487,7 +550,7 @@ TEST_F(SitemapLoaderTest, SharedSitemaps)
     field->clear();
     QTest::keyClicks(field, "a.test/hebdenbridgetimes-articles-sitemap.xml");
     QTest::mouseClick(panelchild<QPushButton>("Button24"), Qt::LeftButton);
-    ASSERT_TRUE(waituntil([&] { return !tools().busy(); }));
+    ASSERT_TRUE(waituntil([&] { return loaded(); }));
     EXPECT_EQ(field->text(),
               QStringLiteral("http://a.test/hebdenbridgetimes-articles-sitemap.xml"));
     ASSERT_EQ(links().count(), 75);
@@ -515,6 +578,34 @@ TEST_F(SitemapLoaderTest, SharedSitemaps)
                      "http://www.example.com/sitemap2.xml.gz",
                      "http://www.example.com/dynsitemap?date=now&amp;all=true",
                      "http://www.example.com/dynsitemap<![CDATA[?date=lastyear&all=false]]>"}));
+}
+
+// The status line ends with the load: a tick of the search's progress due when the worker
+// ended does not put " поиск элементов " back after the end has cleared it, with or without
+// the filters (which the worker runs after the search).
+TEST_F(SitemapLoaderTest, TheStatusLineStaysEmptyAfterALateTick)
+{
+    QByteArray sitemap;
+    QStringList all;
+    for (int i = 0; i < 10; ++i) {
+        sitemap += "<url><loc>http://a.test/p" + QByteArray::number(i) + "</loc></url>";
+        all << QStringLiteral("http://a.test/p%1").arg(i);
+    }
+    server.route("/ten.xml", test::Route::text(sitemap, "text/xml"));
+    for (const bool filters : {false, true}) {
+        SCOPED_TRACE(filters ? "filters" : "no filters");
+        links().clear();
+        panelchild<QCheckBox>("CheckBox17")->setChecked(filters);
+        panelchild<QLineEdit>("Edit30")->setText(QStringLiteral("http://a.test/ten.xml"));
+        ASSERT_NO_FATAL_FAILURE(endwithalatetick(
+            [&] { QTest::mouseClick(panelchild<QPushButton>("Button24"), Qt::LeftButton); },
+            [&] { return form->statuspanel(1).startsWith(u(u" поиск элементов ")); },
+            [&] { return loaded(); }));
+        EXPECT_EQ(links().items(), all);
+        EXPECT_EQ(form->statuspanel(0), u(u"элементов к обработке 10"));
+        EXPECT_EQ(form->statuspanel(1), QString());
+        EXPECT_FALSE(progresswindow().isVisible());
+    }
 }
 
 TEST_F(SitemapLoaderTest, Utf8FiltersAndTheWwwRetry)
@@ -573,7 +664,7 @@ TEST_F(SitemapLoaderTest, AStopDuringADrippingDownloadEndsTheLoadAtOnce)
     });
     watch.start();
     QTest::mouseClick(panelchild<QPushButton>("Button24"), Qt::LeftButton);
-    ASSERT_TRUE(waituntil([&] { return !tools().busy(); }, 20000));
+    ASSERT_TRUE(waituntil([&] { return loaded(); }, 20000));
     watch.stop();
     ASSERT_TRUE(sincestop.isValid());
     EXPECT_FALSE(hung);
