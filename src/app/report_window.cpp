@@ -10,17 +10,34 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBrush>
 #include <QClipboard>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QPalette>
+#include <QStyledItemDelegate>
 
 namespace hv::app {
 
 namespace {
 
 const int sectionwidths[] = {50, 350, 300, 200, 900};
+
+// A red text stays red on a selected line.
+class ReportDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const QVariant colour = index.data(Qt::ForegroundRole);
+        if (colour.canConvert<QBrush>())
+            option->palette.setBrush(QPalette::HighlightedText, colour.value<QBrush>());
+    }
+};
 
 } // namespace
 
@@ -37,13 +54,26 @@ int ReportModel::columnCount(const QModelIndex& parent) const
 QVariant ReportModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= lines_.size()) return QVariant();
-    if (role != Qt::DisplayRole) {
-        if (index.column() != statuscolumn ||
-            (role != Qt::ToolTipRole && role != missingpicturesrole && role != missingfilesrole))
-            return QVariant();
-        const engine::ReportLineParts parts = engine::splitreportline(lines_.at(index.row()));
-        if (role == missingpicturesrole) return parts.missingpictures;
-        if (role == missingfilesrole) return parts.missingfiles;
+    const int column = index.column();
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::ForegroundRole:
+        break;
+    case Qt::ToolTipRole:
+    case Qt::AccessibleDescriptionRole:
+    case missingpicturesrole:
+    case missingfilesrole:
+        if (column != statuscolumn) return QVariant();
+        break;
+    default:
+        return QVariant();
+    }
+    if (column == numbercolumn)
+        return role == Qt::DisplayRole ? QVariant(QString::number(index.row() + 1)) : QVariant();
+    const engine::ReportLineParts parts = engine::splitreportline(lines_.at(index.row()));
+    if (role == missingpicturesrole) return parts.missingpictures;
+    if (role == missingfilesrole) return parts.missingfiles;
+    if (role == Qt::ToolTipRole || role == Qt::AccessibleDescriptionRole) {
         QStringList tip;
         if (!parts.missingpictures.isEmpty())
             tip << QStringLiteral("не загружены изображения:") << parts.missingpictures;
@@ -51,20 +81,26 @@ QVariant ReportModel::data(const QModelIndex& index, int role) const
             tip << QStringLiteral("не загружены файлы:") << parts.missingfiles;
         return tip.isEmpty() ? QVariant() : QVariant(tip.join(u'\n'));
     }
-    if (index.column() == numbercolumn) return QString::number(index.row() + 1);
-    const engine::ReportLineParts parts = engine::splitreportline(lines_.at(index.row()));
-    switch (index.column()) {
+    QString raw;
+    switch (column) {
     case addresscolumn:
-        return parts.address;
+        raw = parts.address;
+        break;
     case statuscolumn:
-        return parts.result;
+        raw = parts.result;
+        break;
     case useragentcolumn:
-        return parts.useragent;
+        raw = parts.useragent;
+        break;
     case proxycolumn:
-        return parts.proxy;
+        raw = parts.proxy;
+        break;
     default:
         return QVariant();
     }
+    const ReportCell shown = cell(column, raw, parts.missingpictures, parts.missingfiles);
+    if (role == Qt::ForegroundRole) return shown.red ? QVariant(QBrush(Qt::red)) : QVariant();
+    return shown.text;
 }
 
 QVariant ReportModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -93,10 +129,10 @@ void ReportModel::clear()
     endRemoveRows();
 }
 
-ReportCell ReportDelegate::cell(int column, const QString& raw, const QStringList& missingpictures,
-                                const QStringList& missingfiles)
+ReportCell ReportModel::cell(int column, const QString& raw, const QStringList& missingpictures,
+                             const QStringList& missingfiles)
 {
-    if (column == ReportModel::statuscolumn) {
+    if (column == statuscolumn) {
         // Only the whole status text is a code: "01" or a path stays as it is.
         bool number = false;
         const int code = raw.toInt(&number);
@@ -115,22 +151,9 @@ ReportCell ReportDelegate::cell(int column, const QString& raw, const QStringLis
                         QStringLiteral(" — ") + raw,
                     true};
     }
-    if (column == ReportModel::proxycolumn && raw.isEmpty())
+    if (column == proxycolumn && raw.isEmpty())
         return {QStringLiteral("прокси не используется"), false};
     return {raw, false};
-}
-
-void ReportDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
-{
-    QStyledItemDelegate::initStyleOption(option, index);
-    const ReportCell c = cell(index.column(), index.data().toString(),
-                              index.data(ReportModel::missingpicturesrole).toStringList(),
-                              index.data(ReportModel::missingfilesrole).toStringList());
-    option->text = c.text;
-    if (c.red) {
-        option->palette.setColor(QPalette::Text, Qt::red);
-        option->palette.setColor(QPalette::HighlightedText, Qt::red);
-    }
 }
 
 TForm70::TForm70(engine::RunReport& report, project::SettingsStore& store,

@@ -6,7 +6,6 @@
 #include "project/project_services.h"
 
 #include <QAbstractTableModel>
-#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QWidget>
 
@@ -30,9 +29,20 @@ class Messages;
 
 namespace hv::app {
 
+// What one cell shows: a result code's message in red, a saved document that lacks pictures or
+// files as their count before its path in red, the missing proxy as words, anything else as it
+// stands.
+struct ReportCell {
+    QString text;
+    bool red = false;
+};
+
 // The report lines as a table: number, address, status, user agent, proxy. Rows are only ever
-// added at the end or all removed at once. The status cell also gives, under its own roles, the
-// addresses of the pictures and files its document lacks, and names them in its tool tip.
+// added at the end or all removed at once. A cell's display text is the whole of what the window
+// draws there, and its foreground is its colour: the view paints them and a screen reader reads
+// them from the same place, the whole text where the column cuts it off. The status cell also
+// gives, under its own roles, the addresses of the pictures and files its document lacks, and
+// names them in its tool tip and its description.
 class ReportModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -50,29 +60,13 @@ public:
     void clear();
     const QStringList& lines() const { return lines_; }
 
-private:
-    QStringList lines_;
-};
-
-// What one cell shows: a result code's message in red, a saved document that lacks pictures or
-// files as their count before its path in red, the missing proxy as words, anything else as it
-// stands.
-struct ReportCell {
-    QString text;
-    bool red = false;
-};
-
-class ReportDelegate : public QStyledItemDelegate {
-    Q_OBJECT
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    // The cell of a column for the raw text the model holds there, and for the status the
+    // The cell of a column for the text the report line holds there, and for the status the
     // addresses of the pictures and files its document lacks.
     static ReportCell cell(int column, const QString& raw, const QStringList& missingpictures = {},
                            const QStringList& missingfiles = {});
 
-protected:
-    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+private:
+    QStringList lines_;
 };
 
 // " Отчет парсинга контента": follows the engine's report through its queued signals.

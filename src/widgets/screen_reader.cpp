@@ -1,5 +1,7 @@
 #include "widgets/screen_reader.h"
 
+#include "widgets/toolbar_keys.h"
+
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -13,6 +15,7 @@
 #include <QStringList>
 #include <QTextBoundaryFinder>
 #include <QTextDocumentFragment>
+#include <QToolButton>
 
 #include <algorithm>
 
@@ -76,17 +79,16 @@ QString textunitat(const QString& text, int offset, QTextBoundaryFinder::Boundar
     return text.mid(*start, *end - *start);
 }
 
-// The interface Qt gives a single-line field or a spin box, with its reading of a word or a
-// sentence at an offset answered by textunitat; everything else is Qt's own. The inner interface
-// is registered as Qt registers it; this one takes its place for the object and drops it when
-// the object goes.
-class TextUnitReader : public QAccessibleInterface, public QAccessibleTextInterface {
+// Qt's own interface for an object, with some of its answers changed by a class derived from
+// this one. The inner interface is registered as Qt registers it; this one takes its place for
+// the object and drops it when the object goes.
+class QtInterfaceWrapper : public QAccessibleInterface {
 public:
-    explicit TextUnitReader(QAccessibleInterface* inner)
+    explicit QtInterfaceWrapper(QAccessibleInterface* inner)
         : inner_(inner), innerid_(QAccessible::uniqueId(inner))
     {
     }
-    ~TextUnitReader() override
+    ~QtInterfaceWrapper() override
     {
         // At the program's end the register deletes what it holds by itself.
         if (QCoreApplication::instance() && QAccessible::accessibleInterface(innerid_) == inner_)
@@ -101,7 +103,17 @@ public:
     {
         return inner_->relations(match);
     }
-    QAccessibleInterface* focusChild() const override { return inner_->focusChild(); }
+    QAccessibleInterface* focusChild() const override
+    {
+        // Qt's interface of a widget that is its window's focus widget, in a window that is not
+        // active, asks the widget's registered interface (this one) for its focus child and
+        // takes the widget itself when there is none; asked again from there, this one says so.
+        if (askingfocus_) return nullptr;
+        askingfocus_ = true;
+        QAccessibleInterface* child = inner_->focusChild();
+        askingfocus_ = false;
+        return child;
+    }
     QAccessibleInterface* childAt(int x, int y) const override { return inner_->childAt(x, y); }
     QAccessibleInterface* parent() const override { return inner_->parent(); }
     QAccessibleInterface* child(int index) const override { return inner_->child(index); }
@@ -119,9 +131,29 @@ public:
     QColor backgroundColor() const override { return inner_->backgroundColor(); }
     void* interface_cast(QAccessible::InterfaceType type) override
     {
-        if (type == QAccessible::TextInterface && inner_->textInterface())
-            return static_cast<QAccessibleTextInterface*>(this);
         return inner_->interface_cast(type);
+    }
+
+protected:
+    QAccessibleInterface* inner() const { return inner_; }
+
+private:
+    QAccessibleInterface* inner_;
+    QAccessible::Id innerid_;
+    mutable bool askingfocus_ = false;
+};
+
+// The interface Qt gives a single-line field or a spin box, with its reading of a word or a
+// sentence at an offset answered by textunitat; everything else is Qt's own.
+class TextUnitReader : public QtInterfaceWrapper, public QAccessibleTextInterface {
+public:
+    using QtInterfaceWrapper::QtInterfaceWrapper;
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface && inner()->textInterface())
+            return static_cast<QAccessibleTextInterface*>(this);
+        return QtInterfaceWrapper::interface_cast(type);
     }
 
     void selection(int index, int* start, int* end) const override
@@ -173,18 +205,93 @@ public:
     }
 
 private:
-    QAccessibleTextInterface* texts() const { return inner_->textInterface(); }
-    QAccessibleInterface* inner_;
-    QAccessible::Id innerid_;
+    QAccessibleTextInterface* texts() const { return inner()->textInterface(); }
+};
+
+// The interface Qt gives a tool button, and for a button with a menu the action that opens the
+// menu, whatever the button's kind: Qt offers it only for a menu given to the button itself (not
+// for the menu of its command, as a tool bar's button has it); where the menu is all the button
+// does, it offers the action and then does nothing; and where the button's own menu stands beside
+// its command, it offers no press. The menu opens without a loop of its own (Qt's would hold the
+// reader's call until the menu closes). Such a button is said to have a menu, as Qt says it of a
+// button with a menu of its own.
+class MenuButtonActions : public QtInterfaceWrapper, public QAccessibleActionInterface {
+public:
+    using QtInterfaceWrapper::QtInterfaceWrapper;
+
+    QAccessible::Role role() const override
+    {
+        const QToolButton* b = button();
+        if (!b || !toolbuttonmenu(*b)) return inner()->role();
+        return b->popupMode() == QToolButton::DelayedPopup ? QAccessible::ButtonDropDown
+                                                           : QAccessible::ButtonMenu;
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = inner()->state();
+        if (const QToolButton* b = button(); b && toolbuttonmenu(*b)) state.hasPopup = true;
+        return state;
+    }
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::ActionInterface && actions())
+            return static_cast<QAccessibleActionInterface*>(this);
+        return QtInterfaceWrapper::interface_cast(type);
+    }
+
+    QStringList actionNames() const override
+    {
+        QStringList names = actions()->actionNames();
+        const QToolButton* b = button();
+        if (b && b->isEnabled() && toolbuttonmenu(*b)) {
+            names.removeAll(showMenuAction());
+            if (b->popupMode() != QToolButton::InstantPopup && !names.contains(pressAction()))
+                names.prepend(pressAction());
+            names.prepend(showMenuAction());
+        }
+        return names;
+    }
+    void doAction(const QString& name) override
+    {
+        if (name == showMenuAction()) {
+            if (QToolButton* b = button()) opentoolbuttonmenu(*b);
+            return;
+        }
+        actions()->doAction(name);
+    }
+    QStringList keyBindingsForAction(const QString& name) const override
+    {
+        return actions()->keyBindingsForAction(name);
+    }
+    QString localizedActionName(const QString& name) const override
+    {
+        return actions()->localizedActionName(name);
+    }
+    QString localizedActionDescription(const QString& name) const override
+    {
+        return actions()->localizedActionDescription(name);
+    }
+
+private:
+    QToolButton* button() const { return qobject_cast<QToolButton*>(object()); }
+    QAccessibleActionInterface* actions() const { return inner()->actionInterface(); }
 };
 
 bool makinginner = false;
 
+// Qt's interface for the object, made while the factories of this file stand aside.
+QAccessibleInterface* qtinterface(QObject* object)
+{
+    makinginner = true;
+    QAccessibleInterface* inner = QAccessible::queryAccessibleInterface(object);
+    makinginner = false;
+    return inner;
+}
+
 // Asked at the first of the classes whose interface Qt makes with that text reading (for a field
-// made from the class, or one derived from it): Qt's interface for the object is made (this
-// factory stands aside meanwhile) and read through a TextUnitReader. The class name is looked
-// at before the object, which may come from the browser engine (built without the type
-// information a call on it needs).
+// made from the class, or one derived from it): Qt's interface for the object is made and read
+// through a TextUnitReader. The class name is looked at before the object, which may come from
+// the browser engine (built without the type information a call on it needs).
 QAccessibleInterface* textfieldinterface(const QString& classname, QObject* object)
 {
     static const QStringList classes{QStringLiteral("QLineEdit"), QStringLiteral("QSpinBox"),
@@ -193,10 +300,17 @@ QAccessibleInterface* textfieldinterface(const QString& classname, QObject* obje
     if (makinginner || !classes.contains(classname) || !object) return nullptr;
     // A spin box's own field has no interface of its own: the spin box reads its text.
     if (object->objectName() == u"qt_spinbox_lineedit") return nullptr;
-    makinginner = true;
-    QAccessibleInterface* inner = QAccessible::queryAccessibleInterface(object);
-    makinginner = false;
+    QAccessibleInterface* inner = qtinterface(object);
     return inner ? new TextUnitReader(inner) : nullptr;
+}
+
+// Every tool button, whether it has a menu yet or not: a tool bar's button gets the menu of its
+// command after the bar made it, and a screen reader may have asked about it before.
+QAccessibleInterface* toolbuttoninterface(const QString& classname, QObject* object)
+{
+    if (makinginner || classname != QLatin1String("QToolButton") || !object) return nullptr;
+    QAccessibleInterface* inner = qtinterface(object);
+    return inner ? new MenuButtonActions(inner) : nullptr;
 }
 
 QString plainhint(const QString& hint)
@@ -380,6 +494,7 @@ void speakablewindows()
     installed = true;
     QAccessible::installFactory(&windowinterface);
     QAccessible::installFactory(&textfieldinterface);
+    QAccessible::installFactory(&toolbuttoninterface);
     auto* watch = new WindowWatch(qApp);
     qApp->installEventFilter(watch);
     QObject::connect(qApp, &QApplication::focusChanged, watch,

@@ -3,8 +3,9 @@
 // by its accessible name, not by its hint, so a button captioned by a symbol or a Latin letter
 // ("...", "X", "B", "⤒") would be heard as that symbol; a drop-down is heard by the value it
 // shows, and the text field inside an editable one, where the focus goes, has no name at all; a
-// scroll area that takes the focus is a stop with nothing to say; and a window made of a plain
-// widget would be announced as a filler, not as a window that opened.
+// scroll area that takes the focus is a stop with nothing to say; a window made of a plain
+// widget would be announced as a filler, not as a window that opened; and a tool bar's button
+// whose command has a menu would offer no way to open it.
 
 #include <QString>
 
@@ -25,7 +26,9 @@ namespace hv::widgets {
 //   scrolls into view, however the focus came;
 // - a top-level window made of a plain widget is announced as a window;
 // - a single-line field or a spin box read by words or sentences answers at the start and the
-//   end of its text too (where Qt's own reading never returns).
+//   end of its text too (where Qt's own reading never returns);
+// - a tool button with a menu (its own or its command's) offers the action that opens the menu,
+//   first among its actions, and is said to have one.
 // Called once the application object exists and before the first window is made; calling it
 // again does nothing.
 void speakablewindows();

@@ -23,24 +23,6 @@ Qt::KeyboardModifiers plain(const QKeyEvent& key)
     return key.modifiers() & ~Qt::KeypadModifier;
 }
 
-QMenu* buttonmenu(const QToolButton& button)
-{
-    if (button.menu()) return button.menu();
-    return button.defaultAction() ? button.defaultAction()->menu() : nullptr;
-}
-
-// The menu shown under its button without a loop of its own, its first item chosen, so the
-// arrows go on from there and Enter takes it.
-void openmenu(QToolButton& button, QMenu& menu)
-{
-    menu.popup(button.mapToGlobal(QPoint(0, button.height())));
-    for (QAction* a : menu.actions()) {
-        if (a->isSeparator() || !a->isVisible() || !a->isEnabled()) continue;
-        menu.setActiveAction(a);
-        break;
-    }
-}
-
 class ToolbarKeys : public QObject {
 public:
     explicit ToolbarKeys(QWidget& bar) : QObject(&bar), bar_(bar)
@@ -156,14 +138,12 @@ private:
             }
             return true;
         }
-        QMenu* menu = buttonmenu(button);
+        QMenu* menu = toolbuttonmenu(button);
         const bool menukey =
             (key.key() == Qt::Key_Down && (mods == Qt::NoModifier || mods == Qt::AltModifier)) ||
             (key.key() == Qt::Key_F4 && mods == Qt::NoModifier);
         if (menukey) {
-            if (!menu || !button.isEnabled()) return key.key() == Qt::Key_Down;
-            openmenu(button, *menu);
-            return true;
+            return opentoolbuttonmenu(button) || key.key() == Qt::Key_Down;
         }
         const bool press =
             mods == Qt::NoModifier && (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter ||
@@ -172,7 +152,7 @@ private:
         if (!button.isEnabled()) return true;
         // A button that is only its menu opens it; any other runs its command.
         if (menu && button.popupMode() == QToolButton::InstantPopup)
-            openmenu(button, *menu);
+            opentoolbuttonmenu(button);
         else
             button.click();
         return true;
@@ -235,6 +215,25 @@ public:
 };
 
 } // namespace
+
+QMenu* toolbuttonmenu(const QToolButton& button)
+{
+    if (button.menu()) return button.menu();
+    return button.defaultAction() ? button.defaultAction()->menu() : nullptr;
+}
+
+bool opentoolbuttonmenu(QToolButton& button)
+{
+    QMenu* menu = toolbuttonmenu(button);
+    if (!menu || !button.isEnabled()) return false;
+    menu->popup(button.mapToGlobal(QPoint(0, button.height())));
+    for (QAction* a : menu->actions()) {
+        if (a->isSeparator() || !a->isVisible() || !a->isEnabled()) continue;
+        menu->setActiveAction(a);
+        break;
+    }
+    return true;
+}
 
 void keyboardtoolbar(QWidget& bar)
 {

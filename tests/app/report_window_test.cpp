@@ -8,15 +8,23 @@
 #include "engine/run_report.h"
 #include "project/settings_store.h"
 #include "support/fake_messages.h"
+#include "support/file_size_limit.h"
+#include "support/loopback_server.h"
 #include "support/temp_dir.h"
 #include "support/test_support.h"
+#include "support/wait_until.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QBrush>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QHash>
 #include <QHeaderView>
+#include <QProxyStyle>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QStyleOptionViewItem>
 #include <QTableView>
 #include <QTest>
 
@@ -67,7 +75,10 @@ protected:
 
 } // namespace
 
-TEST(ReportDelegate, CellsAsDrawn)
+// What each cell gives as its text and its colour, which the view paints and a screen reader
+// reads: a code's message in red, a path or an unknown status as it stands, the missing proxy in
+// words.
+TEST(ReportModel, CellsAsDrawn)
 {
     using M = app::ReportModel;
     const struct {
@@ -91,10 +102,22 @@ TEST(ReportDelegate, CellsAsDrawn)
     EXPECT_EQ(engine::resultmessage(1),
               u(u"файл не сохранен: программе не удалось загрузить страницу"));
     EXPECT_TRUE(engine::resultmessage(30).startsWith(u(u"файл не сохранен: ")));
+    M model;
     for (const auto& c : cases) {
-        const app::ReportCell cell = app::ReportDelegate::cell(c.column, u(c.raw));
-        EXPECT_EQ(cell.text, c.text) << c.column << " " << u(c.raw).toStdString();
-        EXPECT_EQ(cell.red, c.red) << c.column << " " << u(c.raw).toStdString();
+        // The case's text in its column of a line, the other columns filled.
+        QStringList fields = {QStringLiteral("http://site/"), QStringLiteral("/out/2.htm"),
+                              QStringLiteral("UA"), QStringLiteral("1.2.3.4:80")};
+        fields[c.column - M::addresscolumn] = u(c.raw);
+        model.appendlines({fields[0] + QStringLiteral("{1}") + fields[1] + QStringLiteral("{2}") +
+                           fields[2] + QStringLiteral("{3}") + fields[3]});
+        const QModelIndex at = model.index(model.rowCount() - 1, c.column);
+        SCOPED_TRACE(std::to_string(c.column) + " " + u(c.raw).toStdString());
+        EXPECT_EQ(at.data().toString(), c.text);
+        EXPECT_EQ(at.data(Qt::ForegroundRole).isValid(), c.red);
+        if (c.red) EXPECT_EQ(at.data(Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::red));
+        const app::ReportCell cell = M::cell(c.column, u(c.raw));
+        EXPECT_EQ(cell.text, c.text);
+        EXPECT_EQ(cell.red, c.red);
     }
 }
 
@@ -108,7 +131,7 @@ TEST_F(ReportWindowTest, ModelColumnsFollowTheLine)
     EXPECT_EQ(m.columnCount(), 5);
     EXPECT_EQ(m.index(1, 0).data().toString(), QStringLiteral("2"));
     EXPECT_EQ(m.index(1, 1).data().toString(), QStringLiteral("http://b/"));
-    EXPECT_EQ(m.index(1, 2).data().toString(), QStringLiteral("1"));
+    EXPECT_EQ(m.index(1, 2).data().toString(), engine::resultmessage(1));
     EXPECT_EQ(m.index(1, 3).data().toString(), QStringLiteral("UA2"));
     EXPECT_EQ(m.index(1, 4).data().toString(), QStringLiteral("1.2.3.4:80"));
     EXPECT_EQ(m.headerData(1, Qt::Horizontal).toString(), u(u"адрес документа"));
@@ -208,10 +231,7 @@ TEST_F(ReportWindowTest, ADocumentThatLacksPicturesOrFilesSaysSo)
     ASSERT_EQ(m.rowCount(), 3);
     const auto drawn = [&](int row) {
         const QModelIndex at = m.index(row, app::ReportModel::statuscolumn);
-        return app::ReportDelegate::cell(
-            app::ReportModel::statuscolumn, at.data().toString(),
-            at.data(app::ReportModel::missingpicturesrole).toStringList(),
-            at.data(app::ReportModel::missingfilesrole).toStringList());
+        return app::ReportCell{at.data().toString(), at.data(Qt::ForegroundRole).isValid()};
     };
     EXPECT_EQ(drawn(0).text, u(u"не загружено изображений: 2, файлов: 1 — ") + path);
     EXPECT_TRUE(drawn(0).red);
@@ -262,6 +282,116 @@ TEST_F(ReportWindowTest, ScreenshotWhenAsked)
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     EXPECT_TRUE(window.grab().save(shots + QStringLiteral("/report_window.png")));
+}
+
+namespace {
+
+// The text and colour of every item the view paints, as the delegate hands them to the style
+// (the style cuts a text that is wider than its column while it draws it).
+class PaintedCells : public QProxyStyle {
+public:
+    struct Painted {
+        QString text;
+        QColor colour;
+    };
+    mutable QHash<QPair<int, int>, Painted> cells;
+
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override
+    {
+        if (element == CE_ItemViewItem)
+            if (const auto* item = qstyleoption_cast<const QStyleOptionViewItem*>(option))
+                cells[{item->index.row(), item->index.column()}] = {
+                    item->text, item->palette.color(QPalette::Text)};
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+};
+
+} // namespace
+
+// After a run with a saved page, a page whose picture did not come and a page whose document
+// could not be written, a screen reader reads each cell of the report as the window draws it:
+// the words of the red status cells, not their codes, the count of the missing picture before
+// the path, the whole text where the column cuts it; the missing picture's address as the
+// cell's description.
+TEST(ReportWindow, AScreenReaderReadsEachCellAsDrawn)
+{
+    test::TempDir dir;
+    test::LoopbackServer server;
+    server.route("/saved", test::Route::text("<p>saved</p>"));
+    server.route("/picture", test::Route::text("<p><img src=\"/missing.png\"></p>"));
+    // Larger than a file may grow during the run.
+    server.route("/large", test::Route::text("<p>" + QByteArray(256 * 1024, 'x') + "</p>"));
+    server.route("/missing.png", test::Route{404});
+    auto fake = std::make_shared<platform::FakeMessages>();
+    app::Session session(dir.path(), fake);
+    project::SettingsStore& store = session.store();
+    engine::ContentEngine& engine = session.engine();
+    PaintedCells painted;
+    app::TForm70 window(engine.report(), store, *fake);
+    store.settext(QStringLiteral("TForm1.Edit7"), dir.path() + QStringLiteral("out"));
+    store.settext(QStringLiteral("TForm1.Edit35"), QStringLiteral("1"));
+    store.setflag(QStringLiteral("TForm1.CheckBox1"), true);
+    const QStringList links = {server.url(QStringLiteral("/saved")),
+                               server.url(QStringLiteral("/picture")),
+                               server.url(QStringLiteral("/large"))};
+    store.list(QStringLiteral("TForm1.ListBox1"))->setitems(links);
+    {
+        bool ended = false;
+        QObject::connect(&session, &app::Session::runfinished, [&ended] { ended = true; });
+        const test::FileSizeLimit full(64 * 1024);
+        ASSERT_TRUE(engine.websnew());
+        ASSERT_TRUE(test::waituntil([&] { return ended && session.canstartrun(); }));
+    }
+    QCoreApplication::processEvents();
+    window.flush();
+    const QString out = dir.path() + QStringLiteral("out/");
+    const QString missing = server.url(QStringLiteral("/missing.png"));
+    const QStringList status = {out + QStringLiteral("article_1.htm"),
+                                u(u"не загружено изображений: 1 — ") + out +
+                                    QStringLiteral("article_2.htm"),
+                                u(u"файл не сохранен: не удалось записать файл")};
+    ASSERT_EQ(window.model().rowCount(), 3) << engine.report().lines().join(u'\n').toStdString();
+
+    QTableView* view = listof(window);
+    view->setStyle(&painted);
+    window.resize(1900, 300);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    view->viewport()->grab();
+    // The window cuts the longest status off at its column.
+    EXPECT_GT(view->fontMetrics().horizontalAdvance(status[1]),
+              view->columnWidth(app::ReportModel::statuscolumn));
+
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(view);
+    ASSERT_TRUE(table && table->tableInterface());
+    ASSERT_EQ(table->tableInterface()->rowCount(), 3);
+    ASSERT_EQ(table->tableInterface()->columnCount(), 5);
+    const auto drawn = [&](int row, int column) { return painted.cells.value({row, column}); };
+    for (int row = 0; row < 3; ++row) {
+        for (int column = 0; column < 5; ++column) {
+            SCOPED_TRACE(std::to_string(row) + ", " + std::to_string(column));
+            QAccessibleInterface* cell = table->tableInterface()->cellAt(row, column);
+            ASSERT_TRUE(cell);
+            ASSERT_TRUE(painted.cells.contains({row, column})) << "the cell is not drawn";
+            EXPECT_EQ(cell->text(QAccessible::Name), drawn(row, column).text);
+            const bool red = column == app::ReportModel::statuscolumn && row > 0;
+            EXPECT_EQ(drawn(row, column).colour == QColor(Qt::red), red);
+        }
+        EXPECT_EQ(drawn(row, app::ReportModel::numbercolumn).text, QString::number(row + 1));
+        EXPECT_EQ(drawn(row, app::ReportModel::addresscolumn).text, links[row]);
+        EXPECT_EQ(drawn(row, app::ReportModel::statuscolumn).text, status[row]);
+        EXPECT_EQ(drawn(row, app::ReportModel::proxycolumn).text, u(u"прокси не используется"));
+    }
+    const auto description = [&](int row) {
+        return table->tableInterface()
+            ->cellAt(row, app::ReportModel::statuscolumn)
+            ->text(QAccessible::Description);
+    };
+    EXPECT_EQ(description(1), u(u"не загружены изображения:\n") + missing);
+    EXPECT_TRUE(description(0).isEmpty());
+    EXPECT_TRUE(description(2).isEmpty());
+    view->setStyle(nullptr);
 }
 
 TEST_F(ReportWindowTest, AutoscrollOnlyWhileVisible)

@@ -2,8 +2,9 @@
 // initial size fits the screen (the maximised ones report it), the keyboard reaches every
 // control, Esc closes what it should, every input has a name a screen reader can say, no two
 // buttons of a place say one name for two commands, every file dialog names its files in
-// Russian, and a modal window blocks the other top-level windows of the program. This
-// executable's offscreen screen is 1366 × 768.
+// Russian, a modal window blocks the other top-level windows of the program, and every tool bar
+// button with a menu opens it for a screen reader. This executable's offscreen screen is
+// 1366 × 768.
 
 #include "app/authorization_window.h"
 #include "app/every_window.h"
@@ -20,6 +21,7 @@
 #include "support/test_support.h"
 #include "support/wait_until.h"
 #include "widgets/page_view.h"
+#include "widgets/toolbar_keys.h"
 #include "workbench/document_tree_model.h"
 #include "workbench/workbench_window.h"
 
@@ -867,4 +869,79 @@ TEST_F(WindowFit, EveryFileDialogNamesItsFilesInRussian)
         }
         fake->clear();
     });
+}
+
+// Every tool bar button with a menu, in every window, offers a screen reader the action that
+// opens its menu, first among its actions, and the menu shows when the call returns. All the
+// windows' drop-down buttons are met: the main window's link input menu, the workbench's
+// automatic rubrics and the drop-downs of its tag buttons (with a document open, which enables
+// them), the template editor's cycle templates and the browser's go-to menu. The template
+// editor's boundary-macro button, whose command is to show its menu, shows it by its press.
+TEST_F(WindowFit, EveryToolBarButtonWithAMenuOpensItForAScreenReader)
+{
+    documents::WorkbenchProject& project = session->workbenchproject();
+    const int document = project.adddocument(project.addgroup(QStringLiteral("группа")),
+                                             home.write(QStringLiteral("1.htm"), "<p>текст</p>"));
+    const auto nameof = [](QToolButton* button) {
+        if (!button->objectName().isEmpty()) return button->objectName();
+        QAction* command = button->defaultAction();
+        if (command && !command->objectName().isEmpty()) return command->objectName();
+        return button->text();
+    };
+    const auto closemenus = [] {
+        while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+        QApplication::processEvents();
+    };
+    // The workbench's tag buttons are enabled while a document is open in its editor.
+    const auto opendocument = [&](workbench::TForm12& workbench) {
+        auto* tree = workbench.findChild<QTreeView*>(QStringLiteral("tw1"));
+        ASSERT_TRUE(tree);
+        tree->expandAll();
+        const QModelIndex row = workbench.treemodel().indexof(document);
+        tree->scrollTo(row);
+        QApplication::processEvents();
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(row).center());
+        auto* paragraph = workbench.findChild<QWidget*>(QStringLiteral("ToolButton11"));
+        ASSERT_TRUE(paragraph);
+        ASSERT_TRUE(test::waituntil([&] { return paragraph->isEnabled(); }))
+            << "the document does not open in the editor";
+    };
+    QStringList opened;
+    bool boundarymacros = false;
+    const auto check = [&](const test::WindowCase& c, QWidget* w) {
+        if (auto* workbench = qobject_cast<workbench::TForm12*>(w))
+            ASSERT_NO_FATAL_FAILURE(opendocument(*workbench));
+        for (QToolButton* button : w->findChildren<QToolButton*>()) {
+            if (button->window() != w || !button->isVisible()) continue;
+            const QString name = QString::fromLatin1(c.window) + u'.' + nameof(button);
+            SCOPED_TRACE(name.toStdString());
+            QAccessibleInterface* a = QAccessible::queryAccessibleInterface(button);
+            ASSERT_TRUE(a);
+            QAccessibleActionInterface* actions = a->actionInterface();
+            ASSERT_TRUE(actions);
+            if (name == u"TForm46.<HV_GRAN>") {
+                actions->doAction(actions->pressAction());
+                boundarymacros = QApplication::activePopupWidget() != nullptr;
+                closemenus();
+            }
+            QMenu* menu = widgets::toolbuttonmenu(*button);
+            if (!menu || !button->isEnabled()) continue;
+            EXPECT_TRUE(a->state().hasPopup);
+            const QStringList names = actions->actionNames();
+            ASSERT_FALSE(names.isEmpty());
+            EXPECT_EQ(names.first(), actions->showMenuAction());
+            actions->doAction(actions->showMenuAction());
+            EXPECT_TRUE(menu->isVisible());
+            EXPECT_EQ(QApplication::activePopupWidget(), menu);
+            if (menu->isVisible()) opened << name;
+            closemenus();
+        }
+    };
+    eachwindow([](const test::WindowCase&) { return true; }, check);
+    for (const char* button : {"TForm1.ToolButton1", "TForm12.ToolButton3", "TForm12.ToolButton11",
+                               "TForm12.ToolButton15", "TForm12.ToolButton32",
+                               "TForm46.повторяющиеся", "TForm4.ToolButton4"})
+        EXPECT_TRUE(opened.contains(QString::fromUtf8(button)))
+            << button << " is not met or does not open its menu";
+    EXPECT_TRUE(boundarymacros);
 }

@@ -1,7 +1,8 @@
 // What a screen reader gets from the program's windows once they are set up for it: buttons
 // captioned by a symbol speak their hint, the field of an editable drop-down says what the
-// drop-down is, a scroll area is no Tab stop and still brings the focused control into view, and
-// a window made of a plain widget is a window on the bus.
+// drop-down is, a scroll area is no Tab stop and still brings the focused control into view, a
+// window made of a plain widget is a window on the bus, and a tool button with a menu opens it
+// by the reader's action.
 
 #include "widgets/screen_reader.h"
 
@@ -10,11 +11,13 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTest>
+#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -338,4 +341,123 @@ TEST(ScreenReader, AFieldReadsByWordsAndSentencesToItsEnds)
     ASSERT_TRUE(s->valueInterface());
     EXPECT_EQ(s->valueInterface()->currentValue().toInt(), 12);
     EXPECT_EQ(QAccessible::queryAccessibleInterface(field), a);
+}
+
+// A tool button with a menu, of every kind a window makes, offers a reader the action that opens
+// the menu, first among its actions: the menu shows when the call returns, its first item chosen,
+// so Enter takes it. A button whose menu is all it does offers nothing else; a split button still
+// runs its command by its press; a button without a menu offers no menu; a disabled one offers
+// nothing. A menu that comes after the reader first asked about the button counts as well.
+TEST(ScreenReader, AToolButtonWithAMenuOffersTheActionThatOpensIt)
+{
+    widgets::speakablewindows();
+    enum Menu { none, own, command };
+    const struct {
+        const char* name;
+        Menu menu;
+        QToolButton::ToolButtonPopupMode mode;
+        bool enabled;
+        bool menulater;
+        QAccessible::Role role;
+        bool press;
+    } rows[] = {
+        {"command's menu only", command, QToolButton::InstantPopup, true, false,
+         QAccessible::ButtonMenu, false},
+        {"command's menu beside the command", command, QToolButton::MenuButtonPopup, true, false,
+         QAccessible::ButtonMenu, true},
+        {"own menu only", own, QToolButton::InstantPopup, true, false, QAccessible::ButtonMenu,
+         false},
+        {"own menu beside the command", own, QToolButton::MenuButtonPopup, true, false,
+         QAccessible::ButtonMenu, true},
+        {"own menu on holding", own, QToolButton::DelayedPopup, true, false,
+         QAccessible::ButtonDropDown, true},
+        {"menu given after the first reading", command, QToolButton::InstantPopup, true, true,
+         QAccessible::ButtonMenu, false},
+        {"no menu", none, QToolButton::DelayedPopup, true, false, QAccessible::PushButton, true},
+        {"disabled", own, QToolButton::MenuButtonPopup, false, false, QAccessible::ButtonMenu,
+         false},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        QWidget window;
+        auto* bar = new QToolBar(&window);
+        bar->resize(300, 40);
+        QAction* action = bar->addAction(QStringLiteral("команда"));
+        auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action));
+        ASSERT_TRUE(button);
+        int commands = 0;
+        QObject::connect(action, &QAction::triggered, [&commands] { ++commands; });
+        auto* menu = new QMenu(&window);
+        QAction* item = menu->addAction(QStringLiteral("пункт"));
+        int items = 0;
+        QObject::connect(item, &QAction::triggered, [&items] { ++items; });
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(button);
+        ASSERT_TRUE(a);
+        const auto givemenu = [&] {
+            if (r.menu == own) button->setMenu(menu);
+            if (r.menu == command) action->setMenu(menu);
+            button->setPopupMode(r.mode);
+        };
+        if (r.menulater) {
+            ASSERT_TRUE(a->actionInterface());
+            EXPECT_FALSE(a->actionInterface()->actionNames().contains(
+                QAccessibleActionInterface::showMenuAction()));
+        }
+        givemenu();
+        button->setEnabled(r.enabled);
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(button), a);
+        EXPECT_EQ(a->role(), r.role);
+        EXPECT_EQ(bool(a->state().hasPopup), r.menu != none);
+        QAccessibleActionInterface* actions = a->actionInterface();
+        ASSERT_TRUE(actions);
+        const QStringList names = actions->actionNames();
+        const bool opens = r.menu != none && r.enabled;
+        EXPECT_EQ(!names.isEmpty() && names.first() == actions->showMenuAction(), opens)
+            << names.join(u',').toStdString();
+        EXPECT_EQ(names.contains(actions->pressAction()), r.press)
+            << names.join(u',').toStdString();
+
+        actions->doAction(actions->showMenuAction());
+        EXPECT_EQ(QApplication::activePopupWidget() == menu, opens);
+        EXPECT_EQ(menu->isVisible(), opens);
+        if (opens) {
+            EXPECT_EQ(menu->activeAction(), item);
+            QTest::keyClick(menu, Qt::Key_Return);
+            EXPECT_FALSE(menu->isVisible());
+            EXPECT_EQ(items, 1);
+        }
+        EXPECT_EQ(commands, 0);
+        if (r.press) {
+            actions->doAction(actions->pressAction());
+            EXPECT_EQ(commands, 1);
+            EXPECT_FALSE(menu->isVisible());
+        }
+        menu->close();
+    }
+}
+
+// A field or a tool button that holds its window's focus while the window is not active (never
+// shown, or behind another) is the focus child a reader finds there, asked from the window or
+// from the control itself.
+TEST(ScreenReader, TheFocusOfAWindowNotActiveReadsAsItsControl)
+{
+    widgets::speakablewindows();
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* field = new QLineEdit(&window);
+    auto* button = new QToolButton(&window);
+    button->setFocusPolicy(Qt::StrongFocus);
+    layout->addWidget(field);
+    layout->addWidget(button);
+    for (QWidget* control : {static_cast<QWidget*>(field), static_cast<QWidget*>(button)}) {
+        SCOPED_TRACE(control->metaObject()->className());
+        control->setFocus();
+        ASSERT_EQ(window.focusWidget(), control);
+        ASSERT_FALSE(control->hasFocus());
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(control);
+        EXPECT_EQ(a->focusChild(), a);
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(&window)->focusChild(), a);
+    }
 }
