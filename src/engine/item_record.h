@@ -47,8 +47,10 @@ struct ItemRecord {
     QString proxy;
     int resultcode = 0;
     bool downloadfailed = false;
-    // The stop cut the page's transfer short: the page said nothing, so the line goes back to
-    // the list for the next run, neither done nor reported.
+    // The stop cut the item short before its document was written (its page, a picture, a file
+    // of "<DOWNLOADFILE>", a page of the further content, a script's answer): the document
+    // would not be whole, so the line goes back to the list in its place for the next run,
+    // neither done nor reported, and what the item put on disk is taken away again.
     bool cutshort = false;
     // Numbers the take of the line from the list (later takes greater), for the put-back order.
     qint64 ticket = 0;
@@ -76,6 +78,13 @@ struct ItemRecord {
     // fetched or written: the report line names them.
     QStringList missingpictures;
     QStringList missingfiles;
+    // The pictures and files the item has saved under names of their own, which no other
+    // document points at: removed again when the item is cut short.
+    QStringList ownfiles;
+    // The kept-name pictures the item points at that no finished item pointed at yet when it
+    // took them (KeptPictureNames::unfinished): removed with the last of their items that is
+    // cut short, unless one of them was done first.
+    QStringList unfinishedpictures;
     // What routines leave about this document.
     DocumentValues document;
     // The line number of the file-line macros for this document.

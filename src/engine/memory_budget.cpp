@@ -77,6 +77,12 @@ qint64 MemoryBudget::used() const
     return used_;
 }
 
+int MemoryBudget::waiting() const
+{
+    std::lock_guard lock(mutex_);
+    return int(nextturn_ - turn_);
+}
+
 qint64 MemoryBudget::peak() const
 {
     std::lock_guard lock(mutex_);

@@ -32,6 +32,8 @@ public:
     qint64 used() const;
     // The most that was ever held at once.
     qint64 peak() const;
+    // Workers waiting in acquire now.
+    int waiting() const;
     // How long workers waited in acquire, all together, in nanoseconds.
     qint64 waitedns() const { return waitedns_.load(); }
 

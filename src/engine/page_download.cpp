@@ -286,7 +286,8 @@ StageEnd downloadpage(ItemContext& c)
 
     // A transfer the stop cut short says nothing about the page: no ban, no stand-in document,
     // no failure; the line goes back to the list. A page that failed by itself as the stop
-    // came stays failed, but the stop still keeps the ban and the stand-in out.
+    // came stays failed, but the stop still keeps the ban and the stand-in out; with the ban
+    // option, which would have put the line back, it goes back in its place all the same.
     if (fetched == Fetched::stopped) {
         it.cutshort = true;
         it.downloadfailed = true;
@@ -294,6 +295,7 @@ StageEnd downloadpage(ItemContext& c)
         return StageEnd::enditem;
     }
     if (run.context.run_stop_flag.load()) {
+        if (o.opt_ban_pause) it.cutshort = true;
         it.downloadfailed = true;
         it.resultcode = code::notloaded;
         return StageEnd::enditem;

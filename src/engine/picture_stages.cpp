@@ -294,21 +294,31 @@ qint64 fetchpicture(Run& run, const ItemRecord& it, const Picture& p,
 // "name_2", "name_3", ... for which the same holds. Sites give the pictures of every article
 // the same few names, and a file of another picture, of this run or an earlier one, is never
 // replaced. Under thread_lock the look and the naming are one step for the run's workers.
-bool keepname(Run& run, PictureFile& file, QString& path)
+// `unfinished`: the picture taken is one that only items under way point at (this one now
+// among them), which a stop may yet take away.
+bool keepname(Run& run, PictureFile& file, QString& path, bool& unfinished)
 {
+    unfinished = false;
     const QString extension = extensionof(lastpart(path));
     const QString stem = path.left(path.size() - extension.size());
     std::lock_guard lock(run.context.thread_lock);
     QHash<QString, KeptPictureNames::Taken>& names = run.kept_picture_names.names;
+    QHash<QString, int>& underway = run.kept_picture_names.unfinished;
+    // The same picture already there: one more item points at it.
+    const auto share = [&](const QString& candidate) {
+        file.discard();
+        path = candidate;
+        const auto at = underway.find(candidate);
+        if (at != underway.end()) {
+            ++*at;
+            unfinished = true;
+        }
+        return true;
+    };
     auto known = names.find(path);
     if (known != names.end()) {
-        for (const QString& candidate : known->bysize.values(file.size())) {
-            if (file.sameas(candidate)) {
-                file.discard();
-                path = candidate;
-                return true;
-            }
-        }
+        for (const QString& candidate : known->bysize.values(file.size()))
+            if (file.sameas(candidate)) return share(candidate);
     }
     for (qint64 number = known != names.end() ? known->next : 1;; ++number) {
         const QString candidate =
@@ -324,8 +334,10 @@ bool keepname(Run& run, PictureFile& file, QString& path)
             known->bysize.insert(taken ? QFileInfo(candidate).size() : file.size(), candidate);
         }
         if (taken && !same) continue;
-        if (same) file.discard();
+        if (same) return share(candidate);
         path = candidate;
+        underway.insert(candidate, 1);
+        unfinished = true;
         return true;
     }
 }
@@ -425,12 +437,15 @@ PicturesEnd downloadpictures(ItemContext& c)
             saved = file.open() &&
                     fetchpicture(run, it, p, [&](QByteArrayView b) { return file.write(b); }) > 0 &&
                     file.commit();
+            if (saved) it.ownfiles.append(p.path);
         } else {
             PictureFile file(it.picturefolderpath);
+            bool unfinished = false;
             saved =
                 file.open() &&
                 fetchpicture(run, it, p, [&](QByteArrayView b) { return file.write(b); }) >= 0 &&
-                file.finish() && keepname(run, file, p.path);
+                file.finish() && keepname(run, file, p.path, unfinished);
+            if (saved && unfinished) it.unfinishedpictures.append(p.path);
         }
         // A failed request, an error answer or an empty one, a full or read-only disk: no
         // picture. The name reserved for it is let go; a kept name is left to whatever stands
@@ -644,10 +659,39 @@ QString expanddocumentfiles(ItemContext& c, const QString& text)
     Run& run = c.run;
     ItemRecord& it = c.item;
     run.previewstep(QStringLiteral("загрузка файлов"));
-    return expanddownloadfilemacro(
+    DownloadFileOutcome outcome;
+    QString expanded = expanddownloadfilemacro(
         text,
         downloadfileoptions(run.opt(), it.contentfolder, it.downloadfilename, it.requestaddress),
-        run.context, run.services, &it.missingfiles);
+        run.context, run.services, &outcome);
+    it.missingfiles += outcome.missing;
+    it.ownfiles += outcome.saved;
+    if (outcome.stopped) it.cutshort = true;
+    return expanded;
+}
+
+void letgoownfiles(ItemContext& c)
+{
+    Run& run = c.run;
+    ItemRecord& it = c.item;
+    if (it.cutshort)
+        for (const QString& path : std::as_const(it.ownfiles)) QFile::remove(path);
+    it.ownfiles.clear();
+    if (it.unfinishedpictures.isEmpty()) return;
+    // Under the lock: no other worker takes a picture for its own as it goes.
+    std::lock_guard lock(run.context.thread_lock);
+    QHash<QString, int>& underway = run.kept_picture_names.unfinished;
+    for (const QString& path : std::as_const(it.unfinishedpictures)) {
+        const auto at = underway.find(path);
+        if (at == underway.end()) continue;
+        if (!it.cutshort) {
+            underway.erase(at);
+        } else if (--*at == 0) {
+            underway.erase(at);
+            QFile::remove(path);
+        }
+    }
+    it.unfinishedpictures.clear();
 }
 
 StageEnd loadpictures(ItemContext& c)
@@ -657,12 +701,12 @@ StageEnd loadpictures(ItemContext& c)
     // A document outside the length limits fetches no pictures and keeps its length code.
     if (it.lengthrejected) return StageEnd::next;
     if (o.opt_load_images && downloadpictures(c) == PicturesEnd::stopped) {
-        // A stopped preview leaves at once; a stopped run reports the item as stopped, and its
-        // document, whose pictures are not all there, is not written.
+        // A stopped preview leaves at once. In a run the document, whose pictures are not all
+        // there, is not written: the item is made again whole by the next run.
         if (o.preview_flag)
             it.abandoned = true;
         else
-            it.resultcode = code::stopped;
+            it.cutshort = true;
         return StageEnd::enditem;
     }
     if ((it.picturesbroken || it.picturesdropped) && o.opt_skip_broken_images) {

@@ -23,6 +23,10 @@ struct KeptPictureNames {
         QMultiHash<qint64, QString> bysize; // the files under the numbers before it, by size
     };
     QHash<QString, Taken> names; // by the path the kept name gives
+    // The pictures that only items still under way point at, with the number of those items:
+    // the stop takes such a picture away with the last of them, unless one of them is done
+    // first, which keeps it for good.
+    QHash<QString, int> unfinished;
 };
 
 // The document's own "IMAGESPATH_" value (its line deleted outside a preview).
@@ -37,8 +41,12 @@ void setpicturefolder(ItemContext& c, const QString& imagespath);
 // "DOWNLOADFILENAMES_": the name for the document's files taken from the first line that holds
 // it, which is deleted from `text`.
 void takedownloadfilename(ItemContext& c, QString& text);
-// Every "<DOWNLOADFILE>" of `text` fetched beside the document and replaced by its path.
+// Every "<DOWNLOADFILE>" of `text` fetched beside the document and replaced by its path; a
+// download the stop cut short cuts the item short.
 QString expanddocumentfiles(ItemContext& c, const QString& text);
+// At the end of an item, however it ended: a done item keeps its pictures and files for good;
+// one cut short takes them away again, but no picture another document still points at.
+void letgoownfiles(ItemContext& c);
 
 // Every reference in `text` to one of `sources` replaced by the matching entry of
 // `replacements`, in one left-to-right pass: at each place the longest source that stands

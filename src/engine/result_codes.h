@@ -27,8 +27,6 @@ inline constexpr int emptydocument = 20;
 inline constexpr int mustbe = mustbe_result_code;
 // The document could not be written.
 inline constexpr int writefailed = 30;
-// The run was stopped while the item was under way (its pictures being fetched): nothing saved.
-inline constexpr int stopped = 31;
 // The answer alone is larger than the run's whole memory budget.
 inline constexpr int toolarge = 32;
 } // namespace code

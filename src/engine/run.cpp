@@ -1,6 +1,7 @@
 #include "engine/run.h"
 
 #include "engine/item_stages.h"
+#include "engine/pictures.h"
 #include "engine/result_codes.h"
 #include "engine/run_host.h"
 #include "engine/worker_threads.h"
@@ -160,13 +161,14 @@ void Run::processitem(ItemRecord& item)
 {
     ItemContext c{*this, item};
     for (const Stage& stage : itemstages())
-        if (stage.run(c) == StageEnd::enditem) return;
+        if (stage.run(c) == StageEnd::enditem) break;
+    letgoownfiles(c);
 }
 
 void Run::enditem(ItemRecord& item)
 {
-    // An empty link is neither counted as done nor reported, nor shown as progress; nor is a
-    // page the stop cut short, which goes back to the list (a preview's line never left it).
+    // An empty link is neither counted as done nor reported, nor shown as progress; nor is an
+    // item the stop cut short, which goes back to the list (a preview's line never left it).
     const bool haslink = !item.requestaddress.isEmpty() && !item.cutshort;
     if (item.cutshort && !opt().preview_flag) {
         // Held by the queue until it is back in the list.

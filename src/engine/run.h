@@ -137,8 +137,8 @@ private:
     int workers_ = 1;
     // The report's lines and the saved count they carry keep one order.
     std::mutex reportlock_;
-    // Lines whose transfer the stop cut short, with the numbers of their takes; the last
-    // worker to end puts them back at the front of the list in the order they were taken.
+    // Lines of the items the stop cut short, with the numbers of their takes; the last worker
+    // to end puts them back at the front of the list in the order they were taken.
     std::mutex cutshortlock_;
     std::vector<std::pair<qint64, QString>> cutshort_;
     void putbackcutshort();

@@ -711,6 +711,10 @@ bool runtemplatepart(ItemContext& c, bool templatestage, std::string_view first,
     }
     it.pagetext = doc.text;
     it.document = doc.values;
+    if (doc.cut_short) {
+        it.cutshort = true;
+        return false;
+    }
     // After the table's last part nothing looks again.
     if (!stop.empty() && !present.empty()) {
         it.scannedtext = it.pagetext;
@@ -741,13 +745,19 @@ TemplateHooks maketemplatehooks(ItemContext& c)
     // Both further-content macros of a document draw on one budget of expansions.
     auto further = std::make_shared<FurtherContentDocument>(
         FurtherContentDocument{c.item.documentaddress, c.item.pagecode, 0});
+    // A page of further content that the stop cut short is only a piece missing from the text.
     hooks.get_more_cycle_content = [further, &run](TemplateDocument& d) {
         d.text = expandgetmorecyclecontentmacro(d.text, *further, run);
+        if (run.context.run_stop_flag.load()) d.cut_short = true;
     };
     hooks.get_more_content = [further, &run](TemplateDocument& d) {
         d.text = expandgetmorecontentmacro(d.text, *further, run);
+        if (run.context.run_stop_flag.load()) d.cut_short = true;
     };
-    hooks.download_files = [&c](TemplateDocument& d) { d.text = expanddocumentfiles(c, d.text); };
+    hooks.download_files = [&c](TemplateDocument& d) {
+        d.text = expanddocumentfiles(c, d.text);
+        if (c.item.cutshort) d.cut_short = true;
+    };
     return hooks;
 }
 

@@ -227,9 +227,10 @@ TEST_F(PictureTest, PreviewStoppedDuringPicturesEndsAtOnce)
     EXPECT_FALSE(host.steps.contains(QStringLiteral("загрузка изображений 2/2")));
 }
 
-// A run stopped while a page's 10,000 pictures are fetched ends at once; the item is reported
-// as stopped and no document refers to pictures that were never written.
-TEST_F(PictureTest, StopDuringManyPicturesEndsTheRunWithTheItemStopped)
+// A run stopped while a page's 10,000 pictures are fetched ends at once; the item goes back to
+// the list unreported, no document refers to pictures that were never written, and the
+// pictures it had saved are gone with it.
+TEST_F(PictureTest, StopDuringManyPicturesEndsTheRunWithTheItemBackInTheList)
 {
     LoopbackServer server;
     QByteArray page;
@@ -239,7 +240,8 @@ TEST_F(PictureTest, StopDuringManyPicturesEndsTheRunWithTheItemStopped)
         page += "<img src=\"" + path + "\">\n";
     }
     server.route("/p", Route::text(page));
-    setlinks({server.url(QStringLiteral("/p"))});
+    const QStringList list{server.url(QStringLiteral("/p"))};
+    setlinks(list);
     const int before = host.ends();
     ASSERT_TRUE(engine->websnew());
     ASSERT_TRUE(waituntil([&] { return server.requests().size() > 20; }));
@@ -249,15 +251,12 @@ TEST_F(PictureTest, StopDuringManyPicturesEndsTheRunWithTheItemStopped)
     ASSERT_TRUE(waitforend(before));
     EXPECT_LT(stopping.elapsed(), 1000);
     settle();
-    ASSERT_EQ(engine->report().lines().size(), 1);
-    EXPECT_EQ(result(), QString::number(engine::code::stopped));
+    EXPECT_TRUE(engine->report().lines().isEmpty());
+    EXPECT_EQ(links(), list);
     EXPECT_LT(server.requests().size(), 10000);
-    // No document was written, so nothing refers to a missing picture; the pictures that are
-    // there are whole.
-    const QDir folder(out(QString()));
-    EXPECT_TRUE(folder.entryList({QStringLiteral("*.htm")}, QDir::Files).isEmpty());
-    for (const QFileInfo& f : QDir(out(QStringLiteral("images"))).entryInfoList(QDir::Files))
-        EXPECT_GT(f.size(), 0) << f.fileName().toStdString();
+    // No document was written, so nothing refers to a missing picture; nor is any picture of
+    // the page left, whole or in part.
+    EXPECT_EQ(filesbelow(out(QString())), QStringList());
 }
 
 // How the document refers to its pictures: by the folder name, by the file name alone, or by

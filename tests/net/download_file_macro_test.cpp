@@ -254,23 +254,54 @@ TEST_F(DownloadFile, AFailedDownloadLeavesNoFileAndAnEmptyReference)
                                  server.url("/empty.pdf"), server.url("/dropped.pdf"), dead};
     for (const QString& a : addresses) {
         // The address of the file that did not come is told to the caller.
-        QStringList missing;
+        DownloadFileOutcome outcome;
         EXPECT_EQ(expanddownloadfilemacro(QStringLiteral("<a href=\"") + a + QStringLiteral("\">") +
                                               macro(a) + QStringLiteral("</a>"),
-                                          options(), run(), services, &missing),
+                                          options(), run(), services, &outcome),
                   QStringLiteral("<a href=\"\"></a>"))
             << a.toStdString();
-        EXPECT_EQ(missing, QStringList{a});
+        EXPECT_EQ(outcome.missing, QStringList{a});
+        EXPECT_TRUE(outcome.saved.isEmpty());
+        EXPECT_FALSE(outcome.stopped);
         EXPECT_TRUE(entries(dir.path()).isEmpty()) << a.toStdString();
     }
     // A file that comes is not missing; a relative one is told by its whole address.
     server.route("/a.pdf", file("A", "application/pdf"));
-    QStringList missing;
+    DownloadFileOutcome outcome;
     EXPECT_EQ(expanddownloadfilemacro(macro(QStringLiteral("/a.pdf")) + u' ' +
                                           macro(QStringLiteral("gone.pdf")),
-                                      options(), run(), services, &missing),
+                                      options(), run(), services, &outcome),
               QStringLiteral("files/file.pdf "));
-    EXPECT_EQ(missing, QStringList{server.url("/articles/gone.pdf")});
+    EXPECT_EQ(outcome.missing, QStringList{server.url("/articles/gone.pdf")});
+    EXPECT_EQ(outcome.saved, QStringList{dir.file(QStringLiteral("files/file.pdf"))});
+}
+
+// A stop that comes while a file is on its way cuts it short: the caller learns that the
+// document is not whole and which files were saved before, nothing of the file cut short is
+// left, and the uses after it are not fetched.
+TEST_F(DownloadFile, AStopDuringADownloadIsToldWithTheFilesSavedBefore)
+{
+    RunContext& r = run();
+    server.route("/a.pdf", file("A", "application/pdf"));
+    // The answer never ends; the stop comes while the client waits for it.
+    Route stopping = file(QByteArray(4096, 'b'), "application/pdf");
+    stopping.headonly = true;
+    stopping.dripafter = 100;
+    stopping.before = [&r] { r.run_stop_flag = true; };
+    server.route("/b.pdf", stopping);
+    server.route("/c.pdf", file("C", "application/pdf"));
+    const QString text = macro(server.url("/a.pdf")) + u' ' + macro(server.url("/b.pdf")) + u' ' +
+                         macro(server.url("/c.pdf"));
+    DownloadFileOutcome outcome;
+    expanddownloadfilemacro(text, options(), r, services, &outcome);
+    EXPECT_TRUE(outcome.stopped);
+    EXPECT_EQ(outcome.saved, QStringList{dir.file(QStringLiteral("files/file.pdf"))});
+    EXPECT_TRUE(outcome.missing.isEmpty());
+    EXPECT_EQ(entries(dir.path()), QStringList{QStringLiteral("files/file.pdf")});
+    QStringList asked;
+    for (const auto& request : server.settledrequests())
+        asked << QString::fromLatin1(request.target);
+    EXPECT_EQ(asked, (QStringList{QStringLiteral("/a.pdf"), QStringLiteral("/b.pdf")}));
 }
 
 // On a FAT disk (no file modes, hard links or unnamed files) the files are saved and numbered as
@@ -281,12 +312,14 @@ TEST_F(DownloadFile, FilesAreSavedOnADiskWithoutModesOrLinks)
     server.route("/b.pdf", file("B", "application/pdf"));
     dir.write(QStringLiteral("files/file.pdf"), "earlier");
     hv::test::FakeDisk fat(dir.path(), hv::test::fatdisk());
-    QStringList missing;
+    DownloadFileOutcome outcome;
     EXPECT_EQ(
         expanddownloadfilemacro(macro(server.url("/a.pdf")) + u' ' + macro(server.url("/b.pdf")),
-                                options(), run(), services, &missing),
+                                options(), run(), services, &outcome),
         QStringLiteral("files/file_1.pdf files/file_2.pdf"));
-    EXPECT_TRUE(missing.isEmpty());
+    EXPECT_TRUE(outcome.missing.isEmpty());
+    EXPECT_EQ(outcome.saved, (QStringList{dir.file(QStringLiteral("files/file_1.pdf")),
+                                          dir.file(QStringLiteral("files/file_2.pdf"))}));
     EXPECT_EQ(dir.read(QStringLiteral("files/file.pdf")), QByteArray("earlier"));
     EXPECT_EQ(dir.read(QStringLiteral("files/file_1.pdf")), QByteArray("A"));
     EXPECT_EQ(dir.read(QStringLiteral("files/file_2.pdf")), QByteArray("B"));

@@ -205,6 +205,8 @@ struct Call {
     QString folderpath; // save folder + folder, with "/" at the end
     bool skipped;
     int counter = 0;
+    // The stop cut a download short.
+    bool stopped = false;
 };
 
 // Fetches the address into the call's folder; the name it was saved under (in a skipped
@@ -230,6 +232,8 @@ QString fetchandsave(Call& call, const QString& address)
         request.bodysink = [&part](QByteArrayView bytes) { return part.write(bytes); };
         const HttpResponse answer = part.open() ? httprequest(request) : HttpResponse();
         if (!answer.ok || !part.finish()) {
+            // A transfer that failed as the stop came may have been cut short by it.
+            if (!answer.ok && call.run.run_stop_flag.load()) call.stopped = true;
             // A failed download leaves nothing behind, not even the folder made for it.
             part.discard();
             if (!hadfolder) QDir().rmdir(call.folderpath);
@@ -290,7 +294,7 @@ DownloadFileOptions downloadfileoptions(const RunOptions& opt, const QString& sa
 
 QString expanddownloadfilemacro(const QString& document, const DownloadFileOptions& options,
                                 RunContext& run, const RequestServices& services,
-                                QStringList* missing)
+                                DownloadFileOutcome* outcome)
 {
     Call call{options,   run,
               services,  maketarget(options),
@@ -310,8 +314,17 @@ QString expanddownloadfilemacro(const QString& document, const DownloadFileOptio
         QString name;
         if (!decodedaddress(address).isEmpty() && !onefile) {
             name = fetchandsave(call, address);
-            if (name.isEmpty() && missing)
-                missing->append(resolvedownloadurl(address, options.page_address));
+            if (call.stopped) {
+                // What follows is not fetched: the document is made again whole.
+                if (outcome) outcome->stopped = true;
+                break;
+            }
+            if (outcome) {
+                if (name.isEmpty())
+                    outcome->missing.append(resolvedownloadurl(address, options.page_address));
+                else if (!call.skipped)
+                    outcome->saved.append(call.folderpath + name);
+            }
         }
         // The name may come from the server's answer: it goes into the document as text.
         makeinert(name);

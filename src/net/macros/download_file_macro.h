@@ -49,12 +49,23 @@ DownloadFileOptions downloadfileoptions(const RunOptions& opt, const QString& sa
                                         const QString& downloadfilename,
                                         const QString& pageaddress);
 
-// The document with every complete "<DOWNLOADFILE>" macro replaced. The address of every
-// file that was to be fetched and could not be (a failed or empty answer, a file that could
-// not be written) is added to `missing` when given.
+// What a call did besides its text.
+struct DownloadFileOutcome {
+    // The address of every file that was to be fetched and could not be (a failed or empty
+    // answer, a file that could not be written).
+    QStringList missing;
+    // The path of every file the call saved.
+    QStringList saved;
+    // The run's stop cut a download short: the uses from that one on are left as they stand
+    // and the document is not whole; the file cut short is not among the missing.
+    bool stopped = false;
+};
+
+// The document with every complete "<DOWNLOADFILE>" macro replaced; what the call did besides
+// goes into `outcome` when given (added to what it holds).
 QString expanddownloadfilemacro(const QString& document, const DownloadFileOptions& options,
                                 RunContext& run, const RequestServices& services,
-                                QStringList* missing = nullptr);
+                                DownloadFileOutcome* outcome = nullptr);
 
 // Downloads the address, as it is and with the client's own defaults, into the file (replaced
 // when it exists, left as it was when the download fails). True when the file was written.

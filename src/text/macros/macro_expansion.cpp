@@ -420,7 +420,7 @@ void TemplateExpansion::expand(TemplateDocument& doc, std::string_view first, st
             (*slot)(doc);
         else
             step.expand(doc, *this);
-        if (doc.end_code != 0) break;
+        if (doc.end_code != 0 || doc.cut_short) break;
     }
     const bool unchanged = scannedonce && doc.text.constData() == scanned.constData() &&
                            doc.text.size() == scanned.size();

@@ -52,6 +52,10 @@ struct TemplateDocument {
     // Set by the step that ends the item (12 "[DIGIFILTER]", 26 "[MUSTBE]", or a hook's own
     // code); no later step runs and the document is not saved. 0 while it goes on.
     int end_code = 0;
+    // Set by a step whose requests the run's stop may have cut short: what such a request
+    // would have brought in is missing without a trace, so the document is not whole. No later
+    // step runs and the document is not saved; its item is made again by the next run.
+    bool cut_short = false;
 };
 
 using TemplateHook = std::function<void(TemplateDocument&)>;
