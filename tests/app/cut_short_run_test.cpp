@@ -102,8 +102,8 @@ public:
     {
         const bool ended = process_.waitForFinished(30000);
         take();
-        return ended && process_.exitStatus() == QProcess::NormalExit &&
-               process_.exitCode() == 0 && lines_.contains("closed");
+        return ended && process_.exitStatus() == QProcess::NormalExit && process_.exitCode() == 0 &&
+               lines_.contains("closed");
     }
     // What it said, for a failure's message.
     std::string told()
