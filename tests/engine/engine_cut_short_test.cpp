@@ -35,11 +35,11 @@ const QString templatetext =
                    "<img src=\"/logo.png\"><img src=\"/a[PARAM]/photo.png\">");
 
 // The part of items 2 and on that is on its way when the stop comes.
-enum class Part { page, further, file, picture, memory };
+enum class CutPart { page, further, file, picture, memory };
 
-struct CutCase {
+struct CutShortCase {
     const char* name;
-    Part part;
+    CutPart part;
 };
 
 // A moment one thread waits for until another has come to it (twenty seconds at most).
@@ -105,12 +105,12 @@ protected:
 // when the stop comes; item 4 was never taken.
 TEST_F(CutShortTest, EveryLineIsSavedWholeOrBackInTheList)
 {
-    const CutCase cases[] = {{"page", Part::page},
-                             {"further content page", Part::further},
-                             {"file", Part::file},
-                             {"picture", Part::picture},
-                             {"memory budget", Part::memory}};
-    for (const CutCase& c : cases) {
+    const CutShortCase cases[] = {{"page", CutPart::page},
+                                  {"further content page", CutPart::further},
+                                  {"file", CutPart::file},
+                                  {"picture", CutPart::picture},
+                                  {"memory budget", CutPart::memory}};
+    for (const CutShortCase& c : cases) {
         SCOPED_TRACE(c.name);
         QDir(out(QString())).removeRecursively();
         engine->report().clear();
@@ -120,8 +120,8 @@ TEST_F(CutShortTest, EveryLineIsSavedWholeOrBackInTheList)
         // Pages of which the budget has room for one at a time, beside a small one: an answer
         // takes three times its size while it comes, twice once it is decoded.
         const QByteArray bigpage(200 * 1024, 'x');
-        engine->setmemorybudget(c.part == Part::memory ? qint64(bigpage.size()) * 9 / 2
-                                                       : engine::default_memory_budget);
+        engine->setmemorybudget(c.part == CutPart::memory ? qint64(bigpage.size()) * 9 / 2
+                                                          : engine::default_memory_budget);
         store.setflag(QStringLiteral("TForm1.CheckBox35"), true);
         store.settext(QStringLiteral("TForm46.SynEdit1"), templatetext.arg(server.url()));
 
@@ -137,20 +137,20 @@ TEST_F(CutShortTest, EveryLineIsSavedWholeOrBackInTheList)
                 }
                 server.route(path, r);
             };
-            const bool large = c.part == Part::memory && cut;
+            const bool large = c.part == CutPart::memory && cut;
             route("/p" + n + ".html", Route::text(large ? bigpage : QByteArray("<p>page</p>")),
-                  c.part == Part::page && cut);
+                  c.part == CutPart::page && cut);
             route("/more" + n + ".html", Route::text("<i>more " + n + "</i>"),
-                  c.part == Part::further && cut);
+                  c.part == CutPart::further && cut);
             route("/f" + n + "/a.bin", Route::text("file " + n + " a", "application/octet-stream"),
                   false);
             route("/f" + n + "/b.bin", Route::text("file " + n + " b", "application/octet-stream"),
-                  c.part == Part::file && cut);
+                  c.part == CutPart::file && cut);
             route("/a" + n + "/photo.png", Route::text("photo " + n, "image/png"),
-                  (c.part == Part::picture && cut) || (c.part == Part::memory && i == 2));
+                  (c.part == CutPart::picture && cut) || (c.part == CutPart::memory && i == 2));
             list << server.url(QStringLiteral("/p%1.html[PARAM]:%1").arg(i));
         }
-        if (c.part == Part::memory) {
+        if (c.part == CutPart::memory) {
             // Item 2 holds its room while it waits for its photo; only then does item 3's page
             // come, find no room and wait for it (the stop comes while it waits).
             Route photo = Route::text("photo 2", "image/png");
@@ -177,7 +177,7 @@ TEST_F(CutShortTest, EveryLineIsSavedWholeOrBackInTheList)
         };
         ASSERT_TRUE(waituntil([&] {
             return asked() && engine->report().lines().size() == 1 &&
-                   (c.part != Part::memory || engine->currentrun()->memory.waiting() == 1);
+                   (c.part != CutPart::memory || engine->currentrun()->memory.waiting() == 1);
         }));
         engine->stop();
         ASSERT_TRUE(waitforend(before));
