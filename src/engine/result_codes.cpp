@@ -42,6 +42,8 @@ QString resultmessage(int c)
         return head + QStringLiteral("сработал макрос шаблона вывода [MUSTBE]");
     case code::writefailed:
         return head + QStringLiteral("не удалось записать файл");
+    case code::stopped:
+        return head + QStringLiteral("работа остановлена");
     case code::toolarge:
         return head + QStringLiteral("страница слишком большая");
     default:

@@ -27,6 +27,9 @@ inline constexpr int emptydocument = 20;
 inline constexpr int mustbe = mustbe_result_code;
 // The document could not be written.
 inline constexpr int writefailed = 30;
+// Written by earlier versions for an item the stop cut short (an item cut short now goes back to
+// the list); kept so that their reports still read.
+inline constexpr int stopped = 31;
 // The answer alone is larger than the run's whole memory budget.
 inline constexpr int toolarge = 32;
 } // namespace code

@@ -8,6 +8,7 @@
 
 #include "app/main_window.h"
 #include "app/session.h"
+#include "child_program.h"
 #include "cut_short_run_child.h"
 #include "project/project_writer.h"
 #include "project/settings_list.h"
@@ -66,67 +67,6 @@ const CutCase cutcases[] = {
 const QString templatetext = QStringLiteral(
     "<p>article [PARAM]</p>\r\n<a href=\"<DOWNLOADFILE>/f[PARAM]/doc.pdf</DOWNLOADFILE>\">pdf</a>"
     "\r\n<img src=\"/logo.png\"><img src=\"/a[PARAM]/photo.jpg\">");
-
-// One start of the helper program over the folder; what it prints is gathered line by line.
-class ChildProgram {
-public:
-    ChildProgram(const QString& home, const QStringList& args)
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("HARVELLA_HOME"), home);
-        process_.setProcessEnvironment(env);
-        process_.start(QStringLiteral(HV_CUT_SHORT_RUN_CHILD), args);
-    }
-    ~ChildProgram()
-    {
-        if (process_.state() != QProcess::NotRunning) {
-            process_.kill();
-            process_.waitForFinished(10000);
-        }
-    }
-    // True once the condition holds; false when the program ended or 30 s passed first.
-    bool waitfor(const std::function<bool()>& condition)
-    {
-        QDeadlineTimer deadline(30000);
-        while (!condition() && !deadline.hasExpired()) {
-            if (process_.state() == QProcess::NotRunning) break;
-            process_.waitForReadyRead(5);
-            take();
-        }
-        return condition();
-    }
-    void act() { process_.write("act\n"); }
-    // True when the program ended by itself with exit code 0 after closing its main window.
-    bool waitclean()
-    {
-        const bool ended = process_.waitForFinished(30000);
-        take();
-        return ended && process_.exitStatus() == QProcess::NormalExit && process_.exitCode() == 0 &&
-               lines_.contains("closed");
-    }
-    // What it said, for a failure's message.
-    std::string told()
-    {
-        take();
-        return QByteArray(lines_.join('\n') + "\nstderr: " + process_.readAllStandardError())
-            .toStdString();
-    }
-
-private:
-    void take()
-    {
-        pending_ += process_.readAllStandardOutput();
-        qsizetype nl;
-        while ((nl = pending_.indexOf('\n')) >= 0) {
-            lines_.append(pending_.left(nl));
-            pending_.remove(0, nl + 1);
-        }
-    }
-    QProcess process_;
-    QByteArray pending_;
-    QByteArrayList lines_;
-};
 
 class CutShortRun : public ::testing::TestWithParam<CutCase> {
 protected:
@@ -237,10 +177,10 @@ TEST_P(CutShortRun, EveryAddressWithoutADocumentIsInTheNextStartsList)
     }
 
     {
-        ChildProgram child(home.path(), args);
+        test::ChildProgram child(QStringLiteral(HV_CUT_SHORT_RUN_CHILD), home.path(), args);
         ASSERT_TRUE(child.waitfor([&] { return asked(inflight); })) << child.told();
         child.act();
-        ASSERT_TRUE(child.waitclean()) << child.told();
+        ASSERT_TRUE(child.waitclean() && child.lines().contains("closed")) << child.told();
     }
     held.release();
 

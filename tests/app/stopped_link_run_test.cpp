@@ -5,6 +5,7 @@
 // output file holds the links of both parts, each once, in the order found, as long as the list
 // still holds an entry the stop left; a list with none of them starts afresh.
 
+#include "child_program.h"
 #include "project/project_writer.h"
 #include "project/settings_keys.h"
 #include "project/settings_list.h"
@@ -70,76 +71,6 @@ const StopCase stopcases[] = {
     {"StoppedClosedNoneLeft", First::stopclosed, Between::noneleft},
 };
 
-// One start of the helper program over the folder; what it prints is gathered line by line.
-class ChildProgram {
-public:
-    ChildProgram(const QString& home, const QStringList& args)
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("HARVELLA_HOME"), home);
-        process_.setProcessEnvironment(env);
-        process_.start(QStringLiteral(HV_STOPPED_LINK_RUN_CHILD), args);
-    }
-    ~ChildProgram()
-    {
-        if (process_.state() != QProcess::NotRunning) kill();
-    }
-
-    // True once the condition holds, what the program prints gathered meanwhile; false when
-    // the program ended or 30 s passed first.
-    bool waitfor(const std::function<bool()>& condition)
-    {
-        QDeadlineTimer deadline(30000);
-        while (!condition() && !deadline.hasExpired()) {
-            if (process_.state() == QProcess::NotRunning) {
-                take();
-                break;
-            }
-            process_.waitForReadyRead(5);
-            take();
-        }
-        return condition();
-    }
-    bool waitline(const QByteArray& line)
-    {
-        return waitfor([&] { return lines_.contains(line); });
-    }
-    // True when the program ended by itself with exit code 0.
-    bool waitclean()
-    {
-        const bool ended = process_.waitForFinished(30000);
-        take();
-        return ended && process_.exitStatus() == QProcess::NormalExit && process_.exitCode() == 0;
-    }
-    bool kill()
-    {
-        ::kill(pid_t(process_.processId()), SIGKILL);
-        return process_.waitForFinished(10000) && process_.exitStatus() == QProcess::CrashExit;
-    }
-    // What it said, for a failure's message.
-    std::string told()
-    {
-        take();
-        return QByteArray(lines_.join('\n') + "\nstderr: " + process_.readAllStandardError())
-            .toStdString();
-    }
-
-private:
-    void take()
-    {
-        pending_ += process_.readAllStandardOutput();
-        qsizetype nl;
-        while ((nl = pending_.indexOf('\n')) >= 0) {
-            lines_.append(pending_.left(nl));
-            pending_.remove(0, nl + 1);
-        }
-    }
-    QProcess process_;
-    QByteArray pending_;
-    QByteArrayList lines_;
-};
-
 class StoppedLinkRun : public ::testing::TestWithParam<StopCase> {
 protected:
     test::TempDir home;
@@ -183,7 +114,7 @@ protected:
     // Waits for the line, and for a clean end when the job closes the program.
     void runjob(const QStringList& args, const QByteArray& line)
     {
-        ChildProgram child(home.path(), args);
+        test::ChildProgram child(QStringLiteral(HV_STOPPED_LINK_RUN_CHILD), home.path(), args);
         ASSERT_TRUE(child.waitline(line)) << child.told();
         if (args.last() == u"close") {
             ASSERT_TRUE(child.waitclean()) << child.told();
@@ -251,7 +182,8 @@ TEST_P(StoppedLinkRun, TheOutputHoldsTheLinksOfBothPartsEachOnce)
                 if (r.target == "/7.html") return true;
             return false;
         };
-        ChildProgram child(home.path(), {"run", "wait"});
+        test::ChildProgram child(QStringLiteral(HV_STOPPED_LINK_RUN_CHILD), home.path(),
+                                 {"run", "wait"});
         ASSERT_TRUE(child.waitline("ready")) << child.told();
         ASSERT_TRUE(child.waitfor(asked7)) << child.told();
         ASSERT_TRUE(child.kill());
