@@ -266,6 +266,23 @@ protected:
     }
 };
 
+// A click on the document's row opens it in the workbench's editor, which enables the tag button
+// `button`.
+void opendocumentbyclick(workbench::TForm12& workbench, int document, const char* button)
+{
+    auto* tree = workbench.findChild<QTreeView*>(QStringLiteral("tw1"));
+    ASSERT_TRUE(tree);
+    tree->expandAll();
+    const QModelIndex row = workbench.treemodel().indexof(document);
+    tree->scrollTo(row);
+    QApplication::processEvents();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(row).center());
+    auto* tag = workbench.findChild<QWidget*>(QString::fromLatin1(button));
+    ASSERT_TRUE(tag);
+    ASSERT_TRUE(test::waituntil([&] { return tag->isEnabled(); }))
+        << "the document does not open in the editor";
+}
+
 } // namespace
 
 TEST_F(WindowFit, TheScreenIsTheSmallDesktopOne)
@@ -524,18 +541,9 @@ TEST_F(WindowFit, TheWorkbenchsEditingButtonsHaveRussianNames)
     form->ToolButton10Click();
     workbench::TForm12& workbench = form->workbenchwindow();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&workbench));
-    // A click on the document's row opens it.
-    auto* tree = workbench.findChild<QTreeView*>(QStringLiteral("tw1"));
-    ASSERT_TRUE(tree);
-    tree->expandAll();
-    const QModelIndex row = workbench.treemodel().indexof(document);
-    tree->scrollTo(row);
-    QApplication::processEvents();
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(row).center());
+    opendocumentbyclick(workbench, document, "ToolButton13");
+    if (::testing::Test::HasFatalFailure()) return;
     auto* heading = workbench.findChild<QWidget*>(QStringLiteral("ToolButton13"));
-    ASSERT_TRUE(heading);
-    ASSERT_TRUE(test::waituntil([&] { return heading->isEnabled(); }))
-        << "the document does not open in the editor";
     EXPECT_EQ(test::accessiblename(heading), QStringLiteral("заголовок h1"));
     const QList<QWidget*> stops = test::focusstops(&workbench);
     for (const char* box : {"ComboBox1", "ColorBox1"}) {
@@ -894,17 +902,7 @@ TEST_F(WindowFit, EveryToolBarButtonWithAMenuOpensItForAScreenReader)
     };
     // The workbench's tag buttons are enabled while a document is open in its editor.
     const auto opendocument = [&](workbench::TForm12& workbench) {
-        auto* tree = workbench.findChild<QTreeView*>(QStringLiteral("tw1"));
-        ASSERT_TRUE(tree);
-        tree->expandAll();
-        const QModelIndex row = workbench.treemodel().indexof(document);
-        tree->scrollTo(row);
-        QApplication::processEvents();
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(row).center());
-        auto* paragraph = workbench.findChild<QWidget*>(QStringLiteral("ToolButton11"));
-        ASSERT_TRUE(paragraph);
-        ASSERT_TRUE(test::waituntil([&] { return paragraph->isEnabled(); }))
-            << "the document does not open in the editor";
+        opendocumentbyclick(workbench, document, "ToolButton11");
     };
     QStringList opened;
     bool boundarymacros = false;
