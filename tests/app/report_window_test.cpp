@@ -90,6 +90,8 @@ TEST(ReportModel, CellsAsDrawn)
         {M::statuscolumn, u"1", engine::resultmessage(1), true},
         {M::statuscolumn, u"30", engine::resultmessage(30), true},
         {M::statuscolumn, u"26", engine::resultmessage(26), true},
+        // Written by earlier versions for an item the stop cut short.
+        {M::statuscolumn, u"31", u(u"файл не сохранен: работа остановлена"), true},
         {M::statuscolumn, u"0", QStringLiteral("0"), false},
         {M::statuscolumn, u"8", QStringLiteral("8"), false},
         {M::statuscolumn, u"01", QStringLiteral("01"), false},
