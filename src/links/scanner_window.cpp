@@ -42,10 +42,10 @@ namespace hv::links {
 
 namespace {
 
-const QString startcaption = QStringLiteral("начать/продолжить сканирование");
+const QString scanstartcaption = QStringLiteral("начать/продолжить сканирование");
 const QString scannerloadingtext = QStringLiteral("идет загрузка списка ссылок...");
-const QString editcaption = QStringLiteral("редактировать список очереди");
-const QString finishcaption = QStringLiteral("закончить редактирование");
+const QString queueeditcaption = QStringLiteral("редактировать список очереди");
+const QString queuefinishcaption = QStringLiteral("закончить редактирование");
 const QString backupqueue = QStringLiteral("backup_all.txt");
 const QString backupseen = QStringLiteral("backup_all_full.txt");
 const QString backupfound = QStringLiteral("backup_urls.txt");
@@ -265,8 +265,8 @@ void TForm48::buildmenus()
         menu.addAction(
             QStringLiteral("добавить ссылки из списка парсинга (из главного окна программы)"), this,
             &TForm48::Button11Click);
-        menu.addAction(ui->Button9->text() == finishcaption
-                           ? finishcaption
+        menu.addAction(ui->Button9->text() == queuefinishcaption
+                           ? queuefinishcaption
                            : QStringLiteral("редактировать список"),
                        this, &TForm48::Button9Click);
         menu.addAction(QStringLiteral("применить фильтры к списку очереди ссылок"), this,
@@ -458,12 +458,13 @@ void TForm48::countdown()
 {
     --countdown_;
     if (countdown_ <= 0) {
-        ui->Button1->setText(startcaption);
+        ui->Button1->setText(scanstartcaption);
         ui->Button1->setEnabled(true);
         timer1_->stop();
         return;
     }
-    ui->Button1->setText(startcaption + QStringLiteral(" (") + QString::number(countdown_) + u')');
+    ui->Button1->setText(scanstartcaption + QStringLiteral(" (") + QString::number(countdown_) +
+                         u')');
 }
 
 void TForm48::speed()
@@ -481,7 +482,7 @@ void TForm48::workerended(int remaining)
     ui->Label2->setText(QStringLiteral("потоки (") + QString::number(remaining) + u')');
     syncviews();
     if (remaining >= 1 || engine_.running()) return;
-    ui->Button1->setText(startcaption);
+    ui->Button1->setText(scanstartcaption);
     ui->Button1->setEnabled(true);
     ui->Button2->setEnabled(false);
     timer1_->stop();
@@ -543,7 +544,7 @@ void TForm48::Button9Click()
         ui->SynEdit1->setPlainText(scannerloadingtext);
         widgets::setmemotext(ui->SynEdit1, engine_.queue().join(u'\n'));
         ui->SynEdit1->setFocus();
-        ui->Button9->setText(finishcaption);
+        ui->Button9->setText(queuefinishcaption);
         ui->Button9->setEnabled(true);
         return;
     }

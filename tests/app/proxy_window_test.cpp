@@ -36,18 +36,12 @@
 using hv::ProxyChecker;
 using hv::app::Session;
 using hv::app::TForm54;
+using hv::test::child;
 using hv::test::LoopbackServer;
 using hv::test::Route;
 using hv::test::TempDir;
 
 namespace {
-
-template <typename T> T* child(QWidget& window, const char* name)
-{
-    T* c = window.findChild<T*>(QString::fromLatin1(name));
-    if (!c) ADD_FAILURE() << "no control " << name;
-    return c;
-}
 
 // The window's own reaction to what the condition saw is queued too: one more round of events.
 bool proxywaituntil(const std::function<bool()>& condition, int ms = 10000)

@@ -29,16 +29,11 @@
 #include <QTest>
 
 using namespace hv;
+using hv::test::child;
 using hv::test::u;
 
 namespace {
 
-template <typename T> T* child(QWidget& window, const char* name)
-{
-    T* c = window.findChild<T*>(QString::fromLatin1(name));
-    EXPECT_TRUE(c) << name;
-    return c;
-}
 QTableView* listof(QWidget& w)
 {
     return child<QTableView>(w, "ListBox1_70");

@@ -43,6 +43,7 @@ using hv::app::SchedulerJobModel;
 using hv::app::SchedulerState;
 using hv::app::Session;
 using hv::app::TForm74;
+using hv::test::child;
 using hv::test::LoopbackServer;
 using hv::test::Route;
 using hv::test::TempDir;
@@ -51,18 +52,10 @@ using Phase = SchedulerState::Phase;
 
 namespace {
 
-// A control of a window by its object name.
-template <typename T> T* child(QWidget& window, const char* name)
-{
-    T* c = window.findChild<T*>(QString::fromLatin1(name));
-    if (!c) ADD_FAILURE() << "no control " << name;
-    return c;
-}
-
 using hv::test::waituntil;
 
 // The main window as the project commands and the scheduler reach it.
-class RecordingMainWindow : public hv::project::MainWindowServices {
+class CaptionsMainWindow : public hv::project::MainWindowServices {
 public:
     void setmaincaption(const QString& c) override { captions << c; }
     void setstatuspanel0(const QString& t) override { panel0 = t; }
@@ -155,7 +148,7 @@ protected:
     TempDir home;
     std::shared_ptr<WanderingDialogMessages> messages;
     Session session;
-    RecordingMainWindow mainwindow;
+    CaptionsMainWindow mainwindow;
     QDateTime now = windowt0;
     TForm74 window;
     std::vector<bool> busy;

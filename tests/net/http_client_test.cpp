@@ -24,11 +24,7 @@ using hv::test::Route;
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-double secondssince(Clock::time_point start)
-{
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
+using hv::test::secondssince;
 
 class HttpClient : public ::testing::Test {
 protected:

@@ -31,11 +31,7 @@ extern "C" int getaddrinfo(const char* node, const char* service, const addrinfo
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-double secondssince(Clock::time_point start)
-{
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
+using hv::test::secondssince;
 
 TEST(SlowNameLookup, StopAndConnectTimeOutDoNotWaitForTheResolver)
 {

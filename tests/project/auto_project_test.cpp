@@ -19,13 +19,6 @@ using hv::test::waituntil;
 
 namespace {
 
-// The default save folders are mapped into the program folder; every test of this executable
-// shares the one the writer tests use.
-const bool fixedhome = [] {
-    qputenv("HARVELLA_HOME", "/tmp/harvella-project-tests");
-    return true;
-}();
-
 constexpr AutoProject::Delays quick{40, 2000};
 
 class AutoProjectTest : public ::testing::Test {

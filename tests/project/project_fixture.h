@@ -20,7 +20,7 @@
 namespace hv::test {
 
 // The default save folders are mapped into the program folder, so the golden file needs a
-// fixed one (the writer tests use the same).
+// fixed one; it holds for every test of the executable (the writer and auto-project tests too).
 inline const bool fixedhome = [] {
     qputenv("HARVELLA_HOME", "/tmp/harvella-project-tests");
     return true;

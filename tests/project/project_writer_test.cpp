@@ -19,12 +19,6 @@ using namespace hv::project;
 
 namespace {
 
-// The default save folders are mapped into the program folder, so the fixture needs a fixed one.
-const bool fixedhome = [] {
-    qputenv("HARVELLA_HOME", "/tmp/harvella-project-tests");
-    return true;
-}();
-
 const QString failuremessage =
     QStringLiteral("Не удалось сохранить проект!\n\rВозможно нет прав для записи файла.");
 

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <ostream>
 #include <vector>
 
@@ -58,6 +59,20 @@ inline QString u(const char16_t* s)
 inline QString q(const char* utf8)
 {
     return QString::fromUtf8(utf8);
+}
+
+// A control of a window by its object name; a failure of the test when there is none.
+template <typename T> T* child(QObject& window, const char* name)
+{
+    T* c = window.findChild<T*>(QString::fromLatin1(name));
+    if (!c) ADD_FAILURE() << "no control " << name;
+    return c;
+}
+
+// Seconds since a moment of the steady clock.
+inline double secondssince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 // The shared third-party test data beside the project; tests skip when it is absent.

@@ -32,7 +32,7 @@ protected:
     Ui::TForm28& eui() { return *form().ui; }
     QString picture(const QString& name, int w, int h, bool transparenttop = false)
     {
-        const QImage image = test::halvespicture(w, h, transparenttop);
+        const QImage image = hv::test::halvespicture(w, h, transparenttop);
         const QString path = docs.file(name);
         EXPECT_TRUE(image.save(path));
         return path;
