@@ -171,17 +171,19 @@ TEST_F(SiteWindow, StopAndClosingDuringTheFirstPassWriteNothing)
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     project.adddocument(group(), fifo);
     add(QStringLiteral("c.htm"), "<p>gamma</p>");
-    const auto release = [&] {
-        // Opening the writing end succeeds once the run reads the pipe; closing it ends the read.
-        for (int i = 0; i < 1000; ++i) {
-            const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
-            if (fd >= 0) {
-                ::close(fd);
-                return;
-            }
-            QCoreApplication::processEvents();
-            QThread::msleep(5);
-        }
+    // The writing end opens once the run has opened the pipe to read it, however long a busy
+    // machine takes to get there; the read ends when it closes.
+    const QByteArray path = QFile::encodeName(fifo);
+    const auto held = [&] {
+        int fd = -1;
+        EXPECT_TRUE(hv::test::waituntil(
+            [&] {
+                if (fd < 0) fd = ::open(path.constData(), O_WRONLY | O_NONBLOCK);
+                return fd >= 0;
+            },
+            60000))
+            << "the run never opened the pipe";
+        return fd;
     };
     for (const bool closing : {false, true}) {
         messages.clear();
@@ -191,13 +193,14 @@ TEST_F(SiteWindow, StopAndClosingDuringTheFirstPassWriteNothing)
         ASSERT_TRUE(runwith([&] {
             QTest::mouseClick(form.ui->Button1, Qt::LeftButton);
             EXPECT_TRUE(form.running());
+            const int fd = held();
             EXPECT_TRUE(form.ui->Button9->isEnabled());
             if (closing)
                 form.close();
             else
                 QTest::mouseClick(form.ui->Button9, Qt::LeftButton);
             EXPECT_TRUE(form.isVisible()) << "the window waits for the run";
-            release();
+            if (fd >= 0) ::close(fd);
         }));
         EXPECT_EQ(messages.texts(QStringLiteral("message")),
                   QStringList{u(u"Прервано пользователем!")});
