@@ -427,6 +427,9 @@ TEST(ScannerWindow, LiveSettingsReachTheRunningScan)
     s.window->show();
     s.window->Button1Click();
     ASSERT_TRUE(waituntil([&] { return s.engine.loadedcount() >= 1; }));
+    // The second page is asked for before anything is typed: on a busy machine a worker may come
+    // to the first page's link only after the depths below, which would keep it from following.
+    ASSERT_TRUE(waituntil([&] { return server.requests().size() >= 2; }));
 
     // Typed into the window: the exclusion of /c3 reaches the workers before they meet it.
     auto* memo1 = s.window->findChild<QPlainTextEdit*>(QStringLiteral("Memo1"));
