@@ -28,8 +28,12 @@ namespace hv::exporting {
 namespace {
 
 const QString csv_filter = QStringLiteral("CSV файлы (*.csv)");
-// Rows an operation does between two looks at the clock; a slice ends after this long.
+// A slice of an operation ends after this long, and the window handles its events.
 constexpr int slice_ms = 25;
+// The table is redrawn once every so many rows. The first slice ends at the first redraw, so the
+// first rows, the gauge and a live stop button come at once on any machine, however fast the rest
+// of the operation is.
+constexpr int redraw_rows = 100;
 
 // The memo's text with CR LF line ends, as the routines read it.
 QString memotext(const QPlainTextEdit* memo)
@@ -489,6 +493,7 @@ void TForm78::runslice()
     bool done = false;
     bool ended = false;
     bool changed = false;
+    const bool firstslice = operationrows_ == 0;
     while (clock.elapsed() < slice_ms) {
         if (stop_.load()) {
             ended = true;
@@ -499,17 +504,18 @@ void TForm78::runslice()
             break;
         }
         changed = true;
-        // The table is redrawn once every 100 rows.
-        if (++operationrows_ % 100 == 0) {
+        if (++operationrows_ % redraw_rows == 0) {
             operation_->checkpoint();
             model_->refresh();
             ui->sg->verticalScrollBar()->setValue(toprow_);
             changed = false;
+            if (firstslice) break;
         }
     }
     ui->Gauge1->setValue(operation_->percent());
     if (!ended) {
         if (changed) model_->refresh();
+        emit sliceended();
         return;
     }
     slices_.stop();

@@ -64,6 +64,9 @@ public:
 signals:
     // An operation of the window ended (run to its end or stopped).
     void operationended();
+    // A slice of an operation ended with the operation still going: the window is about to
+    // handle its events, a click on "остановить" among them.
+    void sliceended();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

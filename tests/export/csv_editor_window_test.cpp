@@ -289,23 +289,36 @@ TEST_F(CsvEditorWindow, MergePanelRunsAndItsStopKeepsMergedRows)
     EXPECT_EQ(ui().sg->selectionModel()->selectedIndexes().first().column(), 2);
     EXPECT_EQ(ui().sg2->selectionModel()->selectedIndexes().first().column(), 0);
 
-    // No keys: every row is appended; stopped after the first slice.
+    // No keys: every row is appended; "остановить" is clicked between the merge's first two
+    // slices, where the window handles its events, however fast the machine merges.
     QSignalSpy ended(window.get(), &TForm78::operationended);
+    int slices = 0;
+    int rowsatstop = 0;
+    const QMetaObject::Connection stopper =
+        QObject::connect(window.get(), &TForm78::sliceended, [&] {
+            if (++slices > 1) return;
+            EXPECT_TRUE(ui().Panel10->isVisible());
+            EXPECT_TRUE(ui().Button23->isEnabled());
+            rowsatstop = window->grid().table().getlastrow();
+            QTest::mouseClick(ui().Button23, Qt::LeftButton);
+        });
     QTest::mouseClick(ui().Button1, Qt::LeftButton);
     EXPECT_TRUE(ui().Panel10->isVisible());
     EXPECT_EQ(ui().Gauge1->width(), ui().Panel10->width() - 115);
     EXPECT_EQ(ui().Button23->x(), ui().Panel10->width() - 97);
     EXPECT_TRUE(window->running());
-    // Stopped once the gauge has moved: some rows are merged, not all.
-    QDeadlineTimer bound(20000);
-    while (ui().Gauge1->value() == 0 && ended.isEmpty() && !bound.hasExpired()) QTest::qWait(2);
-    QTest::mouseClick(ui().Button23, Qt::LeftButton);
     waitended(ended);
+    QObject::disconnect(stopper);
+    EXPECT_EQ(slices, 1) << "the merge went on after the stop";
+    // Some rows are merged, not all; what the table showed at the stop is what stays.
     EXPECT_FALSE(ui().Panel10->isVisible());
+    EXPECT_FALSE(window->running());
     const int last = window->grid().table().getlastrow();
     EXPECT_GT(last, 2);
     EXPECT_LT(last, 30002);
+    EXPECT_EQ(last, rowsatstop);
     EXPECT_EQ(cell(3, 3), "n1");
+    EXPECT_EQ(cell(last, 3), "n" + QString::number(last - 2));
     EXPECT_FALSE(messages.texts("message").contains(u(u"Готово!")));
 
     QTest::mouseClick(ui().ToolButton18, Qt::LeftButton);
