@@ -1,5 +1,6 @@
 #include "widgets/screen_reader.h"
 
+#include "widgets/table_views.h"
 #include "widgets/toolbar_keys.h"
 
 #include <QAbstractButton>
@@ -9,10 +10,13 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QHash>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QScrollArea>
 #include <QStringList>
+#include <QTableView>
 #include <QTextBoundaryFinder>
 #include <QTextDocumentFragment>
 #include <QToolButton>
@@ -277,6 +281,266 @@ private:
     QAccessibleActionInterface* actions() const { return inner()->actionInterface(); }
 };
 
+// A cell of a table view as Qt gives it, with the header cells it names left out where the
+// table draws no such header. Qt's cell is looked up by its id at each call: Qt deletes its cells
+// when the model changes, and this one then has nothing left to say.
+class CellWithoutHiddenHeaders : public QAccessibleInterface, public QAccessibleTableCellInterface {
+public:
+    CellWithoutHiddenHeaders(QAccessible::Id inner, const QTableView* view)
+        : innerid_(inner), view_(view)
+    {
+    }
+
+    QAccessible::Id innerid() const { return innerid_; }
+    QAccessibleInterface* inner() const { return QAccessible::accessibleInterface(innerid_); }
+
+    bool isValid() const override
+    {
+        QAccessibleInterface* cell = inner();
+        return cell && cell->isValid();
+    }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override
+    {
+        QAccessibleInterface* cell = inner();
+        return cell ? cell->window() : nullptr;
+    }
+    QAccessibleInterface* focusChild() const override { return nullptr; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* parent() const override
+    {
+        QAccessibleInterface* cell = inner();
+        return cell ? cell->parent() : nullptr;
+    }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QString text(QAccessible::Text t) const override
+    {
+        QAccessibleInterface* cell = inner();
+        return cell ? cell->text(t) : QString();
+    }
+    void setText(QAccessible::Text t, const QString& text) override
+    {
+        if (QAccessibleInterface* cell = inner()) cell->setText(t, text);
+    }
+    QRect rect() const override
+    {
+        QAccessibleInterface* cell = inner();
+        return cell ? cell->rect() : QRect();
+    }
+    QAccessible::Role role() const override
+    {
+        QAccessibleInterface* cell = inner();
+        return cell ? cell->role() : QAccessible::Cell;
+    }
+    QAccessible::State state() const override
+    {
+        QAccessibleInterface* cell = inner();
+        QAccessible::State state;
+        if (cell)
+            state = cell->state();
+        else
+            state.invalid = true;
+        return state;
+    }
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        QAccessibleInterface* cell = inner();
+        if (!cell) return nullptr;
+        if (type == QAccessible::TableCellInterface)
+            return cell->tableCellInterface() ? static_cast<QAccessibleTableCellInterface*>(this)
+                                              : nullptr;
+        return cell->interface_cast(type);
+    }
+
+    bool isSelected() const override { return cells() && cells()->isSelected(); }
+    QList<QAccessibleInterface*> columnHeaderCells() const override
+    {
+        if (!cells() || !view_ || view_->horizontalHeader()->isHidden()) return {};
+        return cells()->columnHeaderCells();
+    }
+    QList<QAccessibleInterface*> rowHeaderCells() const override
+    {
+        if (!cells() || !view_ || view_->verticalHeader()->isHidden()) return {};
+        return cells()->rowHeaderCells();
+    }
+    int columnIndex() const override { return cells() ? cells()->columnIndex() : -1; }
+    int rowIndex() const override { return cells() ? cells()->rowIndex() : -1; }
+    int columnExtent() const override { return cells() ? cells()->columnExtent() : 0; }
+    int rowExtent() const override { return cells() ? cells()->rowExtent() : 0; }
+    QAccessibleInterface* table() const override { return cells() ? cells()->table() : nullptr; }
+
+private:
+    QAccessibleTableCellInterface* cells() const
+    {
+        QAccessibleInterface* cell = inner();
+        return cell ? cell->tableCellInterface() : nullptr;
+    }
+
+    QAccessible::Id innerid_;
+    QPointer<const QTableView> view_;
+};
+
+// The interface Qt gives one of the program's table views, without the headers the view does not
+// draw. Qt offers a row header before every row and a column header above every column whether
+// the view shows them or not, so a reader that walks a table whose row numbers are hidden meets
+// an empty "row header" before each row, and a cell names that header as its own. The children
+// here are counted as the view counts them when it tells a reader where the focus or the
+// selection went (readerchild). Everything else is Qt's own.
+class TableWithoutHiddenHeaders : public QtInterfaceWrapper, public QAccessibleTableInterface {
+public:
+    using QtInterfaceWrapper::QtInterfaceWrapper;
+    ~TableWithoutHiddenHeaders() override
+    {
+        if (!QCoreApplication::instance()) return;
+        for (QAccessible::Id id : std::as_const(cells_))
+            if (QAccessible::accessibleInterface(id)) QAccessible::deleteAccessibleInterface(id);
+    }
+
+    int childCount() const override
+    {
+        const Grid g = grid();
+        return g.qtcountsheaders ? (g.rows + g.columnheader) * (g.columns + g.rowheader)
+                                 : inner()->childCount();
+    }
+    QAccessibleInterface* child(int index) const override
+    {
+        const Grid g = grid();
+        if (!g.qtcountsheaders) return shown(inner()->child(index));
+        const int width = g.columns + g.rowheader;
+        if (index < 0 || width == 0 || index >= (g.rows + g.columnheader) * width) return nullptr;
+        const int row = index / width + (g.columnheader ? 0 : 1);
+        const int column = index % width + (g.rowheader ? 0 : 1);
+        return shown(inner()->child(row * (g.columns + 1) + column));
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        if (!child) return -1;
+        // Qt reads its own cells' insides here: it is handed those, never this file's.
+        if (const auto own = wrappers_.constFind(child); own != wrappers_.constEnd()) {
+            child = QAccessible::accessibleInterface(own.value());
+            if (!child) return -1;
+        }
+        const int index = inner()->indexOfChild(child);
+        const Grid g = grid();
+        if (index < 0 || !g.qtcountsheaders) return index;
+        const int row = index / (g.columns + 1) - (g.columnheader ? 0 : 1);
+        const int column = index % (g.columns + 1) - (g.rowheader ? 0 : 1);
+        if (row < 0 || column < 0) return -1;
+        return row * (g.columns + g.rowheader) + column;
+    }
+    QAccessibleInterface* childAt(int x, int y) const override
+    {
+        return shown(inner()->childAt(x, y));
+    }
+    QAccessibleInterface* focusChild() const override
+    {
+        return shown(QtInterfaceWrapper::focusChild());
+    }
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TableInterface && table())
+            return static_cast<QAccessibleTableInterface*>(this);
+        return QtInterfaceWrapper::interface_cast(type);
+    }
+
+    QAccessibleInterface* caption() const override { return table()->caption(); }
+    QAccessibleInterface* summary() const override { return table()->summary(); }
+    QAccessibleInterface* cellAt(int row, int column) const override
+    {
+        return shown(table()->cellAt(row, column));
+    }
+    int selectedCellCount() const override { return table()->selectedCellCount(); }
+    QList<QAccessibleInterface*> selectedCells() const override
+    {
+        QList<QAccessibleInterface*> cells = table()->selectedCells();
+        for (QAccessibleInterface*& cell : cells) cell = shown(cell);
+        return cells;
+    }
+    QString columnDescription(int column) const override
+    {
+        return table()->columnDescription(column);
+    }
+    QString rowDescription(int row) const override { return table()->rowDescription(row); }
+    int selectedColumnCount() const override { return table()->selectedColumnCount(); }
+    int selectedRowCount() const override { return table()->selectedRowCount(); }
+    int columnCount() const override { return table()->columnCount(); }
+    int rowCount() const override { return table()->rowCount(); }
+    QList<int> selectedColumns() const override { return table()->selectedColumns(); }
+    QList<int> selectedRows() const override { return table()->selectedRows(); }
+    bool isColumnSelected(int column) const override { return table()->isColumnSelected(column); }
+    bool isRowSelected(int row) const override { return table()->isRowSelected(row); }
+    bool selectRow(int row) override { return table()->selectRow(row); }
+    bool selectColumn(int column) override { return table()->selectColumn(column); }
+    bool unselectRow(int row) override { return table()->unselectRow(row); }
+    bool unselectColumn(int column) override { return table()->unselectColumn(column); }
+    void modelChange(QAccessibleTableModelChangeEvent* event) override
+    {
+        table()->modelChange(event);
+        // Qt drops the cells the change made stale; their stand-ins here go with them.
+        for (auto it = cells_.begin(); it != cells_.end();) {
+            if (QAccessible::accessibleInterface(it.key())) {
+                ++it;
+                continue;
+            }
+            if (QAccessibleInterface* gone = QAccessible::accessibleInterface(it.value())) {
+                wrappers_.remove(gone);
+                QAccessible::deleteAccessibleInterface(it.value());
+            }
+            it = cells_.erase(it);
+        }
+    }
+
+private:
+    struct Grid {
+        int rows = 0;
+        int columns = 0;
+        int rowheader = 0;    // 1 when the view draws its row headers
+        int columnheader = 0; // 1 when it draws its column headers
+        // Qt counts a row and a column of headers among the children, drawn or not.
+        bool qtcountsheaders = false;
+    };
+
+    const QTableView* view() const { return qobject_cast<const QTableView*>(object()); }
+    QAccessibleTableInterface* table() const { return inner()->tableInterface(); }
+
+    Grid grid() const
+    {
+        Grid g;
+        const QTableView* v = view();
+        const QAbstractItemModel* model = v ? v->model() : nullptr;
+        if (!model) return g;
+        g.rows = model->rowCount(v->rootIndex());
+        g.columns = model->columnCount(v->rootIndex());
+        g.rowheader = v->verticalHeader()->isHidden() ? 0 : 1;
+        g.columnheader = v->horizontalHeader()->isHidden() ? 0 : 1;
+        g.qtcountsheaders = inner()->childCount() == (g.rows + 1) * (g.columns + 1);
+        return g;
+    }
+
+    // The object a reader is given for one of Qt's children: a data cell through its stand-in,
+    // anything else (a header that is drawn, the corner button) as Qt made it.
+    QAccessibleInterface* shown(QAccessibleInterface* child) const
+    {
+        if (!child || !child->tableCellInterface()) return child;
+        const QAccessible::Role role = child->role();
+        if (role == QAccessible::RowHeader || role == QAccessible::ColumnHeader) return child;
+        const QAccessible::Id innerid = QAccessible::uniqueId(child);
+        if (const auto known = cells_.constFind(innerid); known != cells_.constEnd())
+            if (QAccessibleInterface* cell = QAccessible::accessibleInterface(known.value()))
+                return cell;
+        auto* cell = new CellWithoutHiddenHeaders(innerid, view());
+        cells_.insert(innerid, QAccessible::registerAccessibleInterface(cell));
+        wrappers_.insert(cell, innerid);
+        return cell;
+    }
+
+    // Qt's cell by the id of its stand-in here, and each stand-in by its cell's id.
+    mutable QHash<QAccessible::Id, QAccessible::Id> cells_;
+    mutable QHash<const QAccessibleInterface*, QAccessible::Id> wrappers_;
+};
+
 bool makinginner = false;
 
 // Qt's interface for the object, made while the factories of this file stand aside.
@@ -311,6 +575,18 @@ QAccessibleInterface* toolbuttoninterface(const QString& classname, QObject* obj
     if (makinginner || classname != QLatin1String("QToolButton") || !object) return nullptr;
     QAccessibleInterface* inner = qtinterface(object);
     return inner ? new MenuButtonActions(inner) : nullptr;
+}
+
+// The program's table views: a plain table view of Qt's names its focus by Qt's count, headers
+// included, and keeps Qt's interface.
+QAccessibleInterface* tableinterface(const QString& classname, QObject* object)
+{
+    if (makinginner || !object ||
+        (classname != QLatin1String(TableView::staticMetaObject.className()) &&
+         classname != QLatin1String(TableWidget::staticMetaObject.className())))
+        return nullptr;
+    QAccessibleInterface* inner = qtinterface(object);
+    return inner ? new TableWithoutHiddenHeaders(inner) : nullptr;
 }
 
 QString plainhint(const QString& hint)
@@ -495,6 +771,7 @@ void speakablewindows()
     QAccessible::installFactory(&windowinterface);
     QAccessible::installFactory(&textfieldinterface);
     QAccessible::installFactory(&toolbuttoninterface);
+    QAccessible::installFactory(&tableinterface);
     auto* watch = new WindowWatch(qApp);
     qApp->installEventFilter(watch);
     QObject::connect(qApp, &QApplication::focusChanged, watch,

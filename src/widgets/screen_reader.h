@@ -4,8 +4,8 @@
 // ("...", "X", "B", "⤒") would be heard as that symbol; a drop-down is heard by the value it
 // shows, and the text field inside an editable one, where the focus goes, has no name at all; a
 // scroll area that takes the focus is a stop with nothing to say; a window made of a plain
-// widget would be announced as a filler, not as a window that opened; and a tool bar's button
-// whose command has a menu would offer no way to open it.
+// widget would be announced as a filler, not as a window that opened; a tool bar's button whose
+// command has a menu would offer no way to open it; and a table would offer the headers it hides.
 
 #include <QString>
 
@@ -28,7 +28,10 @@ namespace hv::widgets {
 // - a single-line field or a spin box read by words or sentences answers at the start and the
 //   end of its text too (where Qt's own reading never returns);
 // - a tool button with a menu (its own or its command's) offers the action that opens the menu,
-//   first among its actions, and is said to have one.
+//   first among its actions, and is said to have one;
+// - a table made from the program's table views (table_views.h) offers only the headers it
+//   draws: no row header where the row numbers are hidden, no column header where the captions
+//   are, neither among its children nor as the header a cell names.
 // Called once the application object exists and before the first window is made; calling it
 // again does nothing.
 void speakablewindows();

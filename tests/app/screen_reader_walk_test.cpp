@@ -14,6 +14,7 @@
 
 #include "app/every_window.h"
 #include "app/main_window.h"
+#include "app/report_window.h"
 #include "app/session.h"
 #include "engine/result_codes.h"
 #include "setup/preview_window.h"
@@ -34,6 +35,7 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 #include <QTreeView>
 
@@ -104,12 +106,24 @@ bool encodingboxofboundaryeditor(const QObject* box)
     return false;
 }
 
-// What the walk heard a reader say: a tree's header (read though it is hidden) names its column
-// in Russian, never by the column's number; a round button is said to be a radio button and a
+// What the walk heard a reader say: a table offers only the headers it draws (a hidden row of
+// row numbers would be heard as a blank before each row); a tree's header (read though it is
+// hidden: Qt's tree counts it when it names the row that has the focus) names its column in
+// Russian, never by the column's number; a round button is said to be a radio button and a
 // square one a check box, so that what is said agrees with what is drawn.
 void expectsaid(const test::AccessibleWalk& walk)
 {
     for (const test::HeardHeader& header : walk.headers) {
+        if (auto* table = qobject_cast<QTableView*>(header.view)) {
+            const QHeaderView* drawn = header.role == QAccessible::RowHeader
+                                           ? table->verticalHeader()
+                                           : table->horizontalHeader();
+            EXPECT_FALSE(drawn->isHidden())
+                << nameof(table) << " offers a "
+                << (header.role == QAccessible::RowHeader ? "row" : "column")
+                << " header it does not draw: \"" << header.name.toStdString() << '"';
+            continue;
+        }
         auto* tree = qobject_cast<QTreeView*>(header.view);
         if (!tree || header.role != QAccessible::ColumnHeader) continue;
         EXPECT_TRUE(test::russianname(header.name))
@@ -151,7 +165,15 @@ std::vector<const char*> walkedwindows()
 class ScreenReaderWalk : public ::testing::TestWithParam<const char*>,
                          protected test::ProgramUnderTest {
 protected:
-    void SetUp() override { ASSERT_NO_FATAL_FAILURE(makeprogram()); }
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(makeprogram());
+        // The run report holds lines, so that its table has rows to read.
+        for (int i = 1; i <= 5; ++i)
+            session->engine().report().append(
+                QStringLiteral("http://site/%1{1}%2{2}UA{3}").arg(i).arg(i == 2 ? 1 : 0), 0);
+        ASSERT_TRUE(test::waituntil([this] { return form->report().model().rowCount() == 5; }));
+    }
     void TearDown() override { closeprogram(); }
 };
 

@@ -157,6 +157,7 @@ private:
                 if (!header) continue;
                 QAccessible::uniqueId(header);
                 readown(header);
+                readheader(header);
             }
     }
 

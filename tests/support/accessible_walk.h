@@ -39,7 +39,7 @@ struct AccessibleWalk {
     QSet<QObject*> reached;
     // What each of them is said to be.
     QHash<QObject*, QAccessible::Role> roles;
-    // The header cells read, those of a hidden header too.
+    // The header cells read, among a view's children or named by its cells.
     QList<HeardHeader> headers;
     // The walk stopped at its bound of objects.
     bool cut = false;

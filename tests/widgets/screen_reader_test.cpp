@@ -1,14 +1,16 @@
 // What a screen reader gets from the program's windows once they are set up for it: buttons
 // captioned by a symbol speak their hint, the field of an editable drop-down says what the
 // drop-down is, a scroll area is no Tab stop and still brings the focused control into view, a
-// window made of a plain widget is a window on the bus, and a tool button with a menu opens it
-// by the reader's action.
+// window made of a plain widget is a window on the bus, a tool button with a menu opens it by
+// the reader's action, and a table offers no header it does not draw.
 
 #include "widgets/screen_reader.h"
+#include "widgets/table_views.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -16,6 +18,9 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTableWidget>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -460,4 +465,124 @@ TEST(ScreenReader, TheFocusOfAWindowNotActiveReadsAsItsControl)
         EXPECT_EQ(a->focusChild(), a);
         EXPECT_EQ(QAccessible::queryAccessibleInterface(&window)->focusChild(), a);
     }
+}
+
+// A table whose row numbers or column captions are hidden offers a reader no header there: not
+// among its children, where a reader walking the table would meet a blank "row header" before
+// each row, nor as the header a cell names. The children it does offer are the cells a reader
+// reaches by the table's rows and columns, each one object whichever way it is reached, and the
+// place the view names a cell by when it tells a reader where the focus went is that cell's; a
+// header that is drawn is offered as before.
+TEST(ScreenReader, ATableOffersOnlyTheHeadersItDraws)
+{
+    widgets::speakablewindows();
+    QStandardItemModel model(3, 2);
+    model.setHorizontalHeaderLabels({QStringLiteral("адрес"), QStringLiteral("статус")});
+    model.setVerticalHeaderLabels({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")});
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 2; ++c)
+            model.setItem(r, c, new QStandardItem(QStringLiteral("%1:%2").arg(r).arg(c)));
+    const struct {
+        bool rowheaders;
+        bool columnheaders;
+    } cases[] = {{false, true}, {true, false}, {false, false}, {true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("row headers ") + (c.rowheaders ? "shown" : "hidden") +
+                     ", column headers " + (c.columnheaders ? "shown" : "hidden"));
+        widgets::TableView view;
+        view.setModel(&model);
+        view.verticalHeader()->setVisible(c.rowheaders);
+        view.horizontalHeader()->setVisible(c.columnheaders);
+        view.resize(400, 300);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        view.setCurrentIndex(model.index(2, 1));
+        view.selectionModel()->select(model.index(1, 0), QItemSelectionModel::ClearAndSelect);
+
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(&view);
+        ASSERT_TRUE(a && a->tableInterface());
+        QAccessibleTableInterface* table = a->tableInterface();
+        EXPECT_EQ(table->rowCount(), 3);
+        EXPECT_EQ(table->columnCount(), 2);
+
+        // The children, row by row as a reader walks them.
+        QStringList rowheaders;
+        QStringList columnheaders;
+        QList<QAccessibleInterface*> cells;
+        const int count = a->childCount();
+        for (int i = 0; i < count; ++i) {
+            QAccessibleInterface* child = a->child(i);
+            ASSERT_TRUE(child) << i;
+            EXPECT_EQ(a->indexOfChild(child), i);
+            EXPECT_EQ(child->parent(), a);
+            if (child->role() == QAccessible::RowHeader)
+                rowheaders << child->text(QAccessible::Name);
+            else if (child->role() == QAccessible::ColumnHeader)
+                columnheaders << child->text(QAccessible::Name);
+            else if (child->role() == QAccessible::Cell)
+                cells << child;
+        }
+        EXPECT_EQ(rowheaders, c.rowheaders ? QStringList({"1", "2", "3"}) : QStringList());
+        EXPECT_EQ(columnheaders,
+                  c.columnheaders ? QStringList({QStringLiteral("адрес"), QStringLiteral("статус")})
+                                  : QStringList());
+        EXPECT_EQ(count, (3 + c.columnheaders) * (2 + c.rowheaders));
+        EXPECT_EQ(a->child(count), nullptr);
+        ASSERT_EQ(cells.size(), 6);
+
+        for (int r = 0; r < 3; ++r)
+            for (int col = 0; col < 2; ++col) {
+                SCOPED_TRACE(std::to_string(r) + ", " + std::to_string(col));
+                QAccessibleInterface* cell = cells[r * 2 + col];
+                EXPECT_EQ(cell->text(QAccessible::Name), QStringLiteral("%1:%2").arg(r).arg(col));
+                // One object however it is reached: by its place, under the pointer.
+                EXPECT_EQ(table->cellAt(r, col), cell);
+                const QPoint middle = cell->rect().center();
+                EXPECT_EQ(a->childAt(middle.x(), middle.y()), cell);
+                QAccessibleTableCellInterface* place = cell->tableCellInterface();
+                ASSERT_TRUE(place);
+                EXPECT_EQ(place->rowIndex(), r);
+                EXPECT_EQ(place->columnIndex(), col);
+                EXPECT_EQ(place->table(), a);
+                EXPECT_EQ(a->child(widgets::readerchild(view, model.index(r, col))), cell);
+                const QList<QAccessibleInterface*> rowheader = place->rowHeaderCells();
+                const QList<QAccessibleInterface*> columnheader = place->columnHeaderCells();
+                ASSERT_EQ(rowheader.size(), c.rowheaders ? 1 : 0);
+                ASSERT_EQ(columnheader.size(), c.columnheaders ? 1 : 0);
+                if (c.rowheaders)
+                    EXPECT_EQ(rowheader[0]->text(QAccessible::Name), QString::number(r + 1));
+                if (c.columnheaders)
+                    EXPECT_EQ(columnheader[0]->text(QAccessible::Name),
+                              model.horizontalHeaderItem(col)->text());
+                // They come new from each call; the register frees them.
+                for (QAccessibleInterface* header : rowheader + columnheader)
+                    QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(header));
+            }
+        EXPECT_EQ(a->focusChild(), cells[5]);
+        EXPECT_EQ(table->selectedCells(), QList<QAccessibleInterface*>({cells[2]}));
+        EXPECT_TRUE(cells[2]->tableCellInterface()->isSelected());
+    }
+
+    // A header hidden after the table was read is gone from it from then on, and one shown
+    // again comes back.
+    widgets::TableWidget widget(2, 1);
+    widget.setItem(0, 0, new QTableWidgetItem(QStringLiteral("x")));
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(&widget);
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->childCount(), 3 * 2);
+    widget.verticalHeader()->hide();
+    EXPECT_EQ(a->childCount(), 3);
+    EXPECT_EQ(a->child(1)->text(QAccessible::Name), QStringLiteral("x"));
+    EXPECT_TRUE(a->child(1)->tableCellInterface()->rowHeaderCells().isEmpty());
+    widget.verticalHeader()->show();
+    EXPECT_EQ(a->child(2)->role(), QAccessible::RowHeader);
+
+    // A table view of Qt's own names its focus by Qt's count, its hidden headers included, and
+    // keeps Qt's interface, whose children agree with that count.
+    QTableView plain;
+    plain.setModel(&model);
+    plain.verticalHeader()->hide();
+    QAccessibleInterface* qt = QAccessible::queryAccessibleInterface(&plain);
+    EXPECT_EQ(qt->childCount(), 4 * 3);
+    EXPECT_EQ(qt->child(3)->role(), QAccessible::RowHeader);
 }
