@@ -11,6 +11,7 @@
 #include "project/settings_keys.h"
 #include "project/settings_list.h"
 #include "project/settings_store.h"
+#include "support/answer_gate.h"
 #include "support/fake_messages.h"
 #include "support/link_tools_world.h"
 #include "support/loopback_server.h"
@@ -26,7 +27,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileSystemModel>
 #include <QSet>
@@ -130,6 +130,8 @@ TEST_F(FileDownloaderWindow, DefaultsAndLocalisationOnShowing)
 
 TEST_F(FileDownloaderWindow, ThirtyFilesTenThreadsRenamingOn)
 {
+    // The answers wait at the server until every worker has its file, five of them image.jpg.
+    test::AnswerGate gate;
     QStringList lines;
     QList<QByteArray> bodies;
     for (int i = 0; i < 30; ++i) {
@@ -138,7 +140,7 @@ TEST_F(FileDownloaderWindow, ThirtyFilesTenThreadsRenamingOn)
         const QString path = i % 2 ? QStringLiteral("/d%1/image.jpg").arg(i)
                                    : QStringLiteral("/d%1/other%1.png").arg(i);
         Route r = Route::text(body, "image/jpeg");
-        r.delayms = 40;
+        r.before = gate.hook();
         server.route(path.toUtf8(), r);
         lines << server.url(path);
         bodies << body;
@@ -150,6 +152,11 @@ TEST_F(FileDownloaderWindow, ThirtyFilesTenThreadsRenamingOn)
     QTest::mouseClick(ui.Button1, Qt::LeftButton);
     EXPECT_FALSE(ui.Button1->isEnabled());
     EXPECT_EQ(engine.runningworkers(), 10);
+    ASSERT_TRUE(test::waituntil([&] { return gate.held() == 10; }));
+    EXPECT_EQ(engine.runningworkers(), 10);
+    EXPECT_FALSE(ui.Button1->isEnabled());
+    EXPECT_TRUE(ui.Button5->isEnabled());
+    gate.open();
     ASSERT_TRUE(waitend());
 
     QStringList expected{QStringLiteral("image.jpg")};
@@ -188,26 +195,34 @@ TEST_F(FileDownloaderWindow, ACyrillicFileNameIsFetchedAtTheAddressTyped)
 
 TEST_F(FileDownloaderWindow, PauseKeepsTheRestAndTheNextStartContinues)
 {
-    QStringList lines;
-    for (int i = 0; i < 16; ++i) {
-        const QString path = QStringLiteral("/p/%1.bin").arg(i);
-        Route r = Route::text("body " + QByteArray::number(i), "application/octet-stream");
-        r.delayms = 600;
-        server.route(path.toUtf8(), r);
-        lines << server.url(path);
-    }
+    // Three files are answered; the next one each of the two workers asks for waits at the
+    // server until the pause has cut it short.
+    auto gate = std::make_unique<test::AnswerGate>(3);
+    const auto routeall = [&](const test::AnswerGate& g) {
+        QStringList lines;
+        for (int i = 0; i < 16; ++i) {
+            const QString path = QStringLiteral("/p/%1.bin").arg(i);
+            Route r = Route::text("body " + QByteArray::number(i), "application/octet-stream");
+            r.before = g.hook();
+            server.route(path.toUtf8(), r);
+            lines << server.url(path);
+        }
+        return lines;
+    };
+    const QStringList lines = routeall(*gate);
     engine.queue().append(lines);
     ui.Edit1->setText(save());
     ui.Edit2->setText(QStringLiteral("2"));
     QTest::mouseClick(ui.Button1, Qt::LeftButton);
-    ASSERT_TRUE(test::waituntil([&] { return server.requests().size() >= 2; }));
+    // Both workers wait, so each has saved the files it was answered before.
+    ASSERT_TRUE(test::waituntil([&] { return gate->held() == 2; }));
     QTest::mouseClick(ui.Button5, Qt::LeftButton);
     ASSERT_TRUE(waitend());
-    // How many files the two workers saved before the pause reached them depends on the
-    // machine's load; what matters is that the downloads under way were cut short and stayed
-    // listed, in the list's order, with the lines not taken.
+    EXPECT_EQ(gate->letgo(), 0);
+    // The downloads under way were cut short and stayed listed, in the list's order, with the
+    // lines not taken.
     const int left = ui.ListBox1->model()->rowCount();
-    EXPECT_GT(left, 0);
+    EXPECT_EQ(left, 13);
     EXPECT_EQ(form.statustext(), QStringLiteral(" элементов к загрузке: %1").arg(left));
     EXPECT_EQ(filesbelow(save()).size(), 16 - left);
     QStringList notsaved;
@@ -216,11 +231,15 @@ TEST_F(FileDownloaderWindow, PauseKeepsTheRestAndTheNextStartContinues)
     EXPECT_EQ(engine.queue().lines(), notsaved);
     EXPECT_EQ(engine.queue().model().items(), notsaved);
 
+    // Started again, every answer waits until the ten workers are counted.
+    gate = std::make_unique<test::AnswerGate>();
+    routeall(*gate);
     ui.Edit2->setText(QStringLiteral("25")); // falls back to 10
     QTest::mouseClick(ui.Button1, Qt::LeftButton);
-    if (left >= 10) {
-        EXPECT_EQ(engine.runningworkers(), 10);
-    }
+    EXPECT_EQ(engine.runningworkers(), 10);
+    ASSERT_TRUE(test::waituntil([&] { return gate->held() == 10; }));
+    EXPECT_EQ(engine.runningworkers(), 10);
+    gate->open();
     ASSERT_TRUE(waitend());
     EXPECT_EQ(filesbelow(save()).size(), 16);
     EXPECT_EQ(ui.ListBox1->model()->rowCount(), 0);
@@ -317,7 +336,7 @@ TEST_F(FileDownloaderWindow, FolderTreeChoosesTheSaveFolderAndHidesOnLeaving)
     EXPECT_FALSE(tree.isVisible());
     QTest::mouseClick(ui.Button2, Qt::LeftButton);
     ASSERT_TRUE(tree.isVisible());
-    EXPECT_TRUE(test::waituntil([&] { return tree.hasFocus(); }, 2000));
+    EXPECT_TRUE(test::waituntil([&] { return tree.hasFocus(); }));
     // The whole file system, open at the home folder.
     EXPECT_EQ(tree.filesystem()->rootPath(), QDir::rootPath());
     EXPECT_EQ(tree.folderpath(tree.currentIndex()), QDir::homePath());
@@ -366,13 +385,21 @@ TEST_F(FileDownloaderWindow, OpenFolderCreatesItOrSaysItCannot)
 
 TEST_F(FileDownloaderWindow, EscClosesTheWindowWhileDownloadsGoOn)
 {
-    engine.queue().append(urlsof(server, routedelayed(server, QStringLiteral("/e/%1.bin"), 4,
-                                                      "application/octet-stream", 200)));
+    // The answers wait at the server until the window has gone.
+    test::AnswerGate gate;
+    for (int i = 0; i < 4; ++i) {
+        const QString path = QStringLiteral("/e/%1.bin").arg(i);
+        Route r = Route::text("x", "application/octet-stream");
+        r.before = gate.hook();
+        server.route(path.toUtf8(), r);
+        engine.queue().append({server.url(path)});
+    }
     ui.Edit1->setText(save());
     QTest::mouseClick(ui.Button1, Qt::LeftButton);
     QTest::keyClick(&form, Qt::Key_Escape);
     EXPECT_FALSE(form.isVisible());
     EXPECT_TRUE(engine.busy());
+    gate.open();
     ASSERT_TRUE(waitend());
     EXPECT_EQ(filesbelow(save()).size(), 4);
 }
@@ -380,24 +407,33 @@ TEST_F(FileDownloaderWindow, EscClosesTheWindowWhileDownloadsGoOn)
 TEST_F(FileDownloaderWindow, FiveHundredFilesWithStartsAndStops)
 {
     QStringList lines;
-    for (int i = 0; i < 500; ++i) {
-        const QString path = QStringLiteral("/m/%1/pic.jpg").arg(i);
-        server.route(path.toUtf8(), Route::text("pic " + QByteArray::number(i), "image/jpeg"));
-        lines << server.url(path);
-    }
+    for (int i = 0; i < 500; ++i) lines << server.url(QStringLiteral("/m/%1/pic.jpg").arg(i));
     engine.queue().append(lines);
     ui.Edit1->setText(save());
-    // Start, let some go, pause; again until the list is empty.
+    // Start, let forty go, pause; again until the list is empty. Each round the site answers
+    // forty pictures and holds the next one each worker asks for, so the pause finds ten
+    // downloads under way however fast the machine is.
     int rounds = 0;
     while (engine.queue().count() > 0 && rounds < 200) {
         ++rounds;
         const int before = engine.queue().count();
+        const qsizetype saved = filesbelow(save()).size();
+        test::AnswerGate gate(40);
+        for (int i = 0; i < 500; ++i) {
+            Route r = Route::text("pic " + QByteArray::number(i), "image/jpeg");
+            r.before = gate.hook();
+            server.route(QStringLiteral("/m/%1/pic.jpg").arg(i).toUtf8(), r);
+        }
         QTest::mouseClick(ui.Button1, Qt::LeftButton);
-        test::waituntil([&] { return engine.queue().count() <= before - 40 || !engine.busy(); });
+        ASSERT_TRUE(test::waituntil([&] {
+            return before <= 40 ? !engine.busy() : gate.held() == std::min(10, before - 40);
+        }));
         QTest::mouseClick(ui.Button5, Qt::LeftButton);
         ASSERT_TRUE(waitend());
+        EXPECT_EQ(engine.queue().count(), std::max(0, before - 40)) << rounds;
+        EXPECT_EQ(filesbelow(save()).size(), saved + std::min(40, before)) << rounds;
     }
-    EXPECT_GT(rounds, 3);
+    EXPECT_EQ(rounds, 13);
     ASSERT_TRUE(test::waituntil([&] { return ui.ListBox1->model()->rowCount() == 0; }));
     const QStringList files = filesbelow(save());
     ASSERT_EQ(files.size(), 500);
@@ -590,8 +626,8 @@ TEST_F(ImageSearchWindow, CancelAbortsTheRequestAndContinueDownloadsWhatWasColle
     server.route("/a.jpg", Route::text("jpeg", "image/jpeg"));
     page({QStringLiteral("/a.jpg")});
     queries(QStringLiteral("first\nsecond"));
-    // The first page is in; "отмена" during the pause after it.
-    searchwith([&] { return searches().size() == 1; },
+    // The first page is in (its download has returned); "отмена" during the pause after it.
+    searchwith([&] { return searches().size() == 1 && tools.host.downloads().active() == 0; },
                [&] {
                    EXPECT_EQ(ui->Button3->text(), QStringLiteral("отмена"));
                    EXPECT_TRUE(ui->Button3->isVisible());
@@ -611,30 +647,40 @@ TEST_F(ImageSearchWindow, CancelAbortsTheRequestAndContinueDownloadsWhatWasColle
     EXPECT_EQ(searches().size(), 1);
     EXPECT_EQ(filesbelow(save()), QStringList{QStringLiteral("first/image-1.jpg")});
 
-    // A slow result page is cut short by "отмена".
+    // A result page that waits at the server is cut short by "отмена": the search ends while
+    // the answer is still held.
+    test::AnswerGate slowpage;
     Route slow = Route::text("<html>");
-    slow.delayms = 10000;
+    slow.before = slowpage.hook();
     server.route("/images", slow);
-    QElapsedTimer t;
-    searchwith([&] { return searches().size() == 2; },
-               [&] {
-                   t.start();
-                   QTest::mouseClick(ui->Button3, Qt::LeftButton);
-               });
+    searchwith([&] { return slowpage.held() == 1; },
+               [&] { QTest::mouseClick(ui->Button3, Qt::LeftButton); });
+    EXPECT_EQ(slowpage.letgo(), 0) << "the search waited for the answer";
     ASSERT_TRUE(waitidle());
-    EXPECT_LT(t.elapsed(), 3000);
     EXPECT_EQ(searches().size(), 2);
 }
 
 TEST_F(ImageSearchWindow, PauseDuringDownloadsKeepsTheStartButtonOffUntilTheLastWorker)
 {
-    page(routedelayed(server, QStringLiteral("/s%1.jpg"), 25, "image/jpeg", 600));
+    // Five pictures are answered; the next one each worker asks for waits at the server until
+    // the pause has cut it short.
+    test::AnswerGate gate(5);
+    QStringList pictures;
+    for (int i = 0; i < 25; ++i) {
+        const QString path = QStringLiteral("/s%1.jpg").arg(i);
+        Route r = Route::text("x", "image/jpeg");
+        r.before = gate.hook();
+        server.route(path.toUtf8(), r);
+        pictures << path;
+    }
+    page(pictures);
     ui->CheckBox3->setChecked(false);
     ui->SpinEdit1->setValue(25);
     queries(QStringLiteral("slow"));
     QTest::mouseClick(ui->Button1, Qt::LeftButton);
-    // Every worker has its picture.
-    ASSERT_TRUE(test::waituntil([&] { return engine.queue().count() <= 15; }));
+    // Every worker waits for its picture, so each has saved the ones it was answered before.
+    ASSERT_TRUE(test::waituntil([&] { return gate.held() == 10; }));
+    EXPECT_EQ(engine.queue().count(), 10);
     EXPECT_EQ(ui->Button3->text(), QStringLiteral("приостановить"));
     EXPECT_FALSE(ui->Button1->isEnabled());
     QTest::mouseClick(ui->Button3, Qt::LeftButton);
@@ -646,10 +692,11 @@ TEST_F(ImageSearchWindow, PauseDuringDownloadsKeepsTheStartButtonOffUntilTheLast
     }));
     EXPECT_FALSE(early);
     EXPECT_EQ(ui->Button1->text(), QStringLiteral("начать парсинг"));
-    // The entries not handed out stay, and every one handed out was saved (a loaded machine may
-    // let a worker take a second picture before the pause reaches it).
+    EXPECT_EQ(gate.letgo(), 0);
+    // The entries not handed out stay, the ones cut short are listed again, and every one
+    // answered was saved.
     const int left = engine.queue().count();
-    EXPECT_GT(left, 0);
+    EXPECT_EQ(left, 20);
     EXPECT_EQ(filesbelow(save()).size(), 25 - left);
 }
 

@@ -4,13 +4,13 @@
 
 #include "links/file_downloader.h"
 #include "links/image_search_parser.h"
+#include "support/answer_gate.h"
 #include "support/loopback_server.h"
 #include "support/temp_dir.h"
 #include "support/test_support.h"
 #include "support/wait_until.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
@@ -82,6 +82,9 @@ TEST(MassDownloadThreads, ThreadCountFieldFallsBackToTen)
 
 TEST_F(MassDownloadTest, ThirtyFilesWithRepeatedNamesAllArriveUnderNumberedNames)
 {
+    // The answers wait at the server until all ten workers have their file: four of them named
+    // image.jpg, on their way at once.
+    test::AnswerGate gate;
     QStringList lines;
     QMap<QString, QByteArray> served;
     for (int i = 0; i < 30; ++i) {
@@ -89,7 +92,7 @@ TEST_F(MassDownloadTest, ThirtyFilesWithRepeatedNamesAllArriveUnderNumberedNames
             i % 3 == 0 ? QStringLiteral("image.jpg") : QStringLiteral("f%1.bin").arg(i);
         const QString path = QStringLiteral("/d%1/").arg(i) + name;
         Route r = Route::text(body(i), "image/jpeg");
-        r.delayms = 30;
+        r.before = gate.hook();
         server.route(path.toUtf8(), r);
         lines << server.url(path);
         served[path] = body(i);
@@ -99,6 +102,18 @@ TEST_F(MassDownloadTest, ThirtyFilesWithRepeatedNamesAllArriveUnderNumberedNames
     QObject::connect(&engine, &MassDownloadEngine::finished, [&] { ++ended; });
     EXPECT_EQ(engine.start(options()), 10);
     EXPECT_TRUE(engine.busy());
+    ASSERT_TRUE(test::waituntil([&] { return gate.held() == 10; }));
+    EXPECT_TRUE(engine.busy());
+    // The names handed out against the paths being written, none of which is on the disk yet.
+    QStringList reserved = engine.reservedpaths();
+    reserved.sort();
+    QStringList first{QStringLiteral("image.jpg"), QStringLiteral("1_image.jpg"),
+                      QStringLiteral("2_image.jpg"), QStringLiteral("3_image.jpg")};
+    for (const int i : {1, 2, 4, 5, 7, 8}) first << QStringLiteral("f%1.bin").arg(i);
+    for (QString& name : first) name.prepend(save());
+    first.sort();
+    EXPECT_EQ(reserved, first);
+    gate.open();
     ASSERT_TRUE(finish());
     ASSERT_TRUE(test::waituntil([&] { return ended == 1; }));
 
@@ -124,15 +139,20 @@ TEST_F(MassDownloadTest, ThirtyFilesWithRepeatedNamesAllArriveUnderNumberedNames
 
 TEST_F(MassDownloadTest, PauseLeavesTheLinesNotDownloadedAndTheNextStartGoesOn)
 {
+    // Three files are answered; the next one each worker asks for waits at the server until the
+    // pause has cut it short.
+    test::AnswerGate gate(3);
     const QStringList lines =
-        routebodies(QStringLiteral("/p/%1.bin"), 12, [](Route& r) { r.delayms = 150; });
+        routebodies(QStringLiteral("/p/%1.bin"), 12, [&gate](Route& r) { r.before = gate.hook(); });
     engine.queue().append(lines);
     ASSERT_EQ(engine.start(options(2)), 2);
-    ASSERT_TRUE(test::waituntil([&] { return engine.queue().count() <= 10; }));
+    // Both workers wait, so each has saved the files it was answered before.
+    ASSERT_TRUE(test::waituntil([&] { return gate.held() == 2; }));
     engine.pause();
     ASSERT_TRUE(finish());
+    EXPECT_EQ(gate.letgo(), 0);
     const int left = engine.queue().count();
-    EXPECT_GE(left, 10);
+    EXPECT_EQ(left, 9);
     // What arrived whole left the list; the downloads the pause cut short are listed again.
     EXPECT_EQ(filesbelow(save()).size(), 12 - left);
     // The remaining lines are the ones not downloaded, in the list's order.
@@ -141,6 +161,7 @@ TEST_F(MassDownloadTest, PauseLeavesTheLinesNotDownloadedAndTheNextStartGoesOn)
         if (!QFile::exists(save() + QStringLiteral("%1.bin").arg(i))) notdownloaded << lines.at(i);
     EXPECT_EQ(engine.queue().lines(), notdownloaded);
 
+    gate.open();
     ASSERT_EQ(engine.start(options(4)), 4);
     ASSERT_TRUE(finish());
     EXPECT_EQ(filesbelow(save()).size(), 12);
@@ -198,10 +219,14 @@ TEST_F(MassDownloadTest, MirroredFoldersFollowTheAddressLevels)
 
 TEST_F(MassDownloadTest, RenamingOffTwoSlowDownloadsOfOneNameNeverMix)
 {
-    // Two answers of the same length trickle in at the same time into one path.
+    // Two answers of the same length trickle in at the same time into one path: each stops half
+    // way until both have come that far.
+    test::AnswerGate halfway;
     const QByteArray a(400, 'A'), b(400, 'B');
     Route ra = Route::text(a, "image/jpeg"), rb = Route::text(b, "image/jpeg");
     ra.dripms = rb.dripms = 1;
+    ra.dripafter = rb.dripafter = 200;
+    ra.midway = rb.midway = halfway.hook();
     server.route("/a/image.jpg", ra);
     server.route("/b/image.jpg", rb);
     server.route("/c/missing.jpg", Route{404, "not here", "text/plain", {}});
@@ -209,6 +234,8 @@ TEST_F(MassDownloadTest, RenamingOffTwoSlowDownloadsOfOneNameNeverMix)
                            server.url(QStringLiteral("/b/image.jpg")),
                            server.url(QStringLiteral("/c/missing.jpg"))});
     ASSERT_EQ(engine.start(options(3, false)), 3);
+    ASSERT_TRUE(test::waituntil([&] { return halfway.held() == 2; }));
+    halfway.open();
     ASSERT_TRUE(finish());
     EXPECT_EQ(filesbelow(save()), QStringList{QStringLiteral("image.jpg")});
     const QByteArray got = readfile(save() + QStringLiteral("image.jpg"));
@@ -383,21 +410,31 @@ TEST_F(MassDownloadTest, BothDownloadToolsFetchTheAddressAsTheUserGaveIt)
     EXPECT_EQ(filesbelow(pictures).size(), count);
 }
 
+// Answers that stop after their first kilobyte until the gate lets them go: a download that
+// ends while its answer is held did not wait for it.
+Route stalled(test::AnswerGate& gate)
+{
+    Route r = Route::text(QByteArray(5000, 'z'), "application/octet-stream");
+    r.dripafter = 1000;
+    r.midway = gate.hook();
+    return r;
+}
+
 TEST_F(MassDownloadTest, AbortEndsTenSlowDownloadsWithoutPartialFiles)
 {
+    test::AnswerGate gate;
     QStringList lines;
     for (int i = 0; i < 10; ++i) {
         const QString path = QStringLiteral("/slow/%1.bin").arg(i);
-        Route r = Route::text(QByteArray(5000, 'z'), "application/octet-stream");
-        r.dripms = 5; // 25 seconds each
-        server.route(path.toUtf8(), r);
+        server.route(path.toUtf8(), stalled(gate));
         lines << server.url(path);
     }
     engine.queue().append(lines);
     ASSERT_EQ(engine.start(options()), 10);
-    ASSERT_TRUE(test::waituntil([&] { return server.requests().size() == 10; }));
+    ASSERT_TRUE(test::waituntil([&] { return gate.held() == 10; }));
     engine.abort();
-    EXPECT_TRUE(engine.wait(5000));
+    EXPECT_TRUE(engine.wait(15000));
+    EXPECT_EQ(gate.letgo(), 0) << "a download waited for its answer";
     EXPECT_FALSE(engine.busy());
     EXPECT_TRUE(filesbelow(save()).isEmpty()) << filesbelow(save()).join(u' ').toStdString();
 }
@@ -406,19 +443,16 @@ TEST(MassDownloadEnd, DestroyingTheEngineJoinsItsWorkers)
 {
     test::TempDir home;
     LoopbackServer server;
-    Route r = Route::text(QByteArray(5000, 'z'), "application/octet-stream");
-    r.dripms = 5;
-    server.route("/slow.bin", r);
+    test::AnswerGate gate;
+    server.route("/slow.bin", stalled(gate));
     auto engine = std::make_unique<MassDownloadEngine>(home.path());
     QStringList lines;
     for (int i = 0; i < 10; ++i) lines << server.url(QStringLiteral("/slow.bin"));
     engine->queue().append(lines);
     engine->start(MassDownloadOptions{home.path(), 10, true, false});
-    ASSERT_TRUE(test::waituntil([&] { return server.requests().size() == 10; }));
-    QElapsedTimer t;
-    t.start();
+    ASSERT_TRUE(test::waituntil([&] { return gate.held() == 10; }));
     engine.reset();
-    EXPECT_LT(t.elapsed(), 5000);
+    EXPECT_EQ(gate.letgo(), 0) << "the engine waited for the answers";
     EXPECT_TRUE(QDir(home.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 

@@ -4,6 +4,7 @@
 #include "documents/workbench_project.h"
 #include "links/image_search_parser.h"
 #include "net/macros/image_search_macro.h"
+#include "support/answer_gate.h"
 #include "support/loopback_server.h"
 #include "support/temp_dir.h"
 #include "support/test_support.h"
@@ -228,17 +229,28 @@ TEST_F(ImageDownloadTest, WithoutTheBoxNothingReachesTheProject)
 
 TEST_F(ImageDownloadTest, PauseKeepsTheEntriesNotDownloaded)
 {
-    const QStringList entries = test::urlsof(
-        server, test::routedelayed(server, QStringLiteral("/s%1.jpg"), 30, "image/jpeg", 200));
+    // Five pictures are answered; the next one each worker asks for waits at the server until
+    // the pause has cut it short.
+    test::AnswerGate gate(5);
+    QStringList entries;
+    for (int i = 0; i < 30; ++i) {
+        const QString path = QStringLiteral("/s%1.jpg").arg(i);
+        Route r = Route::text("x", "image/jpeg");
+        r.before = gate.hook();
+        server.route(path.toUtf8(), r);
+        entries << server.url(path);
+    }
     engine.queue().append(entries);
-    ASSERT_GT(engine.start({save(), false}), 0);
-    ASSERT_TRUE(test::waituntil([&] { return engine.queue().count() <= 20; }));
+    ASSERT_EQ(engine.start({save(), false}), ImageDownloadEngine::workercount);
+    // Every worker waits, so each has saved the pictures it was answered before.
+    ASSERT_TRUE(test::waituntil([&] { return gate.held() == ImageDownloadEngine::workercount; }));
     engine.pause();
     ASSERT_TRUE(engine.wait(20000));
+    EXPECT_EQ(gate.letgo(), 0);
     // The pictures under way when the pause came were cut short and are listed again; only
     // what arrived whole left the list.
     const int left = engine.queue().count();
-    EXPECT_GE(left, 20);
+    EXPECT_EQ(left, 25);
     EXPECT_EQ(filesbelow(save()).size(), 30 - left);
     // The k-th entry handed out went to image-(k+1).jpg; the rest stand in their order.
     QStringList expected;

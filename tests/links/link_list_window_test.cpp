@@ -180,13 +180,14 @@ TEST_F(LinkListWindowTest, FilterStoppedInTheProgressWindowThenUndone)
     for (int i = 0; i < 100; ++i) entries << QStringLiteral("http://www.a.test/%1").arg(i);
     links().setitems(entries);
 
-    // The pass is held after its tenth entry until the stop button has been pressed.
+    // The pass is held after its tenth entry until the stop button has been pressed (twenty
+    // seconds at most, so that a stop never seen fails the test instead of hanging it).
     std::atomic_bool tenth{false};
     std::atomic_bool& stop = form->functionwindows().progress_stop_flag;
     tools().setpassobserver([&](qint64 done) {
         if (done != 10) return;
         tenth = true;
-        for (int i = 0; i < 5000 && !stop; ++i)
+        for (int i = 0; i < 20000 && !stop; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     });
     clicklistmenu("N48");

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 
 using namespace hv;
 using hv::test::LoopbackServer;
@@ -81,15 +82,19 @@ void routechain(LoopbackServer& server, int n, int delayms = 0)
     }
 }
 
-// A page /fan.html linking to /f0.html ... /f{n-1}.html, each a leaf.
-void routefan(LoopbackServer& server, int n, int delayms)
+// A page /fan.html linking to /f0.html ... /f{n-1}.html, each a leaf; `fanbefore` and
+// `leafbefore` run before their answers (an AnswerGate's hook).
+void routefan(LoopbackServer& server, int n, const std::function<void()>& leafbefore,
+              const std::function<void()>& fanbefore)
 {
     QByteArray body;
     for (int i = 0; i < n; ++i) body += "<a href=\"/f" + QByteArray::number(i) + ".html\">x</a>";
-    server.route("/fan.html", Route::text(body));
+    Route fan = Route::text(body);
+    fan.before = fanbefore;
+    server.route("/fan.html", fan);
     for (int i = 0; i < n; ++i) {
         Route r = Route::text("<p>leaf</p>");
-        r.delayms = delayms;
+        r.before = leafbefore;
         server.route("/f" + QByteArray::number(i) + ".html", r);
     }
 }
@@ -191,27 +196,26 @@ TEST_F(ScanTest, SixtyPagesWithCyclesPicturesAndStrangers)
 
 TEST_F(ScanTest, ThreadLimitHoldsWhileWorkersGrowFromOne)
 {
-    const int delay = 300;
-    routefan(server, 40, delay);
+    // The fan page waits at the server, so the first worker is alone; then every leaf waits, so
+    // the workers the fan's links started stand still at the limit, however fast the machine.
+    test::AnswerGate fan, leaves;
+    routefan(server, 40, leaves.hook(), fan.hook());
     engine->start(site(QStringLiteral("/fan.html")), 10, {});
     EXPECT_EQ(engine->threadcount(), 1);
+    ASSERT_TRUE(waituntil([&] { return fan.held() == 1; }));
+    EXPECT_EQ(engine->threadcount(), 1);
+    fan.open();
+    // Ten leaves asked for at once, and no worker more than that (none can end while the queue
+    // holds thirty leaves).
+    ASSERT_TRUE(waituntil([&] { return leaves.held() >= 10; }));
+    EXPECT_EQ(engine->threadcount(), 10);
+    EXPECT_EQ(leaves.held(), 10);
+    EXPECT_EQ(engine->activeworkers(), 10);
+    EXPECT_EQ(engine->queuecount(), 30);
+    leaves.open();
     ASSERT_TRUE(waitend());
     EXPECT_EQ(engine->loadedcount(), 41);
-    // The leaves answer `delay` ms after they arrive: their overlap is what the server saw (a
-    // few ms allowed for the clock's whole milliseconds).
-    QList<qint64> at;
-    for (const auto& r : server.requests())
-        if (r.target != "/fan.html") at << r.receivedms;
-    std::sort(at.begin(), at.end());
-    int most = 0;
-    for (qsizetype i = 0; i < at.size(); ++i) {
-        int open = 0;
-        for (qsizetype j = 0; j <= i; ++j)
-            if (at[j] + delay - 5 > at[i]) ++open;
-        most = std::max(most, open);
-    }
-    EXPECT_LE(most, 10);
-    EXPECT_GT(most, 1);
+    EXPECT_EQ(server.requests().size(), 41);
     EXPECT_LE(maxthreadsseen, 10);
 }
 
@@ -230,13 +234,19 @@ TEST_F(ScanTest, ThePauseSpacesThePages)
 
 TEST_F(ScanTest, PauseThenContinueEndsWithTheSameFoundLinks)
 {
-    routefan(server, 30, 20);
+    // The fan page and five leaves are answered; the next leaf each worker asks for waits at the
+    // server until the pause has cut it short.
+    test::AnswerGate gate(6);
+    routefan(server, 30, gate.hook(), gate.hook());
 
     engine->start(site(QStringLiteral("/fan.html")), 3, {});
-    ASSERT_TRUE(waituntil([&] { return engine->loadedcount() >= 5; }));
+    ASSERT_TRUE(waituntil([&] { return engine->loadedcount() == 6 && gate.held() == 3; }));
     engine->pause();
     ASSERT_TRUE(waitend());
-    EXPECT_GT(engine->queuecount(), 0);
+    EXPECT_EQ(engine->loadedcount(), 6);
+    EXPECT_EQ(engine->queuecount(), 25);
+    EXPECT_TRUE(engine->failed().isEmpty());
+    gate.open();
 
     engine->start(QString(), 3, {});
     ASSERT_TRUE(waitend());
@@ -252,18 +262,30 @@ TEST_F(ScanTest, PauseThenContinueEndsWithTheSameFoundLinks)
 
 TEST_F(ScanTest, AStartWhilePausedWorkersFinishWaitsForThem)
 {
-    routefan(server, 12, 400);
+    // The fan page is answered and every leaf waits at the server: the four workers are all
+    // under way when the pause comes, and none of their leaves comes in.
+    test::AnswerGate gate(1);
+    routefan(server, 12, gate.hook(), gate.hook());
+    int starts = 0;
+    QObject::connect(engine.get(), &links::ScanEngine::started, [&] { ++starts; });
     engine->start(site(QStringLiteral("/fan.html")), 4, {});
-    ASSERT_TRUE(waituntil([&] { return engine->threadcount() >= 2; }));
+    ASSERT_TRUE(waituntil([&] { return gate.held() == 4; }));
     engine->pause();
     engine->start(QString(), 4, {}); // pressed before the paused workers ended
+    EXPECT_TRUE(engine->running());
     int most = 0;
     QObject::connect(engine.get(), &links::ScanEngine::countschanged, engine.get(),
                      [&] { most = std::max(most, engine->threadcount()); });
+    // The waiting start begins once the last paused worker has ended, with their leaves cut
+    // short and queued again.
+    ASSERT_TRUE(waituntil([&] { return starts == 1; }));
+    EXPECT_EQ(gate.letgo(), 0);
+    gate.open();
     ASSERT_TRUE(waitend());
     EXPECT_LE(most, 4);
     EXPECT_EQ(engine->queuecount(), 0);
     EXPECT_EQ(engine->foundcount(), 12);
+    EXPECT_TRUE(engine->failed().isEmpty());
 }
 
 // Pages that drip a byte a second: no time-out ever fires while they come. The pause cuts
@@ -548,13 +570,15 @@ TEST_F(ScanTest, DeleteAndApplyFiltersReplaceQueueAndSeenTogether)
 
 TEST_F(ScanTest, ClosingMidScanJoinsEveryWorkerAtOnce)
 {
-    routefan(server, 60, 20000);
+    // Every leaf waits at the server: a worker that waited for its page would keep the close
+    // until the gate lets the answers go.
+    test::AnswerGate gate(1);
+    routefan(server, 60, gate.hook(), gate.hook());
     engine->start(site(QStringLiteral("/fan.html")), 20, {});
-    ASSERT_TRUE(waituntil([&] { return engine->threadcount() >= 20; }));
-    QElapsedTimer clock;
-    clock.start();
+    ASSERT_TRUE(waituntil([&] { return gate.held() == 20; }));
     engine->stopandjoin();
-    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_EQ(gate.letgo(), 0) << "a worker waited for its answer";
+    EXPECT_EQ(gate.held(), 20);
     EXPECT_FALSE(engine->running());
     engine.reset();
 }
@@ -606,7 +630,10 @@ TEST_F(ScanTest, ADeadAndALiveProxyTakeTurnsRequestByRequest)
 TEST_F(ScanTest, FiftyWorkersWhileTheListsAreChangedUnderThem)
 {
     const int n = 2000;
-    test::routetreesite(server, n);
+    // The site answers thirty pages, then 200 more for each round of changes: however fast the
+    // machine, the scan cannot outrun the changes and goes on under them.
+    test::AnswerGate paced(30);
+    test::routetreesite(server, n, paced.hook());
     engine->setbackupinterval(200);
     engine->start(site(QStringLiteral("/p0.html")), 50, {});
     // The changes begin once the queue has grown; the deletes never take its first lines, so
@@ -616,6 +643,7 @@ TEST_F(ScanTest, FiftyWorkersWhileTheListsAreChangedUnderThem)
     QElapsedTimer clock;
     clock.start();
     while (engine->running() && engine->loadedcount() < n && clock.elapsed() < 60000) {
+        paced.allow(200);
         switch (round++ % 6) {
         case 0:
             engine->deletequeuerows({5, 9});
@@ -640,6 +668,7 @@ TEST_F(ScanTest, FiftyWorkersWhileTheListsAreChangedUnderThem)
         QThread::msleep(5);
     }
     EXPECT_GE(maxthreadsseen, 2);
+    EXPECT_GE(round, 6) << "the scan ended before each change was made under it";
     engine->pause();
     ASSERT_TRUE(waitend());
     EXPECT_LE(maxthreadsseen, 50);

@@ -3,16 +3,13 @@
 // "&quot;" around an href, pictures, a ".JPG?x=1" link, mailto links, links to another host and
 // one to «http://example.test/?u=» followed by the site's host.
 
+#include "support/answer_gate.h"
 #include "support/loopback_server.h"
 
 #include <QSet>
 #include <QString>
 
-#include <chrono>
-#include <condition_variable>
 #include <functional>
-#include <memory>
-#include <mutex>
 
 namespace hv::test {
 
@@ -50,59 +47,20 @@ inline QSet<QString> routescansite(LoopbackServer& server, int n)
 }
 
 // Routes `n` pages at /p<i>.html: each links home, to its parent and to its ten children, a
-// tree with cycles in which every page can be reached from /p0.html.
-inline void routetreesite(LoopbackServer& server, int n)
+// tree with cycles in which every page can be reached from /p0.html. `before` runs before each
+// answer (an AnswerGate's hook).
+inline void routetreesite(LoopbackServer& server, int n, const std::function<void()>& before = {})
 {
     for (int i = 0; i < n; ++i) {
         QByteArray body = "<a href=\"/p0.html\">home</a>";
         body += "<a href=\"/p" + QByteArray::number(i / 10) + ".html\">up</a>";
         for (int c = 10 * i + 1; c <= 10 * i + 10 && c < n; ++c)
             body += "<a href=\"/p" + QByteArray::number(c) + ".html\">down</a>";
-        server.route("/p" + QByteArray::number(i) + ".html", Route::text(body));
+        Route r = Route::text(body);
+        r.before = before;
+        server.route("/p" + QByteArray::number(i) + ".html", r);
     }
 }
-
-// Answers a site's first `limit` requests and holds every later one (the server's thread waits,
-// for 20 seconds at most) until it is opened: a crawl stands still at that moment, however
-// loaded the machine is, until the test has paused or killed it. Opened when it goes; make it
-// after the server, so that it goes first and the server's threads are free to end.
-class AnswerGate {
-public:
-    explicit AnswerGate(int limit) : state_(std::make_shared<State>()) { state_->limit = limit; }
-    ~AnswerGate() { open(); }
-    AnswerGate(const AnswerGate&) = delete;
-    AnswerGate& operator=(const AnswerGate&) = delete;
-
-    // For Route::before.
-    std::function<void()> hook() const
-    {
-        return [state = state_] {
-            std::unique_lock lock(state->mutex);
-            if (state->answered >= state->limit)
-                state->opened.wait_for(lock, std::chrono::seconds(20),
-                                       [&] { return state->isopen; });
-            ++state->answered;
-        };
-    }
-    void open()
-    {
-        {
-            std::lock_guard lock(state_->mutex);
-            state_->isopen = true;
-        }
-        state_->opened.notify_all();
-    }
-
-private:
-    struct State {
-        std::mutex mutex;
-        std::condition_variable opened;
-        int limit = 0;
-        int answered = 0;
-        bool isopen = false;
-    };
-    std::shared_ptr<State> state_;
-};
 
 // Routes `n` pages at /t<i>.html in a tree: page i links to its children 3i+1 to 3i+3 (each
 // linked from nowhere else) and to a picture /pics/t<i>.jpg of its own, so that each page's

@@ -36,6 +36,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <signal.h>
 
 using namespace hv;
@@ -87,12 +89,16 @@ struct Scanner : test::LinkToolsWorld {
     QStringList queueview() const { return store.list(u"TForm48.ListBox2")->items(); }
 };
 
-void routechain(LoopbackServer& server, int n)
+// A chain of pages /c<i>.html, each linking to the next and to a leaf /s<i>.html that is not
+// there (404); `before` runs before each page's answer (an AnswerGate's hook).
+void routechain(LoopbackServer& server, int n, const std::function<void()>& before = {})
 {
     for (int i = 0; i < n; ++i) {
         QByteArray body = "<a href=\"/s" + QByteArray::number(i) + ".html\">s</a>";
         if (i + 1 < n) body += "<a href=\"/c" + QByteArray::number(i + 1) + ".html\">next</a>";
-        server.route("/c" + QByteArray::number(i) + ".html", Route::text(body));
+        Route r = Route::text(body);
+        r.before = before;
+        server.route("/c" + QByteArray::number(i) + ".html", r);
     }
 }
 
@@ -292,16 +298,18 @@ TEST(ScannerWindow, PausedScanDoesNotHandOver)
 {
     Scanner s;
     LoopbackServer server;
-    routechain(server, 30);
+    // Two pages are answered; the third waits at the server until the pause has cut it short.
+    test::AnswerGate gate(2);
+    routechain(server, 30, gate.hook());
     s.store.setflag(u"TForm48.CheckBox3", true);
     s.store.settext(u"TForm48.Edit1", server.url(QStringLiteral("/c0.html")));
-    s.store.settext(u"TForm48.Edit5", QStringLiteral("50"));
     s.window->Button1Click();
-    ASSERT_TRUE(waituntil([&] { return s.engine.loadedcount() >= 2; }));
+    ASSERT_TRUE(waituntil([&] { return s.engine.loadedcount() == 2 && gate.held() == 1; }));
     QTest::mouseClick(s.window->pausebutton(), Qt::LeftButton);
     ASSERT_TRUE(s.waitidle());
     EXPECT_EQ(s.host.startclicks, 0);
-    EXPECT_GT(s.engine.queuecount(), 0);
+    EXPECT_EQ(s.engine.loadedcount(), 2);
+    EXPECT_TRUE(s.engine.queue().contains(server.url(QStringLiteral("/c2.html"))));
 }
 
 // "приостановить" during pages that drip a byte a second: the thread label and the start
@@ -409,15 +417,14 @@ TEST(ScannerWindow, TheNoticeStandsForLinksThatStayInTheEngine)
 TEST(ScannerWindow, LiveSettingsReachTheRunningScan)
 {
     Scanner s;
-    // The second page answers once the settings are typed: the third, which links to the
-    // excluded one, cannot come before.
+    // The second page answers once all the settings below are typed: the third, which links to
+    // the excluded one, cannot come before, nor can a depth typed on the way judge its link.
     test::HeldAnswers typing;
     LoopbackServer server;
     for (int i = 0; i < 6; ++i) {
         QByteArray body;
         if (i + 1 < 6) body = "<a href=\"/c" + QByteArray::number(i + 1) + ".html\">next</a>";
         Route r = Route::text(body);
-        r.delayms = 150;
         if (i == 1) r.before = typing.hook();
         server.route("/c" + QByteArray::number(i) + ".html", r);
     }
@@ -435,7 +442,6 @@ TEST(ScannerWindow, LiveSettingsReachTheRunningScan)
     auto* memo1 = s.window->findChild<QPlainTextEdit*>(QStringLiteral("Memo1"));
     memo1->setPlainText(QStringLiteral("/c3.html"));
     QTest::mouseClick(s.window->findChild<QCheckBox*>(QStringLiteral("CheckBox6")), Qt::LeftButton);
-    typing.release();
     links::ScanSettings running = s.engine.settings();
     EXPECT_TRUE(running.exclude);
     EXPECT_EQ(running.exclusions, QStringList{QStringLiteral("/c3.html")});
@@ -464,6 +470,8 @@ TEST(ScannerWindow, LiveSettingsReachTheRunningScan)
     }
     s.window->backupinterval()->setValue(7);
     EXPECT_EQ(s.engine.backupinterval(), 7);
+    EXPECT_TRUE(s.engine.running());
+    typing.release();
 
     ASSERT_TRUE(s.waitidle());
     QStringList asked;
@@ -512,7 +520,10 @@ TEST(ScannerWindow, FiftyWorkersWhileTheWindowChangesTheLists)
     Scanner s;
     LoopbackServer server;
     const int n = 2000;
-    test::routetreesite(server, n);
+    // The site answers thirty pages, then 200 more for each round of changes: however fast the
+    // machine, the scan cannot outrun the window's changes and goes on under them.
+    test::AnswerGate paced(30);
+    test::routetreesite(server, n, paced.hook());
     s.store.settext(u"TForm48.Edit1", server.url(QStringLiteral("/p0.html")));
     s.store.settext(u"TForm48.Edit2", QStringLiteral("50"));
     s.window->backupinterval()->setValue(150);
@@ -526,6 +537,7 @@ TEST(ScannerWindow, FiftyWorkersWhileTheWindowChangesTheLists)
     QElapsedTimer clock;
     clock.start();
     while (s.engine.running() && s.engine.loadedcount() < n && clock.elapsed() < 60000) {
+        paced.allow(200);
         switch (round++ % 5) {
         case 0: {
             queue->clearSelection();
@@ -550,6 +562,7 @@ TEST(ScannerWindow, FiftyWorkersWhileTheWindowChangesTheLists)
         }
         QTest::qWait(5);
     }
+    EXPECT_GE(round, 5) << "the scan ended before each change was made under it";
     EXPECT_TRUE(s.messages.texts(QStringLiteral("error")).isEmpty());
     QTest::mouseClick(s.button("Button6"), Qt::LeftButton);
     ASSERT_TRUE(s.waitidle());
@@ -644,7 +657,7 @@ TEST(ScannerWindow, SpeedPanelAndResumeAfterThePause)
     s.window->show();
     s.window->Button1Click();
     const QRegularExpression speed(QStringLiteral("^ \\d+,\\d\\d документов в секунду$"));
-    ASSERT_TRUE(waituntil([&] { return !s.window->statuspanel(3).isEmpty(); }, 3000));
+    ASSERT_TRUE(waituntil([&] { return !s.window->statuspanel(3).isEmpty(); }));
     EXPECT_TRUE(speed.match(s.window->statuspanel(3)).hasMatch())
         << s.window->statuspanel(3).toStdString();
 

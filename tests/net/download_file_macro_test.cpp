@@ -3,12 +3,11 @@
 #include "network_macro_support.h"
 #include "support/fake_disk.h"
 #include "support/temp_dir.h"
+#include "support/wait_until.h"
 
 #include <QDir>
 
-#include <chrono>
 #include <future>
-#include <thread>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -377,8 +376,7 @@ TEST_F(DownloadFile, TheFileGetsItsNameOnlyUnderTheRunLock)
         return expanddownloadfilemacro(macro(server.url("/a.pdf")), options(), r, services);
     });
     // The download itself does not wait for the lock.
-    for (int i = 0; i < 500 && server.requests().isEmpty(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(hv::test::waituntil([&] { return !server.requests().isEmpty(); }));
     ASSERT_EQ(server.requests().size(), 1);
     EXPECT_FALSE(dir.exists(QStringLiteral("files/file.pdf")));
     lock.unlock();

@@ -1,5 +1,6 @@
 #include "net/cookie_store.h"
 #include "net/http_client.h"
+#include "support/answer_gate.h"
 #include "support/loopback_server.h"
 #include "support/temp_dir.h"
 #include "support/test_support.h"
@@ -451,8 +452,10 @@ TEST_F(HttpClient, PostsABodyAndFormLines)
 
 TEST_F(HttpClient, TimeOutsEndSlowAnswers)
 {
+    // The slow answer waits at the server until the test is over: only the time-out can end it.
+    test::AnswerGate held;
     Route slow = Route::text("late");
-    slow.delayms = 5000;
+    slow.before = held.hook();
     server.route("/slow", slow);
     Route drip = Route::text(QByteArray(200, 'x'));
     drip.dripms = 20; // never quiet for a whole read time-out, yet six seconds in all
@@ -477,28 +480,29 @@ TEST_F(HttpClient, TimeOutsEndSlowAnswers)
         EXPECT_GE(took, 0.9) << c.path.toStdString();
         EXPECT_LT(took, 3.0) << c.path.toStdString();
     }
+    EXPECT_EQ(held.letgo(), 0);
 }
 
 TEST_F(HttpClient, StopFlagAbortsATransferAtOnce)
 {
+    // The answer waits at the server until the test lets it go: a request that comes back
+    // before that did not wait for it.
+    test::AnswerGate held;
     Route slow = Route::text("late");
-    slow.delayms = 5000;
+    slow.before = held.hook();
     server.route("/slow", slow);
     std::atomic<bool> stop{false};
     HttpRequest r = get(QStringLiteral("/slow"));
     r.stop = &stop;
     std::thread stopper([&] {
-        while (server.requests().isEmpty())
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        while (held.held() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         stop = true;
     });
-    const auto start = Clock::now();
     const HttpResponse a = httprequest(r);
-    const double took = secondssince(start);
     stopper.join();
     EXPECT_FALSE(a.ok);
     EXPECT_TRUE(a.stopped);
-    EXPECT_LT(took, 1.0);
+    EXPECT_EQ(held.letgo(), 0) << "the request waited for the answer";
 
     // A flag already set sends nothing.
     const auto before = server.requests().size();

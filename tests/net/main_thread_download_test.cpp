@@ -2,11 +2,11 @@
 // download in both of its styles, and closing the program aborts the download.
 
 #include "net/main_thread_download.h"
+#include "support/answer_gate.h"
 #include "support/loopback_server.h"
 #include "support/test_support.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTimer>
 
 #include <atomic>
@@ -42,9 +42,12 @@ TEST(MainThreadDownload, ProgressTexts)
 
 namespace {
 
+// What the caller saw during a download: the panel texts, and (for the server's threads) how
+// many there were and how many ticks of its timer it handled.
 struct Seen {
     QStringList texts;
-    int ticks = 0;
+    std::atomic<int> shown{0};
+    std::atomic<int> ticks{0};
 };
 
 HttpResponse fetch(MainThreadDownloads& downloads, const QString& url, DownloadStyle style,
@@ -56,21 +59,36 @@ HttpResponse fetch(MainThreadDownloads& downloads, const QString& url, DownloadS
     timer.start();
     HttpRequest request;
     request.url = url;
-    return downloads.download(request, style,
-                              [&seen](const QString& text) { seen.texts.append(text); });
+    return downloads.download(request, style, [&seen](const QString& text) {
+        seen.texts.append(text);
+        ++seen.shown;
+    });
 }
 
 } // namespace
 
 TEST(MainThreadDownload, DrippedPageInBothStyles)
 {
+    // Half of the page goes at once; the rest drips once the caller has shown the progress so
+    // far and handled six ticks of its timer meanwhile, however the machine's load spaces them
+    // (twenty seconds at most: a caller that handles no events fails the test).
+    std::atomic<Seen*> caller{nullptr};
     test::LoopbackServer server;
     test::Route dripped = test::Route::text(QByteArray(100, 'x'));
     dripped.dripms = 2;
+    dripped.dripafter = 50;
+    dripped.midway = [&caller] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const Seen* seen = caller.load();
+        while (seen && (seen->shown < 1 || seen->ticks < 6) &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
     server.route("/page", dripped);
     MainThreadDownloads downloads;
 
     Seen first;
+    caller = &first;
     const HttpResponse r =
         fetch(downloads, server.url(QStringLiteral("/page")), DownloadStyle::first, first);
     EXPECT_TRUE(r.ok) << r.error.toStdString();
@@ -89,10 +107,12 @@ TEST(MainThreadDownload, DrippedPageInBothStyles)
     EXPECT_EQ(last, 99);
     EXPECT_EQ(first.texts.last(), QString());
     // The caller's window kept handling its events.
-    EXPECT_GT(first.ticks, 5);
+    EXPECT_GT(first.ticks.load(), 5);
 
     Seen second;
+    caller = &second;
     fetch(downloads, server.url(QStringLiteral("/page")), DownloadStyle::second, second);
+    caller = nullptr;
     ASSERT_FALSE(second.texts.isEmpty());
     EXPECT_TRUE(second.texts.first().startsWith(u(u"загрузка документа ")));
     EXPECT_EQ(second.texts.last(), u(u"загрузка документа 99%"));
@@ -120,11 +140,12 @@ TEST(MainThreadDownload, WithoutOrPastItsLength)
 
 namespace {
 
-// "/slow" answers only after 20 s: a wait for it ends early or not at all.
-void routeslowpage(test::LoopbackServer& server)
+// "/slow" answers only when the gate lets it go (after 20 s at the latest): a wait for it ends
+// early or not at all.
+void routeslowpage(test::LoopbackServer& server, const test::AnswerGate& gate)
 {
     test::Route slow = test::Route::text("late");
-    slow.delayms = 20000;
+    slow.before = gate.hook();
     server.route("/slow", slow);
 }
 
@@ -133,25 +154,24 @@ void routeslowpage(test::LoopbackServer& server)
 TEST(MainThreadDownload, AbortEndsTheWait)
 {
     test::LoopbackServer server;
-    routeslowpage(server);
+    test::AnswerGate held;
+    routeslowpage(server, held);
     MainThreadDownloads downloads;
-    // The abort comes while the wait is for the answer: once the server has the request.
+    // The abort comes while the wait is for the answer: once the server holds it.
     QTimer watch;
     watch.setInterval(5);
     QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (server.requests().isEmpty()) return;
+        if (held.held() == 0) return;
         watch.stop();
         downloads.abortall();
     });
     watch.start();
-    QElapsedTimer clock;
-    clock.start();
     Seen seen;
     const HttpResponse r =
         fetch(downloads, server.url(QStringLiteral("/slow")), DownloadStyle::first, seen);
     EXPECT_FALSE(r.ok);
     EXPECT_TRUE(r.stopped);
-    EXPECT_LT(clock.elapsed(), 3000);
+    EXPECT_EQ(held.letgo(), 0) << "the wait lasted until the answer";
     EXPECT_EQ(downloads.active(), 0);
 }
 
@@ -160,7 +180,8 @@ TEST(MainThreadDownload, AQuitDuringTheWaitStillEndsIt)
     // The program's last window closed during a download: the application quits, after which
     // every event loop returns at once; the wait must still take the aborted answer and end.
     test::LoopbackServer server;
-    routeslowpage(server);
+    test::AnswerGate held;
+    routeslowpage(server, held);
     MainThreadDownloads downloads;
     std::atomic<bool> finished{false};
     std::thread watchdog([&finished] {

@@ -2,6 +2,7 @@
 // that answer the wrong page or nothing at all.
 
 #include "net/proxy_checker.h"
+#include "support/answer_gate.h"
 #include "support/loopback_server.h"
 #include "support/test_support.h"
 #include "support/tinyproxy_runner.h"
@@ -139,9 +140,11 @@ TEST_F(ProxyCheck, LinesThatNameNoServerAreSkippedAndPortZeroNeverGoesOutDirectl
 
 TEST_F(ProxyCheck, ASilentServerFailsAfterTheReadTimeOut)
 {
+    // Its answer waits until the test is over: only the time-out can end the check.
     LoopbackServer silent;
+    test::AnswerGate held;
     Route late = Route::text(marker);
-    late.delayms = 5000;
+    late.before = held.hook();
     silent.route("/check", late);
     options.proxytimeoutms = 300;
 
@@ -152,32 +155,37 @@ TEST_F(ProxyCheck, ASilentServerFailsAfterTheReadTimeOut)
     ASSERT_TRUE(waitfor([&] { return seen.finished == 1; }, 4000));
     EXPECT_LT(Clock::now() - started, std::chrono::milliseconds(2500));
     EXPECT_EQ(seen.events, QStringList{"progress 1/1"});
+    EXPECT_EQ(held.letgo(), 0);
 }
 
 TEST_F(ProxyCheck, TenThreadsStartThoseWithoutALineEndAndASecondStartIsRefused)
 {
+    // The slow server's answer waits until the test lets it go, and no read time-out comes
+    // first: only the stop can end the check.
+    options.proxytimeoutms = 60000;
     LoopbackServer slow;
+    test::AnswerGate held;
     Route late = Route::text(marker);
-    late.delayms = 5000;
+    late.before = held.hook();
     slow.route("/check", late);
 
     ProxyChecker checker;
     Observer seen(checker);
     ASSERT_EQ(checker.start({line(slow.port())}, options), ProxyChecker::threadcount);
-    EXPECT_TRUE(waitfor([&] { return checker.runningthreads() == 1; }, 1000));
+    EXPECT_TRUE(waitfor([&] { return checker.runningthreads() == 1; }, 15000));
     EXPECT_TRUE(checker.busy());
 
     // Refused while the slow check runs; the running check keeps its list.
     EXPECT_EQ(checker.start({line(page.port())}, options), 0);
     EXPECT_EQ(checker.runningthreads(), 1);
 
-    // A stop cuts the request short and reports nothing for it.
-    const auto stopped = Clock::now();
+    // A stop cuts the request short (its answer still held) and reports nothing for it.
+    ASSERT_TRUE(waitfor([&] { return held.held() == 1; }, 15000));
     checker.stop();
-    EXPECT_TRUE(checker.wait(3000));
-    EXPECT_LT(Clock::now() - stopped, std::chrono::milliseconds(2500));
+    EXPECT_TRUE(checker.wait(15000));
+    EXPECT_EQ(held.letgo(), 0) << "the check waited for the answer";
     EXPECT_FALSE(checker.busy());
-    ASSERT_TRUE(waitfor([&] { return seen.finished == 1; }, 1000));
+    ASSERT_TRUE(waitfor([&] { return seen.finished == 1; }, 15000));
     EXPECT_TRUE(seen.events.isEmpty());
 
     // Once the last thread has ended a new check starts, with a fresh list.
@@ -191,9 +199,12 @@ TEST_F(ProxyCheck, TenThreadsStartThoseWithoutALineEndAndASecondStartIsRefused)
 
 TEST_F(ProxyCheck, ACheckerGoingAwayMidCheckStopsItsThreadsAndHearsNothingMore)
 {
+    // The answers wait at the server until the test lets them go: the ten checks run until the
+    // checker goes.
     LoopbackServer slow;
+    test::AnswerGate held;
     Route late = Route::text(marker);
-    late.delayms = 5000;
+    late.before = held.hook();
     slow.route("/check", late);
 
     int heard = 0;
@@ -204,8 +215,9 @@ TEST_F(ProxyCheck, ACheckerGoingAwayMidCheckStopsItsThreadsAndHearsNothingMore)
         QStringList many;
         for (int i = 0; i < 15; ++i) many << line(slow.port());
         checker->start(many, options);
-        EXPECT_TRUE(waitfor([&] { return slow.requests().size() == 10; }, 2000));
+        EXPECT_TRUE(waitfor([&] { return held.held() == 10; }, 15000));
     }
+    EXPECT_EQ(held.letgo(), 0) << "the checker waited for the answers";
     QCoreApplication::processEvents();
     EXPECT_EQ(heard, 0);
     EXPECT_EQ(slow.settledrequests().size(), 10);

@@ -1,6 +1,7 @@
 #include "net/macros/network_macros.h"
 #include "net/macros/script_post_macros.h"
 #include "network_macro_support.h"
+#include "support/answer_gate.h"
 #include "text/core/codec1251.h"
 #include "text/core/text_core.h"
 
@@ -103,8 +104,10 @@ TEST_F(ScriptPost, LinesBecomeFormFieldsAndOneLineModeJoinsThem)
 TEST_F(ScriptPost, AFailedRequestGivesTheEmptyText)
 {
     const QString dead = deadaddress(QStringLiteral("/s"));
+    // The slow answer waits at the server until the test is over: only the time-out ends it.
+    hv::test::AnswerGate held;
     Route slow = Route::text("late");
-    slow.delayms = 3000;
+    slow.before = held.hook();
     server.route("/slow", slow);
     Route broken = Route::text("Internal error page");
     broken.status = 500;
