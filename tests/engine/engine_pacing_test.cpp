@@ -1,5 +1,7 @@
-// The request pause, measured where it matters: at the server. It runs alone (RUN_SERIAL), so
-// that other tests' load does not move the requests.
+// The request pause, measured where it matters: at the server. Only what holds however loaded
+// the machine is asserted: a request arrives no sooner than its pauses allow (none can arrive
+// before it was sent, however late a busy machine delivers it), and the first request of a run
+// is not paused at all.
 
 #include "engine_fixture.h"
 #include "support/loopback_server.h"
@@ -22,24 +24,33 @@ qint64 steadynowms()
 
 TEST_F(EngineTest, RequestPauseSpacesRequests)
 {
-    // The engine spaces the moments it sends requests; the server sees them arrive a little
-    // later, by however long a loaded machine takes to deliver each. So the bounds are wide:
-    // the sum of the pauses is exact (no request can arrive before it was sent), each gap may
-    // shrink by a delivery delay, and the unpaused first request has most of a pause to spare.
+    constexpr int pausems = 1200;
     LoopbackServer server;
     setlinks(servepages(server, 3));
     store.settext(QStringLiteral("TForm1.Edit35"), QStringLiteral("2"));
-    store.settext(QStringLiteral("TForm1.Edit13"), QStringLiteral("1200"));
+    store.settext(QStringLiteral("TForm1.Edit13"), QString::number(pausems));
     const qint64 started = steadynowms();
     ASSERT_TRUE(runtoend());
     QList<qint64> times;
     for (const ReceivedRequest& r : server.requests()) times << r.receivedms;
     std::sort(times.begin(), times.end());
     ASSERT_EQ(times.size(), 3);
-    EXPECT_GE(times[2] - started, 2 * 1200 - 10);
-    // The first request is not paused.
-    EXPECT_LT(times[0] - started, 900);
-    for (int i = 1; i < times.size(); ++i) EXPECT_GE(times[i] - times[i - 1], 800) << i;
+    // Each request goes at the earliest a pause after the one before it, whichever worker
+    // sends it: the k-th no sooner than k pauses after the start.
+    for (int k = 1; k < times.size(); ++k) EXPECT_GE(times[k] - started, k * pausems - 10) << k;
+
+    // The first request is not paused: it arrives while the second waits out a pause far
+    // longer than the test may take (the stop ends that wait).
+    store.settext(QStringLiteral("TForm1.Edit13"), QStringLiteral("3600000"));
+    setlinks(servepages(server, 3));
+    const qsizetype earlier = server.requests().size();
+    const int before = host.ends();
+    ASSERT_TRUE(engine->websnew());
+    ASSERT_TRUE(waituntil([&] { return server.requests().size() == earlier + 1; }, 20000));
+    engine->stop();
+    ASSERT_TRUE(waitforend(before));
+    EXPECT_EQ(server.settledrequests().size(), earlier + 1);
+    EXPECT_EQ(engine->report().lines().size(), 1);
 }
 
 } // namespace hv::test

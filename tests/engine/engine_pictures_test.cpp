@@ -11,12 +11,12 @@
 #include "text/core/codec1251.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMap>
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -227,36 +227,64 @@ TEST_F(PictureTest, PreviewStoppedDuringPicturesEndsAtOnce)
     EXPECT_FALSE(host.steps.contains(QStringLiteral("загрузка изображений 2/2")));
 }
 
-// A run stopped while a page's 10,000 pictures are fetched ends at once; the item goes back to
-// the list unreported, no document refers to pictures that were never written, and the
-// pictures it had saved are gone with it.
+// A run stopped while a page's 10,000 pictures are fetched ends at once, whether the stop finds
+// a picture on its way (its answer held until the run has ended) or comes as one has arrived:
+// no later picture is asked for, the item goes back to the list unreported, no document refers
+// to pictures that were never written, and the pictures it had saved are gone with it.
 TEST_F(PictureTest, StopDuringManyPicturesEndsTheRunWithTheItemBackInTheList)
 {
-    LoopbackServer server;
-    QByteArray page;
-    for (int i = 1; i <= 10000; ++i) {
-        const QByteArray path = "/img/" + QByteArray::number(i) + ".png";
-        server.route(path, picture("p" + QByteArray::number(i)));
-        page += "<img src=\"" + path + "\">\n";
+    constexpr int stoppedat = 21; // the picture during which the stop comes
+    for (const bool onitsway : {true, false}) {
+        SCOPED_TRACE(onitsway ? "a picture on its way" : "a picture arrived");
+        QDir(out(QString())).removeRecursively();
+        std::atomic<bool> answered{false};
+        std::atomic<bool>* stop = nullptr;
+        LoopbackServer server;
+        HeldAnswers held;
+        HeldAnswers known; // let go once the run's stop flag is known
+        QByteArray page;
+        for (int i = 1; i <= 10000; ++i) {
+            const QByteArray path = "/img/" + QByteArray::number(i) + ".png";
+            Route route = picture("p" + QByteArray::number(i));
+            if (i == stoppedat && onitsway) {
+                route.before = [&answered, hook = held.hook()] {
+                    hook();
+                    answered = true;
+                };
+            }
+            if (i == stoppedat && !onitsway) {
+                route.before = [&stop, wait = known.hook()] {
+                    wait();
+                    *stop = true;
+                };
+            }
+            server.route(path, route);
+            page += "<img src=\"" + path + "\">\n";
+        }
+        server.route("/p", Route::text(page));
+        const QStringList list{server.url(QStringLiteral("/p"))};
+        setlinks(list);
+        const int before = host.ends();
+        ASSERT_TRUE(engine->websnew());
+        // Without a picture on its way, the server stops the run itself as the answer goes.
+        stop = &engine->currentrun()->context.run_stop_flag;
+        known.release();
+        if (onitsway) {
+            ASSERT_TRUE(waituntil([&] { return server.requests().size() == 1 + stoppedat; }));
+            engine->stop();
+        }
+        // Well within the hold: the stop itself ends the transfer.
+        ASSERT_TRUE(waitforend(before, 10000));
+        EXPECT_FALSE(answered.load());
+        held.release();
+        settle();
+        EXPECT_TRUE(engine->report().lines().isEmpty());
+        EXPECT_EQ(links(), list);
+        EXPECT_EQ(server.settledrequests().size(), 1 + stoppedat);
+        // No document was written, so nothing refers to a missing picture; nor is any picture
+        // of the page left, whole or in part.
+        EXPECT_EQ(filesbelow(out(QString())), QStringList());
     }
-    server.route("/p", Route::text(page));
-    const QStringList list{server.url(QStringLiteral("/p"))};
-    setlinks(list);
-    const int before = host.ends();
-    ASSERT_TRUE(engine->websnew());
-    ASSERT_TRUE(waituntil([&] { return server.requests().size() > 20; }));
-    engine->stop();
-    QElapsedTimer stopping;
-    stopping.start();
-    ASSERT_TRUE(waitforend(before));
-    EXPECT_LT(stopping.elapsed(), 1000);
-    settle();
-    EXPECT_TRUE(engine->report().lines().isEmpty());
-    EXPECT_EQ(links(), list);
-    EXPECT_LT(server.requests().size(), 10000);
-    // No document was written, so nothing refers to a missing picture; nor is any picture of
-    // the page left, whole or in part.
-    EXPECT_EQ(filesbelow(out(QString())), QStringList());
 }
 
 // How the document refers to its pictures: by the folder name, by the file name alone, or by

@@ -551,16 +551,20 @@ TEST_F(EngineTest, LoadedLinkGoesOnALineOfItsOwn)
 TEST_F(EngineTest, StopEndsTheRunAfterTheItemInProgress)
 {
     LoopbackServer server;
+    // The third page is held until the run has ended: the stop comes while it is on its way.
+    HeldAnswers third;
     const QStringList list = servepages(server, 8);
-    Route slow = Route::text("x");
-    slow.delayms = 5000;
-    server.route("/p3", slow);
+    Route held = Route::text("x");
+    held.before = third.hook();
+    server.route("/p3", held);
     setlinks(list);
     const int before = host.ends();
     ASSERT_TRUE(engine->websnew());
     ASSERT_TRUE(waituntil([&] { return server.requests().size() == 3; }));
     engine->stop();
-    ASSERT_TRUE(waitforend(before));
+    // Well within the hold: the stop itself ends the transfer.
+    ASSERT_TRUE(waitforend(before, 10000));
+    third.release();
     settle();
 
     EXPECT_EQ(server.settledrequests().size(), 3);
@@ -589,8 +593,10 @@ TEST_F(EngineTest, StoppedTransferIsNeitherBannedNorReplacedByTheFallback)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         LoopbackServer server;
+        // Held until the run has ended: the stop comes while the page is on its way.
+        HeldAnswers held;
         Route slow = Route::text("x");
-        slow.delayms = 5000;
+        slow.before = held.hook();
         server.route("/slow", slow);
         server.route("/next", Route::text("y"));
         store.setflag(QStringLiteral("TForm1.CheckBox94"), c.ban);
@@ -604,7 +610,8 @@ TEST_F(EngineTest, StoppedTransferIsNeitherBannedNorReplacedByTheFallback)
         ASSERT_TRUE(engine->websnew());
         ASSERT_TRUE(waituntil([&] { return server.requests().size() == 1; }));
         engine->stop();
-        ASSERT_TRUE(waitforend(before));
+        ASSERT_TRUE(waitforend(before, 10000));
+        held.release();
         settle();
 
         ASSERT_FALSE(host.finished.empty());
@@ -713,15 +720,19 @@ TEST_F(EngineTest, BanPutsTheLinkBackWithItsParameterAndEndsTheRun)
 TEST_F(EngineTest, NewRunIsRefusedWhileOneIsGoingOn)
 {
     LoopbackServer server;
+    // The run's page is held until the second start has been refused.
+    HeldAnswers held;
     Route slow = Route::text("x");
-    slow.delayms = 300;
+    slow.before = held.hook();
     server.route("/slow", slow);
     setlinks({server.url(QStringLiteral("/slow"))});
     const int before = host.ends();
     ASSERT_TRUE(engine->websnew());
+    ASSERT_TRUE(waituntil([&] { return server.requests().size() == 1; }));
     EXPECT_FALSE(engine->websnew());
     EXPECT_EQ(messages->texts(QStringLiteral("message")),
               QStringList{QStringLiteral("Пожалуйста, дождитесь завершения предыдущей операции.")});
+    held.release();
     ASSERT_TRUE(waitforend(before));
     settle();
     EXPECT_EQ(host.ends(), before + 1);
@@ -732,8 +743,10 @@ TEST_F(EngineTest, NewRunIsRefusedWhileOneIsGoingOn)
 TEST_F(EngineTest, RefusedStartKeepsTheRunningRunsUserAgentTurn)
 {
     LoopbackServer server;
+    // The first page is held until the second start has been refused.
+    HeldAnswers held;
     Route slow = Route::text("x");
-    slow.delayms = 300;
+    slow.before = held.hook();
     server.route("/slow", slow);
     server.route("/p", Route::text("x"));
     setlinks({server.url(QStringLiteral("/slow")), server.url(QStringLiteral("/p"))});
@@ -741,6 +754,7 @@ TEST_F(EngineTest, RefusedStartKeepsTheRunningRunsUserAgentTurn)
     ASSERT_TRUE(engine->websnew());
     ASSERT_TRUE(waituntil([&] { return server.requests().size() == 1; }));
     EXPECT_FALSE(engine->websnew());
+    held.release();
     ASSERT_TRUE(waitforend(before));
     const QList<ReceivedRequest> requests = server.requests();
     ASSERT_EQ(requests.size(), 2);

@@ -7,22 +7,30 @@
 #include "support/loopback_server.h"
 #include "text/core/codec1251.h"
 
-#include <QElapsedTimer>
+#include <atomic>
 
 namespace hv::test {
 
+// Two runs, so that no answer a run waits for has to beat the short time-out: under it the page
+// is a file and the one script sent never answers by itself; without it, the script answers.
 TEST_F(EngineTest, ScriptPostMacrosGoOutWithTheEnginesOwnUserAgentsHeaderAndTimeOut)
 {
+    std::atomic<bool> answered{false};
     LoopbackServer server;
+    // Held until the run has ended: a client on its default time-out would still be waiting.
+    HeldAnswers held;
     server.route("/p1", Route::text("<m>B</m>"));
     server.route("/s", Route::text("answer"));
     Route slow = Route::text("late");
-    slow.delayms = 5000;
+    slow.before = [&answered, hook = held.hook()] {
+        hook();
+        answered = true;
+    };
     server.route("/slow", slow);
+    const QString local = dir.write(QStringLiteral("p1.htm"), "<m>B</m>");
 
     agents.loaduseragentstring(QStringLiteral("Own-Agent/1"));
     requests.set_extra_header_string(QStringLiteral("X-Engine: own"));
-    requests.set_http_timeout_ms(300);
     store.checkbutton(QStringLiteral("TForm1.RadioButton1"));
     store.setflag(QStringLiteral("TForm1.CheckBox11"), true);
     store.settext(QStringLiteral("TForm1.Edit5"), QStringLiteral("<m>"));
@@ -30,30 +38,35 @@ TEST_F(EngineTest, ScriptPostMacrosGoOutWithTheEnginesOwnUserAgentsHeaderAndTime
     store.settext(QStringLiteral("TForm1.Edit14"), QStringLiteral("0"));
     store.settext(QStringLiteral("TForm1.Edit15"), QStringLiteral("0"));
     store.setflag(QStringLiteral("TForm1.CheckBox35"), true);
-    store.settext(QStringLiteral("TForm46.SynEdit1"),
-                  QStringLiteral("<PHP_SCRIPT=") + server.url(QStringLiteral("/s")) +
-                      QStringLiteral(">text</PHP_SCRIPT>|<PHP_SCRIPT_2=") +
-                      server.url(QStringLiteral("/slow")) + QStringLiteral(">x</PHP_SCRIPT_2>|"));
+
+    // The script that never answers is given up after the engine's own time-out, not the
+    // client's default one: the run ends while its answer is still held.
+    requests.set_http_timeout_ms(300);
+    store.settext(QStringLiteral("TForm46.SynEdit1"), QStringLiteral("<PHP_SCRIPT_2=") +
+                                                          server.url(QStringLiteral("/slow")) +
+                                                          QStringLiteral(">x</PHP_SCRIPT_2>|"));
+    setlinks({local});
+    ASSERT_TRUE(runtoend(engine::RunStart(), 10000));
+    EXPECT_FALSE(answered.load());
+    held.release();
+    EXPECT_EQ(outbytes(QStringLiteral("article_1.htm")), encode1251(QStringLiteral("|\r\n")));
+
+    requests.set_http_timeout_ms(0);
+    store.settext(QStringLiteral("TForm46.SynEdit1"), QStringLiteral("<PHP_SCRIPT=") +
+                                                          server.url(QStringLiteral("/s")) +
+                                                          QStringLiteral(">text</PHP_SCRIPT>|"));
     setlinks({server.url(QStringLiteral("/p1"))});
-
-    QElapsedTimer took;
-    took.start();
     ASSERT_TRUE(runtoend());
-    // The slow script is given up after the engine's own time-out, not a default one.
-    EXPECT_LT(took.elapsed(), 4000);
+    EXPECT_EQ(outbytes(QStringLiteral("article_2.htm")), encode1251(QStringLiteral("answer|\r\n")));
 
-    bool posted = false;
-    for (const ReceivedRequest& r : server.requests()) {
+    QList<QByteArray> targets;
+    for (const ReceivedRequest& r : server.settledrequests()) {
+        targets << r.target;
         EXPECT_EQ(r.header("User-Agent"), "Own-Agent/1") << r.target.toStdString();
         EXPECT_EQ(r.header("X-Engine"), "own") << r.target.toStdString();
-        if (r.target == "/s") {
-            posted = true;
-            EXPECT_EQ(r.method, "POST");
-        }
+        EXPECT_EQ(r.method, r.target == "/p1" ? "GET" : "POST") << r.target.toStdString();
     }
-    EXPECT_TRUE(posted);
-    EXPECT_EQ(outbytes(QStringLiteral("article_1.htm")),
-              encode1251(QStringLiteral("answer||\r\n")));
+    EXPECT_EQ(targets, (QList<QByteArray>{"/slow", "/p1", "/s"}));
 }
 
 } // namespace hv::test

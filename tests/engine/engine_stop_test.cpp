@@ -162,7 +162,9 @@ TEST_F(EngineTest, AStoppedPreviewLeavesTheListAsItWas)
 }
 
 // Pages that fail by themselves (a read time-out, an HTTP error, a refused connection) are
-// reported as not loaded and leave the list, as before.
+// reported as not loaded and leave the list, as before; the run goes on to the page after them.
+// The short time-out has a run of its own, in which nothing the run waits for comes from the
+// server but the page that never answers: no answer has to beat it.
 TEST_F(EngineTest, PagesThatFailByThemselvesStayFailed)
 {
     LoopbackServer server;
@@ -173,25 +175,43 @@ TEST_F(EngineTest, PagesThatFailByThemselvesStayFailed)
     error.status = 500;
     server.route("/error", error);
     server.route("/ok", Route::text(page(1)));
-    requests.set_http_timeout_ms(300);
     const QString refused = QStringLiteral("http://127.0.0.1:%1/p").arg(closedport());
-    const QStringList list = {server.url(QStringLiteral("/never")),
-                              server.url(QStringLiteral("/error")), refused,
-                              server.url(QStringLiteral("/ok"))};
-    setlinks(list);
-    ASSERT_TRUE(runtoend());
-    settle();
-    EXPECT_TRUE(links().isEmpty());
-    const QStringList report = engine->report().lines();
-    ASSERT_EQ(report.size(), 4);
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(splitreportline(report[i]).address, list[i]);
-        EXPECT_EQ(splitreportline(report[i]).result, QString::number(engine::code::notloaded));
+    const QString local = dir.write(QStringLiteral("local.htm"), page(2));
+    struct Case {
+        const char* name;
+        int timeoutms; // 0: the client's default
+        QStringList list;
+        QString saved; // the page that is saved, after those that fail
+    };
+    const Case cases[] = {
+        {"read time-out", 300, {server.url(QStringLiteral("/never")), refused}, local},
+        {"error answer",
+         0,
+         {server.url(QStringLiteral("/error")), refused},
+         server.url(QStringLiteral("/ok"))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        requests.set_http_timeout_ms(c.timeoutms);
+        const QStringList list = c.list + QStringList{c.saved};
+        setlinks(list);
+        ASSERT_TRUE(runtoend());
+        settle();
+        EXPECT_TRUE(links().isEmpty());
+        const QStringList report = engine->report().lines();
+        ASSERT_EQ(report.size(), list.size());
+        for (qsizetype i = 0; i < c.list.size(); ++i) {
+            EXPECT_EQ(splitreportline(report[i]).address, list[i]);
+            EXPECT_EQ(splitreportline(report[i]).result, QString::number(engine::code::notloaded));
+        }
+        EXPECT_EQ(splitreportline(report.last()).address, c.saved);
+        EXPECT_TRUE(splitreportline(report.last()).result.startsWith(out(QString())))
+            << report.last().toStdString();
+        EXPECT_EQ(engine->report().savedcount(), 1);
+        EXPECT_EQ(host.lastdone, list.size());
+        ASSERT_FALSE(host.finished.empty());
+        EXPECT_FALSE(host.finished.back().stopped);
     }
-    EXPECT_EQ(engine->report().savedcount(), 1);
-    EXPECT_EQ(host.lastdone, 4);
-    ASSERT_FALSE(host.finished.empty());
-    EXPECT_FALSE(host.finished.back().stopped);
 }
 
 } // namespace hv::test

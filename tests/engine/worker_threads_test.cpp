@@ -38,7 +38,9 @@ bool runtogether(engine::WorkerThreads& threads, int count)
 
 TEST(WorkerThreadsTest, IdleThreadsTakeTheNextWorksAndEndAfterTheirIdleLimit)
 {
-    engine::WorkerThreads threads(2s);
+    // Threads that stay idle for the whole test, however long its steps take: no thread ends
+    // by itself in between to be started again. Never destroyed, as its idle threads wait on it.
+    auto& threads = *new engine::WorkerThreads(std::chrono::hours(1));
     ASSERT_TRUE(runtogether(threads, 6));
     EXPECT_EQ(threads.started(), 6u);
     ASSERT_TRUE(waituntil([&] { return threads.idle() == 6; }));
@@ -49,12 +51,18 @@ TEST(WorkerThreadsTest, IdleThreadsTakeTheNextWorksAndEndAfterTheirIdleLimit)
     // More works than idle threads: only the ones beyond them get new threads.
     ASSERT_TRUE(runtogether(threads, 9));
     EXPECT_EQ(threads.started(), 9u);
-    // Left idle, every thread ends; the next work starts a thread again.
-    ASSERT_TRUE(waituntil([&] { return threads.alive() == 0; }));
-    ASSERT_TRUE(runtogether(threads, 1));
-    EXPECT_EQ(threads.started(), 10u);
+    ASSERT_TRUE(waituntil([&] { return threads.idle() == 9; }));
+    EXPECT_EQ(threads.alive(), 9u);
+
+    // Left idle past their limit, every thread ends; the next work starts a thread again.
+    engine::WorkerThreads brief(50ms);
+    ASSERT_TRUE(runtogether(brief, 3));
+    EXPECT_EQ(brief.started(), 3u);
+    ASSERT_TRUE(waituntil([&] { return brief.alive() == 0; }));
+    ASSERT_TRUE(runtogether(brief, 1));
+    EXPECT_EQ(brief.started(), 4u);
     // The last thread ends before its set does.
-    ASSERT_TRUE(waituntil([&] { return threads.alive() == 0; }));
+    ASSERT_TRUE(waituntil([&] { return brief.alive() == 0; }));
 }
 
 namespace {

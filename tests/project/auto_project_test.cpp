@@ -11,6 +11,7 @@
 #include "support/wait_until.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTimer>
 
@@ -124,22 +125,29 @@ TEST_F(AutoProjectTest, AHeldStoreIsWrittenOnlyOnceTheHoldEnds)
     EXPECT_TRUE(seen[0].contains("<HV_PARSING_LB_1>http://a.ru/1\r\n</HV_PARSING_LB_1>"));
 }
 
+// The settings are never still for the quiet time (an hour), however slowly the changes come:
+// the write that comes is the longest wait's, no sooner than it, while the changes go on.
 TEST_F(AutoProjectTest, ChangesThatNeverPauseAreWrittenAtTheLatestAfterTheLongestWait)
 {
-    make({300, 600});
+    constexpr AutoProject::Delays neverquiet{3600000, 600};
+    make(neverquiet);
     autoproject->start();
-    // A run taking addresses off the list, faster than the quiet time.
+    // A run taking addresses off the list.
+    QElapsedTimer sincefirst;
+    sincefirst.start();
     store.list(u"TForm1.ListBox1")->setitems(QStringList(2000, QStringLiteral("http://a.ru/")));
+    store.list(u"TForm1.ListBox1")->removeat(0);
     QTimer ticker;
-    int ticks = 0;
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        ++ticks;
-        store.list(u"TForm1.ListBox1")->removeat(0);
-    });
+    QObject::connect(&ticker, &QTimer::timeout,
+                     [&] { store.list(u"TForm1.ListBox1")->removeat(0); });
     ticker.start(20);
+    qint64 writtenafter = -1;
+    QObject::connect(autoproject.get(), &AutoProject::written,
+                     [&] { writtenafter = sincefirst.elapsed(); });
     ASSERT_TRUE(waitwrites(1));
     EXPECT_TRUE(ticker.isActive());
-    EXPECT_GT(ticks, 5);
+    // A timer may run early by a twentieth of its time.
+    EXPECT_GE(writtenafter, neverquiet.longestms * 19 / 20 - 1);
     // A whole list as it stood at some moment, not the one before the run.
     const qsizetype listed = seen[0].count("http://a.ru/\r\n");
     EXPECT_LT(listed, 2000);

@@ -4,11 +4,12 @@
 #include "text/files/file_helpers.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
 
+#include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace {
@@ -50,32 +51,41 @@ TEST(FileHelpers, FileSizeIsSixtyFourBit)
     EXPECT_EQ(hv::findfilesize(big.fileName()), 5000000000LL);
 }
 
+// Nothing to wait for: not one step is taken. (A wait that took one anyway ends there, at the
+// stop its first step raises.)
 TEST(WaitMs, ZeroAndNegativeReturnAtOnce)
 {
-    std::atomic<bool> stop{false};
-    QElapsedTimer timer;
-    timer.start();
-    hv::waitms(0, stop);
-    hv::waitms(-500, stop);
-    EXPECT_LT(timer.elapsed(), 100);
+    for (const int ms : {0, -500}) {
+        std::atomic<bool> stop{false};
+        int steps = 0;
+        hv::waitms(ms, stop, [&] {
+            ++steps;
+            stop = true;
+        });
+        EXPECT_EQ(steps, 0) << ms;
+    }
 }
 
-// The wait ends at its next 10 ms step after the stop; asserted loosely, the point being that a
-// 10-second wait does not run its course.
+// The wait ends at its next step after the stop from another thread: a 10-second wait does not
+// run its course. The stop comes once the waiter has taken a few steps, and it is counted in
+// steps, not in milliseconds.
 TEST(WaitMs, EndsSoonAfterTheStopFromAnotherThread)
 {
     std::atomic<bool> stop{false};
-    QElapsedTimer timer;
-    timer.start();
+    std::atomic<int> steps{0};
+    int atstop = -1;
     std::thread stopper([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (steps.load() < 3 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         stop = true;
+        atstop = steps.load();
     });
-    hv::waitms(10000, stop);
-    const qint64 waited = timer.elapsed();
+    hv::waitms(10000, stop, [&] { ++steps; });
     stopper.join();
-    EXPECT_GE(waited, 25);
-    EXPECT_LT(waited, 1000);
+    EXPECT_GE(atstop, 3);
+    // A step may have been under way as the stop came; no further one begins.
+    EXPECT_LE(steps.load(), atstop + 1);
 }
 
 // A caller on the GUI thread keeps its events running during the wait with its own step: here
@@ -83,15 +93,23 @@ TEST(WaitMs, EndsSoonAfterTheStopFromAnotherThread)
 TEST(WaitMs, RunsTheCallersStepBetweenSteps)
 {
     std::atomic<bool> stop{false};
-    QTimer::singleShot(20, [&] { stop = true; });
+    int steps = 0;
+    int firedin = -1; // the step during which the event came
+    QTimer::singleShot(20, [&] {
+        stop = true;
+        firedin = steps;
+    });
     hv::waitms(60, stop);
     EXPECT_FALSE(stop.load());
 
-    QElapsedTimer timer;
-    timer.start();
-    hv::waitms(10000, stop, [] { QCoreApplication::processEvents(); });
+    hv::waitms(10000, stop, [&] {
+        ++steps;
+        QCoreApplication::processEvents();
+    });
     EXPECT_TRUE(stop.load());
-    EXPECT_LT(timer.elapsed(), 1000);
+    EXPECT_GE(firedin, 1);
+    // The step that ran the event was the last.
+    EXPECT_EQ(steps, firedin);
 }
 
 } // namespace
