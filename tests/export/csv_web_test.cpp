@@ -9,12 +9,16 @@
 #include "support/temp_dir.h"
 #include "support/test_support.h"
 
-#include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QTimer>
 
+#include <atomic>
+#include <memory>
+
 using namespace hv::exporting;
 using hv::test::csvtable;
+using hv::test::HeldAnswers;
 using hv::test::LoopbackServer;
 using hv::test::Route;
 using hv::test::u;
@@ -116,21 +120,26 @@ TEST(CsvScript, FailedRequestsLeaveTheirCellsAndAreCounted)
 TEST(CsvScript, StopAbortsTheRequestInProgress)
 {
     LoopbackServer server;
+    // The answer is held at the server until the test ends; the flag tells whether it went out.
+    HeldAnswers held;
+    const auto answered = std::make_shared<std::atomic<bool>>(false);
     Route slow = Route::text("late");
-    slow.delayms = 20000;
+    slow.before = [hold = held.hook(), answered] {
+        hold();
+        *answered = true;
+    };
     server.route("/slow", slow);
     CsvTable table = csvtable({"one", "two", "three"});
     std::atomic<bool> stop{false};
-    // The stop comes once the first request has reached the server.
+    // The stop comes from this thread's events once the first request has reached the server.
     QTimer watch;
     watch.setInterval(10);
     QObject::connect(&watch, &QTimer::timeout, [&] {
         if (!server.requests().isEmpty()) stop = true;
     });
     watch.start();
-    QDeadlineTimer bound(15000);
     const ScriptRun run = postcolumn(table, server.url("/slow"), stop);
-    EXPECT_FALSE(bound.hasExpired());
+    EXPECT_FALSE(answered->load()) << "the run waited for the answer";
     EXPECT_TRUE(run.stopped);
     EXPECT_EQ(run.failed, 0);
     EXPECT_EQ(server.settledrequests().size(), 1);
@@ -272,6 +281,57 @@ TEST_F(CsvPictures, NoAnswerLeavesTheCell)
     options.overwrite = true;
     run(table, options);
     EXPECT_EQ(table.cell(1, 2), "before");
+}
+
+// A stop during the search or during a picture's download ends the run while the server still
+// holds its answer: the cells keep what they had, no picture is written and the next row is
+// never searched.
+TEST_F(CsvPictures, StopAbortsTheSearchOrTheDownloadInProgress)
+{
+    const struct {
+        const char* what;
+        QByteArray held; // the start of the target whose answer the server holds
+    } cases[] = {{"search", "/search"}, {"download", "/p/a.jpg"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        HeldAnswers held;
+        const auto answered = std::make_shared<std::atomic<bool>>(false);
+        Route search = Route::text(searchanswer({server.url("/p/a.jpg"), server.url("/p/d.jpg")}));
+        Route picture = Route::text("picture /p/a.jpg", "image/jpeg");
+        (c.held == "/search" ? search : picture).before = [hold = held.hook(), answered] {
+            hold();
+            *answered = true;
+        };
+        server.route("/search", search);
+        server.route("/p/a.jpg", picture);
+        const qsizetype before = server.requests().size();
+        const auto asked = [&](const QByteArray& start) {
+            int n = 0;
+            for (const auto& r : server.requests().mid(before)) n += r.target.startsWith(start);
+            return n;
+        };
+        // The stop comes from this thread's events once the held request has reached the server.
+        stop = false;
+        QTimer watch;
+        watch.setInterval(10);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (asked(c.held) > 0) stop = true;
+        });
+        watch.start();
+        CsvTable table = csvtable({"rose;before", "tulip;kept"});
+        PictureOptions options;
+        options.keycolumn = 1;
+        options.picturecolumn = 2;
+        options.overwrite = true;
+        options.folder = dir.file(QString::fromLatin1(c.what) + "/images");
+        const PictureRun result = run(table, options);
+        EXPECT_FALSE(answered->load()) << "the run waited for the answer";
+        EXPECT_TRUE(result.stopped);
+        EXPECT_EQ(table.cell(1, 2), "before");
+        EXPECT_EQ(table.cell(2, 2), "kept");
+        EXPECT_EQ(asked("/search"), 1);
+        EXPECT_TRUE(QDir(options.folder).entryList(QDir::Files).isEmpty());
+    }
 }
 
 TEST(CsvPictureNames, EndingsSizesAndPaths)

@@ -65,7 +65,7 @@ protected:
     {
         QSignalSpy shown(&editor, &setup::TForm5::pageshown);
         editor.openeditor();
-        return shown.wait(5000);
+        return shown.wait(kWaitMs);
     }
     template <class T> T* ctl(const char* name) const
     {
@@ -246,7 +246,7 @@ TEST_F(EditorBrowserTest, OpenCloseHeightLoadsPopupsAndBlanking)
     QSignalSpy shown(&editor, &setup::TForm5::pageshown);
     ctl<QListWidget>("ListBox1")->setCurrentRow(1);
     QTest::keyClick(ctl<QListWidget>("ListBox1"), Qt::Key_Return);
-    ASSERT_TRUE(shown.wait(5000));
+    ASSERT_TRUE(shown.wait(kWaitMs));
     ASSERT_TRUE(waitfor(view, server.url(QStringLiteral("/popup"))));
     EXPECT_EQ(requestsfor("/opener"), 2); // the code and the browser
     int views = 0;

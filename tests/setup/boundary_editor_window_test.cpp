@@ -6,9 +6,9 @@
 #include "setup_fixture.h"
 #include "support/loopback_server.h"
 #include "support/test_support.h"
+#include "support/wait_until.h"
 #include "text/core/codec1251.h"
 
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -17,6 +17,9 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <atomic>
+#include <memory>
 
 namespace hv::test {
 
@@ -176,34 +179,42 @@ TEST_F(EditorTest, LongLinkListsShowTheirFirstSevenThousand)
 TEST_F(EditorTest, ASlowPageLeavesOnlyCancelAndClosingAbortsTheLoad)
 {
     LoopbackServer server;
+    // The page is held at the server until the test ends: the load is in flight for as long as
+    // the test needs, however fast the machine. The flag tells whether its answer ever went out.
+    HeldAnswers held;
+    const auto answered = std::make_shared<std::atomic<bool>>(false);
     Route slow = Route::text("late");
-    slow.delayms = 20000;
+    slow.before = [hold = held.hook(), answered] {
+        hold();
+        *answered = true;
+    };
     server.route("/slow", slow);
     host.links = {server.url(QStringLiteral("/slow"))};
     host.current = 0;
     QSignalSpy shown(&editor, &setup::TForm5::pageshown);
     editor.openeditor();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return editor.loading(); }, 3000));
+    ASSERT_TRUE(waituntil([&] { return editor.loading() && !server.requests().isEmpty(); }));
     EXPECT_FALSE(ctl<QPushButton>("Button3")->isEnabled());
     EXPECT_FALSE(ctl<QLineEdit>("Edit1")->isEnabled());
     EXPECT_TRUE(ctl<QPushButton>("Button4")->isEnabled());
     EXPECT_EQ(code(), QStringLiteral("Загрузка кода страницы..."));
-    QElapsedTimer clock;
-    clock.start();
+    // "отмена" closes the window at once, while the server still holds the page.
     QTest::mouseClick(ctl<QPushButton>("Button4"), Qt::LeftButton);
     EXPECT_FALSE(editor.isVisible());
     EXPECT_FALSE(editor.loading());
-    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_FALSE(answered->load()) << "the window waited for the page";
 
     // Opened again on a quick page, the editor first waits for the aborted load's thread, so
-    // whatever that load might still deliver would come before the new page.
+    // whatever that load might still deliver would come before the new page. The page is still
+    // held: only a load that the closing aborted lets the new one start.
     server.route("/quick", Route::text("quick"));
     host.links = {server.url(QStringLiteral("/quick"))};
     editor.openeditor();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty(); }, 5000));
+    ASSERT_TRUE(waituntil([&] { return !shown.isEmpty(); }));
     QCoreApplication::processEvents();
     EXPECT_EQ(shown.count(), 1);
     EXPECT_EQ(code().trimmed(), QStringLiteral("quick"));
+    EXPECT_FALSE(answered->load()) << "the aborted load waited for its page";
 }
 
 // Opened again for another page and boundary, the window does not show the last ones while the

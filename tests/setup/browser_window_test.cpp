@@ -218,15 +218,22 @@ TEST_F(BrowserTest, TabsFollowNewWindowsCaptionsAndTheStartPage)
     emit view->hoveredlink(QString());
     EXPECT_EQ(ui.StatusBar2->currentMessage(), QStringLiteral("готово"));
 
+    // Input right after a load may reach the engine before the page takes it. A repeated click
+    // could open the pop-up twice, so the pointer is moved over the link until the page names
+    // it, which shows that the page takes input; then one click opens the pop-up.
+    ASSERT_TRUE(hv::test::waituntil([&] { return view->focusProxy() != nullptr; }, kWaitMs));
+    QWidget* input = view->focusProxy();
+    const QString popup = server.url(QStringLiteral("/popup"));
     QElapsedTimer clock;
     clock.start();
-    // A click right after the load may reach the engine before the page takes input, so it is
-    // repeated; each try waits long enough that a slow pop-up is not opened twice.
-    while (form->browser_views.size() < 2 && clock.elapsed() < kWaitMs) {
-        QTest::mouseClick(view->focusProxy() ? view->focusProxy() : view, Qt::LeftButton, {},
-                          QPoint(20, 20));
-        hv::test::waituntil([&] { return form->browser_views.size() >= 2; }, 2000);
-    }
+    do {
+        QTest::mouseMove(input, QPoint(400, 400));
+        QTest::mouseMove(input, QPoint(20, 20));
+    } while (!hv::test::waituntil([&] { return ui.StatusBar2->currentMessage() == popup; }, 300) &&
+             clock.elapsed() < kWaitMs);
+    ASSERT_EQ(ui.StatusBar2->currentMessage(), popup);
+    QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(20, 20));
+    ASSERT_TRUE(hv::test::waituntil([&] { return form->browser_views.size() >= 2; }, kWaitMs));
     ASSERT_EQ(form->browser_views.size(), 2);
     ASSERT_TRUE(hv::test::waituntil(
         [&] { return form->browser_views[1]->url() == QUrl(server.url(QStringLiteral("/popup"))); },
@@ -397,7 +404,7 @@ TEST_F(BrowserTest, SavesWalkThroughTheMainList)
     for (int expected : {1, 2, 3, 4, 0}) {
         form->ui->Button9->click();
         ASSERT_TRUE(hv::test::waituntil(
-            [&] { return view->page()->requestedUrl() == QUrl(host.entries[expected]); }, 5000))
+            [&] { return view->page()->requestedUrl() == QUrl(host.entries[expected]); }, kWaitMs))
             << expected << " " << view->page()->requestedUrl().toString().toStdString();
     }
     ASSERT_EQ(messages.calls().size(), 1u);

@@ -5,15 +5,19 @@
 
 #include "support/loopback_server.h"
 #include "support/test_support.h"
+#include "support/wait_until.h"
 #include "text/core/text_core.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <utility>
 
 namespace hv::test {
 
@@ -114,25 +118,45 @@ TEST(EditorPageLoad, RetryAddressesKeepTheScheme)
 TEST(EditorPageLoad, NeverAnsweringServerEndsInTheFailureTextWhileTheGuiThreadRuns)
 {
     LoopbackServer server;
-    Route silent = Route::text("late");
-    silent.delayms = 20000;
-    server.route("/slow", silent);
-    EditorPageRequest r = webrequest(server.url(QStringLiteral("/slow")));
-    r.settings.http_timeout_ms = 500;
+    // Both pages are held at the server until the test lets them go: a load lasts for as long as
+    // the test needs, however fast the machine. The count says how many answers went out.
+    HeldAnswers first, second;
+    const auto answered = std::make_shared<std::atomic<int>>(0);
+    for (auto [path, held] : {std::pair{"/held", &first}, std::pair{"/silent", &second}}) {
+        Route route = Route::text("late");
+        route.before = [hold = held->hook(), answered] {
+            hold();
+            ++*answered;
+        };
+        server.route(path, route);
+    }
 
+    // A load runs beside the GUI thread, which goes on turning while the page is awaited.
     EditorPageLoader loader;
     QSignalSpy loaded(&loader, &EditorPageLoader::loaded);
     int ticks = 0;
     QTimer ticker;
     QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
     ticker.start(50);
-    QElapsedTimer clock;
-    clock.start();
+    ASSERT_TRUE(loader.start(webrequest(server.url(QStringLiteral("/held")))));
+    EXPECT_FALSE(loader.start(webrequest(server.url(QStringLiteral("/held"))))); // one at a time
+    ASSERT_TRUE(waituntil([&] { return ticks >= 5 && !server.requests().isEmpty(); }));
+    EXPECT_TRUE(loader.busy());
+    EXPECT_TRUE(loaded.isEmpty());
+    first.release();
+    ASSERT_TRUE(loaded.wait(15000));
+    EXPECT_FALSE(loaded.first().first().value<EditorPage>().failed);
+    EXPECT_EQ(loaded.first().first().value<EditorPage>().text, QStringLiteral("late\r\n"));
+    EXPECT_FALSE(loader.busy());
+
+    // A server that never answers: the time-out ends the load in the failure text while the
+    // server still holds the page.
+    loaded.clear();
+    EditorPageRequest r = webrequest(server.url(QStringLiteral("/silent")));
+    r.settings.http_timeout_ms = 500;
     ASSERT_TRUE(loader.start(r));
-    EXPECT_FALSE(loader.start(r)); // one load at a time
-    ASSERT_TRUE(loaded.wait(5000));
-    EXPECT_LT(clock.elapsed(), 4000);
-    EXPECT_GE(ticks, 5);
+    ASSERT_TRUE(loaded.wait(15000));
+    EXPECT_EQ(answered->load(), 1) << "the page was awaited past the time-out";
     const auto page = loaded.first().first().value<EditorPage>();
     EXPECT_TRUE(page.failed);
     EXPECT_EQ(page.text, setup::editorfailuretext());
@@ -142,17 +166,22 @@ TEST(EditorPageLoad, NeverAnsweringServerEndsInTheFailureTextWhileTheGuiThreadRu
 TEST(EditorPageLoad, DestroyingTheLoaderAbortsTheLoad)
 {
     LoopbackServer server;
+    // The page is held at the server until the test ends; the flag tells whether it went out.
+    HeldAnswers held;
+    const auto answered = std::make_shared<std::atomic<bool>>(false);
     Route silent = Route::text("late");
-    silent.delayms = 20000;
+    silent.before = [hold = held.hook(), answered] {
+        hold();
+        *answered = true;
+    };
     server.route("/slow", silent);
-    QElapsedTimer clock;
-    clock.start();
     {
         EditorPageLoader loader;
         ASSERT_TRUE(loader.start(webrequest(server.url(QStringLiteral("/slow")))));
-        QTimer::singleShot(100, [] {});
+        // The transfer is under way when the loader goes.
+        ASSERT_TRUE(waituntil([&] { return !server.requests().isEmpty(); }));
     }
-    EXPECT_LT(clock.elapsed(), 3000);
+    EXPECT_FALSE(answered->load()) << "the loader waited for the page";
 }
 
 TEST(EditorPageLoad, MainCodeRulesReportTheCutLength)

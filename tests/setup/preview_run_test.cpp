@@ -38,6 +38,7 @@
 #include <QThread>
 #include <QWindow>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -91,9 +92,7 @@ protected:
         server.route("/p1", russianpage(u(u"Первая страница")));
         server.route("/p2", russianpage(u(u"Привет, мир")));
         server.route("/p3", russianpage(u(u"Третья страница")));
-        test::Route slow = russianpage(u(u"Медленная"));
-        slow.delayms = 1500;
-        server.route("/slow", slow);
+        // "/slow" is routed by the test that holds it.
         for (const char* p : {"/p1", "/p2", "/p3", "/slow"})
             pages << server.url(QString::fromLatin1(p));
         store().list(u"TForm1.ListBox1")->setitems(pages);
@@ -282,15 +281,30 @@ TEST_F(PreviewRunTest, PreviewFromTheTemplateEditorShowsItsStepsThenOpensOverIt)
 
 TEST_F(PreviewRunTest, ClosingDuringAPreviewStopsItAndItsEndOpensNothing)
 {
+    // The slow page is held at the server until the test ends, so the preview is still going
+    // when the window closes, however fast the machine; the flag tells whether it went out.
+    test::HeldAnswers held;
+    const auto answered = std::make_shared<std::atomic<bool>>(false);
+    test::Route slow = russianpage(u(u"Медленная"));
+    slow.before = [hold = held.hook(), answered] {
+        hold();
+        *answered = true;
+    };
+    server.route("/slow", slow);
     clickrow(mainlist(), 0, false);
     form1->findChild<QAction*>(QStringLiteral("ToolButton7"))->trigger();
     ASSERT_TRUE(waituntil([&] { return form42->isVisible() && ui().ListBox1->isEnabled(); }));
     QSignalSpy ends(session.get(), &app::Session::previewfinished);
     clickrow(ui().ListBox1, 3, true);
-    ASSERT_TRUE(waituntil([&] { return server.requests().size() >= 4; }));
+    ASSERT_TRUE(waituntil([&] {
+        for (const test::ReceivedRequest& r : server.requests())
+            if (r.target == "/slow") return true;
+        return false;
+    }));
     form42->close();
     ASSERT_TRUE(waituntil([&] { return ends.count() == 1 && session->canstartrun(); }));
     EXPECT_TRUE(ends.first().at(3).toBool()); // stopped
+    EXPECT_FALSE(answered->load()) << "the preview waited for the page";
     QApplication::processEvents();
     EXPECT_FALSE(form42->isVisible());
 }
