@@ -218,20 +218,29 @@ TEST_F(BrowserTest, TabsFollowNewWindowsCaptionsAndTheStartPage)
     emit view->hoveredlink(QString());
     EXPECT_EQ(ui.StatusBar2->currentMessage(), QStringLiteral("готово"));
 
-    // Input right after a load may reach the engine before the page takes it. A repeated click
-    // could open the pop-up twice, so the pointer is moved over the link until the page names
-    // it, which shows that the page takes input; then one click opens the pop-up.
+    // Input right after a load may reach the engine before the page takes it, and a repeated
+    // click on the link could open the pop-up twice. So the empty page below the link, where a
+    // click does nothing however often it comes, is clicked until the page has seen a press (a
+    // pointer that shows the link under it is not enough: a click right after that was seen lost
+    // on a busy machine); then one click on the link opens the pop-up.
     ASSERT_TRUE(hv::test::waituntil([&] { return view->focusProxy() != nullptr; }, kWaitMs));
     QWidget* input = view->focusProxy();
-    const QString popup = server.url(QStringLiteral("/popup"));
+    run(view, QStringLiteral("window.presses = 0;"
+                             "document.addEventListener('mousedown', () => ++presses);"));
+    const auto pressed = [&] {
+        auto answer = std::make_shared<std::optional<QVariant>>();
+        view->page()->runJavaScript(QStringLiteral("presses > 0"),
+                                    [answer](const QVariant& v) { *answer = v; });
+        hv::test::waituntil([&] { return answer->has_value(); }, 2000);
+        return *answer && (*answer)->toBool();
+    };
     QElapsedTimer clock;
     clock.start();
     do {
-        QTest::mouseMove(input, QPoint(400, 400));
-        QTest::mouseMove(input, QPoint(20, 20));
-    } while (!hv::test::waituntil([&] { return ui.StatusBar2->currentMessage() == popup; }, 300) &&
-             clock.elapsed() < kWaitMs);
-    ASSERT_EQ(ui.StatusBar2->currentMessage(), popup);
+        QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(20, 400));
+    } while (!hv::test::waituntil(pressed, 300) && clock.elapsed() < kWaitMs);
+    ASSERT_TRUE(pressed()) << "the page never took a click";
+    EXPECT_EQ(form->browser_views.size(), 1);
     QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(20, 20));
     ASSERT_TRUE(hv::test::waituntil([&] { return form->browser_views.size() >= 2; }, kWaitMs));
     ASSERT_EQ(form->browser_views.size(), 2);

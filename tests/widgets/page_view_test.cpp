@@ -92,7 +92,9 @@ protected:
     }
 
     // Input right after a load can reach the engine before the page takes input; so an action is
-    // repeated until its effect shows (each try waits a moment for it), within one bound.
+    // repeated until its effect shows (each try waits a moment for it), within one bound. A try
+    // whose effect is only slow shows it later, so only an action that does no harm done twice
+    // is repeated.
     static bool untildone(const std::function<void()>& act, const std::function<bool()>& done,
                           int trywaitms = 300)
     {
@@ -103,6 +105,19 @@ protected:
             if (hv::test::waituntil(done, trywaitms)) return true;
         }
         return done();
+    }
+
+    // Waits until the page takes clicks: the text below the link is clicked, which does nothing
+    // however often it comes, until the page has seen a press. A click on the link then counts
+    // once, however slow the engine. (A pointer that shows the link under it is not enough: a
+    // click right after that was seen lost on a busy machine.)
+    static bool takesclicks(PageView& view)
+    {
+        evaluate(view, QStringLiteral("window.presses = 0;"
+                                      "document.addEventListener('mousedown', () => ++presses);"));
+        return untildone(
+            [&] { QTest::mouseClick(input(view), Qt::LeftButton, {}, QPoint(20, 220)); },
+            [&] { return evaluate(view, QStringLiteral("presses > 0")).toBool(); });
     }
 
     static int requestsfor(const LoopbackServer& server, const QByteArray& target)
@@ -126,12 +141,12 @@ TEST_F(PageViewTest, LockKeepsAClickedLinkFromNavigating)
 
     // Locked: the click is seen, the navigation refused, the page stays.
     ASSERT_TRUE(load(*view, server.url(QStringLiteral("/start"))));
+    view->setnavigationallowed(false);
+    ASSERT_TRUE(takesclicks(*view));
     QSignalSpy clicks(view.get(), &PageView::clicked);
     QSignalSpy refused(view.get(), &PageView::navigationrefused);
-    view->setnavigationallowed(false);
-    ASSERT_TRUE(
-        untildone([&] { QTest::mouseClick(input(*view), Qt::LeftButton, {}, QPoint(20, 20)); },
-                  [&] { return !refused.isEmpty(); }));
+    QTest::mouseClick(input(*view), Qt::LeftButton, {}, QPoint(20, 20));
+    ASSERT_TRUE(hv::test::waituntil([&] { return !refused.isEmpty(); }, kWaitMs));
     EXPECT_EQ(refused.first().at(0).toUrl(), QUrl(server.url(QStringLiteral("/next"))));
     ASSERT_GE(clicks.size(), 1);
     EXPECT_EQ(clicks.first().at(0).toPoint(), QPoint(20, 20));
@@ -291,9 +306,9 @@ TEST_F(PageViewTest, NewWindowOpensInTheProvidersView)
         return other.get();
     });
     ASSERT_TRUE(load(*view, server.url(QStringLiteral("/opener"))));
-    ASSERT_TRUE(
-        untildone([&] { QTest::mouseClick(input(*view), Qt::LeftButton, {}, QPoint(20, 20)); },
-                  [&] { return asked > 0; }, 3000));
+    ASSERT_TRUE(takesclicks(*view));
+    QTest::mouseClick(input(*view), Qt::LeftButton, {}, QPoint(20, 20));
+    ASSERT_TRUE(hv::test::waituntil([&] { return asked > 0; }, kWaitMs));
     ASSERT_TRUE(hv::test::waituntil(
         [&] { return other->url() == QUrl(server.url(QStringLiteral("/popup"))); }, kWaitMs));
     EXPECT_EQ(asked, 1);
@@ -350,7 +365,8 @@ TEST_F(PageViewTest, LocalFilesAboutBlankAndTheSharedCookieStore)
 
 TEST_F(PageViewTest, KeysAreReportedAndSwallowedOnRequest)
 {
-    server.route("/keys", htmlroute("<html><body><input id='i' autofocus></body></html>"));
+    server.route("/keys", htmlroute("<html><body><input id='i' autofocus "
+                                    "onkeydown='window.keyseen=true'></body></html>"));
     auto view = makeview();
     view->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
@@ -363,9 +379,15 @@ TEST_F(PageViewTest, KeysAreReportedAndSwallowedOnRequest)
         return evaluate(*view, QStringLiteral("document.getElementById('i').value")).toString();
     };
 
-    // Not swallowed, a key reaches the page's field (typed until the page takes input).
-    ASSERT_TRUE(untildone([&] { QTest::keyClick(w, Qt::Key_C); },
-                          [&] { return value().startsWith(QLatin1Char('c')); }));
+    // Not swallowed, a key reaches the page's field. Until the page takes input, the caret key
+    // is pressed (in the empty field it changes nothing, however many come late); then one key
+    // is typed.
+    ASSERT_TRUE(untildone(
+        [&] { QTest::keyClick(w, Qt::Key_Right); },
+        [&] { return evaluate(*view, QStringLiteral("window.keyseen === true")).toBool(); }));
+    QTest::keyClick(w, Qt::Key_C);
+    ASSERT_TRUE(hv::test::waituntil([&] { return value() == QLatin1String("c"); }, kWaitMs))
+        << value().toStdString();
     const QString typed = value();
     EXPECT_EQ(keys.last().at(0).toInt(), int(Qt::Key_C));
     EXPECT_EQ(keys.last().at(2).toString(), QStringLiteral("c"));

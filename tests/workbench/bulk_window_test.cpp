@@ -7,13 +7,11 @@
 #include "workbench_fixture.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTest>
-#include <QTimer>
 #include <QtTest/qtestspontaneevent.h>
 
 namespace {
@@ -159,9 +157,10 @@ TEST_F(BulkWindowTest, TheStopButtonLeavesTheControlsOffUntilTheLoopHasSeenIt)
     EXPECT_TRUE(form->ui->Button1->isEnabled());
 }
 
-// "удалить" on two documents of 200,000 lines, every other one matching, stopped 40 ms into the
-// run: the window serves its events inside the first document, its progress shows there, and
-// the stop ends the line loop at once. Neither document is changed and no count is shown.
+// "удалить" on two documents of 200,000 lines, every other one matching, stopped at the first
+// moment the run lets the window's events run inside the first document: its progress shows
+// there, and the stop ends the line loop at once. Neither document is changed and no count is
+// shown.
 TEST_F(BulkWindowTest, AStopInsideALongLineDeletionLeavesThatDocumentAndTheNextUnchanged)
 {
     QString text;
@@ -180,21 +179,22 @@ TEST_F(BulkWindowTest, AStopInsideALongLineDeletionLeavesThatDocumentAndTheNextU
     bool stopped = false;
     QObject::connect(&form->frame(), &BulkFrame::finished, [&](bool s) { stopped = s; });
 
-    // The stop is pressed at the first turn of the event loop 40 ms after "удалить" at which
-    // the first document is being worked on.
+    // A look at panel 1 at every turn of the event loop, the turns the run gives the window
+    // inside a document among them (each look queues the next): the stop is pressed at the
+    // first turn that finds the progress shown, however long the run took to get there.
     QString shownatstop;
-    QElapsedTimer clock;
-    QTimer stop;
-    stop.setInterval(1);
-    QObject::connect(&stop, &QTimer::timeout, [&] {
-        if (clock.elapsed() < 40 || panel1->text().isEmpty()) return;
+    QObject turns; // ends the looks with the test
+    std::function<void()> look = [&] {
+        if (!form->frame().running()) return;
+        if (panel1->text().isEmpty()) {
+            QMetaObject::invokeMethod(&turns, look, Qt::QueuedConnection);
+            return;
+        }
         shownatstop = panel1->text();
-        stop.stop();
         QTest::mouseClick(form->ui->ToolButton9, Qt::LeftButton);
-    });
-    clock.start();
-    stop.start();
+    };
     QTest::mouseClick(form->ui->Button3, Qt::LeftButton);
+    QMetaObject::invokeMethod(&turns, look, Qt::QueuedConnection);
     ASSERT_TRUE(waituntil([&] { return !form->frame().running(); }));
     EXPECT_TRUE(stopped);
     EXPECT_EQ(shownatstop, QStringLiteral("удаление строк: 15%"));

@@ -12,8 +12,15 @@
 #include <QFile>
 #include <QImageReader>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <utility>
 
 namespace {
 
@@ -83,6 +90,10 @@ TEST_F(MassResizeWindow, ARunRewritesThePicturesAndCloseBringsTheNamesBack)
     window->picturewindow().close();
 }
 
+// The run is held at the fourth picture, a pipe that gives nothing until the test closes it:
+// the stop comes while three pictures are done and the fourth is being read, however fast the
+// run is. The pipe then ends empty, a picture that cannot be read, which the run leaves as it
+// is; the pictures after it are never touched.
 TEST_F(MassResizeWindow, AStopLeavesTheRestUntouchedAndCloseStillWritesBack)
 {
     QStringList files;
@@ -93,31 +104,57 @@ TEST_F(MassResizeWindow, AStopLeavesTheRestUntouchedAndCloseStillWritesBack)
         file.open(QIODevice::ReadOnly);
         before << file.readAll();
     }
+    const int held = 3;
+    const QByteArray pipe = QFile::encodeName(files[held]);
+    ASSERT_TRUE(QFile::remove(files[held]));
+    ASSERT_EQ(::mkfifo(pipe.constData(), 0600), 0);
+    int fd = -1;
+    // However the test ends, no read of the pipe is left waiting (the window's end waits for the
+    // run): one that has it open gets its end, a later one finds no file.
+    const auto release = qScopeGuard([&] {
+        const int any = ::open(pipe.constData(), O_RDWR | O_NONBLOCK);
+        ::unlink(pipe.constData());
+        if (any >= 0) ::close(any);
+        if (fd >= 0) ::close(fd);
+    });
     project.setpicturelist(files);
     open();
     mui().CheckBox2->setChecked(true); // everything to jpg
     int done = 0;
     QObject::connect(form().ui->ProgressBar1, &QProgressBar::valueChanged, &form(), [&](int v) {
         if (v > 0) done = v;
-        if (v == 3) QTest::mouseClick(mui().Button3, Qt::LeftButton);
     });
     QSignalSpy ended(&form(), &workbench::TForm25::runended);
     QTest::mouseClick(mui().Button1, Qt::LeftButton);
     // A close asked for during the run takes effect when it ends.
     form().close();
     EXPECT_TRUE(form().isVisible());
+    // The writing end opens once the run has opened the pipe to read it, the pictures before it
+    // written; the read ends when it closes.
+    ASSERT_TRUE(waituntil(
+        [&] {
+            if (fd < 0) fd = ::open(pipe.constData(), O_WRONLY | O_NONBLOCK);
+            return fd >= 0;
+        },
+        60000))
+        << "the run never opened the pipe";
+    EXPECT_TRUE(form().running());
+    QTest::mouseClick(mui().Button3, Qt::LeftButton);
+    ::close(std::exchange(fd, -1));
     ASSERT_TRUE(waituntil([&] { return !form().running(); }));
     ASSERT_EQ(ended.size(), 1);
     EXPECT_TRUE(ended[0][0].toBool());
     EXPECT_FALSE(form().isVisible());
-    ASSERT_GE(done, 3);
-    ASSERT_LT(done, 12);
+    EXPECT_EQ(done, held + 1);
     const QStringList entries = project.picturelist();
+    ASSERT_EQ(entries.size(), 12);
     for (int i = 0; i < 12; ++i) {
         SCOPED_TRACE(i);
-        if (i < done) {
+        if (i < held) {
             EXPECT_TRUE(entries[i].endsWith(QStringLiteral(".jpg")));
             EXPECT_FALSE(QFile::exists(files[i]));
+        } else if (i == held) {
+            EXPECT_EQ(entries[i], files[i]);
         } else {
             EXPECT_EQ(entries[i], files[i]);
             QFile file(files[i]);

@@ -8,7 +8,6 @@
 
 #include <QAccessible>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
@@ -199,9 +198,8 @@ TEST_F(WorkbenchWindow, SaveAllWritesEveryChangedDocumentAndRevertReloads)
     click(b);
     type(QStringLiteral("x"));
     pressbutton(ui().ToolButton8);
-    QElapsedTimer timer;
-    timer.start();
-    while (project.state(b) != SavedState && timer.elapsed() < 5000) QTest::qWait(10);
+    // The documents are written by a worker; the tree comes back when it has ended.
+    ASSERT_TRUE(hv::test::waituntil([&] { return ui().tw1->isEnabled(); }));
     EXPECT_EQ(project.state(a), SavedState);
     EXPECT_EQ(project.state(b), SavedState);
     EXPECT_EQ(docs.read(QStringLiteral("a.htm")), QByteArray("\xCF\xF0\xE8\xE2\xE5\xF2 alpha\r\n"));
@@ -325,13 +323,11 @@ TEST_F(WorkbenchWindow, ProjectIsSavedAndLoadedThroughTheToolbar)
     const QString path = program.file(QStringLiteral("p"));
     messages.answerfile(path);
     pressbutton(ui().ToolButton6);
-    QElapsedTimer timer;
-    timer.start();
-    while (!QFile::exists(path + QStringLiteral(".ccp")) && timer.elapsed() < 5000)
-        QTest::qWait(10);
+    // The documents are written by a worker, the project file after them; the command comes
+    // back when both are done.
+    ASSERT_TRUE(hv::test::waituntil([&] { return ui().ToolButton6->isEnabled(); }));
     ASSERT_TRUE(QFile::exists(path + QStringLiteral(".ccp")));
     EXPECT_EQ(docs.read(QStringLiteral("a.htm")), QByteArray("xalpha\r\n"));
-    EXPECT_TRUE(hv::test::waituntil([&] { return ui().ToolButton6->isEnabled(); }));
 
     messages.answeryes();
     pressbutton(ui().ToolButton4);
