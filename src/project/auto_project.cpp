@@ -73,6 +73,18 @@ void AutoProject::setheldlinks(std::function<HeldLinks()> held)
     heldlinks_ = std::move(held);
 }
 
+void AutoProject::setwritestart(std::function<void()> hook)
+{
+    std::lock_guard lock(mutex_);
+    writestart_ = std::move(hook);
+}
+
+bool AutoProject::stopping() const
+{
+    std::lock_guard lock(mutex_);
+    return quit_;
+}
+
 ProjectSnapshot AutoProject::snapshot() const
 {
     ProjectSnapshot snapshot(store_);
@@ -131,7 +143,9 @@ void AutoProject::work()
         if (quit_) return;
         const ProjectSnapshot snapshot = std::move(*next_);
         next_.reset();
+        const std::function<void()> writestart = writestart_;
         lock.unlock();
+        if (writestart) writestart();
         QElapsedTimer clock;
         clock.start();
         const bool ok = writeprojectfile(snapshot, path_);

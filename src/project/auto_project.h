@@ -64,6 +64,13 @@ public:
     };
     void setheldlinks(std::function<HeldLinks()> held);
 
+    // Called in the writing thread as each background write begins, before anything is written:
+    // a test holds a write there to bring the close while the write is provably under way.
+    void setwritestart(std::function<void()> hook);
+    // A stop (or the end) has been asked for: no further write begins, and one under way is
+    // waited for.
+    bool stopping() const;
+
     // While one lives (a project read or reset under way), no write begins: the store may hold
     // half of one project and half of another. When the last one ends, what changed meanwhile
     // is written after the quiet time.
@@ -105,10 +112,11 @@ private:
     std::function<HeldLinks()> heldlinks_;
 
     // The writing thread and the one snapshot waiting for it (a newer one replaces it).
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     std::condition_variable wake_;
     std::optional<ProjectSnapshot> next_;
     bool quit_ = false;
+    std::function<void()> writestart_;
     std::thread worker_;
 };
 

@@ -19,7 +19,10 @@
 #include <QTabBar>
 #include <QTabWidget>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
+#include <thread>
 
 using namespace hv;
 using hv::test::waituntil;
@@ -125,13 +128,26 @@ TEST_F(AutoProjectWindow, ALinkRunsStartWritesIt)
 
 // A background write still under way when the window closes ends before the close writes its
 // own, so the file holds the settings as they were at the close, whole; nothing writes after.
-// The write under way holds a long list; the close's, after the list was emptied, is short.
+// The write under way holds a long list; the close's, after the list was emptied, is short. The
+// background write is held as it begins until the close has asked the auto-project to stop, so
+// it is under way at the close however fast the machine writes.
 TEST_F(AutoProjectWindow, TheCloseWritesLast)
 {
     QStringList links;
     for (int i = 0; i < 300000; ++i) links << QStringLiteral("http://site.test/%1.html").arg(i);
     store().list(u"TForm1.ListBox1")->setitems(links);
-    session->autoproject().savenow();
+    std::atomic<bool> writing{false};
+    std::atomic<bool> heldtillclose{false};
+    project::AutoProject& autoproject = session->autoproject();
+    autoproject.setwritestart([&] {
+        writing = true;
+        QDeadlineTimer bound(60000);
+        while (!autoproject.stopping() && !bound.hasExpired())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        heldtillclose = autoproject.stopping();
+    });
+    autoproject.savenow();
+    ASSERT_TRUE(waituntil([&] { return writing.load(); }));
     store().list(u"TForm1.ListBox1")->clear();
     auto* threads = form->findChild<QLineEdit*>(QStringLiteral("Edit35"));
     threads->setFocus();
@@ -139,6 +155,7 @@ TEST_F(AutoProjectWindow, TheCloseWritesLast)
     QTest::keyClicks(threads, QStringLiteral("3"));
     const QByteArray atclose = now();
     form->close();
+    EXPECT_TRUE(heldtillclose) << "the background write was not under way at the close";
     form.reset();
     session.reset();
     EXPECT_TRUE(test::readfile(path()) == atclose);
