@@ -724,8 +724,10 @@ TEST(BanNotice, RefusesToStartWhileARunIsGoing)
 {
     Fixture f;
     LoopbackServer server;
+    // The page is held: the run's worker waits for it until the stop below.
+    test::HeldAnswers held;
     Route slow = Route::text("x");
-    slow.delayms = 3000;
+    slow.before = held.hook();
     server.route("/slow", slow);
     int starts = 0;
     f.windows.setstartcommand([&] { ++starts; });

@@ -22,7 +22,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -96,8 +95,11 @@ TEST_F(LinksTabTest, F5RunsTheWholeListAndWritesTheLinks)
 {
     server.route("/1.html", Route::text(listing({"/a.html", "/A.HTML", "/q?x=1&amp;y=2"})));
     server.route("/2.html", Route::text(listing({"/a.html", "/b.html"})));
+    // Entry 5's page is held until the window has been seen with the four entries before it
+    // done: the link run shows its progress while it waits for the page.
+    test::HeldAnswers held;
     Route slow = Route::text(listing({"/c.html"}));
-    slow.delayms = 150; // long enough for the progress to be seen
+    slow.before = held.hook();
     server.route("/5.html", slow);
     server.route("/6.html", Route::text(listing({"/d.html"})));
     server.route("/7.html", Route::text(listing({"/e.html"})));
@@ -123,6 +125,7 @@ TEST_F(LinksTabTest, F5RunsTheWholeListAndWritesTheLinks)
         mostdone = std::max(mostdone, bar->value());
         maximum = bar->maximum();
         if (label.isEmpty()) label = child<QLabel>("Label6")->text();
+        if (mostdone >= 4) held.release();
     });
     watch.start();
     f5();
@@ -321,8 +324,10 @@ TEST_F(LinksTabTest, AStoppedRunStartedAgainKeepsTheLinksOfBothParts)
 
 TEST_F(LinksTabTest, ClosingTheWindowDuringASlowFetch)
 {
+    // Held for as long as the test lasts: only the close can end the wait for the page.
+    test::HeldAnswers held;
     Route slow = Route::text("<a href=\"/x.html\">");
-    slow.delayms = 30000;
+    slow.before = held.hook();
     server.route("/slow.html", slow);
     const QString entry = url("/slow.html") + QStringLiteral("[PARAM]:kept");
     list().setitems({entry, url("/next.html")});
@@ -335,14 +340,12 @@ TEST_F(LinksTabTest, ClosingTheWindowDuringASlowFetch)
         form->close();
     });
     watch.start();
-    QElapsedTimer clock;
-    clock.start();
     f5();
     watch.stop();
     ASSERT_TRUE(closedinrun);
-    // The transfer was aborted: the run did not wait for the page.
-    EXPECT_LT(clock.elapsed(), 20000);
     EXPECT_FALSE(form->isVisible());
+    // The transfer was aborted: the run did not wait for the page, which would have made the
+    // entry done and taken it off the list.
     EXPECT_EQ(list().items(), (QStringList{entry, url("/next.html")}));
     bool ok = false;
     const QString kept = readsidefile(home.path() + QStringLiteral("urllist.hvl"), &ok);

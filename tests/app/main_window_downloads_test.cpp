@@ -16,7 +16,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>
-#include <QElapsedTimer>
 
 using namespace hv;
 using hv::test::LoopbackServer;
@@ -62,8 +61,12 @@ TEST_F(MainWindowDownloadsTest, ToolbarOpensBothToolsOverTheSessionsDownloads)
 TEST_F(MainWindowDownloadsTest, ClosingDuringSlowDownloadsEndsEveryWorkerWithoutPartialFiles)
 {
     LoopbackServer server;
+    // Half of each file comes at once; the rest is held for as long as the test lasts, so the
+    // close comes while every transfer is under way and only cutting it short ends it.
+    test::HeldAnswers held;
     Route slow = Route::text(QByteArray(4000, 'z'), "application/octet-stream");
-    slow.dripms = 5; // 20 seconds a file
+    slow.dripafter = 2000;
+    slow.midway = held.hook();
     QStringList files, pictures;
     for (int i = 0; i < 10; ++i) {
         const QString path = QStringLiteral("/f/%1.bin").arg(i);
@@ -80,11 +83,8 @@ TEST_F(MainWindowDownloadsTest, ClosingDuringSlowDownloadsEndsEveryWorkerWithout
     ASSERT_EQ(images.start({save + QStringLiteral("pictures"), false}), 10);
     ASSERT_TRUE(test::waituntil([&] { return server.requests().size() == 20; }));
 
-    QElapsedTimer clock;
-    clock.start();
     form->close();
     EXPECT_FALSE(form->isVisible());
-    EXPECT_LT(clock.elapsed(), 10000);
     EXPECT_FALSE(mass.busy());
     EXPECT_FALSE(images.busy());
     QDirIterator it(save, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);

@@ -82,22 +82,32 @@ TEST_F(MainWindowTemplateEditor, CsvTemplateMenuBuildsTheTemplate)
     store().settext(QString::fromLatin1(slot->end), QStringLiteral("</p>"));
     store().settext(u"TForm46.SynEdit1", QStringLiteral("<HV_GRAN_1!>"));
     store().settext(u"TForm46.Edit1", QString());
-    const auto pick = [](int item) {
-        QTimer::singleShot(30, [item] {
-            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
-                menu->actions().at(item)->trigger();
-            if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
-        });
+    // Item `wanted` of the menu is picked from the menu's own loop, once the menu is up.
+    int wanted = -1;
+    QTimer picker;
+    picker.setInterval(5);
+    QObject::connect(&picker, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu || !menu->isVisible()) return;
+        picker.stop();
+        menu->actions().at(wanted)->trigger();
+        if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+    });
+    const auto pick = [&](int item) {
+        wanted = item;
+        picker.start();
     };
     auto* image = form->findChild<QToolButton*>(QStringLiteral("Image6"));
     pick(1); // extend, without a question
     emit image->customContextMenuRequested(QPoint(2, 2));
+    EXPECT_FALSE(picker.isActive()) << "the menu never came up";
     EXPECT_EQ(store().text(u"TForm46.SynEdit1"), QStringLiteral("<HV_GRAN_1!>;<HV_GRAN_2!>"));
     EXPECT_EQ(store().text(u"TForm46.Edit1"), QStringLiteral(";Text"));
 
     fake->answeryes();
     pick(0); // replace, after the question
     emit image->customContextMenuRequested(QPoint(2, 2));
+    EXPECT_FALSE(picker.isActive()) << "the menu never came up";
     EXPECT_EQ(store().text(u"TForm46.SynEdit1"), QStringLiteral("<HV_GRAN_2!>"));
     EXPECT_EQ(store().text(u"TForm46.Edit1"), QStringLiteral("Text"));
     EXPECT_EQ(fake->texts(QStringLiteral("question")),

@@ -27,7 +27,6 @@
 #include <QDeadlineTimer>
 #include <QDialog>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -261,7 +260,16 @@ TEST_F(MainWindowTest, F5RunsTheContentTabAndShowsProgress)
 {
     test::LoopbackServer server;
     start();
-    links().setitems(servepages(server, 20, 150));
+    links().setitems(servepages(server, 20, 0));
+    // The first page comes at once; the others wait until the test has seen the window of a run
+    // with one page done, however fast the workers are.
+    test::HeldAnswers held;
+    for (int i = 2; i <= 20; ++i) {
+        test::Route r = test::Route::text("<html><body><p>page " + QByteArray::number(i) +
+                                          "</p></body></html>");
+        r.before = held.hook();
+        server.route("/p" + QByteArray::number(i), r);
+    }
     store().settext(u"TForm1.Edit35", QStringLiteral("5"));
     store().settext(u"TForm1.Edit7", home.path() + QStringLiteral("out"));
     form->report().flush();
@@ -281,16 +289,16 @@ TEST_F(MainWindowTest, F5RunsTheContentTabAndShowsProgress)
 
     // The label and the tray tip rise with the items done.
     ASSERT_TRUE(waituntil(
-        [&] { return child<QLabel>("Label6")->text().startsWith(u(u"загружено элементов: 1")); }));
-    EXPECT_TRUE(form->traytip().startsWith(u(u"Harvella II\nпарсинг контента: ")))
-        << form->traytip().toStdString();
-    EXPECT_TRUE(form->traytip().endsWith(u(u"/20 (5%)")) || form->traytip().contains(u(u"/20 (")));
+        [&] { return child<QLabel>("Label6")->text() == u(u"загружено элементов: 1 из 20"); }));
+    EXPECT_EQ(form->traytip(), u(u"Harvella II\nпарсинг контента: 1/20 (5%)"));
     form->Timer9Timer();
     EXPECT_TRUE(panel(2).startsWith(u(u" прошло: ") + app::formatduration(ticks.count() + 1) +
                                     u(u" / осталось: ")))
         << panel(2).toStdString() << " after " << ticks.count() << " ticks of the timer";
     EXPECT_TRUE(panel(2).endsWith(u(u" документов в секунду)")));
+    EXPECT_TRUE(action("ToolButton5")->isEnabled());
 
+    held.release();
     ASSERT_TRUE(waitidle());
     EXPECT_EQ(fake->beeps(), 1);
     EXPECT_EQ(panel(1), QString());
@@ -663,8 +671,10 @@ TEST_F(MainWindowTest, DownloadsShowInPanelOneAndTheCloseAbortsThem)
     halves.dripafter = 50;
     halves.midway = [halfseen] { halfseen.wait_for(std::chrono::seconds(10)); };
     server.route("/page", halves);
+    // Held until the test ends: only the close can end the wait for it.
+    test::HeldAnswers held;
     test::Route slow = test::Route::text("late");
-    slow.delayms = 20000;
+    slow.before = held.hook();
     server.route("/slow", slow);
     start();
     QStringList seen;
@@ -689,23 +699,24 @@ TEST_F(MainWindowTest, DownloadsShowInPanelOneAndTheCloseAbortsThem)
     EXPECT_TRUE(half) << seen.join(u'|').toStdString();
     EXPECT_EQ(panel(1), QString());
 
-    // Closing the program while a download waits for its answer ends the wait at once.
-    QElapsedTimer sinceclose;
+    // Closing the program while a download waits for its answer ends the wait: the answer is
+    // held for as long as the test lasts, so the download comes back stopped only by the close.
+    bool closed = false;
     QTimer closer;
     closer.setInterval(5);
     QObject::connect(&closer, &QTimer::timeout, [&] {
         if (server.requests().size() < 2) return;
         closer.stop();
-        sinceclose.start();
+        closed = true;
         form->close();
     });
     closer.start();
     request.url = server.url(QStringLiteral("/slow"));
     const HttpResponse aborted = form->download(request, DownloadStyle::second);
     closer.stop();
-    ASSERT_TRUE(sinceclose.isValid()) << "the request never came";
+    ASSERT_TRUE(closed) << "the request never came";
     EXPECT_TRUE(aborted.stopped);
-    EXPECT_LT(sinceclose.elapsed(), 5000);
+    EXPECT_FALSE(aborted.ok);
 }
 
 TEST_F(MainWindowTest, BrowserHostAddsLinksAndTheLinkFilterWindowOpens)

@@ -131,9 +131,11 @@ protected:
 TEST_F(ProxyWindow, ACheckOfPastedLinesListsOnlyTheLiveServerAndCountsIt)
 {
     REQUIRE_TINYPROXY();
-    // The page answers late, so the check is still going when the button is pressed again.
+    // The page answers once the button has been pressed again, so the check is still going
+    // then.
+    hv::test::HeldAnswers held;
     Route late = Route::text(QByteArray("<title>") + marker + "</title>");
-    late.delayms = 300;
+    late.before = held.hook();
     page.route("/check", late);
     RawPort closed(false);
     list().setitems({QStringLiteral("10.0.0.1:3128")});
@@ -157,7 +159,9 @@ TEST_F(ProxyWindow, ACheckOfPastedLinesListsOnlyTheLiveServerAndCountsIt)
 
     // A second press while threads of the check run starts nothing.
     paste()->setPlainText(QStringLiteral("127.0.0.1:1\n127.0.0.1:2\n"));
+    ASSERT_TRUE(session.proxychecker().busy());
     window.Button1Click();
+    held.release();
 
     ASSERT_TRUE(proxywaituntil([&] { return finished == 1; }));
     EXPECT_TRUE(button()->isEnabled());
@@ -228,20 +232,20 @@ TEST_F(ProxyWindow, TheCheckWaitsAsLongAsTheTimeOutFieldSaysAndTheCloseWaitIsBou
     QElapsedTimer clock;
     clock.start();
     window.Button1Click();
-    ASSERT_TRUE(proxywaituntil([&] { return button()->isEnabled(); }, 5000));
-    EXPECT_LT(clock.elapsed(), 2500);
+    // The silent server holds the check until its time-out: ended by itself, well within the
+    // 20 s the check would wait by default, it waited for the field's.
+    ASSERT_TRUE(proxywaituntil([&] { return button()->isEnabled(); }));
+    EXPECT_GE(clock.elapsed(), 300);
     EXPECT_EQ(window.statustext(), QStringLiteral(" Прогресс: 1/1"));
     EXPECT_EQ(list().count(), 0);
 
     // Closing the program while a check waits on the silent server: no further line, and the
-    // wait ends with the threads.
-    child<QLineEdit>(window, "Edit1")->setText(QStringLiteral("20000"));
+    // wait ends with the threads, cut short long before the time-out would end them.
+    child<QLineEdit>(window, "Edit1")->setText(QStringLiteral("600000"));
     paste()->setPlainText(silent.line() + QStringLiteral("\n") + silent.line());
     window.Button1Click();
     ASSERT_TRUE(session.proxychecker().busy());
-    clock.restart();
-    EXPECT_TRUE(session.stopproxycheck(3000));
-    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_TRUE(session.stopproxycheck(15000));
     EXPECT_FALSE(session.proxychecker().busy());
 }
 

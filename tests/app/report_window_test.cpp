@@ -461,8 +461,7 @@ TEST(ReportWindow, KeepReportKeepsTheLinesOfTwoRuns)
         store.list(QStringLiteral("TForm1.ListBox1"))->setitems({dir.file(file)});
         const int before = ends;
         ASSERT_TRUE(engine.websnew());
-        for (int i = 0; i < 1000 && ends == before; ++i) QTest::qWait(5);
-        ASSERT_GT(ends, before);
+        ASSERT_TRUE(test::waituntil([&] { return ends > before; }));
         QCoreApplication::processEvents();
         window.flush();
     };

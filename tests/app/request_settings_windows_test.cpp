@@ -123,8 +123,11 @@ TEST_F(RequestWindows, CustomHeaderLineArrives)
 
 TEST_F(RequestWindows, TimeOutEndsASlowPageWithCodeOne)
 {
+    // The page is held for as long as the test lasts: only the time-out typed ends the wait,
+    // long before the default one would, and the page is not saved.
+    hv::test::HeldAnswers held;
     Route slow = Route::text("<p>late</p>");
-    slow.delayms = 2000;
+    slow.before = held.hook();
     server.route("/slow", slow);
     form82.ui->SpinEdit1->setFocus();
     form82.ui->SpinEdit1->selectAll();
@@ -133,7 +136,7 @@ TEST_F(RequestWindows, TimeOutEndsASlowPageWithCodeOne)
     QElapsedTimer clock;
     clock.start();
     EXPECT_EQ(run({"/slow"}), QStringList{QStringLiteral("1")});
-    EXPECT_LT(clock.elapsed(), 1900);
+    EXPECT_GE(clock.elapsed(), 500);
 }
 
 TEST_F(RequestWindows, AlternativeClientSendsNoUserAgent)

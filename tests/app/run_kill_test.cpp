@@ -1,10 +1,10 @@
 // A run killed at any moment loses no address: a helper program that is the program's Session
-// and main window starts a content run or a link run with F5 on slow loopback pages and is
-// killed with SIGKILL at a moment chosen by what it, the server and the disk show; the program
-// started again over the same folder has every address in its link list, or its result on disk
-// (a saved document, the links of its page in the output file). On a FAT disk, the hidden files
-// a killed picture download or scanner backup left are gone after the next run there or the
-// next start, and no other file is touched.
+// and main window starts a content run or a link run with F5 on loopback pages, some of which
+// the server holds until the kill, and is killed with SIGKILL at a moment chosen by what it, the
+// server and the disk show; the program started again over the same folder has every address in
+// its link list, or its result on disk (a saved document, the links of its page in the output
+// file). On a FAT disk, the hidden files a killed picture download or scanner backup left are
+// gone after the next run there or the next start, and no other file is touched.
 
 #include "app/session.h"
 #include "main_window_fixture.h"
@@ -20,11 +20,8 @@
 #include <QProcess>
 #include <QRegularExpression>
 
-#include <chrono>
-#include <condition_variable>
 #include <csignal>
 #include <functional>
-#include <mutex>
 #include <ostream>
 
 #include <unistd.h>
@@ -33,10 +30,6 @@ using namespace hv;
 namespace runkill = hv::test::runkill;
 
 namespace {
-
-// Long enough that the auto-project, written a second after the list last changed, is written
-// while the page is still on its way.
-constexpr int pagedelayms = 1500;
 
 enum class Run { content, links };
 enum class Moment {
@@ -59,6 +52,10 @@ struct KillCase {
     int pages;
     Moment moment;
     int k;
+    // The pages from this one on are held by the server until the kill (0: none), so that the
+    // moment comes while they are on their way, however fast or slow the machine: the
+    // auto-project's write a second after the list changed comes while the page is held.
+    int heldfrom;
 };
 
 void PrintTo(const KillCase& c, std::ostream* os)
@@ -66,18 +63,20 @@ void PrintTo(const KillCase& c, std::ostream* os)
     *os << c.name;
 }
 
+// A content run takes an address off the list as a worker takes its page; a link run as the
+// entry's page has been read.
 const KillCase killcases[] = {
-    {"ContentAtTheFirstRequest", Run::content, 1, 2, Moment::request, 1},
-    {"ContentRewrittenDuringPage1", Run::content, 1, 2, Moment::rewritten, 1},
-    {"ContentAtTheFirstDocument", Run::content, 1, 2, Moment::document, 1},
-    {"ContentRewrittenDuringPage2", Run::content, 1, 2, Moment::rewritten, 2},
-    {"ContentAtItsEnd", Run::content, 1, 1, Moment::ended, 0},
-    {"ContentThreeThreadsRewrittenWithThreePagesInFlight", Run::content, 3, 4, Moment::rewritten,
-     3},
-    {"LinksAtTheFirstRequest", Run::links, 1, 2, Moment::request, 1},
-    {"LinksAsEntry1LeavesTheList", Run::links, 1, 2, Moment::left, 1},
-    {"LinksRewrittenDuringEntry2", Run::links, 1, 2, Moment::rewritten, 1},
-    {"LinksAtItsEnd", Run::links, 1, 1, Moment::ended, 0},
+    {"ContentAtTheFirstRequest", Run::content, 1, 2, Moment::request, 1, 1},
+    {"ContentRewrittenDuringPage1", Run::content, 1, 2, Moment::rewritten, 1, 1},
+    {"ContentAtTheFirstDocument", Run::content, 1, 2, Moment::document, 1, 2},
+    {"ContentRewrittenDuringPage2", Run::content, 1, 2, Moment::rewritten, 2, 2},
+    {"ContentAtItsEnd", Run::content, 1, 1, Moment::ended, 0, 0},
+    {"ContentThreeThreadsRewrittenWithThreePagesInFlight", Run::content, 3, 4, Moment::rewritten, 3,
+     1},
+    {"LinksAtTheFirstRequest", Run::links, 1, 2, Moment::request, 1, 1},
+    {"LinksAsEntry1LeavesTheList", Run::links, 1, 2, Moment::left, 1, 2},
+    {"LinksRewrittenDuringEntry2", Run::links, 1, 2, Moment::rewritten, 1, 2},
+    {"LinksAtItsEnd", Run::links, 1, 1, Moment::ended, 0, 0},
 };
 
 QByteArray pagemark(int i)
@@ -108,13 +107,14 @@ TEST_P(RunKill, EveryAddressIsInTheListOrDoneAfterARestart)
     const KillCase& c = GetParam();
     test::TempDir home;
     test::LoopbackServer server;
+    test::HeldAnswers held;
     QStringList addresses;
     for (int i = 1; i <= c.pages; ++i) {
         const QByteArray path = "/p" + QByteArray::number(i) + ".html";
         test::Route page =
             test::Route::text("<html><title>" + pagemark(i) + "</title><body><p>" + pagemark(i) +
                               "</p><a href=\"" + linkpath(i).toLatin1() + "\">x</a></body></html>");
-        page.delayms = pagedelayms;
+        if (c.heldfrom > 0 && i >= c.heldfrom) page.before = held.hook();
         server.route(path, page);
         addresses << server.url(QString::fromLatin1(path));
     }
@@ -188,6 +188,7 @@ TEST_P(RunKill, EveryAddressIsInTheListOrDoneAfterARestart)
     ::kill(pid_t(child.processId()), SIGKILL);
     ASSERT_TRUE(child.waitForFinished(10000));
     EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
+    held.release();
 
     // Started again over the same folder: what the list and the disk hold.
     auto fake = std::make_shared<platform::FakeMessages>();
@@ -300,18 +301,13 @@ TEST(RunKillOnFat, APictureRunLeavesNoHiddenFileAfterTheNextRun)
 {
     test::TempDir home;
     test::LoopbackServer server;
-    std::mutex mutex;
-    std::condition_variable releasedcv;
-    bool released = false;
+    test::HeldAnswers held;
     QStringList addresses;
     for (int i = 1; i <= 2; ++i) {
         const QByteArray n = QByteArray::number(i);
         test::Route picture = test::Route::text("picture " + n, "image/png");
         // The first run's pictures stay on their way until that program is killed.
-        picture.before = [&] {
-            std::unique_lock lock(mutex);
-            releasedcv.wait_for(lock, std::chrono::seconds(20), [&] { return released; });
-        };
+        picture.before = held.hook();
         server.route("/p" + n + "/photo.png", picture);
         server.route("/p" + n + ".html",
                      test::Route::text("<p>page " + n + "</p><img src=\"/p" + n + "/photo.png\">"));
@@ -343,11 +339,7 @@ TEST(RunKillOnFat, APictureRunLeavesNoHiddenFileAfterTheNextRun)
     killchild(first);
     // What the kill left: the picture's hidden file.
     EXPECT_FALSE(hiddenfiles(images, killed).isEmpty());
-    {
-        std::lock_guard lock(mutex);
-        released = true;
-    }
-    releasedcv.notify_all();
+    held.release();
 
     QProcess next;
     startchild(next, home, {QStringLiteral("content"), QStringLiteral("fat")});

@@ -20,7 +20,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -98,11 +97,14 @@ TEST(ScannerWiring, ToolbarOpensTheScannerAndClosingTheProgramJoinsItsWorkers)
 {
     Program p;
     LoopbackServer server;
+    // The pages the fan page links to are held for as long as the test lasts: the close comes
+    // while the workers wait for them, and only cutting their transfers short ends the wait.
+    hv::test::HeldAnswers held;
     QByteArray fan;
     for (int i = 0; i < 40; ++i) {
         fan += "<a href=\"/f" + QByteArray::number(i) + ".html\">x</a>";
         Route slow = Route::text("<p>slow</p>");
-        slow.delayms = 30000;
+        slow.before = held.hook();
         server.route("/f" + QByteArray::number(i) + ".html", slow);
     }
     server.route("/fan.html", Route::text(fan));
@@ -127,11 +129,10 @@ TEST(ScannerWiring, ToolbarOpensTheScannerAndClosingTheProgramJoinsItsWorkers)
     p.form->scannerwindow().close();
     EXPECT_TRUE(p.session->scanner().running());
 
-    QElapsedTimer clock;
-    clock.start();
     p.form->close();
-    EXPECT_LT(clock.elapsed(), 10000);
     EXPECT_FALSE(p.session->scanner().running());
+    // The fan page alone came in: no held page was waited for.
+    EXPECT_EQ(p.session->scanner().loadedcount(), 1);
     p.form.reset();
     p.session.reset();
 }

@@ -19,9 +19,9 @@
 #include <QDateEdit>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -137,14 +137,17 @@ protected:
         return waituntil(
             [&] { return window.state().phase() != Phase::running && session.canstartrun(); });
     }
-    void serve(const QByteArray& path, int delayms = 0)
+    // A page at the path; a held one answers only once the test lets `held` go, so that what
+    // the test does meanwhile happens while the run waits for it.
+    void serve(const QByteArray& path, bool holding = false)
     {
         Route r = Route::text("<html><body><p>page " + path + "</p></body></html>");
-        r.delayms = delayms;
+        if (holding) r.before = held.hook();
         server.route(path, r);
     }
 
     LoopbackServer server;
+    hv::test::HeldAnswers held;
     TempDir home;
     std::shared_ptr<WanderingDialogMessages> messages;
     Session session;
@@ -325,7 +328,7 @@ TEST_F(SchedulerWindow, AnIntervalCountsDownOnTheButtonAndStartsTheNextPassOnThe
 
 TEST_F(SchedulerWindow, StoppingDuringARunLetsItFinishAndLoadsNoFurtherProject)
 {
-    serve("/slow", 300);
+    serve("/slow", true);
     serve("/b1");
     const QString first = project(QStringLiteral("first"), {"/slow"});
     const QString second = project(QStringLiteral("second"), {"/b1"});
@@ -335,6 +338,7 @@ TEST_F(SchedulerWindow, StoppingDuringARunLetsItFinishAndLoadsNoFurtherProject)
     QTest::mouseClick(child<QPushButton>(window, "Button2"), Qt::LeftButton);
     EXPECT_EQ(child<QPushButton>(window, "Button2")->text(), text::startnow);
     EXPECT_FALSE(session.scheduleractive());
+    held.release();
     ASSERT_TRUE(waituntil([&] { return session.canstartrun(); }));
     QCoreApplication::processEvents();
     EXPECT_EQ(saved(QStringLiteral("first")), 1);
@@ -346,15 +350,17 @@ TEST_F(SchedulerWindow, StoppingDuringARunLetsItFinishAndLoadsNoFurtherProject)
 
 TEST_F(SchedulerWindow, AnotherCommandClearingSchedulerActiveStopsThePass)
 {
-    serve("/slow", 300);
+    serve("/slow", true);
     serve("/b1");
     addjobs(
         {project(QStringLiteral("first"), {"/slow"}), project(QStringLiteral("second"), {"/b1"})});
     QTest::mouseClick(child<QPushButton>(window, "Button2"), Qt::LeftButton);
+    ASSERT_FALSE(session.canstartrun());
     // As the main window's pause or project dialogs do.
     session.setscheduleractive(false);
     EXPECT_EQ(window.state().phase(), Phase::idle);
     EXPECT_EQ(child<QPushButton>(window, "Button2")->text(), text::startnow);
+    held.release();
     ASSERT_TRUE(waituntil([&] { return session.canstartrun(); }));
     QCoreApplication::processEvents();
     EXPECT_EQ(saved(QStringLiteral("second")), 0);
@@ -363,7 +369,7 @@ TEST_F(SchedulerWindow, AnotherCommandClearingSchedulerActiveStopsThePass)
 TEST_F(SchedulerWindow, AScheduledStartWaitsForTheClockAndRefusalsLeaveTheSchedulerWhereItWas)
 {
     serve("/a1");
-    serve("/slow", 400);
+    serve("/slow", true);
     const QString first = project(QStringLiteral("first"), {"/a1"});
 
     // An empty job list.
@@ -414,6 +420,7 @@ TEST_F(SchedulerWindow, AScheduledStartWaitsForTheClockAndRefusalsLeaveTheSchedu
     EXPECT_EQ(window.state().phase(), Phase::idle);
     EXPECT_EQ(child<QPushButton>(window, "Button2")->text(), text::startnow);
     EXPECT_FALSE(session.scheduleractive());
+    held.release();
     ASSERT_TRUE(waituntil([&] { return session.canstartrun(); }));
 }
 
@@ -495,7 +502,7 @@ TEST_F(SchedulerWindow, AScannerJobShowsTheScannerAndPressesItsStartAMomentLater
     QTest::mouseClick(child<QRadioButton>(window, "RadioButton4"), Qt::LeftButton);
     QTest::mouseClick(child<QPushButton>(window, "Button2"), Qt::LeftButton);
     EXPECT_EQ(scanner.log, QStringList{QStringLiteral("show")});
-    ASSERT_TRUE(waituntil([&] { return scanner.log.size() == 2; }, 2000));
+    ASSERT_TRUE(waituntil([&] { return scanner.log.size() == 2; }));
     EXPECT_EQ(scanner.log.last(), QStringLiteral("start"));
     // The pass moves on only when a run the scanner starts ends.
     EXPECT_EQ(window.state().phase(), Phase::running);
@@ -574,6 +581,8 @@ protected:
     }
 
     LoopbackServer server;
+    // The answers of the routes given its hook wait until the test lets them go.
+    hv::test::HeldAnswers held;
     TempDir home;
     std::shared_ptr<hv::platform::FakeMessages> messages;
     std::unique_ptr<Session> session;
@@ -640,8 +649,9 @@ TEST_F(SchedulerThroughMainWindow, AnUnreadableJobIsNamedInStatusPanelOne)
 
 TEST_F(SchedulerThroughMainWindow, ThePauseStopsThePassAndARunningStartIsRefused)
 {
+    // The first job's page is held: the pause comes while its run waits for it.
     Route slow = Route::text("<html><body><p>slow</p></body></html>");
-    slow.delayms = 300;
+    slow.before = held.hook();
     server.route("/slow", slow);
     server.route("/b1", Route::text("<html><body><p>b1</p></body></html>"));
     scheduler().state().addjobs(
@@ -677,7 +687,10 @@ TEST_F(SchedulerThroughMainWindow, TheMenuItemOpensTheProxyListAndClosingWaitsFo
     EXPECT_FALSE(proxy.isModal());
     EXPECT_TRUE(proxy.windowTitle().startsWith(QStringLiteral("Список прокси-серверов (")));
 
-    // A server that takes the connection and never answers holds the check.
+    // A server that takes the connection and never answers holds the check, longer than the
+    // close would ever wait for it: a check that is over when the close returns was cut short.
+    proxy.findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(QStringLiteral("600000"));
+    ASSERT_EQ(session->requestsettings().proxy_timeout_ms(), 600000);
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
@@ -690,19 +703,17 @@ TEST_F(SchedulerThroughMainWindow, TheMenuItemOpensTheProxyListAndClosingWaitsFo
         ->setPlainText(QStringLiteral("127.0.0.1:") + QString::number(ntohs(addr.sin_port)));
     proxy.Button1Click();
     ASSERT_TRUE(session->proxychecker().busy());
-    QElapsedTimer clock;
-    clock.start();
     form->close();
     EXPECT_FALSE(session->proxychecker().busy());
-    EXPECT_LT(clock.elapsed(), 3000);
     EXPECT_FALSE(proxy.isVisible());
     ::close(fd);
 }
 
 TEST_F(SchedulerThroughMainWindow, ClosingTheProgramDuringAPassLoadsNoFurtherJob)
 {
+    // The first job's page is held: the close comes while its run waits for it.
     Route slow = Route::text("<html><body><p>slow</p></body></html>");
-    slow.delayms = 300;
+    slow.before = held.hook();
     server.route("/slow", slow);
     server.route("/b1", Route::text("<html><body><p>b1</p></body></html>"));
     const QString second = project(QStringLiteral("second"), {"/b1"});
