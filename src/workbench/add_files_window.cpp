@@ -230,7 +230,8 @@ void TForm18::listfolder()
     auto found = std::make_shared<QStringList>();
     auto stop = liststop_;
     auto count = listcount_;
-    lister_.reset(QThread::create([folder, options, found, stop, count] {
+    lister_.reset(QThread::create([folder, options, found, stop, count, start = listingstart] {
+        if (start) start(*stop);
         *found = listfiles(folder, options, stop.get(), [count](int n) { *count = n; });
     }));
     // The running count in the label while the worker lists.

@@ -9,6 +9,7 @@
 
 #include <QDialog>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -61,6 +62,9 @@ public:
     // The folder listed, as a click in the folder tree does.
     void choosefolder(const QString& folder);
     bool listing() const { return lister_ != nullptr; }
+    // Called in the listing thread as each listing begins, with the listing's stop flag: a test
+    // holds a listing there, so that what it does comes while the listing runs.
+    std::function<void(const std::atomic<bool>& stop)> listingstart;
     bool adding() const { return run_.running(); }
     // Selected file-list positions, in order.
     QList<int> selectedfiles() const;

@@ -191,7 +191,8 @@ void TForm22::search()
     const PictureTypes t = types();
     const QString folder = searchfolder_;
     const bool subfolders = searchsubfolders_;
-    searcher_ = std::thread([this, generation, t, folder, subfolders] {
+    searcher_ = std::thread([this, generation, t, folder, subfolders, start = searchstart] {
+        if (start) start(addimages_stop_flag);
         const auto found = [this, generation](const QStringList& batch) {
             QMetaObject::invokeMethod(
                 this, [this, generation, batch] { searchfound(generation, batch); },

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -49,6 +50,9 @@ public:
 
     // The folder search on the tree's folder, off the GUI thread.
     void search();
+    // Called in the search's thread as each search begins, with the stop flag: a test holds a
+    // search there, so that what it does comes while the search runs.
+    std::function<void(const std::atomic<bool>& stop)> searchstart;
     // The adding run over the selected found pictures.
     void addingrun();
     void Button1Click(); // "выделить все"

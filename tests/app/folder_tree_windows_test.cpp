@@ -21,6 +21,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileSystemModel>
 #include <QLabel>
@@ -35,6 +36,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -864,7 +866,9 @@ class FolderTreeListing : public FolderTreeWindows,
                           public ::testing::WithParamInterface<TreeCase> {};
 
 // A double click on a folder of 20,000 files: the first click starts the listing, and the
-// second, which comes while it runs, opens the folder clicked; the window lists it.
+// second, which comes while it runs, opens the folder clicked; the window lists it. The listing
+// is held as it begins until the double click is over, so the second click meets it running
+// however fast the machine lists.
 TEST_P(FolderTreeListing, ADoubleClickWhoseFirstClickListsALargeFolderOpensTheFolderClicked)
 {
     const TreeCase& c = GetParam();
@@ -886,14 +890,34 @@ TEST_P(FolderTreeListing, ADoubleClickWhoseFirstClickListsALargeFolderOpensTheFo
     QPoint at;
     ASSERT_NO_FATAL_FAILURE(rowat(*tree, big, &at));
 
-    // The second click comes as soon as the first has been handled; on a busy machine the
-    // listing may have ended by then, which a user's double click meets as well.
-    test::doubleclick(tree->viewport(), at);
+    // The first listing begun from now on waits until it is let go (or stopped); the state
+    // outlives the test for any listing thread still starting.
+    struct Hold {
+        std::atomic<bool> armed{true};
+        std::atomic<bool> entered{false};
+        std::atomic<bool> release{false};
+    };
+    const auto held = std::make_shared<Hold>();
+    const auto hold = [held](const std::atomic<bool>& stop) {
+        if (!held->armed.exchange(false)) return;
+        held->entered = true;
+        QDeadlineTimer bound(60000);
+        while (!held->release && !stop && !bound.hasExpired())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    QWidget* window = tree->window();
+    if (auto* w = qobject_cast<workbench::TForm18*>(window)) w->listingstart = hold;
+    if (auto* w = qobject_cast<workbench::TForm22*>(window)) w->searchstart = hold;
+    // The second click comes as soon as the first has been handled and its listing has begun.
+    test::doubleclick(tree->viewport(), at, [&] {
+        EXPECT_TRUE(waituntil([&] { return held->entered.load(); }))
+            << "the first click listed nothing";
+    });
     shot(tree->window(), QStringLiteral("listing"));
+    held->release = true;
     settle(*tree);
     EXPECT_TRUE(tree->isExpanded(tree->folderindex(big))) << "the folder clicked was not opened";
     chosen(c, *tree, told, big);
-    QWidget* window = tree->window();
     if (auto* w = qobject_cast<workbench::TForm18*>(window)) {
         EXPECT_EQ(w->files().size(), 10000);
     }
