@@ -175,11 +175,14 @@ TEST(ArticleSaver, EmptyArticleSavesNothingAndUncreatableFolderIsReported)
     EXPECT_FALSE(failed.saved);
     EXPECT_EQ(failed.failedpath, dir.path() + QStringLiteral("blocker/sub/"));
 
-    // The thread reports it on the receiver's thread.
+    // The save thread reports it. Its end is awaited, not the signal: a failure this quick can
+    // come before a spy's wait begins, and that wait counts only what comes after. The thread
+    // frees itself from the event loop, which does not run until the checks are done.
     auto* thread = hv::setup::loadx::startsave(std::make_shared<ArticleSaver>(), j);
     QSignalSpy spy(thread, &hv::setup::loadx::failed);
     thread->start();
-    ASSERT_TRUE(spy.wait(15000)); // generous: a loaded machine may take its time
+    ASSERT_TRUE(thread->wait(15000));
+    ASSERT_EQ(spy.count(), 1);
     EXPECT_EQ(spy.at(0).at(0).toString(), failed.failedpath);
 }
 
