@@ -40,12 +40,13 @@ Route html(const QByteArray& body)
     return Route::text(body, "text/html; charset=utf-8");
 }
 
-// The page's code writes the link twice; its script renames the page and counts the keys the
-// page sees.
+// The page's code writes the link twice; its script renames the page and counts the keys and
+// the mouse releases the page sees.
 const QByteArray kPage =
     "<html><head><title>page</title>\n"
-    "<script>document.title='ran';window.keys=0;"
-    "document.addEventListener('keydown',function(){window.keys++;});</script>\n"
+    "<script>document.title='ran';window.keys=0;window.ups=0;"
+    "document.addEventListener('keydown',function(){window.keys++;});"
+    "document.addEventListener('mouseup',function(){window.ups++;});</script>\n"
     "</head><body style='margin:0'>\n"
     "<a href=\"/news/a.html\" style='position:absolute;left:0;top:0;width:300px;height:60px;"
     "display:block'>Новости</a>\n"
@@ -201,7 +202,15 @@ TEST_F(EditorBrowserTest, ClickFindsTheLinkInTheCodeHoverShowsItAndAKeyTakesTheS
     EXPECT_EQ(code()->selectedtext(), QStringLiteral("Повтор"));
 
     // Text selected in the page and a key: its first line, trimmed, is searched in the code;
-    // the page's own key handler never sees the key.
+    // the page's own key handler never sees the key. The window answers a click from the press
+    // it sees, while the page may get the four clicks later than a script: a click that came
+    // after the script's selection would clear it, so the script waits for the last release.
+    ASSERT_TRUE(waituntil(
+        [&] {
+            return evaluate(view, QStringLiteral("window.ups"), QWebEngineScript::MainWorld)
+                       .toInt() >= 4;
+        },
+        kWaitMs));
     evaluate(view, QStringLiteral("var r=document.createRange();"
                                   "r.selectNodeContents(document.getElementById('t'));"
                                   "var s=getSelection();s.removeAllRanges();s.addRange(r);"));
