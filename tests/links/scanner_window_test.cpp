@@ -564,7 +564,11 @@ TEST(ScannerWindow, FiftyWorkersWhileTheWindowChangesTheLists)
     }
     EXPECT_GE(round, 5) << "the scan ended before each change was made under it";
     EXPECT_TRUE(s.messages.texts(QStringLiteral("error")).isEmpty());
+    // However far a slow machine got: the queue cleared and the scan paused, the pages in flight
+    // are answered at once and nothing new is asked for.
+    paced.open();
     QTest::mouseClick(s.button("Button6"), Qt::LeftButton);
+    QTest::mouseClick(s.button("Button2"), Qt::LeftButton);
     ASSERT_TRUE(s.waitidle());
     // The views and the store's queue follow the engine to the end.
     s.window->syncviews();
