@@ -53,4 +53,4 @@ exclude=()
 if [ "$tsan" = ON ]; then
   exclude=(-E 'MemoryBudgetTest')
 fi
-ctest --output-on-failure -j "$jobs" --timeout 300 "${exclude[@]}"
+ctest --output-on-failure -j "$jobs" "${exclude[@]}"

@@ -202,7 +202,7 @@ TEST_P(CutShortRun, EveryAddressWithoutADocumentIsInTheNextStartsList)
     int ended = 0;
     QObject::connect(&session, &app::Session::runfinished, [&ended] { ++ended; });
     QTest::keyClick(&form, Qt::Key_F5);
-    ASSERT_TRUE(test::waituntil([&] { return ended > 0; }, 30000));
+    ASSERT_TRUE(test::waituntil([&] { return ended > 0; }, hv::test::kExpectMs));
     EXPECT_EQ(list.count(), 0);
     pointedat.clear();
     docs = documents(pointedat);

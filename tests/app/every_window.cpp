@@ -388,7 +388,7 @@ std::vector<WindowCase> everywindow(app::TForm1& f, std::function<void()> openpr
              // window is looked at once it has.
              QSignalSpy searched(&pictures().folderwindow(), &workbench::TForm22::runended);
              pictures().Button4Click();
-             EXPECT_TRUE(!searched.isEmpty() || searched.wait(10000))
+             EXPECT_TRUE(!searched.isEmpty() || searched.wait(hv::test::kExpectMs))
                  << "the first search does not end";
          }},
         {"TForm30", [pictures] { pictures().Button6Click(); }},
@@ -417,7 +417,8 @@ std::vector<WindowCase> everywindow(app::TForm1& f, std::function<void()> openpr
              // then; the window is looked at once it has.
              QSignalSpy shown(&f.boundaryeditor(), &setup::TForm5::pageshown);
              f.boundaryeditor().openeditor();
-             EXPECT_TRUE(!shown.isEmpty() || shown.wait(10000)) << "the editor shows no page";
+             EXPECT_TRUE(!shown.isEmpty() || shown.wait(hv::test::kExpectMs))
+                 << "the editor shows no page";
          },
          true},
         {"TForm42", std::move(openpreview), true},

@@ -229,7 +229,7 @@ TEST_F(MainJob, AddressesTextRunWorkbenchTitlesWxrAndSite)
     {
         QSignalSpy shown(&editor, &setup::TForm5::pageshown);
         QTest::mouseClick(dots, Qt::LeftButton);
-        ASSERT_TRUE(shown.wait(5000));
+        ASSERT_TRUE(shown.wait(hv::test::kExpectMs));
     }
     Ui::TForm5& eui = *editor.ui;
     EXPECT_EQ(editor.windowTitle(), QStringLiteral("Задание границ парсинга - ") + links[0]);
@@ -358,7 +358,7 @@ TEST_F(MainJob, AddressesTextRunWorkbenchTitlesWxrAndSite)
     {
         QSignalSpy added(&adding, &workbench::TForm18::addingfinished);
         QTest::mouseClick(addbutton, Qt::LeftButton);
-        ASSERT_TRUE(added.count() > 0 || added.wait(5000));
+        ASSERT_TRUE(added.count() > 0 || added.wait(hv::test::kExpectMs));
     }
     QTest::keyClick(&adding, Qt::Key_Escape);
     EXPECT_FALSE(adding.isVisible());
@@ -400,7 +400,7 @@ TEST_F(MainJob, AddressesTextRunWorkbenchTitlesWxrAndSite)
     {
         QSignalSpy done(&bulk.frame(), &workbench::BulkFrame::finished);
         QTest::mouseClick(fill, Qt::LeftButton);
-        ASSERT_TRUE(done.count() > 0 || done.wait(5000));
+        ASSERT_TRUE(done.count() > 0 || done.wait(hv::test::kExpectMs));
     }
     QTest::keyClick(&bulk, Qt::Key_Escape);
     EXPECT_FALSE(bulk.isVisible());
@@ -443,7 +443,7 @@ TEST_F(MainJob, AddressesTextRunWorkbenchTitlesWxrAndSite)
     {
         QSignalSpy done(&exporter, &exporting::TForm15::exportfinished);
         QTest::mouseClick(wxr, Qt::LeftButton);
-        ASSERT_TRUE(done.wait(5000));
+        ASSERT_TRUE(done.wait(hv::test::kExpectMs));
     }
     EXPECT_EQ(fake->texts(QStringLiteral("showinfolder")), QStringList{importfile});
     EXPECT_TRUE(test::readfile(importfile).contains("<img src=\"images/photo.png\""));
@@ -495,7 +495,7 @@ TEST_F(MainJob, AddressesTextRunWorkbenchTitlesWxrAndSite)
     {
         QSignalSpy done(&exporter, &exporting::TForm15::exportfinished);
         QTest::mouseClick(wxr, Qt::LeftButton);
-        ASSERT_TRUE(done.wait(5000));
+        ASSERT_TRUE(done.wait(hv::test::kExpectMs));
     }
     const QString rebased = QString::fromUtf8(test::readfile(importfile));
     EXPECT_TRUE(rebased.contains(

@@ -89,7 +89,7 @@ TEST_F(EditorWindowsTest, CycleModeTagsGoIntoTheTemplateAndTheRunCutsWhatTheEdit
     ui50->ComboBox1->setCurrentIndex(1);
     QSignalSpy page(editor, &setup::TForm5::pageshown);
     QTest::mouseClick(ui50->Button9, Qt::LeftButton);
-    ASSERT_TRUE(page.wait(5000));
+    ASSERT_TRUE(page.wait(hv::test::kExpectMs));
     EXPECT_EQ(form->setupstate().boundaryslot, 2);
     EXPECT_EQ(ui->RichEdit1->toPlainText(), QStringLiteral("<b>one</b> <i>first</i>"));
     mark(QStringLiteral("<b>"), QStringLiteral("</b>"));
@@ -136,7 +136,7 @@ TEST_F(EditorWindowsTest, OptionsButtonOpensTheBoundarysOptionsOrTheRepeatingWin
     QSignalSpy page(editor, &setup::TForm5::pageshown);
     QTest::mouseClick(form->findChild<QAbstractButton*>(QStringLiteral("Button43")),
                       Qt::LeftButton);
-    ASSERT_TRUE(page.wait(5000));
+    ASSERT_TRUE(page.wait(hv::test::kExpectMs));
     EXPECT_EQ(form->setupstate().boundaryslot, 13);
     QTest::mouseClick(ui->Image1, Qt::LeftButton);
     EXPECT_TRUE(form->boundaryoptions().isVisible());

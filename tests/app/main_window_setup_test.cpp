@@ -63,7 +63,7 @@ TEST_F(SetupWindowsTest, TheEditorShowsTheRunsTextAndALineBreakMarkerSetOnItIsCu
     // The "..." of boundary 1 opens the editor on the link.
     QSignalSpy shown(&form->boundaryeditor(), &setup::TForm5::pageshown);
     QTest::mouseClick(child<QPushButton>("Button10"), Qt::LeftButton);
-    ASSERT_TRUE(shown.wait(5000));
+    ASSERT_TRUE(shown.wait(hv::test::kExpectMs));
     EXPECT_EQ(form->setupstate().boundaryslot, 1);
     const QString editortext = form->boundaryeditor()
                                    .findChild<QPlainTextEdit*>(QStringLiteral("RichEdit1"))

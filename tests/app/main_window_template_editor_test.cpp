@@ -195,7 +195,7 @@ TEST_F(MainWindowTemplateEditor, BuilderButtonFillsTheBuilderFromTheEditorOnTheP
     address.Edit1->setText(server.url(QStringLiteral("/b")));
     QTest::mouseClick(address.Button1, Qt::LeftButton);
     ASSERT_TRUE(boundaries.isVisible());
-    ASSERT_TRUE(shown.wait(5000));
+    ASSERT_TRUE(shown.wait(hv::test::kExpectMs));
     EXPECT_EQ(server.requests().size(), 1);
     EXPECT_TRUE(boundaries.ui->RichEdit1->toPlainText().contains(QStringLiteral("<div>two</div>")));
 

@@ -112,7 +112,7 @@ protected:
     {
         return action("ToolButton2")->isEnabled() && !action("ToolButton5")->isEnabled();
     }
-    bool waitidle(int ms = 15000)
+    bool waitidle(int ms = hv::test::kExpectMs)
     {
         return waituntil([&] { return session->canstartrun() && idle(); }, ms);
     }

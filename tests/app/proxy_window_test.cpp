@@ -44,7 +44,7 @@ using hv::test::TempDir;
 namespace {
 
 // The window's own reaction to what the condition saw is queued too: one more round of events.
-bool proxywaituntil(const std::function<bool()>& condition, int ms = 10000)
+bool proxywaituntil(const std::function<bool()>& condition, int ms = hv::test::kExpectMs)
 {
     hv::test::waituntil(condition, ms);
     QCoreApplication::processEvents();

@@ -164,7 +164,7 @@ TEST_F(UserSession, LinksBoundariesTemplatePreviewRunReportProjectAndRestart)
     {
         QSignalSpy shown(&editor, &setup::TForm5::pageshown);
         QTest::mouseClick(child<QPushButton>("Button10"), Qt::LeftButton);
-        ASSERT_TRUE(shown.wait(5000));
+        ASSERT_TRUE(shown.wait(hv::test::kExpectMs));
     }
     ASSERT_TRUE(editor.isVisible());
     const QString code = eui.RichEdit1->toPlainText();
@@ -200,7 +200,7 @@ TEST_F(UserSession, LinksBoundariesTemplatePreviewRunReportProjectAndRestart)
         const QPoint at = eui.ListBox1->visualItemRect(item).center();
         QTest::mouseClick(eui.ListBox1->viewport(), Qt::LeftButton, {}, at);
         QTest::mouseDClick(eui.ListBox1->viewport(), Qt::LeftButton, {}, at);
-        ASSERT_TRUE(shown.wait(5000));
+        ASSERT_TRUE(shown.wait(hv::test::kExpectMs));
         const QString other = eui.RichEdit1->toPlainText();
         EXPECT_TRUE(other.contains((row == 1 ? piece2 : piece3))) << other.toStdString();
         const int from = int(other.indexOf(startmark));
@@ -304,7 +304,8 @@ TEST_F(UserSession, LinksBoundariesTemplatePreviewRunReportProjectAndRestart)
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                       list->visualRect(list->model()->index(0, 0)).center());
     clicktool("ToolButton7");
-    ASSERT_TRUE(waituntil([&] { return form42->isVisible() && session->canstartrun(); }, 10000));
+    ASSERT_TRUE(waituntil([&] { return form42->isVisible() && session->canstartrun(); },
+                          hv::test::kExpectMs));
     EXPECT_EQ(form42->preview_result_code(), 0);
     QTabBar* previewtabs = form42->ui->PageControl1->tabBar();
     QTest::mouseClick(previewtabs, Qt::LeftButton, {}, previewtabs->tabRect(1).center());
@@ -453,7 +454,7 @@ TEST_F(UserSession, LinksBoundariesTemplatePreviewRunReportProjectAndRestart)
     {
         QSignalSpy shown(&editor, &setup::TForm5::pageshown);
         QTest::mouseClick(child<QPushButton>("Button10"), Qt::LeftButton);
-        ASSERT_TRUE(shown.wait(5000));
+        ASSERT_TRUE(shown.wait(hv::test::kExpectMs));
     }
     EXPECT_EQ(eui.Edit1->text(), QStringLiteral("<div class=\"post\">{br}"));
     EXPECT_EQ(eui.Edit2->text(), QStringLiteral("{br}</div>"));

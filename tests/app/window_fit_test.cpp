@@ -440,7 +440,8 @@ TEST_F(WindowFit, TheSemiAutomaticBrowserKeepsItsControlsWithinItsWindow)
         if (size.isValid())
             EXPECT_EQ(browser->size(), size);
         else // a window manager maximises it once it maps the window
-            EXPECT_TRUE(QTest::qWaitFor([&] { return browser->isMaximized(); }, 5000));
+            EXPECT_TRUE(
+                QTest::qWaitFor([&] { return browser->isMaximized(); }, hv::test::kExpectMs));
         browser->findChild<QPushButton*>(QStringLiteral("Button12"))->click();
         QApplication::processEvents();
         for (const char* below : {"Edit3", "synedit1", "Edit2", "Button9", "Button12"})
@@ -448,7 +449,7 @@ TEST_F(WindowFit, TheSemiAutomaticBrowserKeepsItsControlsWithinItsWindow)
         checkstops(browser);
         QSignalSpy taken(browser, &setup::TForm4::selectiontaken);
         take->click();
-        ASSERT_TRUE(taken.wait(10000));
+        ASSERT_TRUE(taken.wait(hv::test::kExpectMs));
         QApplication::processEvents();
         for (const char* shown : {"Edit3", "synedit1", "Edit2", "Button9", "Button12"})
             EXPECT_TRUE(stopnamed(shown)) << shown << " is out of reach in the expanded panel";

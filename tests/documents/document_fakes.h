@@ -3,6 +3,7 @@
 // selection and counts its edits; the window records what it was asked to show.
 
 #include "documents/document_session.h"
+#include "support/wait_until.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -13,7 +14,7 @@
 namespace hv::documents::test {
 
 // Waits (bounded) until the condition holds, letting queued calls arrive.
-inline bool waituntil(const std::function<bool()>& condition, int ms = 5000)
+inline bool waituntil(const std::function<bool()>& condition, int ms = hv::test::kExpectMs)
 {
     QElapsedTimer timer;
     timer.start();

@@ -69,17 +69,17 @@ protected:
         return links;
     }
     // Lets the event loop run until the condition holds; false when it did not in time.
-    static bool waituntil(const std::function<bool()>& condition, int ms = 10000)
+    static bool waituntil(const std::function<bool()>& condition, int ms = hv::test::kExpectMs)
     {
         return hv::test::waituntil(condition, ms);
     }
     // Waits in the event loop until the engine has ended a run more than `before` times.
-    bool waitforend(int before, int ms = 20000)
+    bool waitforend(int before, int ms = hv::test::kExpectMs)
     {
         return waituntil([&] { return host.ends() > before; }, ms);
     }
     // Starts a run and waits for its end; false when it did not start or end.
-    bool runtoend(const engine::RunStart& start = engine::RunStart(), int ms = 20000)
+    bool runtoend(const engine::RunStart& start = engine::RunStart(), int ms = hv::test::kExpectMs)
     {
         const int before = host.ends();
         if (!engine->websnew(start)) return false;

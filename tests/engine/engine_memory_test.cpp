@@ -77,7 +77,7 @@ TEST_F(MemoryBudgetTest, PagesLargerThanTheBudgetAllowsAtOnceAllGoThrough)
     engine->setmemorybudget(budget);
     const qint64 before = residentbytes("VmRSS:");
     resetpeak();
-    ASSERT_TRUE(runtoend(engine::RunStart(), 60000));
+    ASSERT_TRUE(runtoend(engine::RunStart(), hv::test::kExpectMs));
     const qint64 growth = residentbytes("VmHWM:") - before;
     const QStringList r = results();
     ASSERT_EQ(r.size(), pages);
@@ -145,7 +145,7 @@ TEST_F(MemoryBudgetTest, AnswersWithoutLengthBackOffAndArriveWhole)
     }
     setlinks(links);
     engine->setmemorybudget(5 * mib);
-    ASSERT_TRUE(runtoend(engine::RunStart(), 60000));
+    ASSERT_TRUE(runtoend(engine::RunStart(), hv::test::kExpectMs));
     const QStringList r = results();
     ASSERT_EQ(r.size(), pages);
     for (const QString& result : r)

@@ -46,7 +46,8 @@ TEST_F(EngineTest, RequestPauseSpacesRequests)
     const qsizetype earlier = server.requests().size();
     const int before = host.ends();
     ASSERT_TRUE(engine->websnew());
-    ASSERT_TRUE(waituntil([&] { return server.requests().size() == earlier + 1; }, 20000));
+    ASSERT_TRUE(
+        waituntil([&] { return server.requests().size() == earlier + 1; }, hv::test::kExpectMs));
     engine->stop();
     ASSERT_TRUE(waitforend(before));
     EXPECT_EQ(server.settledrequests().size(), earlier + 1);

@@ -274,7 +274,7 @@ TEST_F(PictureTest, StopDuringManyPicturesEndsTheRunWithTheItemBackInTheList)
             engine->stop();
         }
         // Well within the hold: the stop itself ends the transfer.
-        ASSERT_TRUE(waitforend(before, 10000));
+        ASSERT_TRUE(waitforend(before, hv::test::kExpectMs));
         EXPECT_FALSE(answered.load());
         held.release();
         settle();

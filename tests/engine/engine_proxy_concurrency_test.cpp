@@ -201,7 +201,7 @@ TEST_F(EngineTest, FiftyWorkersOverFiveHundredPages)
     LoopbackServer server;
     setlinks(servepages(server, 500, [](int i) { return QByteArray::number(i); }));
     store.settext(QStringLiteral("TForm1.Edit35"), QStringLiteral("50"));
-    ASSERT_TRUE(runtoend(engine::RunStart(), 60000));
+    ASSERT_TRUE(runtoend(engine::RunStart(), hv::test::kExpectMs));
     settle();
 
     ASSERT_EQ(host.finished.size(), 1u);

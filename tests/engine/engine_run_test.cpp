@@ -99,7 +99,7 @@ TEST_F(EngineTest, TheRunEndsAfterItsReportLinesReachTheMainThread)
     ASSERT_TRUE(engine->websnew());
     // Every worker posts its last notices while the main thread is busy here.
     engine->currentrun()->join();
-    ASSERT_TRUE(waitforend(before, 20000));
+    ASSERT_TRUE(waitforend(before, hv::test::kExpectMs));
     EXPECT_EQ(shownatend, 3);
 }
 
@@ -164,12 +164,13 @@ TEST_F(EngineTest, NoticesReachTheMainThreadInOrderAndWhileAWorkerWaits)
         if (t.slowpage > 0) {
             // The worker has asked for the slow page only after it handed over the pages
             // before it; their lines come while it waits, with nothing more from it.
-            ASSERT_TRUE(waituntil([&] { return lines.size() >= t.slowpage - 1; }, 20000));
+            ASSERT_TRUE(
+                waituntil([&] { return lines.size() >= t.slowpage - 1; }, hv::test::kExpectMs));
             EXPECT_EQ(lines.size(), t.slowpage - 1);
             EXPECT_EQ(host.ends(), before);
             late.release();
         }
-        ASSERT_TRUE(waitforend(before, 30000));
+        ASSERT_TRUE(waitforend(before, hv::test::kExpectMs));
         settle();
 
         EXPECT_FALSE(elsewhere);
@@ -202,7 +203,8 @@ TEST_F(EngineTest, AnEngineDestroyedWhileItsWorkerWaitsEndsCleanly)
     QObject::connect(&engine->report(), &engine::RunReport::lineadded, engine.get(),
                      [&] { ++shown; });
     ASSERT_TRUE(engine->websnew());
-    ASSERT_TRUE(waituntil([&] { return shown >= 1 && server.requests().size() == 2; }, 20000));
+    ASSERT_TRUE(waituntil([&] { return shown >= 1 && server.requests().size() == 2; },
+                          hv::test::kExpectMs));
     engine.reset();
     settle();
     // No later item began.
@@ -563,7 +565,7 @@ TEST_F(EngineTest, StopEndsTheRunAfterTheItemInProgress)
     ASSERT_TRUE(waituntil([&] { return server.requests().size() == 3; }));
     engine->stop();
     // Well within the hold: the stop itself ends the transfer.
-    ASSERT_TRUE(waitforend(before, 10000));
+    ASSERT_TRUE(waitforend(before, hv::test::kExpectMs));
     third.release();
     settle();
 
@@ -610,7 +612,7 @@ TEST_F(EngineTest, StoppedTransferIsNeitherBannedNorReplacedByTheFallback)
         ASSERT_TRUE(engine->websnew());
         ASSERT_TRUE(waituntil([&] { return server.requests().size() == 1; }));
         engine->stop();
-        ASSERT_TRUE(waitforend(before, 10000));
+        ASSERT_TRUE(waitforend(before, hv::test::kExpectMs));
         held.release();
         settle();
 
@@ -635,7 +637,7 @@ TEST_F(EngineTest, StopEndsAPauseAtOnce)
     ASSERT_TRUE(engine->websnew());
     ASSERT_TRUE(waituntil([&] { return !engine->report().lines().isEmpty(); }));
     engine->stop();
-    ASSERT_TRUE(waitforend(before, 10000));
+    ASSERT_TRUE(waitforend(before, hv::test::kExpectMs));
     settle();
     ASSERT_EQ(server.settledrequests().size(), 1);
     // One page was loaded; the item the other worker held in its pause and those waiting their

@@ -46,7 +46,7 @@ TEST_F(EngineTest, ScriptPostMacrosGoOutWithTheEnginesOwnUserAgentsHeaderAndTime
                                                           server.url(QStringLiteral("/slow")) +
                                                           QStringLiteral(">x</PHP_SCRIPT_2>|"));
     setlinks({local});
-    ASSERT_TRUE(runtoend(engine::RunStart(), 10000));
+    ASSERT_TRUE(runtoend(engine::RunStart(), hv::test::kExpectMs));
     EXPECT_FALSE(answered.load());
     held.release();
     EXPECT_EQ(outbytes(QStringLiteral("article_1.htm")), encode1251(QStringLiteral("|\r\n")));

@@ -96,7 +96,7 @@ TEST_F(EngineTest, PagesTheStopCutShortGoBackToTheFrontInTheOrderTaken)
                                                  : stalled.requests().size() == 2;
         }));
         engine->stop();
-        ASSERT_TRUE(waitforend(before, 10000));
+        ASSERT_TRUE(waitforend(before, hv::test::kExpectMs));
         settle();
 
         EXPECT_EQ(links(), list.mid(1));

@@ -131,7 +131,7 @@ TEST_F(WorkerReuseTest, RunsOnThreadsOfAnEarlierRunSaveEveryPageWhole)
             ASSERT_TRUE(waituntil([&] { return threads.idle() >= 16; }));
         }
         const std::size_t before = threads.started();
-        ASSERT_TRUE(runtoend(engine::RunStart(), 60000));
+        ASSERT_TRUE(runtoend(engine::RunStart(), hv::test::kExpectMs));
         if (run == 1) {
             EXPECT_EQ(threads.started(), before);
         }

@@ -64,7 +64,7 @@ protected:
     void waitended(QSignalSpy& ended)
     {
         if (ended.isEmpty()) {
-            ASSERT_TRUE(ended.wait(20000));
+            ASSERT_TRUE(ended.wait(hv::test::kExpectMs));
         }
     }
     QList<int> selectedrows(int column)

@@ -99,7 +99,7 @@ protected:
     }
     // Waits for the end of the downloads, checking all along that the start button never comes
     // back while a worker is alive.
-    bool waitend(int ms = 20000)
+    bool waitend(int ms = hv::test::kExpectMs)
     {
         bool early = false;
         const bool ended = test::waituntil(
@@ -500,7 +500,7 @@ protected:
         QTest::mouseClick(ui->Button1, Qt::LeftButton);
         EXPECT_TRUE(done);
     }
-    bool waitidle(int ms = 20000)
+    bool waitidle(int ms = hv::test::kExpectMs)
     {
         return test::waituntil([&] { return ui->Button1->isEnabled() && !engine.busy(); }, ms);
     }

@@ -49,9 +49,9 @@ protected:
     {
         engine.queue().clear();
         ASSERT_GT(engine.start(o), 0);
-        ASSERT_TRUE(engine.wait(5000));
+        ASSERT_TRUE(engine.wait(hv::test::kExpectMs));
     }
-    bool finish() { return engine.wait(20000); }
+    bool finish() { return engine.wait(hv::test::kExpectMs); }
     // `count` routes at `pattern` ("%1" standing for 0 to count-1) answering body(i), each made
     // slow by `slow`: their addresses.
     QStringList routebodies(const QString& pattern, int count,
@@ -187,7 +187,7 @@ TEST_F(MassDownloadTest, PauseCutsDrippingDownloadsShortAndKeepsTheirLines)
     ASSERT_TRUE(test::waituntil([&] { return server.requests().size() == 3; }));
     engine.pause();
     // Every worker ends at once; a hang would wait for half an hour of dripping.
-    ASSERT_TRUE(test::waituntil([&] { return ended == 1; }, 10000));
+    ASSERT_TRUE(test::waituntil([&] { return ended == 1; }, hv::test::kExpectMs));
     EXPECT_FALSE(engine.busy());
     EXPECT_EQ(engine.queue().lines(), lines);
     ASSERT_TRUE(test::waituntil([&] { return engine.queue().model().items() == lines; }));
@@ -388,7 +388,7 @@ TEST_F(MassDownloadTest, BothDownloadToolsFetchTheAddressAsTheUserGaveIt)
          [&] {
              images.queue().append(lines);
              ASSERT_GT(images.start({pictures, false}), 0);
-             ASSERT_TRUE(images.wait(20000));
+             ASSERT_TRUE(images.wait(hv::test::kExpectMs));
          },
          // Numbered in the list's order.
          [&](qsizetype i) -> QString {
@@ -433,7 +433,7 @@ TEST_F(MassDownloadTest, AbortEndsTenSlowDownloadsWithoutPartialFiles)
     ASSERT_EQ(engine.start(options()), 10);
     ASSERT_TRUE(test::waituntil([&] { return gate.held() == 10; }));
     engine.abort();
-    EXPECT_TRUE(engine.wait(15000));
+    EXPECT_TRUE(engine.wait(hv::test::kExpectMs));
     EXPECT_EQ(gate.letgo(), 0) << "a download waited for its answer";
     EXPECT_FALSE(engine.busy());
     EXPECT_TRUE(filesbelow(save()).isEmpty()) << filesbelow(save()).join(u' ').toStdString();

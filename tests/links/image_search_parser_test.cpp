@@ -155,7 +155,7 @@ TEST_F(ImageDownloadTest, PicturesGetNumberedNamesInTheirQueryFolders)
     // The hand-out goes down the list, so the names follow its order.
     links::ImageDownloadOptions o{save(), false};
     ASSERT_EQ(engine.start(o), ImageDownloadEngine::workercount);
-    ASSERT_TRUE(engine.wait(20000));
+    ASSERT_TRUE(engine.wait(hv::test::kExpectMs));
     EXPECT_EQ(filesbelow(save()),
               (QStringList{"cats/image-1.jpg", "cats/image-3", "dogs/image-2.png"}));
     QFile f(save() + QStringLiteral("cats/image-1.jpg"));
@@ -170,7 +170,7 @@ TEST_F(ImageDownloadTest, HandOutSkipsNamesOnDiskAndReserved)
     ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
     existing.close();
     ASSERT_GT(engine.start({save(), false}), 0);
-    ASSERT_TRUE(engine.wait(5000));
+    ASSERT_TRUE(engine.wait(hv::test::kExpectMs));
     engine.queue().append({QStringLiteral("http://s.test/a.jpg"),
                            QStringLiteral("http://s.test/b.jpg"),
                            QStringLiteral("http://s.test/c.gif[foldename]:..")});
@@ -221,7 +221,7 @@ TEST_F(ImageDownloadTest, WithoutTheBoxNothingReachesTheProject)
     QObject::connect(&engine, &ImageDownloadEngine::pictureadded, [&] { ++added; });
     engine.queue().append({server.url(QStringLiteral("/a.jpg"))});
     ASSERT_GT(engine.start({save(), false}), 0);
-    ASSERT_TRUE(engine.wait(20000));
+    ASSERT_TRUE(engine.wait(hv::test::kExpectMs));
     QCoreApplication::processEvents();
     EXPECT_EQ(filesbelow(save()), QStringList{QStringLiteral("image-1.jpg")});
     EXPECT_EQ(added, 0);
@@ -245,7 +245,7 @@ TEST_F(ImageDownloadTest, PauseKeepsTheEntriesNotDownloaded)
     // Every worker waits, so each has saved the pictures it was answered before.
     ASSERT_TRUE(test::waituntil([&] { return gate.held() == ImageDownloadEngine::workercount; }));
     engine.pause();
-    ASSERT_TRUE(engine.wait(20000));
+    ASSERT_TRUE(engine.wait(hv::test::kExpectMs));
     EXPECT_EQ(gate.letgo(), 0);
     // The pictures under way when the pause came were cut short and are listed again; only
     // what arrived whole left the list.
@@ -280,7 +280,7 @@ TEST_F(ImageDownloadTest, PauseCutsDrippingPicturesShortAndKeepsTheirEntries)
     ASSERT_TRUE(test::waituntil([&] { return server.requests().size() == 10; }));
     engine.pause();
     // A hang would wait for the dripping's 200 seconds.
-    ASSERT_TRUE(test::waituntil([&] { return ended == 1; }, 10000));
+    ASSERT_TRUE(test::waituntil([&] { return ended == 1; }, hv::test::kExpectMs));
     EXPECT_EQ(engine.queue().lines(), entries);
     EXPECT_TRUE(filesbelow(save()).isEmpty()) << filesbelow(save()).join(u' ').toStdString();
     EXPECT_TRUE(

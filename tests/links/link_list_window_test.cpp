@@ -665,7 +665,7 @@ TEST_F(SitemapLoaderTest, AStopDuringADrippingDownloadEndsTheLoadAtOnce)
     });
     watch.start();
     QTest::mouseClick(panelchild<QPushButton>("Button24"), Qt::LeftButton);
-    ASSERT_TRUE(waituntil([&] { return loaded(); }, 20000));
+    ASSERT_TRUE(waituntil([&] { return loaded(); }, hv::test::kExpectMs));
     watch.stop();
     ASSERT_TRUE(sincestop.isValid());
     EXPECT_FALSE(hung);

@@ -58,7 +58,7 @@ protected:
     QString site(const QString& path = QString()) const { return server.url(path); }
     QString host() const { return site().mid(7); }
     // Until the scan has ended: no worker left and no start waiting.
-    bool waitend(int ms = 60000)
+    bool waitend(int ms = hv::test::kExpectMs)
     {
         return waituntil([this] { return !engine->running() && engine->threadcount() == 0; }, ms);
     }
@@ -313,7 +313,7 @@ TEST_F(ScanTest, PauseCutsDrippingPagesShortAndTheyComeFirstWhenTheScanGoesOn)
     EXPECT_EQ(engine->threadcount(), 3);
     engine->pause();
     // Every worker ends at once; a hang would wait for 200 seconds of dripping.
-    ASSERT_TRUE(waitend(10000));
+    ASSERT_TRUE(waitend(hv::test::kExpectMs));
     const QStringList cut = test::urlsof(server, {"/d0.html", "/d1.html", "/d2.html"});
     EXPECT_EQ(engine->queue(), cut + QStringList{site(QStringLiteral("/later.html"))});
     EXPECT_TRUE(engine->failed().isEmpty());
@@ -345,11 +345,12 @@ TEST_F(ScanTest, AStartRightAfterAPauseDoesNotWaitForTheDrippingPage)
     engine->pause();
     engine->start(QString(), 1, {});
     // The waiting start begins and asks for the cut page again.
-    ASSERT_TRUE(waituntil([&] { return starts == 1 && server.requests().size() == 2; }, 10000));
+    ASSERT_TRUE(waituntil([&] { return starts == 1 && server.requests().size() == 2; },
+                          hv::test::kExpectMs));
     EXPECT_EQ(targets(), (QStringList{"/drip.html", "/drip.html"}));
     EXPECT_TRUE(engine->failed().isEmpty());
     engine->pause();
-    ASSERT_TRUE(waitend(10000));
+    ASSERT_TRUE(waitend(hv::test::kExpectMs));
     EXPECT_EQ(engine->queue(), QStringList{site(QStringLiteral("/drip.html"))});
 }
 

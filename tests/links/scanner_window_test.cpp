@@ -77,7 +77,7 @@ struct Scanner : test::LinkToolsWorld {
     {
         return window->findChild<QPushButton*>(QString::fromLatin1(name));
     }
-    bool waitidle(int ms = 60000)
+    bool waitidle(int ms = hv::test::kExpectMs)
     {
         return waituntil(
             [this] {
@@ -333,7 +333,7 @@ TEST(ScannerWindow, PauseDuringDrippingPagesEndsTheThreadsAndShowsTheirPagesQueu
     ASSERT_TRUE(waituntil([&] { return s.window->threadlabel() == u"потоки (3)"; }));
     QTest::mouseClick(s.window->pausebutton(), Qt::LeftButton);
     // A hang would keep "потоки (3)" for the 200 seconds of dripping.
-    ASSERT_TRUE(s.waitidle(10000));
+    ASSERT_TRUE(s.waitidle(hv::test::kExpectMs));
     EXPECT_EQ(s.window->threadlabel(), QStringLiteral("потоки "));
     EXPECT_EQ(s.window->startbutton()->text(), QStringLiteral("начать/продолжить сканирование"));
     const QStringList queued =
@@ -669,7 +669,7 @@ TEST(ScannerWindow, SpeedPanelAndResumeAfterThePause)
     QTest::mouseClick(s.window->pausebutton(), Qt::LeftButton);
     EXPECT_FALSE(s.window->pausebutton()->isEnabled());
     EXPECT_FALSE(s.window->startbutton()->isEnabled());
-    ASSERT_TRUE(s.waitidle(10000));
+    ASSERT_TRUE(s.waitidle(hv::test::kExpectMs));
     EXPECT_EQ(s.window->startbutton()->text(), QStringLiteral("начать/продолжить сканирование"));
     EXPECT_EQ(s.window->statuspanel(3), QString());
     EXPECT_EQ(s.window->threadlabel(), QStringLiteral("потоки "));

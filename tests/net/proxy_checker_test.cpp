@@ -132,7 +132,7 @@ TEST_F(ProxyCheck, LinesThatNameNoServerAreSkippedAndPortZeroNeverGoesOutDirectl
     checker.start({QStringLiteral(":8080"), QStringLiteral("127.0.0.1:x"),
                    QStringLiteral("127.0.0.1:0"), QStringLiteral("127.0.0.1:99999")},
                   options);
-    ASSERT_TRUE(waitfor([&] { return seen.finished == 1; }, 5000));
+    ASSERT_TRUE(waitfor([&] { return seen.finished == 1; }, hv::test::kExpectMs));
     // The two servers with impossible ports are tested and fail; the others count nowhere.
     EXPECT_EQ(seen.events, (QStringList{"progress 1/4", "progress 2/4"}));
     EXPECT_TRUE(page.requests().isEmpty());
@@ -172,7 +172,7 @@ TEST_F(ProxyCheck, TenThreadsStartThoseWithoutALineEndAndASecondStartIsRefused)
     ProxyChecker checker;
     Observer seen(checker);
     ASSERT_EQ(checker.start({line(slow.port())}, options), ProxyChecker::threadcount);
-    EXPECT_TRUE(waitfor([&] { return checker.runningthreads() == 1; }, 15000));
+    EXPECT_TRUE(waitfor([&] { return checker.runningthreads() == 1; }, hv::test::kExpectMs));
     EXPECT_TRUE(checker.busy());
 
     // Refused while the slow check runs; the running check keeps its list.
@@ -180,19 +180,19 @@ TEST_F(ProxyCheck, TenThreadsStartThoseWithoutALineEndAndASecondStartIsRefused)
     EXPECT_EQ(checker.runningthreads(), 1);
 
     // A stop cuts the request short (its answer still held) and reports nothing for it.
-    ASSERT_TRUE(waitfor([&] { return held.held() == 1; }, 15000));
+    ASSERT_TRUE(waitfor([&] { return held.held() == 1; }, hv::test::kExpectMs));
     checker.stop();
-    EXPECT_TRUE(checker.wait(15000));
+    EXPECT_TRUE(checker.wait(hv::test::kExpectMs));
     EXPECT_EQ(held.letgo(), 0) << "the check waited for the answer";
     EXPECT_FALSE(checker.busy());
-    ASSERT_TRUE(waitfor([&] { return seen.finished == 1; }, 15000));
+    ASSERT_TRUE(waitfor([&] { return seen.finished == 1; }, hv::test::kExpectMs));
     EXPECT_TRUE(seen.events.isEmpty());
 
     // Once the last thread has ended a new check starts, with a fresh list.
     LoopbackServer fast;
     fast.route("/check", Route::text(marker));
     EXPECT_EQ(checker.start({line(fast.port())}, options), ProxyChecker::threadcount);
-    ASSERT_TRUE(waitfor([&] { return seen.finished == 2; }, 5000));
+    ASSERT_TRUE(waitfor([&] { return seen.finished == 2; }, hv::test::kExpectMs));
     EXPECT_EQ(seen.events, (QStringList{QStringLiteral("passed ") + line(fast.port()),
                                         QStringLiteral("progress 1/1")}));
 }
@@ -215,7 +215,7 @@ TEST_F(ProxyCheck, ACheckerGoingAwayMidCheckStopsItsThreadsAndHearsNothingMore)
         QStringList many;
         for (int i = 0; i < 15; ++i) many << line(slow.port());
         checker->start(many, options);
-        EXPECT_TRUE(waitfor([&] { return held.held() == 10; }, 15000));
+        EXPECT_TRUE(waitfor([&] { return held.held() == 10; }, hv::test::kExpectMs));
     }
     EXPECT_EQ(held.letgo(), 0) << "the checker waited for the answers";
     QCoreApplication::processEvents();

@@ -75,7 +75,7 @@ TEST_F(AddressWindowTest, OkRefusesTheBareSchemeAndEnterOpensTheEditorOnce)
     QTest::keyClick(window.Edit1, Qt::Key_Return);
     EXPECT_EQ(window.editoropenings(), 1);
     EXPECT_EQ(state.boundaryslot, 777);
-    ASSERT_TRUE(shown.wait(5000));
+    ASSERT_TRUE(shown.wait(hv::test::kExpectMs));
     EXPECT_EQ(server.requests().size(), 1);
     EXPECT_EQ(editor.windowTitle(),
               QStringLiteral("Задание границ парсинга - ") + server.url(QStringLiteral("/p")));

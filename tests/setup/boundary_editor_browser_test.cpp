@@ -33,7 +33,7 @@ namespace hv::test {
 
 namespace {
 
-constexpr int kWaitMs = 20000; // generous: the engine's first start on a busy machine
+constexpr int kWaitMs = hv::test::kExpectMs; // generous: the engine's first start on a busy machine
 
 Route html(const QByteArray& body)
 {

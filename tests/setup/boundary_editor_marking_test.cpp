@@ -102,7 +102,7 @@ public:
         host.current = link;
         QSignalSpy shown(&editor, &setup::TForm5::pageshown);
         editor.openeditor();
-        if (!shown.wait(5000)) return false;
+        if (!shown.wait(hv::test::kExpectMs)) return false;
         editor.activateWindow();
         return QTest::qWaitForWindowActive(&editor);
     }
@@ -110,7 +110,7 @@ public:
     {
         QSignalSpy shown(&editor, &setup::TForm5::pageshown);
         action();
-        return shown.wait(5000);
+        return shown.wait(hv::test::kExpectMs);
     }
     QString code() const { return ui.RichEdit1->toPlainText(); }
     // Selects the occurrence `n` (from 0) of `text` in the code view.

@@ -33,7 +33,7 @@ protected:
         state.boundaryslot = 1;
         QSignalSpy shown(&editor, &setup::TForm5::pageshown);
         editor.openeditor();
-        ASSERT_TRUE(shown.wait(5000));
+        ASSERT_TRUE(shown.wait(hv::test::kExpectMs));
     }
     void TearDown() override { editor.reject(); }
 
@@ -162,7 +162,7 @@ TEST_F(EditorSearchTest, ControlsFitWithoutOverlapFromTheSmallestToAWideSize)
         SCOPED_TRACE(testing::Message() << c.size.width() << " x " << c.size.height());
         editor.showNormal();
         editor.resize(c.size);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return editor.size() == c.size; }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return editor.size() == c.size; }, hv::test::kExpectMs));
         editor.layout()->activate();
 
         const auto shown = shownControls(&editor);

@@ -34,8 +34,7 @@ protected:
     {
         QSignalSpy shown(&editor, &setup::TForm5::pageshown);
         editor.openeditor();
-        // Generous: filling the list of a 33,000-entry project takes seconds in a sanitizer build.
-        return shown.wait(30000);
+        return shown.wait(hv::test::kExpectMs);
     }
     bool reloadandwait(int row)
     {
@@ -43,7 +42,7 @@ protected:
         ctl<QListWidget>("ListBox1")->setCurrentRow(row);
         // The key's release chooses the link, as a double click does.
         QTest::keyClick(ctl<QListWidget>("ListBox1"), Qt::Key_Return);
-        return shown.wait(30000);
+        return shown.wait(hv::test::kExpectMs);
     }
     template <class T> T* ctl(const char* name) const
     {
@@ -139,7 +138,7 @@ TEST_F(EditorTest, EncodingSwitchAndReloadByTheMainWindowsChoice)
 
     QSignalSpy shown(&editor, &setup::TForm5::pageshown);
     QTest::mouseClick(ctl<QAbstractButton>("RadioButton3"), Qt::LeftButton);
-    ASSERT_TRUE(shown.wait(5000));
+    ASSERT_TRUE(shown.wait(hv::test::kExpectMs));
     EXPECT_EQ(code(), text + u'\n');
     EXPECT_TRUE(ctl<QAbstractButton>("RadioButton3")->isChecked());
     EXPECT_FALSE(ctl<QAbstractButton>("RadioButton1")->isChecked());
@@ -240,7 +239,7 @@ TEST_F(EditorTest, ReopeningClearsTheLastPageAndBoundaryNameAtOnce)
     EXPECT_TRUE(ctl<QLineEdit>("Edit7")->text().isEmpty());
     EXPECT_EQ(editor.windowTitle(),
               QStringLiteral("Задание границ парсинга - ") + server.url(QStringLiteral("/b")));
-    ASSERT_TRUE(shown.wait(5000));
+    ASSERT_TRUE(shown.wait(hv::test::kExpectMs));
     EXPECT_TRUE(code().contains(QStringLiteral("second page")));
     EXPECT_EQ(ctl<QLineEdit>("Edit7")->text(), QStringLiteral("граница парсинга ссылок"));
 }

@@ -34,7 +34,7 @@ using hv::widgets::PageView;
 
 namespace {
 
-constexpr int kWaitMs = 20000;
+constexpr int kWaitMs = hv::test::kExpectMs;
 
 class FakeHost : public hv::setup::BrowserHost {
 public:

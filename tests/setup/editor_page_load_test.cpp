@@ -144,7 +144,7 @@ TEST(EditorPageLoad, NeverAnsweringServerEndsInTheFailureTextWhileTheGuiThreadRu
     EXPECT_TRUE(loader.busy());
     EXPECT_TRUE(loaded.isEmpty());
     first.release();
-    ASSERT_TRUE(loaded.wait(15000));
+    ASSERT_TRUE(loaded.wait(hv::test::kExpectMs));
     EXPECT_FALSE(loaded.first().first().value<EditorPage>().failed);
     EXPECT_EQ(loaded.first().first().value<EditorPage>().text, QStringLiteral("late\r\n"));
     EXPECT_FALSE(loader.busy());
@@ -155,7 +155,7 @@ TEST(EditorPageLoad, NeverAnsweringServerEndsInTheFailureTextWhileTheGuiThreadRu
     EditorPageRequest r = webrequest(server.url(QStringLiteral("/silent")));
     r.settings.http_timeout_ms = 500;
     ASSERT_TRUE(loader.start(r));
-    ASSERT_TRUE(loaded.wait(15000));
+    ASSERT_TRUE(loaded.wait(hv::test::kExpectMs));
     EXPECT_EQ(answered->load(), 1) << "the page was awaited past the time-out";
     const auto page = loaded.first().first().value<EditorPage>();
     EXPECT_TRUE(page.failed);

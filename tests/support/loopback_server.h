@@ -5,6 +5,8 @@
 // connections left unaccepted, and a record of every request that a test can wait to be
 // complete.
 
+#include "support/wait_until.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QPair>
@@ -93,10 +95,10 @@ public:
     // requests(); only a client that has not reached the server yet can add one later. While
     // accepts are held the connections in the queue stay unread and are not waited for:
     // waitingconnections() counts them. False when `timeoutms` pass first.
-    bool waitidle(int timeoutms = 15000) const;
+    bool waitidle(int timeoutms = hv::test::kExpectMs) const;
     // requests() once the server is idle as above; a server that does not become idle in
     // `timeoutms` fails the test and returns what it has.
-    QList<ReceivedRequest> settledrequests(int timeoutms = 15000) const;
+    QList<ReceivedRequest> settledrequests(int timeoutms = hv::test::kExpectMs) const;
 
 private:
     struct Impl;

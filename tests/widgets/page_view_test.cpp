@@ -27,7 +27,7 @@ using hv::widgets::PageView;
 
 namespace {
 
-constexpr int kWaitMs = 20000; // generous: the engine's first start on a busy machine
+constexpr int kWaitMs = hv::test::kExpectMs; // generous: the engine's first start on a busy machine
 
 // "Привет   мир" in Windows-1251, as a page of its time sends it: no charset anywhere.
 const QByteArray kCp1251Words = QByteArray("\xCF\xF0\xE8\xE2\xE5\xF2   \xEC\xE8\xF0");

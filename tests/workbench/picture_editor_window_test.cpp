@@ -242,7 +242,8 @@ TEST_F(PictureEditor, HandlesFollowTheMouseOverTheWholeViewAndReturn)
     const auto pointat = [&](QPoint at) { QCursor::setPos(view->mapToGlobal(at)); };
     // The offscreen pointer goes to the first window under it: the workbench steps aside.
     window->move(5000, 5000);
-    ASSERT_TRUE(hv::test::waituntil([&] { return window->windowHandle()->x() >= 5000; }, 5000));
+    ASSERT_TRUE(hv::test::waituntil([&] { return window->windowHandle()->x() >= 5000; },
+                                    hv::test::kExpectMs));
     const auto shows = [&](int w, int h) {
         return eui().Edit1->text() == QString::number(w) &&
                eui().Edit2->text() == QString::number(h) && form().Panel5->x() == w &&
@@ -257,7 +258,7 @@ TEST_F(PictureEditor, HandlesFollowTheMouseOverTheWholeViewAndReturn)
     for (const Case& c : {Case{true, {250, 20}, 250, 125}, Case{false, {300, 200}, 300, 200}}) {
         eui().ToolButton2->setChecked(c.proportions);
         pointat(c.at);
-        EXPECT_TRUE(hv::test::waituntil([&] { return shows(c.w, c.h); }, 5000))
+        EXPECT_TRUE(hv::test::waituntil([&] { return shows(c.w, c.h); }, hv::test::kExpectMs))
             << c.at.x() << "," << c.at.y() << ": " << eui().Edit1->text().toStdString() << "x"
             << eui().Edit2->text().toStdString();
         EXPECT_FALSE(eui().Edit1->hasFocus());
@@ -269,17 +270,17 @@ TEST_F(PictureEditor, HandlesFollowTheMouseOverTheWholeViewAndReturn)
     EXPECT_EQ(form().editor_target_height, 200);
     // While the mouse stays over the view the handles stay where it put them.
     pointat({350, 250});
-    EXPECT_TRUE(hv::test::waituntil([&] { return shows(350, 250); }, 5000));
+    EXPECT_TRUE(hv::test::waituntil([&] { return shows(350, 250); }, hv::test::kExpectMs));
     // Three turns of the timer that returns them while the mouse is away.
     QSignalSpy turns(&form().Timer3, &QTimer::timeout);
-    EXPECT_TRUE(hv::test::waituntil([&] { return turns.count() >= 3; }, 5000));
+    EXPECT_TRUE(hv::test::waituntil([&] { return turns.count() >= 3; }, hv::test::kExpectMs));
     EXPECT_TRUE(shows(350, 250));
     // Away from the view (over the ruler corner) they return to the target size...
     pointat({-5, -5});
-    EXPECT_TRUE(hv::test::waituntil([&] { return shows(300, 200); }, 5000));
+    EXPECT_TRUE(hv::test::waituntil([&] { return shows(300, 200); }, hv::test::kExpectMs));
     // ...and with the mouse away they keep returning, however they were moved.
     form().movehandles(400, 20);
-    EXPECT_TRUE(hv::test::waituntil([&] { return shows(300, 200); }, 5000));
+    EXPECT_TRUE(hv::test::waituntil([&] { return shows(300, 200); }, hv::test::kExpectMs));
     EXPECT_TRUE(form().Timer3.isActive());
     EXPECT_EQ(form().Timer3.interval(), 100);
     form().close();

@@ -13,7 +13,7 @@ namespace {
 using hv::test::WorkbenchFixture;
 
 // Waits (bounded) for the page's text to hold the part.
-bool pageholds(hv::widgets::PageView& view, const QString& part, int ms = 20000)
+bool pageholds(hv::widgets::PageView& view, const QString& part, int ms = hv::test::kExpectMs)
 {
     QElapsedTimer timer;
     timer.start();
