@@ -3,6 +3,7 @@
 #include "support/fake_messages.h"
 #include "support/temp_dir.h"
 #include "support/test_support.h"
+#include "support/wait_until.h"
 
 #include <QApplication>
 #include <QDir>
@@ -61,7 +62,7 @@ TEST(Program, StartsOffscreenAndClosesOnRequest)
     proc.setProcessEnvironment(env);
     proc.setProcessChannelMode(QProcess::MergedChannels);
     proc.start(QStringLiteral(HV_HARVELLA_BIN), QStringList());
-    ASSERT_TRUE(proc.waitForStarted(10000));
+    ASSERT_TRUE(proc.waitForStarted(hv::test::kExpectMs));
     // The signal is sent once the program catches it: before that (while a loaded machine is
     // still mapping its libraries) it would end the process the default way.
     EXPECT_TRUE(waitforcaughtsignal(proc, SIGTERM, 60000)) << proc.readAll().toStdString();

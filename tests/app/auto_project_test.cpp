@@ -81,9 +81,9 @@ TEST(AutoProject, SettingsChangedInTheWindowSurviveAKill)
     env.insert(QStringLiteral("HARVELLA_HOME"), home.path());
     child.setProcessEnvironment(env);
     child.start(QStringLiteral(HV_CHANGED_SETTINGS_CHILD), QStringList());
-    ASSERT_TRUE(child.waitForStarted(10000));
+    ASSERT_TRUE(child.waitForStarted(hv::test::kExpectMs));
     QByteArray out;
-    QDeadlineTimer deadline(60000);
+    QDeadlineTimer deadline(hv::test::kExpectMs);
     while (!out.contains(changed::writtenline) && child.state() == QProcess::Running &&
            !deadline.hasExpired()) {
         child.waitForReadyRead(100);
@@ -92,7 +92,7 @@ TEST(AutoProject, SettingsChangedInTheWindowSurviveAKill)
     ASSERT_TRUE(out.contains(changed::writtenline))
         << out.toStdString() << child.readAllStandardError().toStdString();
     ::kill(pid_t(child.processId()), SIGKILL);
-    ASSERT_TRUE(child.waitForFinished(10000));
+    ASSERT_TRUE(child.waitForFinished(hv::test::kExpectMs));
     EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
 
     // Started again over the same folder.

@@ -2,6 +2,8 @@
 // One start of a helper program that is the program's Session and main window, over a program
 // folder of the test's: what it prints is gathered line by line while the test waits on it.
 
+#include "support/wait_until.h"
+
 #include <QByteArrayList>
 #include <QDeadlineTimer>
 #include <QProcess>
@@ -33,7 +35,7 @@ public:
     // the program ended or 30 s passed first.
     bool waitfor(const std::function<bool()>& condition)
     {
-        QDeadlineTimer deadline(30000);
+        QDeadlineTimer deadline(hv::test::kExpectMs);
         while (!condition() && !deadline.hasExpired()) {
             if (process_.state() == QProcess::NotRunning) {
                 take();
@@ -53,14 +55,15 @@ public:
     // True when the program ended by itself with exit code 0.
     bool waitclean()
     {
-        const bool ended = process_.waitForFinished(30000);
+        const bool ended = process_.waitForFinished(hv::test::kExpectMs);
         take();
         return ended && process_.exitStatus() == QProcess::NormalExit && process_.exitCode() == 0;
     }
     bool kill()
     {
         ::kill(pid_t(process_.processId()), SIGKILL);
-        return process_.waitForFinished(10000) && process_.exitStatus() == QProcess::CrashExit;
+        return process_.waitForFinished(hv::test::kExpectMs) &&
+               process_.exitStatus() == QProcess::CrashExit;
     }
     const QByteArrayList& lines() const { return lines_; }
     // What it said, for a failure's message.

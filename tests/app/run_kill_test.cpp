@@ -141,7 +141,7 @@ TEST_P(RunKill, EveryAddressIsInTheListOrDoneAfterARestart)
     const QStringList args{c.run == Run::content ? QStringLiteral("content")
                                                  : QStringLiteral("links")};
     child.start(QStringLiteral(HV_RUN_KILL_CHILD), args);
-    ASSERT_TRUE(child.waitForStarted(10000));
+    ASSERT_TRUE(child.waitForStarted(hv::test::kExpectMs));
 
     // What the child has told so far, and whether the moment has come.
     QByteArray out;
@@ -167,7 +167,7 @@ TEST_P(RunKill, EveryAddressIsInTheListOrDoneAfterARestart)
         return false;
     };
     QByteArray pending;
-    QDeadlineTimer deadline(30000);
+    QDeadlineTimer deadline(hv::test::kExpectMs);
     while (!reached() && child.state() == QProcess::Running && !deadline.hasExpired()) {
         child.waitForReadyRead(5);
         pending += child.readAllStandardOutput();
@@ -186,7 +186,7 @@ TEST_P(RunKill, EveryAddressIsInTheListOrDoneAfterARestart)
     }
     ASSERT_TRUE(reached()) << out.toStdString() << child.readAllStandardError().toStdString();
     ::kill(pid_t(child.processId()), SIGKILL);
-    ASSERT_TRUE(child.waitForFinished(10000));
+    ASSERT_TRUE(child.waitForFinished(hv::test::kExpectMs));
     EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
     held.release();
 
@@ -249,7 +249,7 @@ bool waitforchild(QProcess& child, const QByteArray& line, QByteArray& out,
                   const std::function<bool()>& condition = {})
 {
     QByteArray pending;
-    QDeadlineTimer deadline(30000);
+    QDeadlineTimer deadline(hv::test::kExpectMs);
     while (!deadline.hasExpired()) {
         if (condition && condition()) return true;
         if (child.state() != QProcess::Running) return false;
@@ -269,7 +269,7 @@ bool waitforchild(QProcess& child, const QByteArray& line, QByteArray& out,
 void killchild(QProcess& child)
 {
     ::kill(pid_t(child.processId()), SIGKILL);
-    ASSERT_TRUE(child.waitForFinished(10000));
+    ASSERT_TRUE(child.waitForFinished(hv::test::kExpectMs));
 }
 
 // Hidden files of other names and of a living process (this test's), which nothing removes.
@@ -330,7 +330,7 @@ TEST(RunKillOnFat, APictureRunLeavesNoHiddenFileAfterTheNextRun)
 
     QProcess first;
     startchild(first, home, {QStringLiteral("content"), QStringLiteral("fat")});
-    ASSERT_TRUE(first.waitForStarted(10000));
+    ASSERT_TRUE(first.waitForStarted(hv::test::kExpectMs));
     const QString killed = QStringLiteral(".picture-%1-").arg(first.processId());
     QByteArray out;
     ASSERT_TRUE(waitforchild(first, QByteArray(), out, [&] {
@@ -343,7 +343,7 @@ TEST(RunKillOnFat, APictureRunLeavesNoHiddenFileAfterTheNextRun)
 
     QProcess next;
     startchild(next, home, {QStringLiteral("content"), QStringLiteral("fat")});
-    ASSERT_TRUE(next.waitForStarted(10000));
+    ASSERT_TRUE(next.waitForStarted(hv::test::kExpectMs));
     ASSERT_TRUE(waitforchild(next, "ended", out)) << out.toStdString();
     killchild(next);
 
@@ -378,7 +378,7 @@ TEST(RunKillOnFat, AKilledBackupLeavesNoHiddenFileAfterARestart)
     const QStringList others = plantothers(home.path());
     QProcess child;
     startchild(child, home, {QStringLiteral("backup"), QStringLiteral("fat")});
-    ASSERT_TRUE(child.waitForStarted(10000));
+    ASSERT_TRUE(child.waitForStarted(hv::test::kExpectMs));
     QByteArray out;
     ASSERT_TRUE(waitforchild(child, "holding", out))
         << out.toStdString() << child.readAllStandardError().toStdString();

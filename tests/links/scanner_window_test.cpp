@@ -781,11 +781,11 @@ TEST(ScannerWindow, KilledAtAnyMomentARestoredScanFetchesEveryPage)
         QProcess child;
         child.start(QStringLiteral(HV_SCANNER_KILL_CHILD),
                     {s.home.path(), server.url(QStringLiteral("/t0.html"))});
-        ASSERT_TRUE(child.waitForStarted(10000));
+        ASSERT_TRUE(child.waitForStarted(hv::test::kExpectMs));
         const QByteArray prefix = test::scannerkill::loadedline;
         qint64 loaded = 0;
         QByteArray out;
-        QDeadlineTimer deadline(30000);
+        QDeadlineTimer deadline(hv::test::kExpectMs);
         while ((loaded < after || !s.home.exists(QStringLiteral("backup_all_full.txt"))) &&
                child.state() == QProcess::Running && !deadline.hasExpired()) {
             child.waitForReadyRead(20);
@@ -797,7 +797,7 @@ TEST(ScannerWindow, KilledAtAnyMomentARestoredScanFetchesEveryPage)
         }
         ASSERT_EQ(loaded, after) << out.toStdString() << child.readAllStandardError().toStdString();
         ::kill(pid_t(child.processId()), SIGKILL);
-        ASSERT_TRUE(child.waitForFinished(10000));
+        ASSERT_TRUE(child.waitForFinished(hv::test::kExpectMs));
         EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
 
         s.store.settext(u"TForm48.Edit2", QString::number(test::scannerkill::threads));
