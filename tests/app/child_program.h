@@ -32,7 +32,7 @@ public:
     }
 
     // True once the condition holds, what the program prints gathered meanwhile; false when
-    // the program ended or 30 s passed first.
+    // the program ended or the shared bound passed first.
     bool waitfor(const std::function<bool()>& condition)
     {
         QDeadlineTimer deadline(hv::test::kExpectMs);
