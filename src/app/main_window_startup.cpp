@@ -16,6 +16,7 @@
 #include "text/files/output_writers.h"
 #include "text/tools/synonymizer.h"
 #include "ui_main_window.h"
+#include "widgets/window_work.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -25,6 +26,7 @@
 #include <QMenu>
 #include <QSystemTrayIcon>
 #include <QThread>
+#include <QTimer>
 
 namespace hv::app {
 
@@ -128,6 +130,9 @@ bool TForm1::FormClose()
 {
     if (!askworkbenchclose()) return false;
     closing_ = true;
+    // Every other window goes first, and with it what it started (a window stops its own work as
+    // it closes); the work that outlives its window is stopped below.
+    widgets::hideotherwindows(*this);
     writesidelines(sidefile(zoomfile), {QString::number(panel_zoom_percent_)});
     if (!writesidefile(sidefile(scannerexclusionsfile), store().text(u"TForm1.Memo1")))
         session_.messages().showmessage(
@@ -142,11 +147,14 @@ bool TForm1::FormClose()
     downloads_.abortall();
     if (!session_.canstartrun()) {
         setstatuspanel(1, QStringLiteral(" завершение потоков…"));
+        // Events are handled meanwhile (the workers' last calls come through them); the thread
+        // sleeps between them, a timer looking again every few milliseconds.
         QDeadlineTimer deadline(closewaitms);
-        while (!session_.canstartrun() && !deadline.hasExpired()) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            QThread::msleep(2);
-        }
+        QTimer look;
+        look.start(5);
+        while (!session_.canstartrun() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        look.stop();
         // The run's end comes through the event loop once the last worker has gone.
         QCoreApplication::processEvents();
     }

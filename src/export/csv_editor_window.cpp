@@ -9,6 +9,7 @@
 #include "ui_csv_editor_window.h"
 #include "widgets/maker_addresses.h"
 #include "widgets/memo_text.h"
+#include "widgets/window_work.h"
 
 #include <QComboBox>
 #include <QCompleter>
@@ -69,12 +70,20 @@ TForm78::TForm78(platform::Messages& messages, RequestSettings& requests,
     setupspinrules();
     slices_.setInterval(0);
     connect(&slices_, &QTimer::timeout, this, &TForm78::runslice);
+    // Closing the window, or the program, ends the operation under way as "остановить" does.
+    widgets::stopwhenclosed(*this, [this] { stopwork(); });
 }
 
 TForm78::~TForm78()
 {
+    // The run's thread ends with its aborted transfer before the table goes.
+    delete webrun_;
+}
+
+void TForm78::stopwork()
+{
     stop_ = true;
-    downloads_.abortall();
+    if (webrun_) webrun_->stop();
 }
 
 void TForm78::openwindow()
@@ -145,13 +154,13 @@ void TForm78::setupcommands()
     connect(ui->Button19, &QPushButton::clicked, this, &TForm78::Button19Click);
     connect(ui->Button21, &QPushButton::clicked, this, &TForm78::Button21Click);
     connect(ui->Button24, &QPushButton::clicked, this, &TForm78::Button24Click);
-    connect(ui->Button23, &QPushButton::clicked, this, [this] { stop_ = true; });
+    connect(ui->Button23, &QPushButton::clicked, this, &TForm78::stopwork);
     connect(ui->Button13, &QPushButton::clicked, this, [this] {
-        stop_ = true;
+        stopwork();
         ui->Button13->hide();
     });
     connect(ui->Button7, &QPushButton::clicked, this, [this] {
-        stop_ = true;
+        stopwork();
         ui->Button7->hide();
     });
     connect(ui->Button18, &QPushButton::clicked, this, [this] {
@@ -661,7 +670,8 @@ void TForm78::Button19Click()
     model_->refresh();
 }
 
-WebRunHooks TForm78::startwebrun(QPushButton* stopbutton)
+void TForm78::startwebrun(QPushButton* stopbutton, const std::function<void(CsvWebRun&)>& start,
+                          std::function<void(const WebRunEnd&)> ended)
 {
     savetabletostringlist();
     stop_ = false;
@@ -674,26 +684,30 @@ WebRunHooks TForm78::startwebrun(QPushButton* stopbutton)
                             QStringLiteral(" остановить"));
     };
     hooks.changed = [this](int row, int column) { model_->cellchanged(row, column); };
-    return hooks;
-}
-
-void TForm78::endwebrun(QPushButton* stopbutton)
-{
-    stopbutton->hide();
-    setbusy(false);
+    webrun_ = new CsvWebRun(model_->table(), std::move(hooks), this);
+    connect(webrun_, &CsvWebRun::finished, this,
+            [this, stopbutton, ended = std::move(ended)](const WebRunEnd& end) {
+                stopbutton->hide();
+                setbusy(false);
+                // A run that its window's close ended tells nothing: the user has left it.
+                if (isVisible()) ended(end);
+                webrun_->deleteLater();
+                webrun_ = nullptr;
+                emit operationended();
+            });
+    start(*webrun_);
 }
 
 void TForm78::Button16Click()
 {
     if (busy_) return;
-    const WebRunHooks hooks = startwebrun(ui->Button13);
-    const ScriptRun run = runscript(
-        model_->table(),
-        {ui->Edit3->text(), ui->Edit4->text(), ui->SpinEdit15->value(), ui->SpinEdit16->value()},
-        downloads_, stop_, hooks);
-    endwebrun(ui->Button13);
-    if (run.failed > 0) messages_.showmessage(scriptfailuresmessage(run.failed));
-    emit operationended();
+    const ScriptOptions options{ui->Edit3->text(), ui->Edit4->text(), ui->SpinEdit15->value(),
+                                ui->SpinEdit16->value()};
+    startwebrun(
+        ui->Button13, [options](CsvWebRun& run) { run.startscript(options); },
+        [this](const WebRunEnd& end) {
+            if (end.failed > 0) messages_.showmessage(scriptfailuresmessage(end.failed));
+        });
 }
 
 void TForm78::Button4Click()
@@ -709,13 +723,13 @@ void TForm78::Button4Click()
     options.separator = ui->Edit9->text();
     options.count = ui->SpinEdit26->value();
     options.sizecode = picturesizecode(ui->ComboBox1->currentText());
-    const WebRunHooks hooks = startwebrun(ui->Button7);
     const RequestServices services{&requests_, nullptr, nullptr};
-    const PictureRun run = addpictures(model_->table(), options, services, stop_, hooks);
-    if (run.folder != options.folder) ui->Edit1->setText(run.folder);
-    endwebrun(ui->Button7);
-    if (run.nofolder) messages_.showmessage(picture_folder_message);
-    emit operationended();
+    startwebrun(
+        ui->Button7, [options, services](CsvWebRun& run) { run.startpictures(options, services); },
+        [this, options](const WebRunEnd& end) {
+            if (end.folder != options.folder) ui->Edit1->setText(end.folder);
+            if (end.nofolder) messages_.showmessage(picture_folder_message);
+        });
 }
 
 void TForm78::Button5Click()

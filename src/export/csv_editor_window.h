@@ -5,7 +5,6 @@
 #include "export/csv_operations.h"
 #include "export/csv_table_model.h"
 #include "export/csv_web.h"
-#include "net/main_thread_download.h"
 
 #include <QDialog>
 #include <QStringList>
@@ -54,6 +53,9 @@ public:
     bool hassnapshot() const { return hassnapshot_; }
     // An operation, the script or the pictures are under way.
     bool running() const { return busy_; }
+    // As the stop buttons do: the operation under way ends at its next row, a web run's request
+    // in progress is aborted. Closing the window does the same.
+    void stopwork();
 
     bool loadcsv(const QString& path);
     bool savecsv(const QString& path);
@@ -99,9 +101,10 @@ private:
     void startoperation(std::unique_ptr<CsvOperation> operation, bool progress,
                         std::function<void(bool)> ended);
     void runslice();
-    // The script and picture runs: the snapshot, the stop button shown with its count.
-    WebRunHooks startwebrun(QPushButton* stopbutton);
-    void endwebrun(QPushButton* stopbutton);
+    // The script and picture runs: the snapshot, the stop button shown with its count, the run
+    // started; `ended` tells its end while the window is open.
+    void startwebrun(QPushButton* stopbutton, const std::function<void(CsvWebRun&)>& start,
+                     std::function<void(const WebRunEnd&)> ended);
     void showprogress();
     void hideprogress();
 
@@ -132,7 +135,7 @@ private:
     bool hassnapshot_ = false;
     std::atomic<bool> stop_{false};
     bool busy_ = false;
-    MainThreadDownloads downloads_;
+    CsvWebRun* webrun_ = nullptr; // the script or picture run under way
     std::vector<SpinRule> spinrules_;
     QTimer slices_;
     std::unique_ptr<CsvOperation> operation_;

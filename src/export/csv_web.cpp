@@ -3,7 +3,6 @@
 #include "export/csv_operations.h"
 
 #include "net/macros/download_file_macro.h"
-#include "net/main_thread_download.h"
 #include "text/core/codec1251.h"
 #include "text/core/letter_case.h"
 #include "text/core/line_routines.h"
@@ -13,7 +12,6 @@
 #include "text/files/text_files.h"
 
 #include <QDir>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QStringDecoder>
 
@@ -22,31 +20,6 @@
 namespace hv::exporting {
 
 namespace {
-
-// Runs the work on a thread of its own while this thread goes on handling its events, as
-// MainThreadDownloads does for a request; the work ends early through its own stop flag.
-template <class Work> auto waitoffthread(Work work)
-{
-    using Result = decltype(work());
-    QObject context;
-    QEventLoop loop;
-    Result result{};
-    bool done = false;
-    std::thread worker([&] {
-        Result r = work();
-        QMetaObject::invokeMethod(
-            &context,
-            [&, r = std::move(r)]() mutable {
-                result = std::move(r);
-                done = true;
-                loop.quit();
-            },
-            Qt::QueuedConnection);
-    });
-    while (!done) loop.exec();
-    worker.join();
-    return result;
-}
 
 QString charsetof(const QString& contenttype)
 {
@@ -106,45 +79,6 @@ QString scriptfailuresmessage(int failed)
            QStringLiteral(". Их ячейки не изменены.");
 }
 
-ScriptRun runscript(CsvTable& table, const ScriptOptions& options, MainThreadDownloads& downloads,
-                    const std::atomic<bool>& stop, const WebRunHooks& hooks)
-{
-    ScriptRun run;
-    if (options.column < 1) return run;
-    const QString url = scriptaddress(options.address);
-    const QString name = scriptfieldname(options.fieldname);
-    const ColumnRange range{options.column, std::max(options.startrow, 1),
-                            table.getlastcellinrow(options.column)};
-    const int total = range.last - range.first + 1;
-    for (int r = range.first; r <= range.last; ++r) {
-        if (hooks.onrow) hooks.onrow(r - range.first + 1, total);
-        if (stop.load()) {
-            run.stopped = true;
-            break;
-        }
-        QString value = table.cell(r, options.column);
-        value.replace(CRLF, QStringLiteral(" "));
-        value = trimtext(value);
-        HttpRequest request;
-        request.url = url;
-        request.method = HttpRequest::Method::Post;
-        request.body = encodeformfield(name, value);
-        request.stop = &stop;
-        const HttpResponse answer = downloads.download(request, DownloadStyle::second, {});
-        if (stop.load()) {
-            run.stopped = true;
-            break;
-        }
-        if (!answer.ok) {
-            ++run.failed;
-            continue;
-        }
-        table.setcell(r, options.column, scriptanswercell(decodescriptanswer(answer)));
-        if (hooks.changed) hooks.changed(r, options.column);
-    }
-    return run;
-}
-
 int picturesizecode(const QString& text)
 {
     if (text == QStringLiteral("small")) return 1;
@@ -198,82 +132,214 @@ QString getfilenametocells(QString& folder, const QString& address, const QStrin
     return candidate();
 }
 
-PictureRun addpictures(CsvTable& table, const PictureOptions& options,
-                       const RequestServices& services, const std::atomic<bool>& stop,
-                       const WebRunHooks& hooks)
-{
-    PictureRun run;
-    run.folder = options.folder;
-    if (options.keycolumn < 1 || options.picturecolumn < 1) return run;
-    const int count = std::max(options.count, 1);
+namespace {
+
+// What one row of a picture run found and wrote.
+struct PictureRow {
+    bool found = false; // the search gave addresses: the cell takes `result`
+    QString result;
+    bool stopped = false;
+    bool nofolder = false;
+    QString folder; // the folder and counter as the row leaves them for the next
     int counter = 1;
-    const int first = std::max(options.startrow, 1);
-    const int last = table.getlastcellinrow(options.keycolumn);
+};
+
+// One row of a picture run, on a thread of its own: the search, then in download mode the
+// pictures one by one until the row has its count. The stop is looked at after each request.
+PictureRow picturerow(const QString& key, const PictureOptions& options,
+                      const RequestServices& services, const QString& folder, int counter,
+                      const std::atomic<bool>& stop)
+{
     static const QStringList pictureendings = {QStringLiteral(".jpg"), QStringLiteral(".jpeg"),
                                                QStringLiteral(".gif"), QStringLiteral(".png")};
-    for (int r = first; r <= last; ++r) {
-        if (hooks.onrow) hooks.onrow(r - first, last - first + 1);
-        if (stop.load()) {
-            run.stopped = true;
-            return run;
-        }
-        if (!table.cell(r, options.picturecolumn).isEmpty() && !options.overwrite) continue;
-        const QString key = table.cell(r, options.keycolumn);
-        const QString found = waitoffthread([&] {
-            return searchimages(key, options.sizecode, 1, services, options.pausems, &stop);
-        });
-        if (stop.load()) {
-            run.stopped = true;
-            return run;
-        }
-        const QStringList addresses = splitlines(found);
-        if (addresses.isEmpty()) continue;
-
-        QString result;
-        if (!options.download) {
-            result = addresses.mid(0, count).join(options.separator);
-        } else {
-            int taken = 0;
-            for (qsizetype j = 0; j < addresses.size();) {
-                const QString& address = addresses[j];
-                const bool lastaddress = j == addresses.size() - 1;
-                const qsizetype dot = address.lastIndexOf(u'.');
-                const QString ending = lowercasetext(dot < 0 ? address : address.mid(dot));
-                if (!pictureendings.contains(ending) && !lastaddress) {
-                    ++j;
-                    continue;
-                }
-                const QString path = getfilenametocells(run.folder, address, key, counter);
-                if (path == no_picture_folder) {
-                    run.nofolder = true;
-                    return run;
-                }
-                waitoffthread([&] { return downloadurltofile(address, path, &stop); });
-                if (stop.load()) {
-                    run.stopped = true;
-                    return run;
-                }
-                if (!QFileInfo::exists(path) && !lastaddress) {
-                    ++j;
-                    continue;
-                }
-                if (!lastaddress) {
-                    if (!result.isEmpty()) result += options.separator;
-                    result +=
-                        path.mid(std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\')) + 1);
-                }
-                if (taken < count - 1 && !lastaddress) {
-                    ++taken;
-                    ++j;
-                    continue;
-                }
-                break;
-            }
-        }
-        table.setcell(r, options.picturecolumn, result);
-        if (hooks.changed) hooks.changed(r, options.picturecolumn);
+    PictureRow row;
+    row.folder = folder;
+    row.counter = counter;
+    const QString found = searchimages(key, options.sizecode, 1, services, options.pausems, &stop);
+    if (stop.load()) {
+        row.stopped = true;
+        return row;
     }
-    return run;
+    const QStringList addresses = splitlines(found);
+    if (addresses.isEmpty()) return row;
+    row.found = true;
+    const int count = std::max(options.count, 1);
+    if (!options.download) {
+        row.result = addresses.mid(0, count).join(options.separator);
+        return row;
+    }
+    int taken = 0;
+    for (qsizetype j = 0; j < addresses.size();) {
+        const QString& address = addresses[j];
+        const bool lastaddress = j == addresses.size() - 1;
+        const qsizetype dot = address.lastIndexOf(u'.');
+        const QString ending = lowercasetext(dot < 0 ? address : address.mid(dot));
+        if (!pictureendings.contains(ending) && !lastaddress) {
+            ++j;
+            continue;
+        }
+        const QString path = getfilenametocells(row.folder, address, key, row.counter);
+        if (path == no_picture_folder) {
+            row.nofolder = true;
+            return row;
+        }
+        downloadurltofile(address, path, &stop);
+        if (stop.load()) {
+            row.stopped = true;
+            return row;
+        }
+        if (!QFileInfo::exists(path) && !lastaddress) {
+            ++j;
+            continue;
+        }
+        if (!lastaddress) {
+            if (!row.result.isEmpty()) row.result += options.separator;
+            row.result += path.mid(std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\')) + 1);
+        }
+        if (taken < count - 1 && !lastaddress) {
+            ++taken;
+            ++j;
+            continue;
+        }
+        break;
+    }
+    return row;
 }
 
+} // namespace
+
+CsvWebRun::CsvWebRun(CsvTable& table, WebRunHooks hooks, QObject* parent)
+    : QObject(parent), table_(table), hooks_(std::move(hooks))
+{
+}
+
+CsvWebRun::~CsvWebRun()
+{
+    stop_->store(true);
+    if (thread_.joinable()) thread_.join();
+}
+
+void CsvWebRun::stop()
+{
+    stop_->store(true);
+}
+
+template <class Work, class Done> void CsvWebRun::offthread(Work work, Done done)
+{
+    // The last row's thread has handed its result over and is ending.
+    if (thread_.joinable()) thread_.join();
+    thread_ = std::thread([this, work = std::move(work), done = std::move(done)]() mutable {
+        auto result = work();
+        // The run outlives its thread (its destructor joins it); a call queued for a run that is
+        // gone is dropped with it.
+        QMetaObject::invokeMethod(
+            this,
+            [done = std::move(done), result = std::move(result)]() mutable {
+                done(std::move(result));
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void CsvWebRun::end()
+{
+    running_ = false;
+    emit finished(end_);
+}
+
+void CsvWebRun::startscript(const ScriptOptions& options)
+{
+    running_ = true;
+    end_ = {};
+    script_ = options;
+    first_ = std::max(options.startrow, 1);
+    last_ = options.column < 1 ? 0 : table_.getlastcellinrow(options.column);
+    row_ = first_;
+    QMetaObject::invokeMethod(this, &CsvWebRun::nextscriptrow, Qt::QueuedConnection);
+}
+
+void CsvWebRun::nextscriptrow()
+{
+    if (script_.column < 1 || row_ > last_) return end();
+    if (hooks_.onrow) hooks_.onrow(row_ - first_ + 1, last_ - first_ + 1);
+    if (stop_->load()) {
+        end_.stopped = true;
+        return end();
+    }
+    QString value = table_.cell(row_, script_.column);
+    value.replace(CRLF, QStringLiteral(" "));
+    value = trimtext(value);
+    HttpRequest request;
+    request.url = scriptaddress(script_.address);
+    request.method = HttpRequest::Method::Post;
+    request.body = encodeformfield(scriptfieldname(script_.fieldname), value);
+    request.stop = stop_.get();
+    offthread([request, stop = stop_] { return httprequest(request); },
+              [this](HttpResponse answer) {
+                  if (stop_->load()) {
+                      end_.stopped = true;
+                      return end();
+                  }
+                  if (!answer.ok) {
+                      ++end_.failed;
+                  } else {
+                      table_.setcell(row_, script_.column,
+                                     scriptanswercell(decodescriptanswer(answer)));
+                      if (hooks_.changed) hooks_.changed(row_, script_.column);
+                  }
+                  ++row_;
+                  nextscriptrow();
+              });
+}
+
+void CsvWebRun::startpictures(const PictureOptions& options, const RequestServices& services)
+{
+    running_ = true;
+    end_ = {};
+    end_.folder = options.folder;
+    pictures_ = options;
+    services_ = services;
+    counter_ = 1;
+    first_ = std::max(options.startrow, 1);
+    last_ = options.keycolumn < 1 ? 0 : table_.getlastcellinrow(options.keycolumn);
+    row_ = first_;
+    QMetaObject::invokeMethod(this, &CsvWebRun::nextpicturerow, Qt::QueuedConnection);
+}
+
+void CsvWebRun::nextpicturerow()
+{
+    const PictureOptions& o = pictures_;
+    if (o.keycolumn < 1 || o.picturecolumn < 1) return end();
+    for (; row_ <= last_; ++row_) {
+        if (hooks_.onrow) hooks_.onrow(row_ - first_, last_ - first_ + 1);
+        if (stop_->load()) {
+            end_.stopped = true;
+            return end();
+        }
+        if (table_.cell(row_, o.picturecolumn).isEmpty() || o.overwrite) break;
+    }
+    if (row_ > last_) return end();
+    offthread([key = table_.cell(row_, o.keycolumn), o, services = services_, folder = end_.folder,
+               counter = counter_, stop = stop_] {
+                  return picturerow(key, o, services, folder, counter, *stop);
+              },
+              [this](PictureRow row) {
+                  end_.folder = row.folder;
+                  counter_ = row.counter;
+                  if (row.stopped || stop_->load()) {
+                      end_.stopped = true;
+                      return end();
+                  }
+                  if (row.nofolder) {
+                      end_.nofolder = true;
+                      return end();
+                  }
+                  if (row.found) {
+                      table_.setcell(row_, pictures_.picturecolumn, row.result);
+                      if (hooks_.changed) hooks_.changed(row_, pictures_.picturecolumn);
+                  }
+                  ++row_;
+                  nextpicturerow();
+              });
+}
 } // namespace hv::exporting

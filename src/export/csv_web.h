@@ -1,22 +1,22 @@
 #pragma once
 // The CSV editor's operations that go to the web: each cell of a column posted to a script whose
-// answer replaces it, and pictures found by an image search for each row. Both run in the
-// calling (GUI) thread row by row; every request or search runs on a thread of its own while
-// the caller's events go on being handled, and the stop flag aborts it.
+// answer replaces it, and pictures found by an image search for each row. A run goes row by row:
+// the table is read and written in the thread that started it, between that thread's events, and
+// each row's requests go on a thread of their own, so that the window never waits for the
+// network. The stop aborts the request in progress; nothing is asked after it.
 
 #include "export/csv_table.h"
 #include "net/http_client.h"
 #include "net/macros/image_search_macro.h"
 #include "net/request_services.h"
 
+#include <QObject>
 #include <QString>
 
 #include <atomic>
 #include <functional>
-
-namespace hv {
-class MainThreadDownloads;
-}
+#include <memory>
+#include <thread>
 
 namespace hv::exporting {
 
@@ -34,11 +34,6 @@ struct WebRunHooks {
     std::function<void(int row, int column)> changed;
 };
 
-struct ScriptRun {
-    int failed = 0; // requests that got no answer
-    bool stopped = false;
-};
-
 QString scriptaddress(const QString& typed);
 QString scriptfieldname(const QString& typed);
 // The answer's text: by its byte-order mark, else by the charset its Content-Type names, else
@@ -48,11 +43,6 @@ QString decodescriptanswer(const HttpResponse& answer);
 QString scriptanswercell(const QString& answer);
 // The message after a run in which requests failed.
 QString scriptfailuresmessage(int failed);
-
-// Posts each cell of the column's range to the script and writes its answer into the cell; a
-// request that fails leaves its cell as it was.
-ScriptRun runscript(CsvTable& table, const ScriptOptions& options, MainThreadDownloads& downloads,
-                    const std::atomic<bool>& stop, const WebRunHooks& hooks);
 
 // The size code of the size box's text: "small" 1, "medium" 2, "large" 3, else 0.
 int picturesizecode(const QString& text);
@@ -82,18 +72,59 @@ struct PictureOptions {
     int pausems = image_search_pause_ms;
 };
 
-struct PictureRun {
-    bool stopped = false;
-    bool nofolder = false; // the folder could not be made: the run ended
-    QString folder;        // the folder as the run wrote it back
-};
-
 inline const QString picture_folder_message = QStringLiteral(
     "Программе не удалось создать папку для записи картинок! Процесс добавления остановлен!\r\n"
     "Задайте другой путь сохранения или проверьте права на запись.");
 
-PictureRun addpictures(CsvTable& table, const PictureOptions& options,
-                       const RequestServices& services, const std::atomic<bool>& stop,
-                       const WebRunHooks& hooks);
+// How a run ended.
+struct WebRunEnd {
+    bool stopped = false;
+    int failed = 0;        // script requests that got no answer (their cells left as they were)
+    bool nofolder = false; // the picture folder could not be made: the run ended there
+    QString folder;        // the picture folder as the run wrote it back
+};
+
+// One run of the script or of the pictures over a table. The table and the hooks are used only in
+// the thread that made the run; `finished` comes there too, queued, once the rows are done, the
+// stop was seen or the picture folder could not be made. Destroying the run stops it and waits
+// only for its aborted transfer to return.
+class CsvWebRun : public QObject {
+    Q_OBJECT
+public:
+    CsvWebRun(CsvTable& table, WebRunHooks hooks, QObject* parent = nullptr);
+    ~CsvWebRun() override;
+
+    // Posts each cell of the column's range to the script and writes its answer into the cell; a
+    // request that fails leaves its cell as it was.
+    void startscript(const ScriptOptions& options);
+    // Searches pictures for each row's key and writes them, or their addresses, into its cell.
+    void startpictures(const PictureOptions& options, const RequestServices& services);
+    // As the stop button: the request in progress is aborted, its row stays as it was, and no
+    // further request goes out. `finished` follows.
+    void stop();
+    bool running() const { return running_; }
+
+signals:
+    void finished(const hv::exporting::WebRunEnd& end);
+
+private:
+    void nextscriptrow();
+    void nextpicturerow();
+    // Runs `work` on a thread of its own; `done` gets its result in this object's thread.
+    template <class Work, class Done> void offthread(Work work, Done done);
+    void end();
+
+    CsvTable& table_;
+    WebRunHooks hooks_;
+    std::shared_ptr<std::atomic<bool>> stop_ = std::make_shared<std::atomic<bool>>(false);
+    std::thread thread_;
+    bool running_ = false;
+    WebRunEnd end_;
+    int row_ = 0, first_ = 0, last_ = 0;
+    ScriptOptions script_;
+    PictureOptions pictures_;
+    RequestServices services_;
+    int counter_ = 1;
+};
 
 } // namespace hv::exporting

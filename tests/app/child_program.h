@@ -52,6 +52,9 @@ public:
     }
     // Tells the program to do what it was started for.
     void act() { process_.write("act\n"); }
+    // Writes the text on the program's standard input.
+    void tell(const QByteArray& text) { process_.write(text); }
+    qint64 pid() const { return process_.processId(); }
     // True when the program ended by itself with exit code 0.
     bool waitclean()
     {

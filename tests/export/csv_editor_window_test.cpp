@@ -421,7 +421,9 @@ TEST_F(CsvEditorWindow, ScriptRunThroughTheWindow)
     load({"one", "two"});
     ui().Edit3->setText(server.url("/s"));
     ui().SpinEdit15->setValue(1);
+    QSignalSpy ended(window.get(), &TForm78::operationended);
     QTest::mouseClick(ui().Button16, Qt::LeftButton);
+    waitended(ended);
     EXPECT_EQ(cell(1, 1), "OK ");
     EXPECT_EQ(cell(2, 1), "OK ");
     EXPECT_FALSE(ui().Button13->isVisible());
@@ -430,7 +432,9 @@ TEST_F(CsvEditorWindow, ScriptRunThroughTheWindow)
 
     // A server that is down: the cells stay and one message counts the failures.
     ui().Edit3->setText(server.url("/missing"));
+    ended.clear();
     QTest::mouseClick(ui().Button16, Qt::LeftButton);
+    waitended(ended);
     EXPECT_EQ(cell(1, 1), "OK ");
     EXPECT_TRUE(messages.texts("message").last().contains(u'2'));
 }
@@ -445,13 +449,17 @@ TEST_F(CsvEditorWindow, PicturesThroughTheWindow)
     ui().SpinEdit3->setValue(1);
     ui().SpinEdit4->setValue(2);
     // The search waits its pause before asking; the window keeps handling events meanwhile.
+    QSignalSpy ended(window.get(), &TForm78::operationended);
     QTest::mouseClick(ui().Button4, Qt::LeftButton);
+    waitended(ended);
     EXPECT_EQ(messages.texts("message").last(), hv::exporting::picture_folder_message);
     EXPECT_FALSE(ui().Button7->isVisible());
     EXPECT_EQ(cell(1, 2), "");
 
     ui().RadioButton2->setChecked(true);
+    ended.clear();
     QTest::mouseClick(ui().Button4, Qt::LeftButton);
+    waitended(ended);
     EXPECT_EQ(cell(1, 2), server.url("/p.jpg"));
 }
 
@@ -486,7 +494,9 @@ TEST_F(CsvEditorWindow, ThePictureSizeIsTakenAsTyped)
         EXPECT_EQ(size->count(), 4);
         const qsizetype before = server.requests().size();
         window->grid().table().setcell(1, 2, QString());
+        QSignalSpy ended(window.get(), &TForm78::operationended);
         QTest::mouseClick(ui().Button4, Qt::LeftButton);
+        waitended(ended);
         ASSERT_EQ(cell(1, 2), server.url("/p.jpg"));
         ASSERT_GT(server.requests().size(), before);
         const QByteArray asked = QByteArray::fromPercentEncoding(server.requests()[before].target);

@@ -3,18 +3,19 @@
 
 #include "csv_test_support.h"
 #include "export/csv_web.h"
-#include "net/main_thread_download.h"
 #include "net/request_settings.h"
 #include "support/loopback_server.h"
 #include "support/temp_dir.h"
 #include "support/test_support.h"
+#include "support/wait_until.h"
 
 #include <QDir>
 #include <QFile>
-#include <QTimer>
 
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <optional>
 
 using namespace hv::exporting;
 using hv::test::csvtable;
@@ -25,10 +26,29 @@ using hv::test::u;
 
 namespace {
 
-ScriptRun postcolumn(CsvTable& table, const QString& address, const std::atomic<bool>& stop)
+// Starts the run and lets this thread's events go on until it has ended; `watch`, when given, is
+// called between them and may stop the run.
+WebRunEnd runtoend(CsvTable& table, const std::function<void(CsvWebRun&)>& start,
+                   const std::function<void(CsvWebRun&)>& watch = {})
 {
-    hv::MainThreadDownloads downloads;
-    return runscript(table, {address, " da=ta ", 1, 1}, downloads, stop, {});
+    CsvWebRun run(table, {});
+    std::optional<WebRunEnd> ended;
+    QObject::connect(&run, &CsvWebRun::finished, [&](const WebRunEnd& end) { ended = end; });
+    start(run);
+    EXPECT_TRUE(run.running());
+    EXPECT_TRUE(hv::test::waituntil([&] {
+        if (watch && !ended) watch(run);
+        return ended.has_value();
+    }));
+    EXPECT_FALSE(run.running());
+    return ended.value_or(WebRunEnd{});
+}
+
+WebRunEnd postcolumn(CsvTable& table, const QString& address,
+                     const std::function<void(CsvWebRun&)>& watch = {})
+{
+    return runtoend(
+        table, [&](CsvWebRun& run) { run.startscript({address, " da=ta ", 1, 1}); }, watch);
 }
 
 } // namespace
@@ -39,8 +59,7 @@ TEST(CsvScript, EachCellIsPostedWholeAndItsAnswerTaken)
     server.route("/ok", Route::text("OK"));
     CsvTable table = csvtable({u(u"Привет мир"), "50% & more", "a\r\nb", "", "last"});
     table.setcell(3, 1, "two\r\nlines");
-    std::atomic<bool> stop{false};
-    const ScriptRun run = postcolumn(table, " " + server.url("/ok") + " ", stop);
+    const WebRunEnd run = postcolumn(table, " " + server.url("/ok") + " ");
     EXPECT_EQ(run.failed, 0);
     EXPECT_FALSE(run.stopped);
 
@@ -61,8 +80,7 @@ TEST(CsvScript, TheEchoRouteShowsTheBodyAsSent)
     LoopbackServer server;
     server.route("/echo", Route::echoing());
     CsvTable table = csvtable({u(u"Щука"), "50% & more"});
-    std::atomic<bool> stop{false};
-    postcolumn(table, server.url("/echo"), stop);
+    postcolumn(table, server.url("/echo"));
     // The echo's last line is the body; the cell holds the answer's lines joined by blanks.
     EXPECT_TRUE(table.cell(1, 1).endsWith("data=%D0%A9%D1%83%D0%BA%D0%B0 "))
         << table.cell(1, 1).toStdString();
@@ -91,8 +109,7 @@ TEST(CsvScript, AnswersAreReadByMarkCharsetOrAsWindows1251)
         const QByteArray path = "/a" + QByteArray::number(i++);
         server.route(path, Route::text(c.body, c.type));
         CsvTable table = csvtable({"q"});
-        std::atomic<bool> stop{false};
-        postcolumn(table, server.url(QString::fromLatin1(path)), stop);
+        postcolumn(table, server.url(QString::fromLatin1(path)));
         EXPECT_EQ(table.cell(1, 1), QString::fromUtf16(c.cell)) << path.constData();
     }
 }
@@ -104,8 +121,7 @@ TEST(CsvScript, FailedRequestsLeaveTheirCellsAndAreCounted)
     failing.status = 500;
     server.route("/fail", failing);
     CsvTable table = csvtable({"keep", "me"});
-    std::atomic<bool> stop{false};
-    const ScriptRun run = postcolumn(table, server.url("/fail"), stop);
+    const WebRunEnd run = postcolumn(table, server.url("/fail"));
     EXPECT_EQ(run.failed, 2);
     EXPECT_EQ(table.cell(1, 1), "keep");
     EXPECT_EQ(table.cell(2, 1), "me");
@@ -130,15 +146,10 @@ TEST(CsvScript, StopAbortsTheRequestInProgress)
     };
     server.route("/slow", slow);
     CsvTable table = csvtable({"one", "two", "three"});
-    std::atomic<bool> stop{false};
-    // The stop comes from this thread's events once the first request has reached the server.
-    QTimer watch;
-    watch.setInterval(10);
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (!server.requests().isEmpty()) stop = true;
+    // The stop comes once the first request has reached the server.
+    const WebRunEnd run = postcolumn(table, server.url("/slow"), [&](CsvWebRun& r) {
+        if (!server.requests().isEmpty()) r.stop();
     });
-    watch.start();
-    const ScriptRun run = postcolumn(table, server.url("/slow"), stop);
     EXPECT_FALSE(answered->load()) << "the run waited for the answer";
     EXPECT_TRUE(run.stopped);
     EXPECT_EQ(run.failed, 0);
@@ -179,17 +190,18 @@ protected:
         for (const auto& r : server.requests()) n += r.target.startsWith("/search") ? 1 : 0;
         return n;
     }
-    PictureRun run(CsvTable& table, PictureOptions options)
+    WebRunEnd run(CsvTable& table, PictureOptions options,
+                  const std::function<void(CsvWebRun&)>& watch = {})
     {
         options.pausems = 0;
-        hv::RequestServices services{&settings, nullptr, nullptr};
-        return addpictures(table, options, services, stop, {});
+        const hv::RequestServices services{&settings, nullptr, nullptr};
+        return runtoend(
+            table, [&](CsvWebRun& r) { r.startpictures(options, services); }, watch);
     }
 
     LoopbackServer server;
     hv::RequestSettings settings;
     hv::test::TempDir dir;
-    std::atomic<bool> stop{false};
 };
 
 } // namespace
@@ -221,7 +233,7 @@ TEST_F(CsvPictures, DownloadModeNamesFilesAfterTheKeyPastExistingOnes)
     options.picturecolumn = 2;
     options.count = 2;
     options.folder = dir.file("images");
-    const PictureRun result = run(table, options);
+    const WebRunEnd result = run(table, options);
     EXPECT_FALSE(result.nofolder);
     EXPECT_EQ(result.folder, dir.file("images/"));
     EXPECT_EQ(table.cell(1, 2), "red-rose_2.jpg,red-rose_3.jpg");
@@ -262,7 +274,7 @@ TEST_F(CsvPictures, AnUncreatableFolderEndsTheRun)
     options.picturecolumn = 2;
     options.overwrite = true;
     options.folder = file + "/images/";
-    const PictureRun result = run(table, options);
+    const WebRunEnd result = run(table, options);
     EXPECT_TRUE(result.nofolder);
     EXPECT_EQ(table.cell(1, 2), "before");
     EXPECT_EQ(searches(), 1);
@@ -310,21 +322,16 @@ TEST_F(CsvPictures, StopAbortsTheSearchOrTheDownloadInProgress)
             for (const auto& r : server.requests().mid(before)) n += r.target.startsWith(start);
             return n;
         };
-        // The stop comes from this thread's events once the held request has reached the server.
-        stop = false;
-        QTimer watch;
-        watch.setInterval(10);
-        QObject::connect(&watch, &QTimer::timeout, [&] {
-            if (asked(c.held) > 0) stop = true;
-        });
-        watch.start();
         CsvTable table = csvtable({"rose;before", "tulip;kept"});
         PictureOptions options;
         options.keycolumn = 1;
         options.picturecolumn = 2;
         options.overwrite = true;
         options.folder = dir.file(QString::fromLatin1(c.what) + "/images");
-        const PictureRun result = run(table, options);
+        // The stop comes once the held request has reached the server.
+        const WebRunEnd result = run(table, options, [&](CsvWebRun& r) {
+            if (asked(c.held) > 0) r.stop();
+        });
         EXPECT_FALSE(answered->load()) << "the run waited for the answer";
         EXPECT_TRUE(result.stopped);
         EXPECT_EQ(table.cell(1, 2), "before");

@@ -1,0 +1,51 @@
+#include "widgets/window_work.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QPointer>
+#include <QWidget>
+
+namespace hv::widgets {
+
+namespace {
+
+class CloseWatch : public QObject {
+public:
+    CloseWatch(QWidget& window, std::function<void()> stop)
+        : QObject(&window), window_(window), stop_(std::move(stop))
+    {
+        window.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // A spontaneous hide comes from the window system: the window was minimised.
+        if (watched == &window_ && event->type() == QEvent::Hide && !event->spontaneous())
+            stop_();
+        return false;
+    }
+
+private:
+    QWidget& window_;
+    std::function<void()> stop_;
+};
+
+} // namespace
+
+void stopwhenclosed(QWidget& window, std::function<void()> stop)
+{
+    new CloseWatch(window, std::move(stop));
+}
+
+void hideotherwindows(const QWidget& keep)
+{
+    // A window's stop may make or remove windows: the list is taken first and held weakly.
+    QList<QPointer<QWidget>> windows;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != &keep) windows.append(w);
+    for (const QPointer<QWidget>& w : windows)
+        if (w && w->isVisible()) w->hide();
+}
+
+} // namespace hv::widgets

@@ -1,0 +1,20 @@
+#pragma once
+// What a window starts ends with the window: closing it (Esc, its own close button, the window
+// manager, or the program's close-down, which hides every window it owns) stops the work as the
+// window's stop button does. Minimising the window is no close.
+
+#include <functional>
+
+class QWidget;
+
+namespace hv::widgets {
+
+// `stop` is called each time the window is hidden by the program or the user, not when the
+// window system hides it (minimising). It runs in the GUI thread and must not wait.
+void stopwhenclosed(QWidget& window, std::function<void()> stop);
+
+// The program's close-down: every visible window of the program but `keep` is hidden, so that
+// each stops what it started.
+void hideotherwindows(const QWidget& keep);
+
+} // namespace hv::widgets
