@@ -60,7 +60,7 @@ bool startscript(Context& c)
     return editor->running() || fail("the script run did not start");
 }
 
-[[maybe_unused]] const int registered = registeroperations({
+[[maybe_unused]] const int exportoperations = registeroperations({
     {"csv-pictures", startpictures},
     {"csv-script", startscript},
 });

@@ -1,0 +1,13 @@
+// The helper program's operations of the link tools, the downloaders, the site scanner and the main window's own tool windows.
+
+#include "window_work_child.h"
+
+namespace hv::test::windowwork {
+
+namespace {
+
+[[maybe_unused]] const int toolsoperations = registeroperations({});
+
+} // namespace
+
+} // namespace hv::test::windowwork
