@@ -1,4 +1,4 @@
-// The helper program's operations of the link tools, the downloaders, the site scanner and the main window's own tool windows.
+// The helper program's operations of the link tools, the downloaders and the site scanner.
 
 #include "window_work_child.h"
 

@@ -1,3 +1,3 @@
-// Quitting the program while the work of the link tools, the downloaders, the site scanner and the main window's own tool windows goes on.
+// Quitting the program while the work of the link tools, the downloaders and the site scanner goes on.
 
 #include "window_work_test.h"
