@@ -557,8 +557,9 @@ void TForm78::Button9Click()
     auto operation = std::make_unique<CsvDuplicates>(model_->table(), ui->SpinEdit10->value());
     CsvDuplicates* duplicates = operation.get();
     startoperation(std::move(operation), true, [this, duplicates](bool) {
-        messages_.showmessage(QStringLiteral("Удалено: ") + QString::number(duplicates->deleted()) +
-                              u'!');
+        if (isVisible())
+            messages_.showmessage(QStringLiteral("Удалено: ") +
+                                  QString::number(duplicates->deleted()) + u'!');
     });
 }
 
@@ -578,8 +579,9 @@ void TForm78::Button21Click()
                                          ui->SpinEdit20->value(), mode, memotext(ui->Memo3));
     CsvRowCleaning* cleaning = operation.get();
     startoperation(std::move(operation), true, [this, cleaning](bool) {
-        messages_.showmessage(QStringLiteral("Удалено строк - ") +
-                              QString::number(cleaning->deleted()));
+        if (isVisible())
+            messages_.showmessage(QStringLiteral("Удалено строк - ") +
+                                  QString::number(cleaning->deleted()));
         ui->Button21->setEnabled(ui->SpinEdit19->value() != 0);
     });
 }

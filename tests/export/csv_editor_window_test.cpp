@@ -5,6 +5,7 @@
 #include "export/csv_editor_window.h"
 #include "export/csv_web.h"
 #include "net/request_settings.h"
+#include "support/answer_gate.h"
 #include "support/fake_messages.h"
 #include "support/loopback_server.h"
 #include "support/temp_dir.h"
@@ -523,4 +524,118 @@ TEST_F(CsvEditorWindow, KeysAndLayout)
     EXPECT_EQ(window->windowModality(), Qt::ApplicationModal);
     QTest::keyClick(window.get(), Qt::Key_Escape);
     EXPECT_FALSE(window->isVisible());
+}
+
+// Closing the editor ends what it runs, as its stop buttons do: the picture and script runs while
+// the server holds a row's answer, a duplicates pass between two slices. The rows done stay, the
+// others are as they were, nothing is asked after the close and nothing is told; undo brings the
+// table back and a save afterwards writes every row.
+TEST_F(CsvEditorWindow, ClosingTheWindowEndsWhatItRuns)
+{
+    enum class Work { pictures, script, duplicates };
+    const struct {
+        const char* name;
+        Work work;
+        bool esc; // else the window's close button
+    } cases[] = {
+        {"pictures, Esc", Work::pictures, true},
+        {"script, close button", Work::script, false},
+        {"duplicates, Esc", Work::duplicates, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        hv::test::LoopbackServer server;
+        hv::test::AnswerGate gate(2); // two rows answered, the third held
+        qputenv("HARVELLA_IMAGE_SEARCH_URL", server.url("/search").toUtf8());
+        hv::test::Route search = hv::test::Route::text(
+            "<a href=\"/imgres?imgurl=" + server.url("/a.jpg").toUtf8() + "&amp;x\">");
+        search.before = gate.hook();
+        server.route("/search", search);
+        hv::test::Route script = hv::test::Route::text("OK");
+        script.before = gate.hook();
+        server.route("/script", script);
+        if (!window->isVisible()) {
+            window->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        }
+        QStringList rows;
+        const int count = c.work == Work::duplicates ? 30000 : 10;
+        for (int i = 1; i <= count; ++i)
+            rows << (c.work == Work::duplicates ? "k" : "key ") + QString::number(i % 5000);
+        load(rows);
+        messages.clear();
+        QSignalSpy ended(window.get(), &TForm78::operationended);
+        int slices = 0;
+        const auto closewindow = [&] {
+            if (c.esc)
+                QTest::keyClick(window.get(), Qt::Key_Escape);
+            else
+                window->close();
+        };
+        const QMetaObject::Connection closer =
+            QObject::connect(window.get(), &TForm78::sliceended, [&] {
+                if (++slices == 1) closewindow();
+            });
+        switch (c.work) {
+        case Work::pictures:
+            ui().SpinEdit3->setValue(1);
+            ui().SpinEdit4->setValue(2);
+            ui().RadioButton2->setChecked(true); // the addresses into the cells
+            QTest::mouseClick(ui().Button4, Qt::LeftButton);
+            break;
+        case Work::script:
+            ui().Edit3->setText(server.url("/script"));
+            ui().SpinEdit15->setValue(1);
+            QTest::mouseClick(ui().Button16, Qt::LeftButton);
+            break;
+        case Work::duplicates:
+            QTest::mouseClick(ui().Button9, Qt::LeftButton);
+            break;
+        }
+        ASSERT_TRUE(window->running());
+        qsizetype atclose = 0;
+        if (c.work != Work::duplicates) {
+            ASSERT_TRUE(hv::test::waituntil([&] { return gate.held() == 1; }));
+            atclose = server.requests().size();
+            closewindow();
+        }
+        waitended(ended);
+        QObject::disconnect(closer);
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_FALSE(window->running());
+        EXPECT_FALSE(ui().Button7->isVisible());
+        EXPECT_FALSE(ui().Button13->isVisible());
+        EXPECT_TRUE(messages.texts("message").isEmpty()) << messages.texts("message").join(' ').toStdString();
+        if (c.work == Work::duplicates) {
+            EXPECT_EQ(slices, 1) << "the pass went on after the close";
+            EXPECT_GT(window->grid().table().getlastrow(), 5000);
+        } else {
+            // The run ended while the third answer was held, and asked nothing more.
+            EXPECT_EQ(gate.letgo(), 0);
+            gate.open();
+            ASSERT_TRUE(server.waitidle());
+            EXPECT_EQ(server.requests().size(), atclose);
+            const int column = c.work == Work::pictures ? 2 : 1;
+            const QString done = c.work == Work::pictures ? server.url("/a.jpg") : "OK ";
+            EXPECT_EQ(cell(1, column), done);
+            EXPECT_EQ(cell(2, column), done);
+            EXPECT_EQ(cell(3, column), c.work == Work::pictures ? "" : "key 3");
+            EXPECT_EQ(cell(10, 1), "key 10");
+        }
+
+        // Open again: nothing runs; a save writes every row; undo brings the loaded table back.
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        const QString saved = home.file("saved.csv");
+        ASSERT_TRUE(window->savecsv(saved));
+        const QList<QByteArray> lines = hv::test::readfile(saved).split('\n');
+        const int last = window->grid().table().getlastrow();
+        ASSERT_GE(lines.size(), last);
+        EXPECT_TRUE(lines[last - 1].startsWith(cell(last, 1).toUtf8())) << lines[last - 1].data();
+        QTest::mouseClick(ui().ToolButton18, Qt::LeftButton);
+        EXPECT_EQ(window->grid().table().getlastrow(), count);
+        EXPECT_EQ(cell(count, 1), rows.last());
+        if (c.work == Work::pictures) EXPECT_EQ(cell(1, 2), "");
+        qunsetenv("HARVELLA_IMAGE_SEARCH_URL");
+    }
 }

@@ -157,6 +157,33 @@ TEST(CsvScript, StopAbortsTheRequestInProgress)
     EXPECT_EQ(table.cell(1, 1), "one");
 }
 
+// The editor going away with a run under way (the program's end): the run's request is aborted
+// and nothing more is asked; the cells stay.
+TEST(CsvScript, DestroyingTheRunAbortsItsRequest)
+{
+    LoopbackServer server;
+    HeldAnswers held;
+    const auto answered = std::make_shared<std::atomic<bool>>(false);
+    Route slow = Route::text("late");
+    slow.before = [hold = held.hook(), answered] {
+        hold();
+        *answered = true;
+    };
+    server.route("/slow", slow);
+    CsvTable table = csvtable({"one", "two"});
+    bool ended = false;
+    {
+        CsvWebRun run(table, {});
+        QObject::connect(&run, &CsvWebRun::finished, [&] { ended = true; });
+        run.startscript({server.url("/slow"), "data", 1, 1});
+        ASSERT_TRUE(hv::test::waituntil([&] { return !server.requests().isEmpty(); }));
+    }
+    EXPECT_FALSE(answered->load()) << "the run waited for the answer";
+    EXPECT_FALSE(ended);
+    EXPECT_EQ(server.settledrequests().size(), 1);
+    EXPECT_EQ(table.cell(1, 1), "one");
+}
+
 namespace {
 
 // The stand-in for the image search: its answer names the pictures as the service does.
