@@ -1,6 +1,7 @@
 // The main window's download tools: the mass file downloader and the image-search parser,
-// opened from the toolbar. Their downloads belong to the Session, so closing a window leaves
-// them going.
+// opened from the toolbar. Their downloads belong to the Session, which ends them when the
+// program closes: closing the downloader's window leaves its downloads going, closing the
+// image-search parser's pauses them.
 
 #include "app/main_window.h"
 #include "app/session.h"

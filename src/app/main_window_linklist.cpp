@@ -12,6 +12,8 @@
 #include "links/link_tool_keys.h"
 #include "links/scanner_window.h"
 #include "links/sitemap_loader.h"
+#include "net/http_client.h"
+#include "net/main_thread_download.h"
 #include "platform/messages.h"
 #include "project/settings_keys.h"
 #include "project/settings_list.h"
@@ -22,9 +24,9 @@
 #include "ui_link_generator_panel.h"
 #include "ui_main_window.h"
 #include "widgets/settings_binder.h"
+#include "widgets/window_work.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -314,7 +316,7 @@ void LinkListCommands::runpass(
     auto result = std::make_shared<links::ListPassResult>();
     const QStringList copy = form_.store().list(link_list)->items();
 
-    TForm65& window = form_.functionwindows().tform65();
+    TForm65& window = progresswindow();
     window.setpercent(0);
     window.show();
     followprogress([&window, progress] { window.setpercent(progress->percent()); });
@@ -329,6 +331,19 @@ void LinkListCommands::runpass(
         done(*result);
     });
     worker_->start();
+}
+
+TForm65& LinkListCommands::progresswindow()
+{
+    TForm65& window = form_.functionwindows().tform65();
+    if (watchedprogress_ != &window) {
+        watchedprogress_ = &window;
+        // Hidden by the program's close-down as well as closed by the user, the window stops
+        // what it follows.
+        std::atomic_bool& stop = form_.functionwindows().progress_stop_flag;
+        widgets::stopwhenclosed(window, [&stop] { stop = true; });
+    }
+    return window;
 }
 
 void LinkListCommands::followprogress(std::function<void()> show)
@@ -538,50 +553,59 @@ void LinkListCommands::Button24Click()
     store.settext(links::keys::sitemap_address, address);
     busy_ = true;
     panel_->Button24->setEnabled(false);
-    // The progress window's "остановить" (or its closing) stops the load at whatever stage it
-    // is: the download, the search, or the adding of the addresses.
+    // The progress window's "остановить", or its closing in any way (the program's close-down
+    // too), stops the load at whatever stage it is: the download, the search, or the adding of
+    // the addresses.
     std::atomic_bool& stop = form_.functionwindows().progress_stop_flag;
     stop = false;
-    TForm65& window = form_.functionwindows().tform65();
+    TForm65& window = progresswindow();
     window.setpercent(0);
     window.show();
-    QCoreApplication::processEvents();
 
+    // The download, the search and the filters run in a worker; the panel and the gauge follow
+    // them. The request is made here, where the rotations and the settings live.
     Session& session = form_.session();
     const RequestServices services{&session.requestsettings(), &session.useragents(),
                                    &session.proxies()};
-    const HttpResponse answer = links::fetchsitemap(
-        address, services,
-        [this, &window](const HttpRequest& request) {
-            HttpRequest r = request;
-            r.progress = [&window](qint64 received, qint64 announced) {
-                if (announced > 0) window.setpercent(sharepercent(received, announced));
-            };
-            return form_.download(r, DownloadStyle::first);
-        },
-        &stop);
-    if (stop) {
-        endsitemap();
-        return;
-    }
-
-    // The search and the filters run in a worker; the panel and the gauge follow them.
+    HttpRequest request = links::sitemaprequest(address, services, &stop);
+    struct Download {
+        std::atomic<bool> reported{false}, done{false};
+        std::atomic<qint64> received{0}, announced{0};
+    };
+    auto download = std::make_shared<Download>();
+    request.progress = [download](qint64 received, qint64 announced) {
+        download->received = received;
+        download->announced = announced;
+        download->reported = true;
+    };
     auto scan = std::make_shared<links::ListPassProgress>();
     auto filter = std::make_shared<links::ListPassProgress>();
     scan->stop = filter->stop = &stop;
     scan->onstep = filter->onstep = observer_;
     auto found = std::make_shared<QStringList>();
-    followprogress([this, scan, filter, &window] {
+    followprogress([this, download, scan, filter, &window] {
+        if (!download->done) {
+            if (!download->reported) return;
+            const qint64 announced = download->announced;
+            form_.setstatuspanel(
+                1, downloadprogresstext(download->received, announced, DownloadStyle::first));
+            if (announced > 0) window.setpercent(sharepercent(download->received, announced));
+            return;
+        }
         form_.setstatuspanel(1, QStringLiteral(" поиск элементов ") +
                                     QString::number(scan->percent()) + u'%');
         window.setpercent(filter->total > 0 ? filter->percent() : scan->percent());
     });
-    QByteArray body = answer.ok ? answer.body : QByteArray();
-    worker_ = QThread::create([body = std::move(body), settings, scan, filter, found]() mutable {
+    worker_ = QThread::create([request = std::move(request), address, settings, download, scan,
+                               filter, found, &stop]() mutable {
+        HttpResponse answer = links::fetchsitemap(
+            std::move(request), address, [](const HttpRequest& r) { return httprequest(r); });
+        download->done = true;
+        if (stop) return;
         // Each stage lets go of what it no longer needs: a sitemap of a million addresses is
         // held as bytes, as text and as the list of its addresses, never all three at once.
-        QString text = links::decodesitemap(body);
-        body = QByteArray();
+        QString text = links::decodesitemap(answer.ok ? answer.body : QByteArray());
+        answer = HttpResponse();
         QStringList marked =
             links::findmarkedtexts(text, settings.startmarker, settings.endmarker, *scan);
         text = QString();
@@ -591,6 +615,7 @@ void LinkListCommands::Button24Click()
         endprogress();
         worker_->deleteLater();
         worker_ = nullptr;
+        // After a stop nothing is added.
         addsitemaplinks(found, 0);
     });
     worker_->start();

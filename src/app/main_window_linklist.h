@@ -30,6 +30,7 @@ class TForm86;
 namespace hv::app {
 
 class TForm1;
+class TForm65;
 
 class LinkListCommands : public QObject {
     Q_OBJECT
@@ -92,6 +93,8 @@ private:
     runpass(std::function<links::ListPassResult(const QStringList&, links::ListPassProgress&)> pass,
             std::function<void(const links::ListPassResult&)> done);
     void generate(const links::GeneratorResult& result, bool toscannerqueue);
+    // The progress window of the long passes and the sitemap loader.
+    TForm65& progresswindow();
     // `show` puts a worker's progress on the window at every tick of the progress timer until
     // endprogress, which the worker's end calls before anything else: from then on no tick,
     // not even one already due, changes the window.
@@ -108,6 +111,8 @@ private:
     QPointer<links::TForm7> tform7_;
     QPointer<links::TForm64> tform64_;
     QPointer<links::TForm86> tform86_;
+    // The progress window whose closing stops what it follows.
+    QPointer<TForm65> watchedprogress_;
     QThread* worker_ = nullptr;
     // One for the one worker that may run; named "LinkListProgressTimer".
     QTimer* progresstimer_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include "links/file_downloader.h"
 #include "links/link_pages.h"
+#include "net/http_client.h"
 #include "net/macros/download_file_macro.h"
 #include "net/macros/image_search_macro.h"
 #include "text/core/transliteration.h"
@@ -10,6 +11,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMetaObject>
+#include <QTimer>
+
+#include <cmath>
 
 namespace hv::links {
 
@@ -104,6 +108,90 @@ QString imagefileending(const QString& link)
     for (const QChar c : ending)
         if (!isasciialnum(c)) return QString();
     return u'.' + ending;
+}
+
+ImageSearchRun::ImageSearchRun(QStringList queries, QStringList encoded,
+                               const ImageSearchOptions& options, QObject* parent)
+    : QObject(parent), queries_(std::move(queries)), encoded_(std::move(encoded)),
+      options_(options), offsets_(imagesearchoffsets(options.wanted)), pause_(new QTimer(this))
+{
+    pause_->setObjectName(QStringLiteral("ImageSearchPause"));
+    pause_->setSingleShot(true);
+    pause_->setInterval(page_pause_ms);
+    connect(pause_, &QTimer::timeout, this, [this] { pageended(pausedpercent_); });
+}
+
+ImageSearchRun::~ImageSearchRun()
+{
+    stop_.store(true);
+    if (thread_.joinable()) thread_.join();
+}
+
+void ImageSearchRun::start()
+{
+    next();
+}
+
+void ImageSearchRun::stop()
+{
+    stop_.store(true);
+    // A request under way ends as soon as its aborted transfer returns; a pause ends here.
+    if (pause_->isActive()) {
+        pause_->stop();
+        QMetaObject::invokeMethod(
+            this, [this] { pageended(pausedpercent_); }, Qt::QueuedConnection);
+    }
+}
+
+void ImageSearchRun::next()
+{
+    // A query whose pages are all in gives its entries, also when a stop came meanwhile.
+    while (query_ < queries_.size() && page_ >= offsets_.size()) {
+        QStringList added;
+        for (const QString& entry : imagesearchentries(joined_, queries_.at(query_), options_)) {
+            if (met_.contains(entry)) continue;
+            met_.insert(entry);
+            added << entry;
+        }
+        if (!added.isEmpty()) emit entriesfound(added);
+        joined_.clear();
+        ++query_;
+        page_ = 0;
+    }
+    if (stop_.load() || query_ >= queries_.size()) {
+        emit finished(stop_.load());
+        return;
+    }
+    emit pageasked();
+    const int offset = offsets_.at(page_);
+    HttpRequest request;
+    request.url = imagesearchpageurl(encoded_.at(query_), options_, offset);
+    request.stop = &stop_;
+    const int percent = int(std::nearbyint(double(offset) / options_.wanted * 100.0));
+    // The last page's thread has handed its answer over and is ending.
+    if (thread_.joinable()) thread_.join();
+    thread_ = std::thread([this, request, percent] {
+        HttpResponse answer = httprequest(request);
+        // The run outlives its thread (its destructor joins it); a call queued for a run that
+        // is gone goes with it.
+        QMetaObject::invokeMethod(
+            this,
+            [this, percent, answer = std::move(answer)] {
+                if (answer.ok) joined_ += imagesearchpagetext(answer);
+                // A failed page is skipped without the pause, and so is every page after a stop.
+                if (!answer.ok || stop_.load()) return pageended(percent);
+                pausedpercent_ = percent;
+                pause_->start();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void ImageSearchRun::pageended(int percent)
+{
+    emit pagedone(percent);
+    ++page_;
+    next();
 }
 
 ImageDownloadEngine::ImageDownloadEngine(const QString& programfolder, QObject* parent)

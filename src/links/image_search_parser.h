@@ -1,18 +1,22 @@
 #pragma once
-// The image-search parser's headless side: the result-page requests it makes for a query, the
+// The image-search parser's headless side: the search of the result pages of its queries, the
 // entries it lists from their answers, and the download of the listed pictures by 10 workers
 // into "image-N" files of a save folder, one folder per query when asked. The downloader lives
-// as long as the Session, so closing the window leaves the downloads going.
+// as long as the Session, whose close-down aborts it; the window pauses it when it closes.
 
 #include "links/download_queue.h"
 #include "links/download_workers.h"
 
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
 #include <atomic>
 #include <mutex>
+#include <thread>
+
+class QTimer;
 
 namespace hv::links {
 
@@ -54,6 +58,52 @@ ImageEntry splitimageentry(const QString& entry);
 // last "." and 1 to 10 letters or digits, cut before the first "%" of the ending (escapes in
 // the path and the name do not matter), else nothing.
 QString imagefileending(const QString& link);
+
+// The search of the window's queries: their result pages asked one at a time, each request on
+// a thread of its own and the pause after a page answered on a timer, so that the window never
+// waits for the network. A query's entries come in once all its pages are in, those met before
+// in the run left out. Destroying the run stops it and waits only for its aborted transfer.
+class ImageSearchRun : public QObject {
+    Q_OBJECT
+public:
+    // The wait after each page that was answered.
+    static constexpr int page_pause_ms = 770;
+
+    // queries: as typed, for the folder names; encoded: the same, made fit for the address.
+    ImageSearchRun(QStringList queries, QStringList encoded, const ImageSearchOptions& options,
+                   QObject* parent = nullptr);
+    ~ImageSearchRun() override;
+
+    void start();
+    // "отмена": the request under way is aborted, a pause cut short, and no page is asked for
+    // after it; the query whose pages were all in keeps its entries. `finished` follows.
+    void stop();
+
+signals:
+    // A result page is asked for.
+    void pageasked();
+    // A page is done with (and the pause after it): the share of the query's pages, in percent.
+    void pagedone(int percent);
+    // A query's entries that the run had not met yet.
+    void entriesfound(const QStringList& entries);
+    void finished(bool stopped);
+
+private:
+    void next();
+    void pageended(int percent);
+
+    QStringList queries_, encoded_;
+    ImageSearchOptions options_;
+    QList<int> offsets_;
+    qsizetype query_ = 0, page_ = 0;
+    QString joined_;
+    QSet<QString> met_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+    // The pause after a page; named "ImageSearchPause".
+    QTimer* pause_ = nullptr;
+    int pausedpercent_ = 0;
+};
 
 // What a worker is handed: a picture address and the file it goes to, or nothing left.
 using ImageHandout = DownloadHandout;

@@ -2,22 +2,18 @@
 
 #include "documents/workbench_project.h"
 #include "links/image_search_parser.h"
-#include "net/http_client.h"
-#include "net/macros/image_search_macro.h"
-#include "net/main_thread_download.h"
 #include "platform/messages.h"
 #include "text/core/text_core.h"
 #include "text/files/file_helpers.h"
 #include "text/url/url_encoding.h"
 #include "ui_image_search_window.h"
+#include "widgets/window_work.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QMenu>
-#include <QSet>
-
-#include <cmath>
+#include <QProgressBar>
 
 namespace hv::links {
 
@@ -27,9 +23,6 @@ const QString startcaption = QStringLiteral("начать парсинг");
 const QString continuecaption = QStringLiteral("продолжить");
 const QString cancelcaption = QStringLiteral("отмена");
 const QString pausecaption = QStringLiteral("приостановить");
-
-// The wait after each result page.
-constexpr int page_pause_ms = 770;
 
 } // namespace
 
@@ -64,8 +57,10 @@ TForm58::TForm58(LinkToolsContext context, ImageDownloadEngine& engine,
     // The end call of the last worker: the stop button goes and a new start is possible.
     connect(&engine_, &ImageDownloadEngine::finished, this, [this] {
         ui->Button3->hide();
-        if (!searching_) ui->Button1->setEnabled(true);
+        if (!search_) ui->Button1->setEnabled(true);
     });
+    // Closing the window, or the program, stops what it started as the stop button does.
+    widgets::stopwhenclosed(*this, [this] { stopwork(); });
     if (engine_.busy()) {
         ui->Button1->setEnabled(false);
         ui->Button3->setText(pausecaption);
@@ -83,7 +78,7 @@ void TForm58::showEvent(QShowEvent* event)
 
 void TForm58::Button1Click()
 {
-    if (searching_ || engine_.busy()) return;
+    if (search_ || engine_.busy()) return;
     QStringList queries, encoded;
     for (const QString& line : splitlines(ui->Edit1->toPlainText())) {
         const QString e = percentencodecyrillic(line);
@@ -95,7 +90,6 @@ void TForm58::Button1Click()
         c_.messages.showmessage(QStringLiteral("Введите хотя бы один запрос..."));
         return;
     }
-    search_stop_flag = false;
     ui->Button1->setEnabled(false);
     ui->Button3->setText(cancelcaption);
     ui->Button3->show();
@@ -107,13 +101,11 @@ void TForm58::Button1Click()
     }
     ui->Button1->setText(startcaption);
     engine_.queue().clear();
-    if (!search(queries, encoded)) return;
-    startdownloads();
+    search(queries, encoded);
 }
 
-bool TForm58::search(const QStringList& queries, const QStringList& encoded)
+void TForm58::search(const QStringList& queries, const QStringList& encoded)
 {
-    searching_ = true;
     ImageSearchOptions o;
     o.wanted = ui->SpinEdit1->value();
     o.size = ui->ComboBox1->currentIndex();
@@ -121,51 +113,26 @@ bool TForm58::search(const QStringList& queries, const QStringList& encoded)
     o.height = ui->SpinEdit3->value();
     o.nofilter = ui->CheckBox4->isChecked();
     o.folders = ui->CheckBox3->isChecked();
-    const auto stopped = [this] { return search_stop_flag.load() || c_.host.closing(); };
-
-    QSet<QString> met;
-    for (qsizetype q = 0; q < queries.size(); ++q) {
-        QString joined;
-        for (const int offset : imagesearchoffsets(o.wanted)) {
-            if (stopped()) {
-                endsearch();
-                return false;
-            }
-            ui->Gauge1->show();
-            HttpRequest request;
-            request.url = imagesearchpageurl(encoded.at(q), o, offset);
-            request.stop = &search_stop_flag;
-            const HttpResponse answer =
-                c_.host.downloads().download(request, DownloadStyle::second, nullptr);
-            if (answer.ok) {
-                joined += imagesearchpagetext(answer);
-                waitms(page_pause_ms, search_stop_flag, [] { QCoreApplication::processEvents(); });
-            }
-            ui->Gauge1->setValue(int(std::nearbyint(double(offset) / o.wanted * 100.0)));
-        }
-        QStringList added;
-        for (const QString& entry : imagesearchentries(joined, queries.at(q), o)) {
-            if (met.contains(entry)) continue;
-            met.insert(entry);
-            added << entry;
-        }
-        engine_.queue().append(added);
-    }
-    // A stop in the last page's pause still ends the search without downloads.
-    if (stopped()) {
-        endsearch();
-        return false;
-    }
-    searching_ = false;
-    ui->Gauge1->hide();
-    return true;
+    search_ = new ImageSearchRun(queries, encoded, o, this);
+    connect(search_, &ImageSearchRun::pageasked, ui->Gauge1, &QWidget::show);
+    connect(search_, &ImageSearchRun::pagedone, ui->Gauge1, &QProgressBar::setValue);
+    connect(search_, &ImageSearchRun::entriesfound, this,
+            [this](const QStringList& entries) { engine_.queue().append(entries); });
+    connect(search_, &ImageSearchRun::finished, this, &TForm58::searchended);
+    search_->start();
 }
 
-void TForm58::endsearch()
+void TForm58::searchended(bool stopped)
 {
-    searching_ = false;
-    ui->Button3->hide();
+    search_->deleteLater();
+    search_ = nullptr;
     ui->Gauge1->hide();
+    // A stop in the last page's pause still ends the search without downloads.
+    if (!stopped) {
+        startdownloads();
+        return;
+    }
+    ui->Button3->hide();
     ui->Button1->setEnabled(!engine_.busy());
 }
 
@@ -188,11 +155,16 @@ void TForm58::startdownloads()
 void TForm58::Button3Click()
 {
     const bool wassearch = ui->Button3->text() == cancelcaption;
-    search_stop_flag = true;
+    if (search_) search_->stop();
     engine_.pause();
     ui->Button3->hide();
     if (wassearch) ui->Button1->setText(continuecaption);
-    // The start button comes back when the search loop has ended or the last worker has.
+    // The start button comes back when the search has ended or the last worker has.
+}
+
+void TForm58::stopwork()
+{
+    if (search_ || engine_.busy()) Button3Click();
 }
 
 void TForm58::Button4Click()

@@ -5,7 +5,6 @@
 
 #include <QDialog>
 
-#include <atomic>
 #include <memory>
 
 class QAction;
@@ -20,10 +19,13 @@ class WorkbenchProject;
 namespace hv::links {
 
 class ImageDownloadEngine;
+class ImageSearchRun;
 
-// " Парсер Google картинок": the queries are searched one result page at a time with the
-// window responsive, the picture addresses listed, and then (when asked) downloaded by the
+// " Парсер Google картинок": the queries are searched one result page at a time while the window
+// goes on answering, the picture addresses listed, and then (when asked) downloaded by the
 // engine's workers, each picture optionally added to the workbench project's picture list.
+// Closing the window stops what it started as its stop button does: a search cancelled offers
+// "продолжить", downloads pause with their remaining links kept.
 class TForm58 : public QDialog {
     Q_OBJECT
 public:
@@ -38,8 +40,10 @@ public:
     void Button2Click(); // "f"
     // The queries' context menu: "вставить из буфера".
     QAction* pasteaction() const { return paste_; }
-    // A search is running (the window's own loop).
-    bool searching() const { return searching_; }
+    // A search is running.
+    bool searching() const { return search_ != nullptr; }
+    // As "отмена" / "приостановить" when something runs; closing the window does the same.
+    void stopwork();
 
     std::unique_ptr<Ui::TForm58> ui;
 
@@ -47,15 +51,14 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    // The search of step 4 to 6; false when it was stopped.
-    bool search(const QStringList& queries, const QStringList& encoded);
+    // The search of steps 4 to 6; its end starts the downloads unless it was stopped.
+    void search(const QStringList& queries, const QStringList& encoded);
+    void searchended(bool stopped);
     void startdownloads();
-    void endsearch();
 
     LinkToolsContext c_;
     ImageDownloadEngine& engine_;
-    std::atomic<bool> search_stop_flag{false};
-    bool searching_ = false;
+    ImageSearchRun* search_ = nullptr;
     QAction* paste_ = nullptr;
 };
 

@@ -246,13 +246,16 @@ void LinkHarvestRun::finish(End end, Harvest& harvest)
         return;
     }
 
-    host.setstatuspanel(1, QString());
     if (!folder.isEmpty()) QDir().mkpath(folder);
     if (store.flag(link_replace_list)) list.setitems(output);
     const bool written = writeoutput(path, output);
     // Only once the output holds both parts: a crash before finds the stopped run's state.
     QFile::remove(stoppedfile());
     held_.clear();
+    // A close in the pause after the last entry: the run has ended, but once the program
+    // closes nothing follows it, no content run, no next project, no window.
+    if (host.closing()) return;
+    host.setstatuspanel(1, QString());
     host.setrunprogress(0, int(total_));
     idlewindow(list.count());
     c_.messages.beep();

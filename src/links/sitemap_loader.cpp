@@ -59,17 +59,15 @@ HttpRequest sitemaprequest(const QString& address, const RequestServices& servic
     return request;
 }
 
-HttpResponse fetchsitemap(const QString& address, const RequestServices& services,
-                          const std::function<HttpResponse(const HttpRequest&)>& download,
-                          const std::atomic<bool>* stop)
+HttpResponse fetchsitemap(HttpRequest request, const QString& address,
+                          const std::function<HttpResponse(const HttpRequest&)>& send)
 {
-    HttpRequest request = sitemaprequest(address, services, stop);
-    HttpResponse answer = download(request);
-    if (answer.ok || answer.stopped || (stop && stop->load())) return answer;
+    HttpResponse answer = send(request);
+    if (answer.ok || answer.stopped || (request.stop && request.stop->load())) return answer;
     const QString retry = engine::retryaddress(address);
     if (retry.isEmpty()) return answer;
     request.url = retry;
-    return download(request);
+    return send(request);
 }
 
 QString decodesitemap(const QByteArray& body)

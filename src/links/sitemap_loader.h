@@ -40,11 +40,11 @@ QString sitemapaddress(const QString& field);
 HttpRequest sitemaprequest(const QString& address, const RequestServices& services,
                            const std::atomic<bool>* stop);
 
-// Sends the request through `download` (which waits with the window responsive) and, after a
-// failure, once more to engine::retryaddress of the address. The last answer is returned.
-HttpResponse fetchsitemap(const QString& address, const RequestServices& services,
-                          const std::function<HttpResponse(const HttpRequest&)>& download,
-                          const std::atomic<bool>* stop);
+// Sends the loader's request (sitemaprequest of the address) through `send` and, after a
+// failure that no stop caused, once more to engine::retryaddress of the address. The last
+// answer is returned.
+HttpResponse fetchsitemap(HttpRequest request, const QString& address,
+                          const std::function<HttpResponse(const HttpRequest&)>& send);
 
 // The answer's text: UTF-8 when its bytes are well-formed UTF-8 with a byte of 0x80 or above,
 // else by its byte-order mark, Windows-1251 without one.

@@ -467,12 +467,15 @@ protected:
         qunsetenv("HARVELLA_IMAGE_SEARCH_URL");
     }
     QString save() const { return tools.home.path() + QStringLiteral("pics/"); }
-    void page(const QStringList& paths)
+    // The result page the stand-in answers with, after `before` when one is given.
+    void page(const QStringList& paths, std::function<void()> before = {})
     {
         QByteArray text = "<html>";
         for (const QString& p : paths)
             text += "<a href=\"/imgres?imgurl=" + server.url(p).toUtf8() + "&amp;imgrefurl=x\">";
-        server.route("/images", Route::text(text));
+        Route route = Route::text(text);
+        route.before = std::move(before);
+        server.route("/images", route);
     }
     void queries(const QString& text) { ui->Edit1->setPlainText(text); }
     // The query parameters of the result-page requests, in order.
@@ -484,8 +487,7 @@ protected:
                 out << QUrlQuery(QString::fromUtf8(r.target.mid(r.target.indexOf('?') + 1)));
         return out;
     }
-    // Clicks "начать парсинг", which returns when the search has ended; meanwhile `during`
-    // runs once, as soon as `when` holds.
+    // Clicks "начать парсинг"; once `when` holds, `during` runs once.
     void searchwith(const std::function<bool()>& when, const std::function<void()>& during)
     {
         bool done = false;
@@ -498,7 +500,13 @@ protected:
         });
         poll.start(2);
         QTest::mouseClick(ui->Button1, Qt::LeftButton);
-        EXPECT_TRUE(done);
+        EXPECT_TRUE(test::waituntil([&] { return done; }));
+    }
+    // The search waits after a page that came in.
+    bool pausing() const
+    {
+        const auto* pause = window->findChild<QTimer*>(QStringLiteral("ImageSearchPause"));
+        return pause && pause->isActive();
     }
     bool waitidle(int ms = hv::test::kExpectMs)
     {
@@ -626,8 +634,8 @@ TEST_F(ImageSearchWindow, CancelAbortsTheRequestAndContinueDownloadsWhatWasColle
     server.route("/a.jpg", Route::text("jpeg", "image/jpeg"));
     page({QStringLiteral("/a.jpg")});
     queries(QStringLiteral("first\nsecond"));
-    // The first page is in (its download has returned); "отмена" during the pause after it.
-    searchwith([&] { return searches().size() == 1 && tools.host.downloads().active() == 0; },
+    // The first page is in; "отмена" during the pause after it.
+    searchwith([&] { return pausing(); },
                [&] {
                    EXPECT_EQ(ui->Button3->text(), QStringLiteral("отмена"));
                    EXPECT_TRUE(ui->Button3->isVisible());
@@ -655,9 +663,72 @@ TEST_F(ImageSearchWindow, CancelAbortsTheRequestAndContinueDownloadsWhatWasColle
     server.route("/images", slow);
     searchwith([&] { return slowpage.held() == 1; },
                [&] { QTest::mouseClick(ui->Button3, Qt::LeftButton); });
-    EXPECT_EQ(slowpage.letgo(), 0) << "the search waited for the answer";
     ASSERT_TRUE(waitidle());
+    EXPECT_EQ(slowpage.letgo(), 0) << "the search waited for the answer";
     EXPECT_EQ(searches().size(), 2);
+}
+
+// Closing the window stops what it started as its stop button does, whichever way it closes:
+// a search ends at once, its held page never waited for, and offers "продолжить" with what it
+// collected; downloads pause with their remaining pictures kept in the list. Nothing is asked
+// for after the close.
+TEST_F(ImageSearchWindow, ClosingTheWindowStopsTheSearchOrTheDownloads)
+{
+    const struct {
+        const char* name;
+        bool downloads; // closed during the downloads, else during the search
+        std::function<void(TForm58&)> close;
+    } cases[] = {
+        {"search, close button", false, [](TForm58& w) { w.close(); }},
+        {"search, Esc", false, [](TForm58& w) { QTest::keyClick(&w, Qt::Key_Escape); }},
+        {"downloads, close button", true, [](TForm58& w) { w.close(); }},
+        {"downloads, Esc", true, [](TForm58& w) { QTest::keyClick(&w, Qt::Key_Escape); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir folder;
+        ui->Edit2->setText(folder.path());
+        // The last case's pictures are not "продолжить"'s: the search starts afresh.
+        engine.queue().clear();
+        // During the search: the first query's page comes in, the second's is held. During
+        // the downloads: five pictures come in, then each worker waits for its next.
+        test::AnswerGate gate(c.downloads ? 5 : 1);
+        QStringList pictures;
+        for (int i = 0; i < 25; ++i) {
+            const QString path = QStringLiteral("/c%1.jpg").arg(i);
+            Route r = Route::text("x", "image/jpeg");
+            if (c.downloads) r.before = gate.hook();
+            server.route(path.toUtf8(), r);
+            pictures << path;
+        }
+        page(pictures, c.downloads ? std::function<void()>() : gate.hook());
+        ui->CheckBox3->setChecked(false);
+        ui->SpinEdit1->setValue(25);
+        queries(c.downloads ? QStringLiteral("one") : QStringLiteral("one\ntwo"));
+        showwindow(*window);
+        QTest::mouseClick(ui->Button1, Qt::LeftButton);
+        const int held = c.downloads ? 10 : 1;
+        ASSERT_TRUE(test::waituntil([&] { return gate.held() == held; }));
+        const qsizetype asked = server.requests().size();
+
+        c.close(*window);
+        EXPECT_FALSE(window->isVisible());
+        ASSERT_TRUE(waitidle());
+        EXPECT_EQ(gate.letgo(), 0) << "the window waited for a held answer";
+        EXPECT_EQ(server.settledrequests().size(), asked);
+        if (c.downloads) {
+            // The pictures cut short are listed again with those never handed out.
+            EXPECT_EQ(ui->Button1->text(), QStringLiteral("начать парсинг"));
+            EXPECT_EQ(engine.queue().count(), 20);
+            EXPECT_EQ(filesbelow(folder.path()).size(), 5);
+        } else {
+            // The first query's pictures are kept for "продолжить"; nothing was downloaded.
+            EXPECT_EQ(ui->Button1->text(), QStringLiteral("продолжить"));
+            EXPECT_EQ(engine.queue().count(), 25);
+            EXPECT_TRUE(filesbelow(folder.path()).isEmpty());
+        }
+        EXPECT_FALSE(ui->Button3->isVisible());
+    }
 }
 
 TEST_F(ImageSearchWindow, PauseDuringDownloadsKeepsTheStartButtonOffUntilTheLastWorker)

@@ -577,6 +577,43 @@ TEST_F(LinkRunTest, AProgramCloseLeavesTheEntryAndTouchesNoWindow)
     EXPECT_EQ(list().items(), QStringList{entry});
 }
 
+// A close in the pause after the last entry ends the run as a stop there would (the list is
+// done): the output is written and replaces the list. But the program is closing: no content
+// run, no next project, no opened file, no beep and nothing shown.
+TEST_F(LinkRunTest, AProgramCloseAfterTheLastEntryStartsNothing)
+{
+    server.route("/p", Route::text("<a href=\"/x\">"));
+    store.setflag(project::keys::link_open_output, true);
+    store.setflag(project::keys::link_start_content_run, true);
+    store.settext(project::keys::link_request_pause, QStringLiteral("60000"));
+    list().setitems({url("/p")});
+    host.onprocessevents = [&] {
+        if (host.statuspanel(1) != u" пауза" || host.closingnow) return;
+        host.closingnow = true;
+        run->stop();
+    };
+    run->links();
+    ASSERT_TRUE(host.closingnow);
+    EXPECT_EQ(output(), server.url().toLatin1() + "/x\r\n");
+    EXPECT_EQ(list().items(), QStringList{server.url() + QStringLiteral("/x")});
+    EXPECT_EQ(host.contentruns, 0);
+    EXPECT_TRUE(host.pages.isEmpty());
+    EXPECT_TRUE(fake.texts(QStringLiteral("shellopen")).isEmpty());
+    EXPECT_EQ(fake.beeps(), 0);
+    EXPECT_TRUE(host.collected.isEmpty());
+    EXPECT_FALSE(run->running());
+
+    // With the scheduler's pass instead of the content run: no next project either.
+    store.setflag(project::keys::link_start_content_run, false);
+    host.scheduler = true;
+    host.closingnow = false;
+    list().setitems({url("/p")});
+    run->links();
+    ASSERT_TRUE(host.closingnow);
+    EXPECT_EQ(host.nextprojects, 0);
+    EXPECT_TRUE(fake.texts(QStringLiteral("shellopen")).isEmpty());
+}
+
 namespace {
 
 // Four listing pages, each with a link of its own; page 4 finds page 1's link again in other

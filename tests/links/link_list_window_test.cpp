@@ -13,6 +13,7 @@
 #include "net/http_client.h"
 #include "project/settings_keys.h"
 #include "project/settings_list.h"
+#include "support/answer_gate.h"
 #include "support/loopback_server.h"
 #include "support/test_support.h"
 #include "support/wait_until.h"
@@ -679,6 +680,31 @@ TEST_F(SitemapLoaderTest, AStopDuringADrippingDownloadEndsTheLoadAtOnce)
     EXPECT_FALSE(window.isVisible());
     EXPECT_TRUE(form->statuspanel(1).isEmpty());
     EXPECT_EQ(form->statuspanel(0), u(u"элементов к обработке 1"));
+}
+
+// Closing the progress window stops the load as its "остановить" does: the sitemap's held
+// answer is not waited for, nothing is added and no retry goes out.
+TEST_F(SitemapLoaderTest, ClosingTheProgressWindowStopsTheLoad)
+{
+    test::AnswerGate gate;
+    test::Route held = test::Route::text("<loc>http://a.test/1</loc>", "text/xml");
+    held.before = gate.hook();
+    server.route("/held.xml", held);
+    links().setitems({"already"});
+    panelchild<QLineEdit>("Edit30")->setText(QStringLiteral("http://a.test/held.xml"));
+    QTest::mouseClick(panelchild<QPushButton>("Button24"), Qt::LeftButton);
+    app::TForm65& window = progresswindow();
+    ASSERT_TRUE(waituntil([&] { return gate.held() == 1; }));
+    ASSERT_TRUE(window.isVisible());
+
+    window.close();
+    ASSERT_TRUE(waituntil([&] { return loaded(); }));
+    EXPECT_EQ(gate.letgo(), 0) << "the load waited for the held sitemap";
+    EXPECT_EQ(links().items(), QStringList{"already"});
+    EXPECT_EQ(server.settledrequests().size(), 1);
+    EXPECT_EQ(www.settledrequests().size(), 0);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_TRUE(form->statuspanel(1).isEmpty());
 }
 
 // The found addresses go into the list a slice at a time with the window served in between:
