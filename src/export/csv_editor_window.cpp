@@ -78,6 +78,7 @@ TForm78::~TForm78()
 {
     // The run's thread ends with its aborted transfer before the table goes.
     delete webrun_;
+    webrun_ = nullptr;
 }
 
 void TForm78::stopwork()

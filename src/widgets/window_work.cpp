@@ -12,7 +12,7 @@ namespace {
 class CloseWatch : public QObject {
 public:
     CloseWatch(QWidget& window, std::function<void()> stop)
-        : QObject(&window), window_(window), stop_(std::move(stop))
+        : QObject(&window), window_(window), type_(window.metaObject()), stop_(std::move(stop))
     {
         window.installEventFilter(this);
     }
@@ -21,13 +21,17 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         // A spontaneous hide comes from the window system: the window was minimised.
-        if (watched == &window_ && event->type() == QEvent::Hide && !event->spontaneous())
-            stop_();
+        if (watched != &window_ || event->type() != QEvent::Hide || event->spontaneous())
+            return false;
+        // A window destroyed while shown is hidden by its base classes' destructors, when what
+        // the stop reaches is gone: the window's class is then no longer the one that asked.
+        if (window_.metaObject()->inherits(type_)) stop_();
         return false;
     }
 
 private:
     QWidget& window_;
+    const QMetaObject* type_;
     std::function<void()> stop_;
 };
 

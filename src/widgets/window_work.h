@@ -10,7 +10,8 @@ class QWidget;
 namespace hv::widgets {
 
 // `stop` is called each time the window is hidden by the program or the user, not when the
-// window system hides it (minimising). It runs in the GUI thread and must not wait.
+// window system hides it (minimising), nor once the window's class (it has Q_OBJECT) is being
+// destroyed. It runs in the GUI thread and must not wait.
 void stopwhenclosed(QWidget& window, std::function<void()> stop);
 
 // The program's close-down: every visible window of the program but `keep` is hidden, so that
