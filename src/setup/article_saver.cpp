@@ -98,7 +98,7 @@ qint64 ArticleSaver::takepicturenumber(const QString& folder, const QString& ext
     return n;
 }
 
-ArticleSaveResult ArticleSaver::save(const ArticleJob& job)
+ArticleSaveResult ArticleSaver::save(const ArticleJob& job, const std::atomic<bool>* stop)
 {
     ArticleSaveResult result;
     if (job.article.isEmpty()) return result;
@@ -112,16 +112,20 @@ ArticleSaveResult ArticleSaver::save(const ArticleJob& job)
             makeimageurlsabsolute(references, job.pageaddress, QString(), true, job.phpimages);
         const QString folder = savepath + job.picturesfolder + u'/';
         QStringList sources, replacements;
-        for (qsizetype i = 0; i < found.urls.size() && i < found.sources.size(); ++i) {
+        const auto stopped = [stop] { return stop && stop->load(); };
+        for (qsizetype i = 0; i < found.urls.size() && i < found.sources.size() && !stopped();
+             ++i) {
             ensurefolder(folder);
             const QString ext = pictureextension(found.urls[i]);
             const QString name = QString::number(takepicturenumber(folder, ext)) + ext;
             const QString file = folder + name;
             // A failed picture is skipped silently.
-            if (services_.requests && services_.useragents)
-                downloadurltofile(services_.newrequest(found.urls[i], nullptr), file);
-            else
-                downloadurltofile(found.urls[i], file);
+            const bool fetched =
+                services_.requests && services_.useragents
+                    ? downloadurltofile(services_.newrequest(found.urls[i], stop), file)
+                    : downloadurltofile(found.urls[i], file, stop);
+            // A picture the stop cut short is not fetched: its reference stays as it was.
+            if (!fetched && stopped()) break;
             result.pictures << file;
             sources << found.sources[i];
             if (job.absolutepaths) {
@@ -197,7 +201,7 @@ loadx* loadx::startsave(std::shared_ptr<ArticleSaver> saver, ArticleJob job)
 
 void loadx::run()
 {
-    const ArticleSaveResult result = saver_->save(job_);
+    const ArticleSaveResult result = saver_->save(job_, &stop_);
     if (!result.failedpath.isEmpty()) emit failed(result.failedpath);
     emit savedone(result.articlepath);
 }

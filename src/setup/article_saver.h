@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QThread>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -55,8 +56,10 @@ public:
     explicit ArticleSaver(const RequestServices& services) : services_(services) {}
 
     // The body of one save; safe to call from several threads at once. An empty article
-    // saves nothing.
-    ArticleSaveResult save(const ArticleJob& job);
+    // saves nothing. Once `stop` is set no picture is requested any more (one in progress is
+    // aborted): the pictures not fetched keep their addresses in the article, which is still
+    // written, since its text exists nowhere else.
+    ArticleSaveResult save(const ArticleJob& job, const std::atomic<bool>* stop = nullptr);
 
     qint64 nextpicturenumber() const;
     qint64 nextarticlenumber() const;
@@ -80,6 +83,8 @@ public:
     // Creates the thread and sets it to free itself when it ends; the caller connects and
     // starts it. The thread keeps the saver alive while it runs.
     static loadx* startsave(std::shared_ptr<ArticleSaver> saver, ArticleJob job);
+    // The save requests nothing more and ends soon (see ArticleSaver::save); from any thread.
+    void stop() { stop_ = true; }
 
 signals:
     void failed(const QString& path);
@@ -92,6 +97,7 @@ protected:
 private:
     std::shared_ptr<ArticleSaver> saver_;
     ArticleJob job_;
+    std::atomic<bool> stop_{false};
 };
 
 // The saver's options kept in "browser_x.hvp".

@@ -14,6 +14,7 @@
 #include "text/core/text_core.h"
 #include "text/url/url_links.h"
 #include "ui_boundary_editor_window.h"
+#include "widgets/window_work.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -127,9 +128,17 @@ TForm5::TForm5(const SetupContext& context, QWidget* parent)
     setupmarking();
     setupcycle();
     setupbrowsertools();
+    // However the window goes (its buttons, Esc, the window manager, or the program's
+    // close-down, which hides it without done()), what it started ends with it.
+    widgets::stopwhenclosed(*this, [this] { stopwork(); });
 }
 
-TForm5::~TForm5() = default;
+TForm5::~TForm5()
+{
+    // Hidden while still whole: the close hook then runs on the complete window, never on
+    // what the base class's destructor, hiding it too, would leave of it.
+    hide();
+}
 
 void TForm5::openeditor()
 {
@@ -456,18 +465,23 @@ bool TForm5::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
+void TForm5::stopwork()
+{
+    // A first load not begun yet never begins; one in flight is aborted and shows nothing.
+    Timer2.stop();
+    loader_.abort();
+    if (c_.state.browser_opened && onbrowserclose) onbrowserclose();
+}
+
 void TForm5::done(int result)
 {
     SetupState& s = c_.state;
-    loader_.abort();
     if (s.cycle_mode_flag) {
         ui->Panel7->hide();
         if (oncycleclose) oncycleclose();
     }
     s.cycle_mode_flag = false;
     s.editor_ready = true;
-    Timer2.stop();
-    if (s.browser_opened && onbrowserclose) onbrowserclose();
     c_.host.updateselected();
     if (s.opened_from_template_editor) {
         if (ontemplateeditorclose) ontemplateeditorclose();

@@ -171,6 +171,9 @@ protected:
 
 private:
     enum class LoadKind { first, reload, encoding };
+    // The window's close: the pending first load, the load in flight and the browser view's
+    // page end.
+    void stopwork();
     QString currententry() const;
     QString editoraddress() const;
     void fillboxes(int box);

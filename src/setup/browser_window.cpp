@@ -17,8 +17,10 @@
 #include "widgets/memo_text.h"
 #include "widgets/modal_windows.h"
 #include "widgets/page_view.h"
+#include "widgets/window_work.h"
 
 #include <QAction>
+#include <QDeadlineTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -32,6 +34,9 @@ namespace {
 
 constexpr int kPanel4Expanded = 282;
 constexpr int kPanel4Collapsed = 40;
+// How long the window, when it goes, waits for the saves it stopped: each ends as soon as its
+// aborted picture does and its article is written.
+constexpr int kSaveEndMs = 1500;
 
 QString lftocrlf(QString text)
 {
@@ -174,9 +179,29 @@ TForm4::TForm4(project::SettingsStore& store, platform::Messages& messages, Brow
         connect(new QShortcut(k.key, this), &QShortcut::activated, this, k.handler);
     connect(new QShortcut(Qt::Key_F7, this), &QShortcut::activated, this,
             [this] { expandpanel4(false); });
+    // Closing the window, or the program, stops what the window has going; its tabs stay.
+    widgets::stopwhenclosed(*this, [this] { stopwork(); });
 }
 
-TForm4::~TForm4() = default;
+TForm4::~TForm4()
+{
+    // Hidden while still whole: the close hook then runs on the complete window, never on
+    // what the base class's destructor, hiding it too, would leave of it.
+    hide();
+    stopwork();
+    QDeadlineTimer deadline(kSaveEndMs);
+    for (const QPointer<loadx>& save : saves_)
+        if (save) save->wait(deadline);
+}
+
+void TForm4::stopwork()
+{
+    // Every tab as its "остановить загрузку страницы" does.
+    for (const QPointer<widgets::PageView>& view : browser_views)
+        if (view) view->stop();
+    for (const QPointer<loadx>& save : saves_)
+        if (save) save->stop();
+}
 
 void TForm4::openin(Mode mode, const QString& address)
 {
@@ -516,6 +541,8 @@ void TForm4::Button9Click()
     cleararticle();
     expandpanel4(false);
     loadx* thread = loadx::startsave(saver_, std::move(job));
+    saves_.removeIf([](const QPointer<loadx>& save) { return save.isNull(); });
+    saves_ << thread;
     connect(thread, &loadx::failed, this, [this](const QString& path) {
         messages_.showerror(QStringLiteral("Не удалось сохранить статью: ") + path);
     });

@@ -123,6 +123,8 @@ private:
     void Button9Click(); // "загрузить"
     void Button11Click();
     void cleararticle();
+    // The window's close: the tabs stop loading, the saves under way stop requesting.
+    void stopwork();
 
     project::SettingsStore& store_;
     platform::Messages& messages_;
@@ -131,6 +133,7 @@ private:
     QPointer<links::TForm9> tform9_;
     QLabel* statuspanels_[2] = {};
     std::shared_ptr<ArticleSaver> saver_;
+    QList<QPointer<loadx>> saves_; // the saves started here that have not ended yet
     QString article_page_url;
     int next_link_index = 1;
     int links_added_count = 0;

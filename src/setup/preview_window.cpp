@@ -13,6 +13,7 @@
 #include "widgets/code_edit.h"
 #include "widgets/page_view.h"
 #include "widgets/settings_binder.h"
+#include "widgets/window_work.h"
 
 #include "ui_preview_window.h"
 
@@ -269,9 +270,17 @@ TForm42::TForm42(project::SettingsStore& store, platform::Messages& messages, Pr
     connect(ui->CheckBox3, &QCheckBox::clicked, this, &TForm42::CheckBoxClick);
     connect(ui->preview_web_view_holder, &widgets::PageViewHolder::created, this,
             &TForm42::setupview);
+    // Every way out, the program's close-down too (it hides the window), ends what the window
+    // has going.
+    widgets::stopwhenclosed(*this, [this] { stopwork(); });
 }
 
-TForm42::~TForm42() = default;
+TForm42::~TForm42()
+{
+    // Hidden while still whole: the close hook then runs on the complete window, never on
+    // what the base class's destructor, hiding it too, would leave of it.
+    hide();
+}
 
 widgets::PageView* TForm42::preview_web_view() const
 {
@@ -752,13 +761,17 @@ bool TForm42::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void TForm42::closeEvent(QCloseEvent* event)
+void TForm42::stopwork()
 {
-    // A preview started here stops after its item, and its end opens nothing.
+    // A preview started here stops at once (its transfer aborted), and its end opens nothing.
     engine_.stop();
     Timer1.stop();
     if (widgets::PageView* view = preview_web_view()) view->blank();
     preview_view_loaded_ = false;
+}
+
+void TForm42::closeEvent(QCloseEvent* event)
+{
     host_.updateselected();
     QWidget::closeEvent(event);
 }

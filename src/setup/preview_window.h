@@ -121,6 +121,8 @@ protected:
 
 private:
     class LinkDelegate;
+    // The window's close, however it comes: the preview run and the page view stop.
+    void stopwork();
     void FormShow();
     void setupview(widgets::PageView* view);
     void fillpictures(const QStringList& files);

@@ -12,9 +12,9 @@
 #include "widgets/memo_text.h"
 #include "widgets/settings_binder.h"
 #include "widgets/toolbar_keys.h"
+#include "widgets/window_work.h"
 
 #include <QAction>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QCursor>
 #include <QDir>
@@ -170,6 +170,9 @@ TForm46::TForm46(project::SettingsStore& store, platform::Messages& messages,
 
     auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(esc, &QShortcut::activated, this, &TForm46::close);
+    // Every way out (Esc, the close box, the window manager, the program's close-down, which
+    // hides the window) closes it alike.
+    widgets::stopwhenclosed(*this, [this] { closing(); });
 
     // Creation: boundary 1 selected, the two boundary groups open, the template active.
     QTreeWidgetItem* first = ui->TW_46_1->topLevelItem(0);
@@ -181,7 +184,12 @@ TForm46::TForm46(project::SettingsStore& store, platform::Messages& messages,
     openedcycle_ = 1;
 }
 
-TForm46::~TForm46() = default;
+TForm46::~TForm46()
+{
+    // Hidden while still whole: the close hook then runs on the complete window, never on
+    // what the base class's destructor, hiding it too, would leave of it.
+    hide();
+}
 
 void TForm46::buildtree()
 {
@@ -864,20 +872,11 @@ void TForm46::showEvent(QShowEvent* event)
 
 void TForm46::closing()
 {
+    // A preview started here ends with the window, as the main window's stop ends it: its
+    // result would open over a window the user has left.
+    if (templatepreview_) emit stoppreview();
     templatepreview_ = false;
     saveopenedcyclegranwindow();
-}
-
-void TForm46::closeEvent(QCloseEvent* event)
-{
-    closing();
-    QDialog::closeEvent(event);
-}
-
-void TForm46::reject()
-{
-    closing();
-    QDialog::reject();
 }
 
 bool TForm46::eventFilter(QObject* watched, QEvent* event)

@@ -102,17 +102,18 @@ signals:
     void openboundaryoptions();
     // "..." of the builder: the page-address window for the builder's markers.
     void openbuilderaddress();
+    // The window closed while a preview started from it was going: the main window stops it.
+    void stoppreview();
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    void reject() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildtree();
     void buildtoolbar();
     void buildmenus();
+    // Closing, however it comes: the preview's flag cleared, the cycle template written back.
     void closing();
     void buildinsertions(QToolBar* row);
     void fillboundarymenu();

@@ -6,6 +6,7 @@
 #include "setup/boundary_editor_window.h"
 
 #include "setup_fixture.h"
+#include "support/answer_gate.h"
 #include "support/loopback_server.h"
 #include "support/wait_until.h"
 #include "widgets/code_edit.h"
@@ -281,6 +282,44 @@ TEST_F(EditorBrowserTest, OpenCloseHeightLoadsPopupsAndBlanking)
     EXPECT_FALSE(state.browser_opened);
     ASSERT_TRUE(waitfor(view, QStringLiteral("about:blank")));
     EXPECT_TRUE(ctl<QLabel>("Label2")->text().isEmpty());
+}
+
+// Closing the editor, by Esc or by the program's close-down, stops the page its browser view is
+// loading: the view goes blank, neither waiting for the answer nor asking anything more.
+TEST_F(EditorBrowserTest, ClosingStopsThePageTheBrowserLoads)
+{
+    const struct {
+        const char* name;
+        std::function<void(setup::TForm5&)> close;
+    } ways[] = {
+        {"Esc", [](setup::TForm5& e) { QTest::keyClick(&e, Qt::Key_Escape); }},
+        {"the program's close-down", [](setup::TForm5& e) { e.hide(); }},
+    };
+    AnswerGate gate; // the page's picture is held
+    Route picture = Route::text("picture", "image/png");
+    picture.before = gate.hook();
+    server.route("/held.png", picture);
+    server.route("/page", html("<html><body><img src='/held.png'></body></html>"));
+    host.links = {server.url(QStringLiteral("/page"))};
+    host.current = 0;
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        // The first time the button opens the browser; then the open browser follows the load.
+        ASSERT_TRUE(openandwait());
+        if (!state.browser_opened) ctl<QPushButton>("Button6")->click();
+        ASSERT_TRUE(waituntil([&] { return gate.held() == 1; }, kWaitMs));
+        const int letgo = gate.letgo();
+        widgets::PageView* view = editor.PageView1();
+        ASSERT_TRUE(view);
+
+        way.close(editor);
+        ASSERT_TRUE(waitfor(view, QStringLiteral("about:blank")));
+        EXPECT_EQ(gate.letgo(), letgo) << "the view waited for its picture";
+        const qsizetype atclose = server.requests().size();
+        gate.allow(1);
+        ASSERT_TRUE(server.waitidle());
+        EXPECT_EQ(server.requests().size(), atclose);
+    }
 }
 
 } // namespace hv::test

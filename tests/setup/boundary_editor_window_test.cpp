@@ -4,6 +4,7 @@
 #include "setup/boundary_editor_window.h"
 
 #include "setup_fixture.h"
+#include "support/answer_gate.h"
 #include "support/loopback_server.h"
 #include "support/test_support.h"
 #include "support/wait_until.h"
@@ -19,6 +20,7 @@
 #include <QTest>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 namespace hv::test {
@@ -214,6 +216,52 @@ TEST_F(EditorTest, ASlowPageLeavesOnlyCancelAndClosingAbortsTheLoad)
     EXPECT_EQ(shown.count(), 1);
     EXPECT_EQ(code().trimmed(), QStringLiteral("quick"));
     EXPECT_FALSE(answered->load()) << "the aborted load waited for its page";
+}
+
+// However the editor goes, in cycle mode too, the load in flight ends with it at once: no
+// answer is waited for and nothing more is asked, and a first load not yet begun never begins.
+TEST_F(EditorTest, EveryWayOutEndsTheLoad)
+{
+    const struct {
+        const char* name;
+        bool cycle;
+        std::function<void(setup::TForm5&)> close;
+    } ways[] = {
+        {"Esc", false, [](setup::TForm5& e) { QTest::keyClick(&e, Qt::Key_Escape); }},
+        {"the window manager's close", false, [](setup::TForm5& e) { e.close(); }},
+        // The program's close-down hides every window; no done() comes.
+        {"the program's close-down", false, [](setup::TForm5& e) { e.hide(); }},
+        {"the program's close-down in cycle mode", true, [](setup::TForm5& e) { e.hide(); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        LoopbackServer server;
+        AnswerGate gate; // every answer held
+        Route page = Route::text("<p>late</p>");
+        page.before = gate.hook();
+        server.route("/held", page);
+        host.links = {server.url(QStringLiteral("/held"))};
+        host.current = 0;
+        state.cycle_mode_flag = way.cycle;
+        state.cycle_start = QStringLiteral("<p>");
+        state.cycle_end = QStringLiteral("</p>");
+        editor.openeditor();
+        ASSERT_TRUE(waituntil([&] { return gate.held() == 1; }));
+        way.close(editor);
+        EXPECT_FALSE(editor.isVisible());
+        EXPECT_FALSE(editor.loading());
+        const qsizetype atclose = server.requests().size();
+        gate.open();
+        ASSERT_TRUE(server.waitidle());
+        EXPECT_EQ(server.requests().size(), atclose);
+
+        // Gone before its first load began: none begins.
+        editor.openeditor();
+        way.close(editor);
+        EXPECT_FALSE(editor.Timer2.isActive());
+        EXPECT_FALSE(editor.loading());
+        editor.reject();
+    }
 }
 
 // Opened again for another page and boundary, the window does not show the last ones while the

@@ -5,6 +5,7 @@
 #include "project/settings_store.h"
 #include "setup/browser_host.h"
 #include "setup/browser_window.h"
+#include "support/answer_gate.h"
 #include "support/fake_messages.h"
 #include "support/loopback_server.h"
 #include "support/temp_dir.h"
@@ -18,6 +19,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
@@ -27,6 +29,7 @@
 #include <optional>
 
 using hv::setup::TForm4;
+using hv::test::AnswerGate;
 using hv::test::LoopbackServer;
 using hv::test::Route;
 using hv::test::TempDir;
@@ -396,6 +399,71 @@ TEST_F(BrowserTest, SemiAutomaticSavingTakesTitleAndArticle)
     // The settings are kept in the program folder when the window closes.
     form->close();
     EXPECT_TRUE(dir.read(QStringLiteral("browser_x.hvp")).contains("<E4>images</E4>\r\n"));
+}
+
+// Closing the window, by Esc or by the program's close-down, stops what it has going, neither
+// waiting for an answer nor asking anything more: the tab's page stops loading, and the save
+// under way fetches no more pictures and writes its article, the picture saved referred to as a
+// file and the one not fetched by its address. The tab stays for the next opening.
+TEST_F(BrowserTest, ClosingStopsThePageAndTheSave)
+{
+    const struct {
+        const char* name;
+        std::function<void(TForm4&)> close;
+    } ways[] = {
+        {"Esc", [](TForm4& w) { QTest::keyClick(&w, Qt::Key_Escape); }},
+        {"the program's close-down", [](TForm4& w) { w.hide(); }},
+    };
+    server.route("/ready", html("<html><head><title>r</title></head><body>r</body></html>"));
+    server.route("/a.png", Route::text("picture a", "image/png"));
+    AnswerGate gate; // the second picture and the page are held
+    Route held = html("<html><body>late</body></html>");
+    held.before = gate.hook();
+    server.route("/held", held);
+    held = Route::text("picture b", "image/png");
+    held.before = gate.hook();
+    server.route("/b.png", held);
+    PageView* view = openon(TForm4::Mode::SemiAutomatic, server.url(QStringLiteral("/ready")));
+    ASSERT_TRUE(view);
+    auto& ui = *form->ui;
+    ui.Edit2->setText(dir.path() + QStringLiteral("saved/"));
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        if (!form->isVisible()) form->openin(TForm4::Mode::SemiAutomatic, QString());
+        const QString b = server.url(QStringLiteral("/b.png"));
+        ui.synedit1->setPlainText(QStringLiteral("<p>статья</p><img src=\"") +
+                                  server.url(QStringLiteral("/a.png")) +
+                                  QStringLiteral("\"><img src=\"") + b + QStringLiteral("\">"));
+        QSignalSpy saved(form.get(), &TForm4::articlesaved);
+        ui.Button9->click();
+        ui.Edit1->setText(server.url(QStringLiteral("/held")));
+        form->DynamicNavigate();
+        ASSERT_TRUE(hv::test::waituntil([&] { return gate.held() == 2; }, kWaitMs));
+        QSignalSpy loaded(view, &QWebEngineView::loadFinished);
+        const int letgo = gate.letgo();
+
+        way.close(*form);
+        EXPECT_FALSE(form->isVisible());
+        ASSERT_TRUE(saved.wait(kWaitMs));
+        ASSERT_TRUE(hv::test::waituntil([&] { return !loaded.isEmpty(); }, kWaitMs));
+        EXPECT_FALSE(loaded.first().at(0).toBool());
+        EXPECT_EQ(gate.letgo(), letgo) << "the window waited for an answer";
+        const qsizetype atclose = server.requests().size();
+        QFile article(saved.first().at(0).toString());
+        ASSERT_TRUE(article.open(QIODevice::ReadOnly)) << article.fileName().toStdString();
+        const QString text = hv::decode1251(article.readAll());
+        const QRegularExpression picture(QStringLiteral("src=\"images/(\\d+\\.png)\""));
+        const QRegularExpressionMatch a = picture.match(text);
+        ASSERT_TRUE(a.hasMatch()) << text.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(dir.path() + QStringLiteral("saved/images/") + a.captured(1)));
+        EXPECT_TRUE(text.contains(QStringLiteral("src=\"") + b + u'"')) << text.toStdString();
+
+        gate.allow(2);
+        ASSERT_TRUE(server.waitidle());
+        EXPECT_EQ(server.requests().size(), atclose);
+        EXPECT_EQ(form->browser_views.size(), 1);
+        EXPECT_TRUE(form->browser_views.value(0));
+    }
 }
 
 TEST_F(BrowserTest, SavesWalkThroughTheMainList)

@@ -10,6 +10,7 @@
 #include "project/settings_store.h"
 #include "setup/preview_window.h"
 #include "setup/template_editor.h"
+#include "support/answer_gate.h"
 #include "support/fake_messages.h"
 #include "support/loopback_server.h"
 #include "support/temp_dir.h"
@@ -307,6 +308,46 @@ TEST_F(PreviewRunTest, ClosingDuringAPreviewStopsItAndItsEndOpensNothing)
     EXPECT_FALSE(answered->load()) << "the preview waited for the page";
     QApplication::processEvents();
     EXPECT_FALSE(form42->isVisible());
+}
+
+// Every way out, Esc and the program's close-down (which hides the window) alike, stops a
+// preview started in the window without waiting for its page or asking anything more, and its
+// end opens nothing.
+TEST_F(PreviewRunTest, EveryWayOutStopsThePreviewStartedInTheWindow)
+{
+    const struct {
+        const char* name;
+        std::function<void(setup::TForm42&)> close;
+    } ways[] = {
+        {"Esc", [](setup::TForm42& w) { QTest::keyClick(&w, Qt::Key_Escape); }},
+        {"the program's close-down", [](setup::TForm42& w) { w.hide(); }},
+    };
+    test::AnswerGate gate; // the slow page is held
+    test::Route slow = russianpage(u(u"Медленная"));
+    slow.before = gate.hook();
+    server.route("/slow", slow);
+    const QString result = home.write(QStringLiteral("result.htm"), "<p>result</p>");
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        form42->finishpreview(0, result, {}, false, QStringLiteral(".htm"));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form42.get()));
+        QSignalSpy ends(session.get(), &app::Session::previewfinished);
+        clickrow(ui().ListBox1, 3, true);
+        ASSERT_TRUE(waituntil([&] { return gate.held() == 1; }));
+        const int letgo = gate.letgo();
+
+        way.close(*form42);
+        EXPECT_FALSE(form42->isVisible());
+        ASSERT_TRUE(waituntil([&] { return ends.count() == 1 && session->canstartrun(); }));
+        EXPECT_TRUE(ends.first().at(3).toBool()); // stopped
+        EXPECT_EQ(gate.letgo(), letgo) << "the preview waited for the page";
+        QApplication::processEvents();
+        EXPECT_FALSE(form42->isVisible());
+        const qsizetype atclose = server.requests().size();
+        gate.allow(1);
+        ASSERT_TRUE(server.waitidle());
+        EXPECT_EQ(server.requests().size(), atclose);
+    }
 }
 
 // A ".csv" output opens the table page; the project reset reaches the window's grid; deleting

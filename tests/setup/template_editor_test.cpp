@@ -24,10 +24,13 @@
 #include <QDir>
 #include <QMenu>
 #include <QMimeData>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace hv;
 using setup::TForm46;
@@ -376,6 +379,42 @@ TEST_F(TemplateEditor, PreviewRefusalsAndItsStatusPanel)
     window->previewfinished();
     EXPECT_TRUE(ui().Panel11->isHidden());
     EXPECT_FALSE(window->templatepreviewflag());
+}
+
+// However the window closes (Esc, the window manager, the program's close-down, which hides
+// it), a preview started from it is stopped and the cycle template is written back; a close
+// after the preview has ended stops nothing.
+TEST_F(TemplateEditor, EveryWayOutStopsItsPreview)
+{
+    const struct {
+        const char* name;
+        std::function<void(TForm46&)> close;
+    } ways[] = {
+        {"Esc", [](TForm46& w) { QTest::keyClick(&w, Qt::Key_Escape); }},
+        {"the window manager's close", [](TForm46& w) { w.close(); }},
+        {"the program's close-down", [](TForm46& w) { w.hide(); }},
+    };
+    QSignalSpy stops(window.get(), &TForm46::stoppreview);
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        stops.clear();
+        showwindow();
+        window->cycleitem(2);
+        ui().SynEdit2->setPlainText(QString::fromLatin1(way.name));
+        window->preview();
+        ASSERT_TRUE(window->templatepreviewflag());
+        way.close(*window);
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_EQ(stops.count(), 1);
+        EXPECT_FALSE(window->templatepreviewflag());
+        EXPECT_EQ(store.text(setup::cycletemplatekey(2)), QString::fromLatin1(way.name));
+
+        showwindow();
+        window->preview();
+        window->previewfinished();
+        way.close(*window);
+        EXPECT_EQ(stops.count(), 1);
+    }
 }
 
 TEST_F(TemplateEditor, SettingABoundaryFromTheTree)
