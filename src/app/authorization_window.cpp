@@ -2,6 +2,7 @@
 
 #include "app/session.h"
 #include "net/http_client.h"
+#include "net/main_thread_download.h"
 #include "project/settings_store.h"
 #include "text/core/text_core.h"
 #include "ui_authorization_window.h"
@@ -9,6 +10,7 @@
 #include "widgets/memo_text.h"
 #include "widgets/page_view.h"
 #include "widgets/settings_binder.h"
+#include "widgets/window_work.h"
 
 #include <QAction>
 #include <QMenu>
@@ -47,8 +49,8 @@ void TForm34::setstartpage(const QString& address)
     startpageaddress() = address;
 }
 
-TForm34::TForm34(Session& session, QWidget* parent)
-    : QDialog(parent), ui(std::make_unique<Ui::TForm34>()), session_(session)
+TForm34::TForm34(Session& session, MainThreadDownloads& downloads, QWidget* parent)
+    : QDialog(parent), ui(std::make_unique<Ui::TForm34>()), session_(session), downloads_(downloads)
 {
     ui->setupUi(this);
     setWindowFlag(Qt::WindowMaximizeButtonHint);
@@ -71,9 +73,14 @@ TForm34::TForm34(Session& session, QWidget* parent)
         menu->addAction(N1);
         menu->popup(ui->Edit1->viewport()->mapToGlobal(pos));
     });
+    widgets::stopwhenclosed(*this, [this] { stopwork(); });
 }
 
-TForm34::~TForm34() = default;
+TForm34::~TForm34()
+{
+    // Closed first when it goes while shown: its close stops its work while all it uses is here.
+    hide();
+}
 
 widgets::PageView* TForm34::browser() const
 {
@@ -182,6 +189,8 @@ void TForm34::N1Click()
 
 void TForm34::Button1Click()
 {
+    // One login at a time: the answer of the one under way is still to come.
+    if (login_) return;
     session_.store().settext(u"cookie_string", QString());
     const QStringList fields = splitlines(decodeformtext(session_.store().text(u"TForm34.Edit1")));
     RequestSettings& settings = session_.requestsettings();
@@ -191,11 +200,22 @@ void TForm34::Button1Click()
     request.method = HttpRequest::Method::FormPost;
     request.formlines = fields;
     request.useragent = session_.useragents().defaultuseragent();
-    const HttpResponse answer = downloads_.download(request, DownloadStyle::second, nullptr);
-    // The window stays open either way: a failed login is corrected and tried again.
-    session_.messages().showmessage(answer.ok
-                                        ? QStringLiteral("Запрос выполнен.")
-                                        : QStringLiteral("Запрос не выполнен: ") + answer.error);
+    login_ = downloads_.start(request, this, [this](const HttpResponse& answer) {
+        login_ = 0;
+        // The window stays open either way: a failed login is corrected and tried again.
+        session_.messages().showmessage(answer.ok ? QStringLiteral("Запрос выполнен.")
+                                                  : QStringLiteral("Запрос не выполнен: ") +
+                                                        answer.error);
+    });
+}
+
+void TForm34::stopwork()
+{
+    // A closed window's login ends where it is and nobody is told how it went; a page still
+    // loading stops loading.
+    if (login_) downloads_.cancel(login_);
+    login_ = 0;
+    if (widgets::PageView* view = browser()) view->stop();
 }
 
 } // namespace hv::app

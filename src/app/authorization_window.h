@@ -2,8 +2,6 @@
 // Site authorization: log in inside the browser and hand its cookies over to the requests, or
 // post a site's login form through the program's HTTP client and its shared cookie store.
 
-#include "net/main_thread_download.h"
-
 #include <QDialog>
 #include <QString>
 
@@ -13,6 +11,9 @@ class QAction;
 
 namespace Ui {
 class TForm34;
+}
+namespace hv {
+class MainThreadDownloads;
 }
 namespace hv::widgets {
 class PageView;
@@ -27,7 +28,8 @@ class Session;
 class TForm34 : public QDialog {
     Q_OBJECT
 public:
-    explicit TForm34(Session& session, QWidget* parent = nullptr);
+    // The login is one of `downloads`, the program's downloads of window commands.
+    TForm34(Session& session, MainThreadDownloads& downloads, QWidget* parent = nullptr);
     ~TForm34() override;
 
     // The page opened when the address bar holds exactly "http://" (a search engine's home).
@@ -45,7 +47,7 @@ public:
     void Button2Click();
     // "разбить данные на строки (по спец символу)".
     void N1Click();
-    // "авторизироваться".
+    // "авторизироваться": the login is posted; its answer is told when it comes.
     void Button1Click();
     // The browser's silent mode from CheckBox1.
     void CheckBox1Click();
@@ -66,9 +68,12 @@ private:
     void showcookies();
     void handovercookies();
     void navigate(const QString& address);
+    // Closing the window: the login under way and the page's load end.
+    void stopwork();
 
     Session& session_;
-    MainThreadDownloads downloads_;
+    MainThreadDownloads& downloads_;
+    quint64 login_ = 0; // the login under way
     bool cookiespending_ = false;
     QString pendingaddress_; // asked for before the browser existed
 };

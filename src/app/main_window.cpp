@@ -185,7 +185,8 @@ TForm43& TForm1::updatecentre()
 
 TForm34& TForm1::authorizationwindow()
 {
-    if (!authorizationwindow_) authorizationwindow_ = std::make_unique<TForm34>(session_, this);
+    if (!authorizationwindow_)
+        authorizationwindow_ = std::make_unique<TForm34>(session_, downloads_, this);
     return *authorizationwindow_;
 }
 

@@ -21,11 +21,9 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QMenu>
 #include <QSystemTrayIcon>
-#include <QThread>
 #include <QTimer>
 
 namespace hv::app {
@@ -140,22 +138,25 @@ bool TForm1::FormClose()
                            "запись в папку программы."));
     Ic(2, 0, QString());
 
-    // No run that ends now may load the next job of a pass.
+    // No run that ends now may load the next job of a pass, and no wait for a set time or
+    // countdown to the next pass may start one.
+    scheduler_->state().stopall();
     stopzaplanirovanniyparsing();
-    session_.engine().stop();
+    session_.engine().close();
     if (linkrun_) linkrun_->stop();
-    downloads_.abortall();
+    // What a command waits for or goes on with when it comes is cut short, and nothing later
+    // goes out.
+    downloads_.close();
     if (!session_.canstartrun()) {
         setstatuspanel(1, QStringLiteral(" завершение потоков…"));
-        // Events are handled meanwhile (the workers' last calls come through them); the thread
-        // sleeps between them, a timer looking again every few milliseconds.
-        QDeadlineTimer deadline(closewaitms);
-        QTimer look;
-        look.start(5);
-        while (!session_.canstartrun() && !deadline.hasExpired())
+        // Events are handled meanwhile: the workers' last calls come through them, and so does
+        // the run's end once the last worker has gone. The thread sleeps between them; the
+        // bound's timer wakes it if nothing else does.
+        QTimer bound;
+        bound.setSingleShot(true);
+        bound.start(closewaitms);
+        while (!session_.canstartrun() && bound.isActive())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        look.stop();
-        // The run's end comes through the event loop once the last worker has gone.
         QCoreApplication::processEvents();
     }
     // A proxy check hands out no further line; its requests are cut short by the stop.

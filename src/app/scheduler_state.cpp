@@ -156,6 +156,11 @@ void SchedulerState::stoppass()
     if (phase_ == Phase::running) setphase(Phase::idle);
 }
 
+void SchedulerState::stopall()
+{
+    if (phase_ != Phase::idle) setphase(Phase::idle);
+}
+
 void SchedulerState::repeatparsing()
 {
     countdown_ = interval_;

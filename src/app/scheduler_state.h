@@ -97,6 +97,8 @@ public:
     void loadnextproject();
     // A command elsewhere stopped the pass (scheduler_active cleared); the running run goes on.
     void stoppass();
+    // The program closes: a pass, a wait for the set time and a countdown all end.
+    void stopall();
     void repeatparsing();
 
     void tickscheduled(); // Timer2

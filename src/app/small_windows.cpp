@@ -8,6 +8,7 @@
 #include "ui_progress_window.h"
 #include "ui_synonymizer_info_window.h"
 #include "widgets/maker_addresses.h"
+#include "widgets/window_work.h"
 
 #include <QApplication>
 #include <QStyle>
@@ -23,12 +24,17 @@ TForm65::TForm65(std::atomic_bool& progress_stop_flag, QWidget* parent)
     ui->Gauge1->setValue(0);
     ui->Gauge1->setStyleSheet(QStringLiteral("QProgressBar::chunk { background-color: #c0dcc0; }"));
     connect(ui->Button1, &QPushButton::clicked, this, [this] { progress_stop_flag_ = true; });
-    // Closed in any way (the button of the title bar, Esc, the operation's end).
-    connect(this, &QDialog::finished, this, [this] { progress_stop_flag_ = true; });
+    // Closed in any way (the button of the title bar, Esc, the operation's end, the program's
+    // close-down).
+    widgets::stopwhenclosed(*this, [this] { progress_stop_flag_ = true; });
     adjustSize();
 }
 
-TForm65::~TForm65() = default;
+TForm65::~TForm65()
+{
+    // Closed first when it goes while shown: its close stops its work while all it uses is here.
+    hide();
+}
 
 void TForm65::setpercent(int percent)
 {
@@ -44,11 +50,16 @@ TForm72::TForm72(Session& session, QWidget* parent)
     Timer1.setInterval(1000);
     connect(&Timer1, &QTimer::timeout, this, &TForm72::Timer1Timer);
     connect(ui->Button1, &QPushButton::clicked, this, &QDialog::close);
-    connect(this, &QDialog::finished, this, &TForm72::closed);
+    // Closed in any way, the program's close-down too: no restart after it.
+    widgets::stopwhenclosed(*this, [this] { closed(); });
     adjustSize();
 }
 
-TForm72::~TForm72() = default;
+TForm72::~TForm72()
+{
+    // Closed first when it goes while shown: its close stops the count while all it uses is here.
+    hide();
+}
 
 void TForm72::showEvent(QShowEvent* event)
 {

@@ -8,6 +8,7 @@
 #include "text/core/text_core.h"
 #include "ui_update_centre.h"
 #include "widgets/maker_addresses.h"
+#include "widgets/window_work.h"
 
 #include <QAction>
 #include <QDir>
@@ -15,7 +16,6 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
-#include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
@@ -62,9 +62,15 @@ TForm43::TForm43(MainThreadDownloads& downloads, platform::Messages& messages,
     connect(ui->Button1, &QPushButton::clicked, this, &TForm43::Button1Click);
     connect(ui->Button2, &QPushButton::clicked, this, &TForm43::Button2Click);
     connect(ui->Button3, &QPushButton::clicked, this, &TForm43::Button3Click);
+    // Its requests end with it: a closed window asks the server nothing more and shows nothing.
+    widgets::stopwhenclosed(*this, [this] { stopdownloads(); });
 }
 
-TForm43::~TForm43() = default;
+TForm43::~TForm43()
+{
+    // Closed first when it goes while shown: its close stops its work while all it uses is here.
+    hide();
+}
 
 QString TForm43::harvellafolder() const
 {
@@ -88,38 +94,61 @@ void TForm43::showEvent(QShowEvent* event)
     // The site's download area is offered only when the build names its page.
     widgets::showwhenaddressset(ui->Button1, MakerAddress::UpdateDownloadPage);
     QDialog::showEvent(event);
-    infoloaded_ = false;
-    // After the window has appeared: the requests keep it responsive while they run.
-    QTimer::singleShot(0, this, &TForm43::loadupdateinfo);
+    loadupdateinfo();
+}
+
+HttpRequest TForm43::updaterequest(MakerAddress which) const
+{
+    HttpRequest r;
+    r.url = makeraddress(which);
+    r.verifiedhttpsonly = true;
+    r.trustedcertificates = trusted_;
+    return r;
+}
+
+void TForm43::stopdownloads()
+{
+    for (quint64* id : {&infofetch_, &packagefetch_}) {
+        if (*id) downloads_.cancel(*id);
+        *id = 0;
+    }
 }
 
 void TForm43::loadupdateinfo()
 {
-    const auto fetch = [this](MakerAddress which) {
-        HttpRequest r;
-        r.url = makeraddress(which);
-        r.verifiedhttpsonly = true;
-        r.trustedcertificates = trusted_;
-        return downloads_.download(r, DownloadStyle::second, nullptr);
-    };
-    bool failed = false;
-    const HttpResponse log = fetch(MakerAddress::UpdateChangeLog);
-    if (log.ok) {
-        ui->Memo1->setPlainText(splitlines(decodetext(log.body)).join(u'\n'));
-        const HttpResponse version = fetch(MakerAddress::UpdateVersion);
-        QString text = decodetext(version.body);
-        while (!text.isEmpty() && (text.back() == u'\n' || text.back() == u'\r' ||
-                                   text.back() == u' ' || text.back() == u'\t'))
-            text.chop(1);
-        const std::optional<int> number = project::readint32(text);
-        if (version.ok && number)
-            publishedversion_ = *number;
-        else
-            failed = true;
-    } else {
-        failed = true;
-    }
-    if (failed) {
+    if (infofetch_) downloads_.cancel(infofetch_);
+    infoloaded_ = false;
+    infofetch_ = downloads_.start(
+        updaterequest(MakerAddress::UpdateChangeLog), this, [this](const HttpResponse& log) {
+            infofetch_ = 0;
+            if (!log.ok) {
+                showupdateinfo(false);
+                return;
+            }
+            ui->Memo1->setPlainText(splitlines(decodetext(log.body)).join(u'\n'));
+            infofetch_ = downloads_.start(updaterequest(MakerAddress::UpdateVersion), this,
+                                          [this](const HttpResponse& version) {
+                                              infofetch_ = 0;
+                                              showupdateinfo(readversion(version));
+                                          });
+        });
+}
+
+bool TForm43::readversion(const HttpResponse& version)
+{
+    QString text = decodetext(version.body);
+    while (!text.isEmpty() && (text.back() == u'\n' || text.back() == u'\r' ||
+                               text.back() == u' ' || text.back() == u'\t'))
+        text.chop(1);
+    const std::optional<int> number = project::readint32(text);
+    if (!version.ok || !number) return false;
+    publishedversion_ = *number;
+    return true;
+}
+
+void TForm43::showupdateinfo(bool read)
+{
+    if (!read) {
         publishedversion_ = 0;
         ui->Memo1->setPlainText(loadfailedtext);
     }
@@ -158,26 +187,34 @@ void TForm43::Button3Click()
 {
     ui->Button3->setEnabled(false);
     makefolders();
-    const QString file = packagefile();
-    QFile::remove(file);
+    QFile::remove(packagefile());
 
-    HttpRequest r;
-    r.url = makeraddress(MakerAddress::UpdatePackage);
-    r.verifiedhttpsonly = true;
-    r.trustedcertificates = trusted_;
+    HttpRequest head = updaterequest(MakerAddress::UpdatePackage);
+    head.method = HttpRequest::Method::Head;
     ui->ProgressBar1->setValue(0);
-    r.method = HttpRequest::Method::Head;
-    HttpResponse answer = downloads_.download(r, DownloadStyle::second, nullptr);
-    if (answer.ok) {
+    packagefetch_ = downloads_.start(head, this, [this](const HttpResponse& answer) {
+        packagefetch_ = 0;
+        if (!answer.ok) {
+            savepackage(answer);
+            return;
+        }
         const qint64 length = answer.header("Content-Length").trimmed().toLongLong();
         ui->ProgressBar1->setMaximum(
             int(std::min<qint64>(length, std::numeric_limits<int>::max())));
-        r.method = HttpRequest::Method::Get;
-        r.progress = [bar = ui->ProgressBar1](qint64 received, qint64) {
+        HttpRequest get = updaterequest(MakerAddress::UpdatePackage);
+        get.progress = [bar = ui->ProgressBar1](qint64 received, qint64) {
             bar->setValue(int(std::min<qint64>(received, bar->maximum())));
         };
-        answer = downloads_.download(r, DownloadStyle::second, nullptr);
-    }
+        packagefetch_ = downloads_.start(get, this, [this](const HttpResponse& package) {
+            packagefetch_ = 0;
+            savepackage(package);
+        });
+    });
+}
+
+void TForm43::savepackage(const HttpResponse& answer)
+{
+    const QString file = packagefile();
     QString error = answer.error;
     if (answer.ok) {
         // Through a temporary file: a broken write leaves no half package behind. Only read and

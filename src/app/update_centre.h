@@ -12,9 +12,14 @@ class TForm43;
 }
 namespace hv {
 class MainThreadDownloads;
-}
+struct HttpResponse;
+struct HttpRequest;
+} // namespace hv
 namespace hv::platform {
 class Messages;
+}
+namespace hv::widgets {
+enum class MakerAddress;
 }
 
 namespace hv::app {
@@ -42,14 +47,16 @@ public:
     QString packagefile() const;
     // The version read from the server, 0 until read.
     int publishedversion() const { return publishedversion_; }
-    // The change log and version have been asked for since the window was last shown.
+    // The change log and version have been read (or failed) since the window was last shown.
     bool updateinfoloaded() const { return infoloaded_; }
 
-    // Showing the window: the change log and the published version.
+    // Showing the window: the change log and the published version are asked for; the window
+    // shows them when they come. Closing the window cancels what it asked for.
     void loadupdateinfo();
     void Button1Click(); // "обновить через сайт"
     void Button2Click(); // "открыть папку с обновлениями"
-    void Button3Click(); // "обновить программу"
+    // "обновить программу": the package is asked for; it is saved when it comes.
+    void Button3Click();
 
     std::unique_ptr<Ui::TForm43> ui;
 
@@ -63,6 +70,15 @@ protected:
 
 private:
     bool makefolders() const;
+    HttpRequest updaterequest(widgets::MakerAddress which) const;
+    // The published version from its answer; false when it is not there or not a number.
+    bool readversion(const HttpResponse& version);
+    // The end of the read: the log area, the version label and the update button.
+    void showupdateinfo(bool read);
+    // The package's answer (or the failed head's): saved, or its error shown.
+    void savepackage(const HttpResponse& answer);
+    // Closing the window: what it asked for and has not had is cancelled.
+    void stopdownloads();
 
     MainThreadDownloads& downloads_;
     platform::Messages& messages_;
@@ -70,6 +86,9 @@ private:
     QString trusted_;
     int publishedversion_ = 0;
     bool infoloaded_ = false;
+    // The downloads under way (0: none): the log or the version; the package's head or body.
+    quint64 infofetch_ = 0;
+    quint64 packagefetch_ = 0;
 };
 
 } // namespace hv::app

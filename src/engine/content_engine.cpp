@@ -112,6 +112,12 @@ void ContentEngine::stop()
     if (run_) run_->context.run_stop_flag = true;
 }
 
+void ContentEngine::close()
+{
+    closing_ = true;
+    stop();
+}
+
 void ContentEngine::mirrorlinks()
 {
     project::SettingsList* list = store_.list(keys::link_list);
@@ -199,6 +205,7 @@ bool ContentEngine::websnew(const RunStart& start)
             QStringLiteral("Пожалуйста, дождитесь завершения предыдущей операции."));
         return false;
     }
+    closing_ = false;
     services_.useragents->restart();
     if (!store_.flag(keys::keep_run_report)) report_.clear();
 
@@ -272,7 +279,7 @@ void ContentEngine::workersended(Run* run)
     const bool stopped = keep->context.run_stop_flag.load();
     const QString scripts = store_.text(keys::scripts_after);
     const auto afterscripts = [&] {
-        if (!scripts.isEmpty()) doscripts(scripts, services_);
+        if (!scripts.isEmpty()) doscripts(scripts, services_, &closing_);
     };
     if (o.preview_flag) {
         afterscripts();

@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -60,6 +61,9 @@ public:
     // The stop request of the pause button: every worker ends after its current item, waits
     // end, transfers in progress are aborted.
     void stop();
+    // Closing the program: the run stops as by stop(), and its end sends nothing more (its
+    // after-parsing scripts are not posted).
+    void close();
     // The synonym base the next runs use.
     void setsynonyms(std::shared_ptr<const SynonymBase> base) { synonyms_ = std::move(base); }
 
@@ -108,6 +112,8 @@ private:
     RunReport report_;
     std::shared_ptr<Run> run_;
     bool running_ = false;
+    // Set by close() until the next run starts.
+    std::atomic<bool> closing_{false};
     // The link list setting the queue was last mirrored into, and whether it has changed since
     // other than by the mirror (then it is set whole again).
     QPointer<project::SettingsList> mirrorlist_;

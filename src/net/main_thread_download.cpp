@@ -20,16 +20,35 @@ QString downloadprogresstext(qint64 received, qint64 expected, DownloadStyle sty
 MainThreadDownloads::~MainThreadDownloads()
 {
     abort_ = true;
+    for (auto& [id, b] : background_) b->stop = true;
+    // Their transfers end at once; what they post back goes with this object.
+    for (auto& [id, b] : background_) b->thread.join();
 }
 
 void MainThreadDownloads::abortall()
 {
     abort_ = true;
+    for (auto& [id, b] : background_) {
+        b->stop = true;
+        b->done = nullptr;
+    }
+}
+
+void MainThreadDownloads::close()
+{
+    closed_ = true;
+    abortall();
 }
 
 HttpResponse MainThreadDownloads::download(HttpRequest request, DownloadStyle style,
                                            const std::function<void(const QString&)>& panel1)
 {
+    if (closed_.load()) {
+        HttpResponse none;
+        none.stopped = true;
+        none.error = QStringLiteral("stopped");
+        return none;
+    }
     if (active_ == 0) abort_ = false;
     ++active_;
     // One flag for the transfer: the caller's own stop or the close of the program.
@@ -76,6 +95,67 @@ HttpResponse MainThreadDownloads::download(HttpRequest request, DownloadStyle st
     --active_;
     if (style == DownloadStyle::first && panel1) panel1(QString());
     return response;
+}
+
+quint64 MainThreadDownloads::start(HttpRequest request, QObject* context,
+                                   std::function<void(HttpResponse)> done)
+{
+    if (closed_.load()) return 0;
+    const quint64 id = ++lastid_;
+    auto b = std::make_unique<Background>();
+    b->context = context;
+    b->done = std::move(done);
+    request.stop = &b->stop;
+    if (request.progress)
+        request.progress = [this, id, progress = std::move(request.progress)](qint64 received,
+                                                                              qint64 expected) {
+            QMetaObject::invokeMethod(
+                this,
+                [this, id, progress, received, expected] {
+                    if (wanted(id)) progress(received, expected);
+                },
+                Qt::QueuedConnection);
+        };
+    Background& slot = *b;
+    background_.emplace(id, std::move(b));
+    slot.contextgone = connect(context, &QObject::destroyed, this, [this, id] { cancel(id); });
+    slot.thread = std::thread([this, id, request = std::move(request)] {
+        HttpResponse r = httprequest(request);
+        QMetaObject::invokeMethod(
+            this, [this, id, r = std::move(r)]() mutable { finished(id, std::move(r)); },
+            Qt::QueuedConnection);
+    });
+    return id;
+}
+
+void MainThreadDownloads::cancel(quint64 id)
+{
+    const auto found = background_.find(id);
+    if (found == background_.end()) return;
+    found->second->stop = true;
+    found->second->done = nullptr;
+}
+
+MainThreadDownloads::Background* MainThreadDownloads::wanted(quint64 id)
+{
+    const auto found = background_.find(id);
+    if (found == background_.end()) return nullptr;
+    Background* b = found->second.get();
+    return b->stop.load() || !b->context || !b->done ? nullptr : b;
+}
+
+void MainThreadDownloads::finished(quint64 id, HttpResponse response)
+{
+    const auto found = background_.find(id);
+    if (found == background_.end()) return;
+    std::unique_ptr<Background> b = std::move(found->second);
+    background_.erase(found);
+    disconnect(b->contextgone);
+    // The thread posted this as its last step.
+    b->thread.join();
+    if (b->stop.load() || !b->context || !b->done) return;
+    // `done` may start the next download.
+    b->done(std::move(response));
 }
 
 } // namespace hv

@@ -1,11 +1,15 @@
 // Site authorization with the real browser engine offscreen and the loopback server: the cookie
 // hand-over from the engine's own store (HttpOnly cookies included), the close question, the
-// opening from the main window and the login form posted through the shared cookie store.
+// opening from the main window, the login form posted through the shared cookie store, and the
+// close that ends the window's login and page load.
 
 #include "app/authorization_window.h"
 #include "app/main_window.h"
 #include "app/session.h"
+#include "closing_ways.h"
 #include "content_run.h"
+#include "net/main_thread_download.h"
+#include "support/answer_gate.h"
 #include "support/fake_messages.h"
 #include "support/loopback_server.h"
 #include "support/temp_dir.h"
@@ -42,6 +46,7 @@ protected:
     std::shared_ptr<hv::platform::FakeMessages> messages =
         std::make_shared<hv::platform::FakeMessages>();
     Session session{home.path(), messages};
+    hv::MainThreadDownloads downloads;
     LoopbackServer server;
 
     void SetUp() override
@@ -101,7 +106,7 @@ TEST_F(Authorization, CookiesOfAPageAreHandedOverToTheNextRun)
         ASSERT_TRUE(waituntil([&] { return BrowserCookies::shared().all().isEmpty(); }));
         messages->clear();
         session.store().settext(u"TForm40.Memo2", QString());
-        TForm34 window(session);
+        TForm34 window(session, downloads);
         const QString address = server.url(QString::fromLatin1(path));
         openon(window, address);
         ASSERT_TRUE(waituntil([&] { return window.ui->Memo1->toPlainText() == u"a=1"; }))
@@ -127,7 +132,7 @@ TEST_F(Authorization, HttpOnlySessionCookieIsHandedOver)
                               "</script></body></html>");
     login.headers = {{"Set-Cookie", "sid=s3cr3t; Path=/; HttpOnly"}};
     server.route("/login", login);
-    TForm34 window(session);
+    TForm34 window(session, downloads);
     openon(window, server.url(QStringLiteral("/login")));
     ASSERT_TRUE(waituntil([&] { return window.ui->Memo1->toPlainText() == u"sid=s3cr3t"; }))
         << window.ui->Memo1->toPlainText().toStdString();
@@ -140,7 +145,7 @@ TEST_F(Authorization, HttpOnlySessionCookieIsHandedOver)
 TEST_F(Authorization, PageWithoutCookiesEmptiesTheSettingAndKeepsTheWindowOpen)
 {
     session.store().settext(u"TForm40.Memo2", QStringLiteral("old=1"));
-    TForm34 window(session);
+    TForm34 window(session, downloads);
     openon(window, server.url(QStringLiteral("/plain")));
     EXPECT_TRUE(window.ui->Memo1->toPlainText().isEmpty());
     QTest::mouseClick(window.ui->Button2, Qt::LeftButton);
@@ -164,7 +169,7 @@ TEST_F(Authorization, ClosingWithCookiesNotHandedOverAsksOnce)
         SCOPED_TRACE(c.esc ? "Esc" : c.yes ? "yes" : "no");
         messages->clear();
         session.store().settext(u"TForm40.Memo2", QString());
-        TForm34 window(session);
+        TForm34 window(session, downloads);
         openon(window, server.url(QStringLiteral("/cookie")));
         ASSERT_TRUE(waituntil([&] { return window.ui->Memo1->toPlainText() == u"a=1"; }));
         if (c.yes) messages->answeryes();
@@ -180,7 +185,7 @@ TEST_F(Authorization, ClosingWithCookiesNotHandedOverAsksOnce)
 
 TEST_F(Authorization, StartPageWhenTheAddressBarIsEmpty)
 {
-    TForm34 window(session);
+    TForm34 window(session, downloads);
     window.show();
     ASSERT_TRUE(waituntil(
         [&] { return window.ui->Edit2->text() == server.url(QStringLiteral("/start")); }));
@@ -190,7 +195,7 @@ TEST_F(Authorization, StartPageWhenTheAddressBarIsEmpty)
 // error, and so does Enter on an empty bar.
 TEST_F(Authorization, AnEmptyAddressOpensABlankPage)
 {
-    TForm34 window(session);
+    TForm34 window(session, downloads);
     window.ui->Edit2->clear();
     window.show();
     ASSERT_TRUE(window.browser());
@@ -242,7 +247,7 @@ TEST_F(Authorization, LoginFormIsPostedThroughTheSharedCookieStore)
     login.headers = {{"Set-Cookie", "sess=77; Path=/"}};
     server.route("/login", login);
     session.store().settext(u"TForm40.Memo2", QStringLiteral("old=1"));
-    TForm34 window(session);
+    TForm34 window(session, downloads);
     window.ui->PageControl1->setCurrentIndex(1);
     window.show();
     window.ui->Edit3->setText(server.url(QStringLiteral("/login")));
@@ -253,6 +258,8 @@ TEST_F(Authorization, LoginFormIsPostedThroughTheSharedCookieStore)
     EXPECT_EQ(session.store().text(u"TForm34.Edit1"), QStringLiteral("a=1\r\nb=%D0%B6"));
 
     QTest::mouseClick(window.ui->Button1, Qt::LeftButton);
+    // The click returns at once: the answer is told when it comes.
+    ASSERT_TRUE(waituntil([&] { return downloads.started() == 0; }));
     EXPECT_EQ(messages->texts(QStringLiteral("message")),
               QStringList{QStringLiteral("Запрос выполнен.")});
     EXPECT_TRUE(window.isVisible());
@@ -286,7 +293,7 @@ TEST_F(Authorization, LoginPostReachesHttpsAndReportsFailures)
         {QStringLiteral("http://127.0.0.1:%1/login").arg(deadport), false},
         {server.url(QStringLiteral("/broken")), false},
     };
-    TForm34 window(session);
+    TForm34 window(session, downloads);
     window.ui->PageControl1->setCurrentIndex(1);
     window.show();
     window.ui->Edit1->setPlainText(QStringLiteral("user=u"));
@@ -295,6 +302,7 @@ TEST_F(Authorization, LoginPostReachesHttpsAndReportsFailures)
         messages->clear();
         window.ui->Edit3->setText(c.address);
         QTest::mouseClick(window.ui->Button1, Qt::LeftButton);
+        ASSERT_TRUE(waituntil([&] { return downloads.started() == 0; }));
         const QStringList shown = messages->texts(QStringLiteral("message"));
         ASSERT_EQ(shown.size(), 1);
         if (c.ok)
@@ -312,7 +320,7 @@ TEST_F(Authorization, LoginPostReachesHttpsAndReportsFailures)
 TEST_F(Authorization, SilentModeDropsPopUps)
 {
     server.route("/opened", Route::text("<html><body>opened</body></html>"));
-    TForm34 window(session);
+    TForm34 window(session, downloads);
     window.ui->CheckBox1->click(); // off: pop-ups open (in the view)
     ASSERT_FALSE(window.ui->CheckBox1->isChecked());
     openon(window, server.url(QStringLiteral("/plain")));
@@ -359,4 +367,55 @@ TEST_F(Authorization, SilentModeDropsPopUps)
     ASSERT_TRUE(waitforload(*window.browser(), server.url(QStringLiteral("/after"))));
     EXPECT_EQ(started, QStringList{QStringLiteral("/after")});
     EXPECT_EQ(opened(), before);
+}
+
+// Closing the window while the login waits for its answer (Esc, the close button, the program's
+// close-down hiding it) ends the request at once, and nobody is told how it went.
+TEST_F(Authorization, ClosingTheWindowEndsTheLoginAndTellsNothing)
+{
+    for (const hv::test::CloseWay close : hv::test::closeways) {
+        SCOPED_TRACE(hv::test::closewayname(close));
+        messages->clear();
+        LoopbackServer site;
+        hv::test::AnswerGate gate;
+        Route login = Route::text("welcome");
+        login.before = gate.hook();
+        site.route("/login", login);
+        TForm34 window(session, downloads);
+        window.ui->PageControl1->setCurrentIndex(1);
+        window.show();
+        window.ui->Edit3->setText(site.url(QStringLiteral("/login")));
+        window.ui->Edit1->setPlainText(QStringLiteral("user=u"));
+        QTest::mouseClick(window.ui->Button1, Qt::LeftButton);
+        ASSERT_TRUE(waituntil([&] { return gate.held() == 1; }));
+        hv::test::closewindow(window, close);
+        EXPECT_FALSE(window.isVisible());
+        ASSERT_TRUE(waituntil([&] { return downloads.started() == 0; }));
+        EXPECT_EQ(gate.letgo(), 0) << "the login lasted until its answer";
+        gate.open();
+        ASSERT_TRUE(site.waitidle());
+        EXPECT_EQ(site.requests().size(), 1);
+        EXPECT_TRUE(messages->calls().empty());
+    }
+}
+
+// Closing the window while its browser loads a page ends the load there and then, while the
+// server still holds the page.
+TEST_F(Authorization, ClosingTheWindowEndsThePageLoad)
+{
+    hv::test::AnswerGate gate;
+    Route slow = Route::text("<html><body>slow</body></html>");
+    slow.before = gate.hook();
+    server.route("/slow", slow);
+    TForm34 window(session, downloads);
+    window.ui->Edit2->setText(server.url(QStringLiteral("/slow")));
+    window.show();
+    ASSERT_TRUE(window.browser());
+    QSignalSpy loaded(window.browser(), &PageView::loadFinished);
+    ASSERT_TRUE(waituntil([&] { return gate.held() == 1; }));
+    QTest::keyClick(&window, Qt::Key_Escape);
+    EXPECT_FALSE(window.isVisible());
+    ASSERT_TRUE(waituntil([&] { return !loaded.isEmpty(); }));
+    EXPECT_FALSE(loaded.first().at(0).toBool());
+    EXPECT_EQ(gate.letgo(), 0) << "the load lasted until the answer";
 }

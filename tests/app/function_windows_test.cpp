@@ -8,6 +8,7 @@
 #include "app/link_input_windows.h"
 #include "app/session.h"
 #include "app/small_windows.h"
+#include "closing_ways.h"
 #include "platform/messages.h"
 #include "project/project_writer.h"
 #include "support/fake_messages.h"
@@ -466,17 +467,20 @@ TEST(SmallWindows, ProgressWindowStaysOnTopAndStopsOnTheButtonAndOnClosing)
     app::TForm65& w = f.windows.tform65();
     EXPECT_TRUE(w.windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_EQ(w.windowTitle(), QStringLiteral(" Прогресс"));
-    for (const bool button : {true, false}) {
+    // "остановить", or the window closed in any way.
+    const auto check = [&](const std::function<void()>& stop) {
         f.windows.progress_stop_flag = false;
         showwindow(w);
         w.setpercent(40);
         EXPECT_EQ(w.ui->Gauge1->value(), 40);
-        if (button)
-            QTest::mouseClick(w.ui->Button1, Qt::LeftButton);
-        else
-            w.close();
+        stop();
         EXPECT_TRUE(f.windows.progress_stop_flag.load());
         w.close();
+    };
+    check([&] { QTest::mouseClick(w.ui->Button1, Qt::LeftButton); });
+    for (const test::CloseWay way : test::closeways) {
+        SCOPED_TRACE(test::closewayname(way));
+        check([&] { test::closewindow(w, way); });
     }
 }
 
@@ -641,14 +645,20 @@ TEST(BanNotice, CountsDownAndStartsOrIsCancelled)
     EXPECT_FALSE(w.isVisible());
     EXPECT_FALSE(w.Timer1.isActive());
 
-    // Closed during the count: nothing restarts.
-    emit f.session.bannotice();
-    w.Timer1Timer();
-    QTest::mouseClick(w.ui->Button1, Qt::LeftButton);
-    EXPECT_FALSE(w.isVisible());
-    EXPECT_FALSE(w.Timer1.isActive());
-    for (int i = 0; i < 3; ++i) w.Timer1Timer();
-    EXPECT_EQ(starts, 1);
+    // Closed during the count, by its button or by the program's close-down: nothing restarts.
+    for (const bool program : {false, true}) {
+        SCOPED_TRACE(program ? "the program's close-down" : "the button");
+        emit f.session.bannotice();
+        w.Timer1Timer();
+        if (program)
+            test::closewindow(w, test::CloseWay::program);
+        else
+            QTest::mouseClick(w.ui->Button1, Qt::LeftButton);
+        EXPECT_FALSE(w.isVisible());
+        EXPECT_FALSE(w.Timer1.isActive());
+        for (int i = 0; i < 3; ++i) w.Timer1Timer();
+        EXPECT_EQ(starts, 1);
+    }
 
     for (const char* delay : {"abc", "0", "-2", ""}) {
         SCOPED_TRACE(delay);

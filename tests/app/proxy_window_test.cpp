@@ -1,10 +1,11 @@
 // The proxy list window over a real Session: checks through tinyproxy and servers that refuse
-// or never answer, all on 127.0.0.1, the list keys and clipboard, and a content run sent
-// through the checked list.
+// or never answer, all on 127.0.0.1, the list keys and clipboard, a content run sent through
+// the checked list, and a check that goes on when the window closes.
 
 #include "app/proxy_window.h"
 #include "app/session.h"
 #include "project/settings_list.h"
+#include "support/answer_gate.h"
 #include "support/fake_messages.h"
 #include "support/loopback_server.h"
 #include "support/temp_dir.h"
@@ -280,4 +281,29 @@ TEST_F(ProxyWindow, TheCaptionCountsTheListWhenShownAndTheWindowStaysOnTop)
     EXPECT_EQ(child<QListView>(window, "ListBox1")->selectionMode(),
               QAbstractItemView::ExtendedSelection);
     window.close();
+}
+
+// The check belongs to the proxy list, not to its window: closed while every server's answer is
+// held, the window leaves the check going, and the list it rebuilds holds the servers that pass.
+TEST_F(ProxyWindow, ClosingTheWindowLeavesTheCheckGoing)
+{
+    LoopbackServer proxy;
+    hv::test::AnswerGate gate;
+    Route check = Route::text(QByteArray("<title>") + marker + "</title>");
+    check.before = gate.hook();
+    proxy.route("/check", check);
+    window.setchecktarget(
+        {QStringLiteral("http://proxied.test/check"), QString::fromLatin1(marker)});
+    const QString line = QStringLiteral("127.0.0.1:") + QString::number(proxy.port());
+    paste()->setPlainText(QStringList{line, line, line}.join(u'\n'));
+    window.show();
+    QTest::mouseClick(button(), Qt::LeftButton);
+    ASSERT_TRUE(proxywaituntil([&] { return gate.held() == 3; }));
+    QTest::keyClick(&window, Qt::Key_Escape);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_TRUE(session.proxychecker().busy());
+    gate.open();
+    ASSERT_TRUE(proxywaituntil([&] { return !session.proxychecker().busy(); }));
+    EXPECT_EQ(list().items(), (QStringList{line, line, line}));
+    EXPECT_EQ(window.statustext(), QStringLiteral(" Прогресс: 3/3"));
 }

@@ -731,3 +731,34 @@ TEST_F(SchedulerThroughMainWindow, ClosingTheProgramDuringAPassLoadsNoFurtherJob
     EXPECT_FALSE(loaded.contains(second));
     EXPECT_EQ(saved(QStringLiteral("second")), 0);
 }
+
+// A wait for the set time or a countdown to the next pass goes no further than the program:
+// its close puts the scheduler back to idle, with no timer left to start a pass.
+TEST_F(SchedulerThroughMainWindow, ClosingTheProgramEndsAWaitForTheSetTimeAndACountdown)
+{
+    const QString job = project(QStringLiteral("first"), {"/a1"});
+    const QDateTime later = QDateTime::currentDateTime().addSecs(3600);
+    for (const Phase phase : {Phase::waiting, Phase::countingdown}) {
+        SCOPED_TRACE(int(phase));
+        // The program as it starts again.
+        form.reset();
+        form = std::make_unique<hv::app::TForm1>(*session);
+        form->show();
+        scheduler().state().addjobs({job});
+        if (phase == Phase::waiting) {
+            QTest::mouseClick(child<QRadioButton>(scheduler(), "RadioButton2"), Qt::LeftButton);
+            child<QDateTimeEdit>(scheduler(), "DateTimePicker1")->setDate(later.date());
+            child<QDateTimeEdit>(scheduler(), "DateTimePicker2")->setTime(later.time());
+            QTest::mouseClick(child<QPushButton>(scheduler(), "Button2"), Qt::LeftButton);
+        } else {
+            child<QSpinBox>(scheduler(), "SpinEdit1")->setValue(60);
+            scheduler().repeatparsing();
+        }
+        ASSERT_EQ(scheduler().state().phase(), phase);
+        form->close();
+        EXPECT_EQ(scheduler().state().phase(), Phase::idle);
+        EXPECT_FALSE(scheduler().Timer2.isActive());
+        EXPECT_FALSE(scheduler().Timer3.isActive());
+        EXPECT_FALSE(form->Timer4.isActive());
+    }
+}

@@ -1,11 +1,14 @@
 // The update centre against the HTTPS loopback server whose certificate the test trusts: the
 // version comparison, the download into the update folder with the bar following the bytes,
-// the refusal of plain http and of an untrusted certificate, and the folder and site commands.
+// the refusal of plain http and of an untrusted certificate, the folder and site commands, and
+// the close that ends what the window asked for.
 
 #include "app/main_window.h"
 #include "app/session.h"
 #include "app/update_centre.h"
+#include "closing_ways.h"
 #include "net/main_thread_download.h"
+#include "support/answer_gate.h"
 #include "support/fake_messages.h"
 #include "support/loopback_server.h"
 #include "support/temp_dir.h"
@@ -25,6 +28,7 @@
 #include <QThread>
 
 #include <functional>
+#include <string>
 
 namespace {
 
@@ -126,6 +130,8 @@ TEST_F(UpdateCentre, DownloadSavesThePackageFollowingTheBytesAndNeverMakesItExec
     QObject::connect(window.ui->ProgressBar1, &QProgressBar::valueChanged,
                      [&](int v) { values.push_back(v); });
     QTest::mouseClick(window.ui->Button3, Qt::LeftButton);
+    // The click returns at once; the download goes on in the window's downloads.
+    ASSERT_TRUE(waituntil([&] { return downloads.started() == 0; }));
 
     EXPECT_EQ(window.ui->ProgressBar1->maximum(), package.size());
     EXPECT_EQ(window.ui->ProgressBar1->value(), package.size());
@@ -161,6 +167,7 @@ TEST_F(UpdateCentre, FinishedDownloadWithTheBoxOnShowsTheFileAndClosesTheProgram
     ASSERT_TRUE(waituntil([&] { return window.updateinfoloaded(); }));
     ASSERT_TRUE(window.ui->CheckBox1->isChecked());
     QTest::mouseClick(window.ui->Button3, Qt::LeftButton);
+    ASSERT_TRUE(waituntil([&] { return form1.downloads().started() == 0; }));
     EXPECT_EQ(messages->texts(QStringLiteral("showinfolder")), QStringList{savedpackage()});
     EXPECT_FALSE(form1.isVisible());
     EXPECT_FALSE(window.isVisible());
@@ -218,6 +225,7 @@ TEST_F(UpdateCentre, PlainHttpAndUntrustedCertificatesAreRefused)
         if (!c.trust) window.settrustedcertificates(QString());
         window.ui->CheckBox1->setChecked(true);
         QTest::mouseClick(window.ui->Button3, Qt::LeftButton);
+        ASSERT_TRUE(waituntil([&] { return helper.started() == 0; }));
         EXPECT_EQ(messages->texts(QStringLiteral("error")).size(), 1);
         EXPECT_FALSE(QFileInfo::exists(savedpackage()));
         EXPECT_FALSE(window.ui->Button3->isEnabled());
@@ -294,4 +302,58 @@ TEST_F(UpdateCentre, CtrlASelectsTheLogAndEscCloses)
               QStringLiteral("строка 1\u2029строка 2"));
     QTest::keyClick(&window, Qt::Key_Escape);
     EXPECT_FALSE(window.isVisible());
+}
+
+// Closing the window while it waits for the server (Esc, its close button, the program's
+// close-down hiding it) ends the request at once: the window asks nothing more and tells
+// nothing of it, and a package never comes to be saved.
+TEST_F(UpdateCentre, ClosingTheWindowEndsItsRequestAndTellsNothing)
+{
+    using hv::test::CloseWay;
+    const struct {
+        const char* held; // the path whose answer the server holds
+        CloseWay close;
+    } cases[] = {
+        {"/log.txt", CloseWay::esc},
+        {"/version.txt", CloseWay::button},
+        {packagepath.constData(), CloseWay::program},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.held) + ", " + hv::test::closewayname(c.close));
+        messages->clear();
+        LoopbackServer site(LoopbackServer::Scheme::Https);
+        // The package's head goes through; its body is held.
+        const bool forpackage = QByteArray(c.held) == packagepath;
+        hv::test::AnswerGate gate(forpackage ? 1 : 0);
+        Route log = Route::text("строка 1\r\n", "text/plain");
+        Route version = Route::text("27901\n", "text/plain");
+        Route body = Route::text(package, "application/octet-stream");
+        (forpackage ? body : QByteArray(c.held) == "/log.txt" ? log : version).before = gate.hook();
+        site.route("/log.txt", log);
+        site.route("/version.txt", version);
+        site.route(packagepath, body);
+        setendpoints(site);
+        hv::MainThreadDownloads downloads;
+        TForm43 window(downloads, *messages, home.path());
+        window.settrustedcertificates(trusted);
+        if (forpackage) {
+            open(window);
+            QTest::mouseClick(window.ui->Button3, Qt::LeftButton);
+        } else {
+            window.show();
+        }
+        ASSERT_TRUE(waituntil([&] { return gate.held() == 1; }));
+        const qsizetype asked = site.requests().size();
+        hv::test::closewindow(window, c.close);
+        EXPECT_FALSE(window.isVisible());
+        ASSERT_TRUE(waituntil([&] { return downloads.started() == 0; }));
+        EXPECT_EQ(gate.letgo(), 0) << "the request lasted until the answer";
+        gate.open();
+        ASSERT_TRUE(site.waitidle());
+        EXPECT_EQ(site.requests().size(), asked);
+        EXPECT_TRUE(messages->calls().empty());
+        EXPECT_FALSE(QFileInfo::exists(savedpackage()));
+        // Nor does the log area say that the log failed to load.
+        if (!forpackage) EXPECT_FALSE(window.updateinfoloaded());
+    }
 }

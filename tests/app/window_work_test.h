@@ -14,6 +14,7 @@
 
 #include <csignal>
 #include <ostream>
+#include <string>
 
 namespace hv::test::windowwork {
 
@@ -76,6 +77,24 @@ inline void expectquitclean(const QuitOutcome& o)
     EXPECT_TRUE(o.clean) << o.told;
     EXPECT_FALSE(o.answerwent) << "the program waited for the held answer\n" << o.told;
     EXPECT_EQ(o.after, o.atquit) << "requests after the quit\n" << o.told;
+}
+
+// A case of a table of quits: its name, the helper program's operation, the way to quit.
+struct QuitCase {
+    const char* name;
+    const char* operation;
+    Way way;
+};
+
+inline void PrintTo(const QuitCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+// The case's name as the test's.
+inline std::string quitcasename(const ::testing::TestParamInfo<QuitCase>& info)
+{
+    return info.param.name;
 }
 
 } // namespace hv::test::windowwork

@@ -1,18 +1,23 @@
-// Downloads a window command waits for: the window stays responsive, status panel 1 follows the
-// download in both of its styles, and closing the program aborts the download.
+// Downloads of window commands: while a command waits the window stays responsive and status
+// panel 1 follows the download in both of its styles; a started download answers later in the
+// window's thread; closing the program aborts both kinds and lets nothing later go out.
 
 #include "net/main_thread_download.h"
 #include "support/answer_gate.h"
 #include "support/loopback_server.h"
 #include "support/test_support.h"
+#include "support/wait_until.h"
 
 #include <QCoreApplication>
+#include <QThread>
 #include <QTimer>
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <optional>
 #include <thread>
 
 using namespace hv;
@@ -151,28 +156,53 @@ void routeslowpage(test::LoopbackServer& server, const test::AnswerGate& gate)
 
 } // namespace
 
+// The abort (or the program's close) comes while the wait is for the answer: once the server
+// holds it. The command then asks for more, as a loop over pages would, and another command
+// starts a download of its own: after an abort they go out, after the close nothing does.
 TEST(MainThreadDownload, AbortEndsTheWait)
 {
-    test::LoopbackServer server;
-    test::AnswerGate held;
-    routeslowpage(server, held);
-    MainThreadDownloads downloads;
-    // The abort comes while the wait is for the answer: once the server holds it.
-    QTimer watch;
-    watch.setInterval(5);
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (held.held() == 0) return;
-        watch.stop();
-        downloads.abortall();
-    });
-    watch.start();
-    Seen seen;
-    const HttpResponse r =
-        fetch(downloads, server.url(QStringLiteral("/slow")), DownloadStyle::first, seen);
-    EXPECT_FALSE(r.ok);
-    EXPECT_TRUE(r.stopped);
-    EXPECT_EQ(held.letgo(), 0) << "the wait lasted until the answer";
-    EXPECT_EQ(downloads.active(), 0);
+    for (const bool close : {false, true}) {
+        SCOPED_TRACE(close ? "close" : "abortall");
+        test::LoopbackServer server;
+        test::AnswerGate held;
+        routeslowpage(server, held);
+        server.route("/next", test::Route::text("next"));
+        MainThreadDownloads downloads;
+        QTimer watch;
+        watch.setInterval(5);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (held.held() == 0) return;
+            watch.stop();
+            if (close)
+                downloads.close();
+            else
+                downloads.abortall();
+        });
+        watch.start();
+        Seen seen;
+        const HttpResponse r =
+            fetch(downloads, server.url(QStringLiteral("/slow")), DownloadStyle::first, seen);
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.stopped);
+        EXPECT_EQ(held.letgo(), 0) << "the wait lasted until the answer";
+        EXPECT_EQ(downloads.active(), 0);
+
+        const HttpResponse next =
+            fetch(downloads, server.url(QStringLiteral("/next")), DownloadStyle::first, seen);
+        EXPECT_EQ(next.ok, !close);
+        QObject window;
+        HttpRequest request;
+        request.url = server.url(QStringLiteral("/next"));
+        bool answered = false;
+        const quint64 started =
+            downloads.start(request, &window, [&](const HttpResponse& a) { answered = a.ok; });
+        EXPECT_EQ(started != 0, !close);
+        if (!close) EXPECT_TRUE(test::waituntil([&] { return answered; }));
+        EXPECT_EQ(downloads.started(), 0);
+        held.open();
+        ASSERT_TRUE(server.waitidle());
+        EXPECT_EQ(server.requests().size(), close ? 1 : 3);
+    }
 }
 
 TEST(MainThreadDownload, AQuitDuringTheWaitStillEndsIt)
@@ -206,4 +236,102 @@ TEST(MainThreadDownload, AQuitDuringTheWaitStillEndsIt)
     watchdog.join();
     EXPECT_TRUE(r.stopped);
     EXPECT_EQ(downloads.active(), 0);
+}
+
+TEST(MainThreadDownload, AStartedDownloadAnswersInThisThreadWithoutAWait)
+{
+    test::LoopbackServer server;
+    test::Route dripped = test::Route::text(QByteArray(100, 'x'));
+    dripped.dripms = 1;
+    dripped.dripafter = 50;
+    server.route("/page", dripped);
+    MainThreadDownloads downloads;
+    QObject window;
+    HttpRequest request;
+    request.url = server.url(QStringLiteral("/page"));
+    const QThread* here = QThread::currentThread();
+    QList<qint64> progress;
+    bool progresshere = true;
+    request.progress = [&](qint64 received, qint64) {
+        progresshere = progresshere && QThread::currentThread() == here;
+        progress.append(received);
+    };
+    std::optional<HttpResponse> answer;
+    bool answerhere = false;
+    const quint64 id = downloads.start(request, &window, [&](HttpResponse r) {
+        answerhere = QThread::currentThread() == here;
+        answer = std::move(r);
+    });
+    EXPECT_NE(id, 0u);
+    // It returned before the answer: the answer comes through this thread's events.
+    EXPECT_FALSE(answer);
+    ASSERT_TRUE(test::waituntil([&] { return answer.has_value(); }));
+    EXPECT_TRUE(answer->ok) << answer->error.toStdString();
+    EXPECT_EQ(answer->body, QByteArray(100, 'x'));
+    EXPECT_TRUE(answerhere);
+    EXPECT_TRUE(progresshere);
+    ASSERT_FALSE(progress.isEmpty());
+    EXPECT_EQ(progress.last(), 100);
+    EXPECT_EQ(downloads.started(), 0);
+}
+
+// Each way a started download is given up: its transfer ends while the server still holds the
+// answer, and it calls back nothing.
+TEST(MainThreadDownload, AStartedDownloadGivenUpEndsAtOnceAndCallsNothing)
+{
+    enum class Way { cancel, abortall, close, windowgone };
+    const struct {
+        const char* name;
+        Way way;
+        bool latersent; // a download started afterwards goes out
+    } cases[] = {
+        {"cancel", Way::cancel, true},
+        {"abortall", Way::abortall, true},
+        {"close", Way::close, false},
+        {"the window goes", Way::windowgone, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::LoopbackServer server;
+        test::AnswerGate held;
+        routeslowpage(server, held);
+        server.route("/later", test::Route::text("later"));
+        MainThreadDownloads downloads;
+        auto window = std::make_unique<QObject>();
+        HttpRequest request;
+        request.url = server.url(QStringLiteral("/slow"));
+        bool called = false;
+        const quint64 id =
+            downloads.start(request, window.get(), [&](const HttpResponse&) { called = true; });
+        ASSERT_TRUE(test::waituntil([&] { return held.held() == 1; }));
+        switch (c.way) {
+        case Way::cancel:
+            downloads.cancel(id);
+            break;
+        case Way::abortall:
+            downloads.abortall();
+            break;
+        case Way::close:
+            downloads.close();
+            break;
+        case Way::windowgone:
+            window.reset();
+            break;
+        }
+        ASSERT_TRUE(test::waituntil([&] { return downloads.started() == 0; }));
+        EXPECT_EQ(held.letgo(), 0) << "the transfer lasted until the answer";
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(called);
+
+        if (!window) window = std::make_unique<QObject>();
+        request.url = server.url(QStringLiteral("/later"));
+        bool later = false;
+        const quint64 next =
+            downloads.start(request, window.get(), [&](const HttpResponse& r) { later = r.ok; });
+        EXPECT_EQ(next != 0, c.latersent);
+        if (c.latersent) EXPECT_TRUE(test::waituntil([&] { return later; }));
+        held.open();
+        ASSERT_TRUE(server.waitidle());
+        EXPECT_EQ(server.requests().size(), c.latersent ? 2 : 1);
+    }
 }

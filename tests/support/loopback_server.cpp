@@ -20,6 +20,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -27,6 +28,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -373,6 +375,13 @@ struct LoopbackServer::Impl {
                                           .count();
             reapfinished();
             workers.emplace_back([this, fd, acceptedms] {
+                // A client that went while its answer was held makes a write fail here instead
+                // of ending the test's process: TLS writes (and the closing alert) cannot ask
+                // for no SIGPIPE as plain sends do. A signal left pending goes with the thread.
+                sigset_t pipe;
+                sigemptyset(&pipe);
+                sigaddset(&pipe, SIGPIPE);
+                pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
                 serve(fd, acceptedms);
                 std::lock_guard done(mutex);
                 finished.push_back(std::this_thread::get_id());
