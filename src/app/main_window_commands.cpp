@@ -107,6 +107,10 @@ void TForm1::setupcommands()
     // The output template editor lives as long as this window; the boundary editor refreshes
     // its tree when it closes after being opened from it.
     templateeditor_ = std::make_unique<setup::TForm46>(store(), session_.messages(), this, this);
+    // A preview started from the editor ends with it: its result would open over a window the
+    // user has left.
+    connect(templateeditor_.get(), &setup::TForm46::stoppreview, this,
+            [this] { session_.engine().stop(); });
     connect(templateeditor_.get(), &setup::TForm46::openboundaryoptions, this, [this] {
         if (form57_) form57_->openwindow();
     });

@@ -11,6 +11,7 @@
 #include "setup/boundary_slots.h"
 #include "setup/setup_state.h"
 #include "setup/template_editor.h"
+#include "support/answer_gate.h"
 #include "support/fake_messages.h"
 #include "support/loopback_server.h"
 #include "support/temp_dir.h"
@@ -139,6 +140,36 @@ TEST_F(MainWindowTemplateEditor, PreviewFromTheEditorShowsItsStepsInTheStatusPan
     EXPECT_TRUE(editor.ui->Panel11->isHidden());
     EXPECT_FALSE(editor.templatepreviewflag());
     editor.close();
+}
+
+// Closing the editor while its preview waits for the page ends the preview: nothing is asked
+// after, no result window opens, and a new run may start.
+TEST_F(MainWindowTemplateEditor, ClosingTheEditorEndsItsPreview)
+{
+    test::LoopbackServer server;
+    test::AnswerGate gate;
+    test::Route page = test::Route::text("<html><body><p>page 1</p></body></html>");
+    page.before = gate.hook();
+    server.route("/p1", page);
+    store().list(u"TForm1.ListBox1")->setitems({server.url(QStringLiteral("/p1"))});
+    store().settext(u"TForm1.Edit7", home.path() + QStringLiteral("out"));
+    setup::TForm46& editor = form->templateeditor();
+    auto* list = form->findChild<QListView*>(QStringLiteral("ListBox1"));
+    list->setCurrentIndex(list->model()->index(0, 0));
+    QSignalSpy ready(form.get(), &app::TForm1::previewready);
+    editor.show();
+    editor.preview();
+    ASSERT_TRUE(waituntil([&] { return gate.held() == 1; }));
+    QTest::keyClick(&editor, Qt::Key_Escape);
+    EXPECT_FALSE(editor.isVisible());
+    ASSERT_TRUE(waituntil([&] { return session->canstartrun(); }));
+    EXPECT_EQ(gate.letgo(), 0) << "the preview waited for its page";
+    gate.open();
+    ASSERT_TRUE(server.waitidle());
+    EXPECT_EQ(server.requests().size(), 1);
+    QApplication::processEvents();
+    EXPECT_EQ(ready.count(), 0);
+    EXPECT_FALSE(editor.templatepreviewflag());
 }
 
 TEST_F(MainWindowTemplateEditor, PreviewWaitsForARunningRun)
