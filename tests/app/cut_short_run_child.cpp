@@ -6,12 +6,12 @@
 
 #include "cut_short_run_child.h"
 #include "app/scheduler_window.h"
+#include "child_prompt.h"
 #include "main_window_child.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QPushButton>
-#include <QSocketNotifier>
 #include <QTest>
 
 #include <cstdio>
@@ -30,34 +30,6 @@ void say(const char* line)
     std::fputc('\n', stdout);
     std::fflush(stdout);
 }
-
-// Calls `act` once the test has written "act" on standard input.
-class Prompt {
-public:
-    explicit Prompt(std::function<void()> act)
-        : act_(std::move(act)), notifier_(STDIN_FILENO, QSocketNotifier::Read)
-    {
-        QObject::connect(&notifier_, &QSocketNotifier::activated, [this] { take(); });
-    }
-
-private:
-    void take()
-    {
-        char buffer[64];
-        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
-        if (n <= 0) {
-            notifier_.setEnabled(false);
-            return;
-        }
-        got_.append(buffer, n);
-        if (!got_.contains("act\n")) return;
-        notifier_.setEnabled(false);
-        act_();
-    }
-    std::function<void()> act_;
-    QSocketNotifier notifier_;
-    QByteArray got_;
-};
 
 } // namespace
 
@@ -92,7 +64,7 @@ int main(int argc, char** argv)
         say("ended");
         if (stopped) close();
     });
-    Prompt prompt([&] {
+    test::ChildPrompt prompt("act", [&] {
         if (job == u"close") {
             close();
         } else {

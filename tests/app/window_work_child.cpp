@@ -6,13 +6,13 @@
 #include "app/main_window.h"
 #include "app/preview_wiring.h"
 #include "app/session.h"
+#include "child_prompt.h"
 #include "main_window_child.h"
 #include "platform/termination.h"
 #include "setup/preview_window.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QSocketNotifier>
 
 #include <cstdio>
 #include <cstdlib>
@@ -57,38 +57,6 @@ bool fail(const char* why)
 
 } // namespace hv::test::windowwork
 
-namespace {
-
-// Calls `act` once the test has written "quit" on standard input.
-class Prompt {
-public:
-    explicit Prompt(std::function<void()> act)
-        : act_(std::move(act)), notifier_(STDIN_FILENO, QSocketNotifier::Read)
-    {
-        QObject::connect(&notifier_, &QSocketNotifier::activated, [this] { take(); });
-    }
-
-private:
-    void take()
-    {
-        char buffer[64];
-        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
-        if (n <= 0) {
-            notifier_.setEnabled(false);
-            return;
-        }
-        got_.append(buffer, n);
-        if (!got_.contains("quit\n")) return;
-        notifier_.setEnabled(false);
-        act_();
-    }
-    std::function<void()> act_;
-    QSocketNotifier notifier_;
-    QByteArray got_;
-};
-
-} // namespace
-
 // Arguments: the operation, the way to quit ("menu", "close", or "signal" when the test sends
 // SIGTERM), the server's address.
 int main(int argc, char** argv)
@@ -112,7 +80,7 @@ int main(int argc, char** argv)
     if (!found->second(context)) return 1;
     windowwork::say("started");
 
-    Prompt prompt([&] {
+    test::ChildPrompt prompt("quit", [&] {
         windowwork::say("quitting");
         if (way == u"menu") {
             auto* exit = form.findChild<QAction*>(QStringLiteral("N2"));

@@ -15,24 +15,13 @@ using hv::test::Route;
 
 namespace {
 
-struct CsvQuitCase {
-    const char* name;
-    const char* operation;
-    Way way;
-};
-
-void PrintTo(const CsvQuitCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
-class CsvEditorQuit : public ::testing::TestWithParam<CsvQuitCase> {
+class CsvEditorQuit : public ::testing::TestWithParam<QuitCase> {
 protected:
     void TearDown() override { qunsetenv("HARVELLA_IMAGE_SEARCH_URL"); }
 };
 
 // The editor is modal: with it open, the program is quit by a signal (a session's end, a kill).
-const CsvQuitCase csvquitcases[] = {
+const QuitCase csvquitcases[] = {
     {"PicturesOnSigterm", "csv-pictures", Way::signal},
     {"ScriptOnSigterm", "csv-script", Way::signal},
     // As if the main window's menu were reached: the editor's own close ends the run first.
@@ -43,7 +32,7 @@ const CsvQuitCase csvquitcases[] = {
 
 TEST_P(CsvEditorQuit, TheRunEndsWithTheProgram)
 {
-    const CsvQuitCase& c = GetParam();
+    const QuitCase& c = GetParam();
     test::TempDir home;
     LoopbackServer server;
     // Two rows are answered; the third row's request is held until the program has ended.
@@ -73,5 +62,4 @@ TEST_P(CsvEditorQuit, TheRunEndsWithTheProgram)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(, CsvEditorQuit, ::testing::ValuesIn(csvquitcases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(, CsvEditorQuit, ::testing::ValuesIn(csvquitcases), quitcasename);

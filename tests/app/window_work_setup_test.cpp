@@ -19,23 +19,11 @@ using hv::test::Route;
 
 namespace {
 
-struct SetupQuitCase {
-    const char* name;
-    const char* operation;
-    Way way;
-    int answered; // answers the server gives before it holds the one the quit comes during
-};
-
-void PrintTo(const SetupQuitCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
-class SetupWindowQuit : public ::testing::TestWithParam<SetupQuitCase> {};
+class SetupWindowQuit : public ::testing::TestWithParam<QuitCase> {};
 
 // The windows are modal: with one open, the program is quit by a signal (a session's end, a
 // kill), or as if the main window's menu were reached.
-const SetupQuitCase setupquitcases[] = {
+const QuitCase setupquitcases[] = {
     {"BoundaryEditorLoadOnSigterm", "boundary-load", Way::signal, 0},
     {"BoundaryEditorLoadByTheMenu", "boundary-load", Way::menu, 0},
     // The code is shown; the browser view's load of the page is held.
@@ -54,7 +42,7 @@ const SetupQuitCase setupquitcases[] = {
 
 TEST_P(SetupWindowQuit, TheWorkEndsWithTheProgram)
 {
-    const SetupQuitCase& c = GetParam();
+    const QuitCase& c = GetParam();
     test::TempDir home;
     LoopbackServer server;
     AnswerGate gate(c.answered);
@@ -86,5 +74,4 @@ TEST_P(SetupWindowQuit, TheWorkEndsWithTheProgram)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(, SetupWindowQuit, ::testing::ValuesIn(setupquitcases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(, SetupWindowQuit, ::testing::ValuesIn(setupquitcases), quitcasename);

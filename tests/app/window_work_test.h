@@ -79,11 +79,14 @@ inline void expectquitclean(const QuitOutcome& o)
     EXPECT_EQ(o.after, o.atquit) << "requests after the quit\n" << o.told;
 }
 
-// A case of a table of quits: its name, the helper program's operation, the way to quit.
+// A case of a table of quits: its name, the helper program's operation, the way to quit, and
+// (where a table needs it) the answers the server gives before it holds the one the quit comes
+// during.
 struct QuitCase {
     const char* name;
     const char* operation;
     Way way;
+    int answered = 0;
 };
 
 inline void PrintTo(const QuitCase& c, std::ostream* os)

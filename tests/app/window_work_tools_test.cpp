@@ -18,25 +18,14 @@ using hv::test::Route;
 
 namespace {
 
-struct ToolsQuitCase {
-    const char* name;
-    const char* operation;
-    Way way;
-};
-
-void PrintTo(const ToolsQuitCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
-class ToolsQuit : public ::testing::TestWithParam<ToolsQuitCase> {
+class ToolsQuit : public ::testing::TestWithParam<QuitCase> {
 protected:
     void TearDown() override { qunsetenv("HARVELLA_IMAGE_SEARCH_URL"); }
 };
 
 // The main window is the link run's and the preview's window; the other windows are not modal,
 // so the main window's menu and close button stay within the user's reach.
-const ToolsQuitCase toolsquitcases[] = {
+const QuitCase toolsquitcases[] = {
     {"LinkRunByTheMenu", "link-run", Way::menu},
     {"LinkRunByTheCloseButton", "link-run", Way::close},
     {"LinkRunOnSigterm", "link-run", Way::signal},
@@ -72,7 +61,7 @@ QStringList listfile(const QString& path)
 
 TEST_P(ToolsQuit, TheWorkEndsWithTheProgram)
 {
-    const ToolsQuitCase& c = GetParam();
+    const QuitCase& c = GetParam();
     const QByteArray operation = c.operation;
     test::TempDir home;
     LoopbackServer server;
@@ -147,5 +136,4 @@ TEST_P(ToolsQuit, TheWorkEndsWithTheProgram)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(, ToolsQuit, ::testing::ValuesIn(toolsquitcases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(, ToolsQuit, ::testing::ValuesIn(toolsquitcases), quitcasename);

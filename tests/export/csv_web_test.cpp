@@ -44,6 +44,19 @@ WebRunEnd runtoend(CsvTable& table, const std::function<void(CsvWebRun&)>& start
     return ended.value_or(WebRunEnd{});
 }
 
+// "/slow", whose answer the server holds until the test ends; the flag tells whether it went.
+std::shared_ptr<std::atomic<bool>> routeheld(LoopbackServer& server, const HeldAnswers& held)
+{
+    const auto answered = std::make_shared<std::atomic<bool>>(false);
+    Route slow = Route::text("late");
+    slow.before = [hold = held.hook(), answered] {
+        hold();
+        *answered = true;
+    };
+    server.route("/slow", slow);
+    return answered;
+}
+
 WebRunEnd postcolumn(CsvTable& table, const QString& address,
                      const std::function<void(CsvWebRun&)>& watch = {})
 {
@@ -136,15 +149,8 @@ TEST(CsvScript, FailedRequestsLeaveTheirCellsAndAreCounted)
 TEST(CsvScript, StopAbortsTheRequestInProgress)
 {
     LoopbackServer server;
-    // The answer is held at the server until the test ends; the flag tells whether it went out.
     HeldAnswers held;
-    const auto answered = std::make_shared<std::atomic<bool>>(false);
-    Route slow = Route::text("late");
-    slow.before = [hold = held.hook(), answered] {
-        hold();
-        *answered = true;
-    };
-    server.route("/slow", slow);
+    const auto answered = routeheld(server, held);
     CsvTable table = csvtable({"one", "two", "three"});
     // The stop comes once the first request has reached the server.
     const WebRunEnd run = postcolumn(table, server.url("/slow"), [&](CsvWebRun& r) {
@@ -163,13 +169,7 @@ TEST(CsvScript, DestroyingTheRunAbortsItsRequest)
 {
     LoopbackServer server;
     HeldAnswers held;
-    const auto answered = std::make_shared<std::atomic<bool>>(false);
-    Route slow = Route::text("late");
-    slow.before = [hold = held.hook(), answered] {
-        hold();
-        *answered = true;
-    };
-    server.route("/slow", slow);
+    const auto answered = routeheld(server, held);
     CsvTable table = csvtable({"one", "two"});
     bool ended = false;
     {
