@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QPointer>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -121,6 +122,8 @@ private:
     QPointer<QThread> worker_;
     bool running_ = false;
     bool closepending_ = false;
+    // Set by the window's close: the export going on ends at its next document.
+    std::atomic<bool> exportstop_{false};
 };
 
 } // namespace hv::exporting

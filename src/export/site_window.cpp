@@ -10,6 +10,7 @@
 #include "widgets/folder_tree.h"
 #include "widgets/memo_text.h"
 #include "widgets/modal_windows.h"
+#include "widgets/window_work.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -117,10 +118,20 @@ TForm31::TForm31(const documents::DocumentSource& project, platform::Messages& m
     connect(ui->Button2, &QPushButton::clicked, this, [this] { widgets::openmodal(*custom_); });
     connect(ui->Button1, &QPushButton::clicked, this, &TForm31::Button1Click);
     connect(ui->Button9, &QPushButton::clicked, this, &TForm31::stop);
+    // The program's close-down hides the window without asking it to close: a run in its
+    // first pass ends as stopped all the same.
+    widgets::stopwhenclosed(*this, [this] {
+        if (!running_) return;
+        closedduringrun_ = true;
+        stop();
+    });
 }
 
 TForm31::~TForm31()
 {
+    // Hidden while its parts still stand: the dialog's own end would hide it later, and the close
+    // hook would then reach parts already gone.
+    hide();
     site_stop_flag = true;
     if (worker_) worker_->wait();
 }
@@ -171,6 +182,7 @@ void TForm31::closeEvent(QCloseEvent* event)
     site_stop_flag = true;
     if (running_) {
         closepending_ = true;
+        closedduringrun_ = true;
         event->ignore();
         return;
     }
@@ -182,6 +194,7 @@ void TForm31::done(int result)
     site_stop_flag = true;
     if (running_) {
         closepending_ = true;
+        closedduringrun_ = true;
         return;
     }
     savetemplate();
@@ -207,6 +220,7 @@ void TForm31::Button1Click()
     // A missing or emptied template gives a site of empty pages; the user hears of it first.
     if (blanktext(o.templatetext) && !messages_.askyesno(siteemptytemplate)) return;
     site_stop_flag = false;
+    closedduringrun_ = false;
     o.menuopen = ui->Edit1->text();
     o.menuclose = ui->Edit2->text();
     o.listopen = ui->Edit3->text();
@@ -246,7 +260,9 @@ void TForm31::finishrun(bool stopped, const QString& failedfile, const QString& 
     running_ = false;
     ui->Button1->setEnabled(true);
     ui->Button9->setEnabled(false);
-    if (stopped) {
+    if (closedduringrun_) {
+        // The user has left the window: its run's end says nothing.
+    } else if (stopped) {
         messages_.showmessage(sitestopped);
     } else if (!failedfile.isEmpty()) {
         messages_.showerror(QStringLiteral("Не удалось сохранить файл ") + failedfile);

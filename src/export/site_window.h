@@ -101,6 +101,8 @@ private:
     QPointer<QThread> worker_;
     bool running_ = false;
     bool closepending_ = false;
+    // The run going on was stopped by the window's close: its end says nothing.
+    bool closedduringrun_ = false;
 };
 
 } // namespace hv::exporting

@@ -5,6 +5,7 @@
 #include "ui_add_files_window.h"
 #include "widgets/folder_tree.h"
 #include "widgets/modal_windows.h"
+#include "widgets/window_work.h"
 
 #include <QAbstractListModel>
 #include <QDir>
@@ -150,6 +151,12 @@ TForm18::TForm18(WorkbenchProject& project, platform::Messages& messages, AddFil
                            QString::number(addfiles_added + added));
     });
     connect(&run_, &AddFilesRun::finished, this, &TForm18::addended);
+    // Closing the window (Esc, the title bar, the program's close-down) stops a listing or an
+    // adding run as "остановить" does.
+    widgets::stopwhenclosed(*this, [this] {
+        if (run_.running()) closedduringrun_ = true;
+        stop();
+    });
 }
 
 void TForm18::maketree()
@@ -168,6 +175,9 @@ void TForm18::maketree()
 
 TForm18::~TForm18()
 {
+    // Hidden while its parts still stand: the dialog's own end would hide it later, and the close
+    // hook would then reach parts already gone.
+    hide();
     if (liststop_) *liststop_ = true;
     if (lister_) lister_->wait();
 }
@@ -194,12 +204,6 @@ void TForm18::showEvent(QShowEvent* event)
         folder_ = QDir::cleanPath(last);
     if (files_.isempty() && !folder_.isEmpty()) listfolder();
     ToAddAmountCheck();
-}
-
-void TForm18::done(int result)
-{
-    stop();
-    QDialog::done(result);
 }
 
 void TForm18::choosefolder(const QString& folder)
@@ -420,6 +424,7 @@ void TForm18::addtogroup(bool distribute)
     settings.removeline = ui->CheckBox6->isChecked();
     if (!distribute && settings.target == nonode) return;
     deactivate(Work::adding);
+    closedduringrun_ = false;
     run_.start(selected, takeall_, settings);
 }
 
@@ -427,7 +432,8 @@ void TForm18::addended(bool stopped)
 {
     addfiles_added += run_.added();
     model_->markschanged();
-    if (!run_.refused().isEmpty()) messages_.showmessage(linebreakfilesmessage(run_.refused()));
+    if (!run_.refused().isEmpty() && !closedduringrun_)
+        messages_.showmessage(linebreakfilesmessage(run_.refused()));
     if (stopped) {
         showstatuses();
         emit addingfinished();

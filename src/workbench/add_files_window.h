@@ -90,7 +90,6 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void done(int result) override;
 
 private:
     void maketree();
@@ -121,7 +120,8 @@ private:
     bool takeall_ = false;
     bool distribute_ = false;
     int grouprow_ = 0;
-    bool closepending_ = false;
+    // The adding run was stopped by the window's close: its end says nothing.
+    bool closedduringrun_ = false;
 };
 
 } // namespace hv::workbench

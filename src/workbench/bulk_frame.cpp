@@ -144,6 +144,7 @@ bool BulkFrame::run(const QList<int>& selected, BulkOperation operation)
     if (operation.prepare && !operation.prepare()) return false;
 
     bulk_stop_flag = false;
+    unseen_ = false;
     running_ = true;
     view_.setrunning(true);
     // saveopened: the open document's unsaved edits become part of the run.
@@ -261,8 +262,10 @@ void BulkFrame::allend()
     } else if (editor && editor->isenabled()) {
         view_.showtextlength(int(editor->text().size()));
     }
-    reportfailures();
-    if (operation_.finish) operation_.finish();
+    if (!unseen_) {
+        reportfailures();
+        if (operation_.finish) operation_.finish();
+    }
     emit finished(false);
 }
 
@@ -274,7 +277,7 @@ void BulkFrame::ifstop()
     running_ = false;
     writer_.reset();
     view_.setrunning(false);
-    reportfailures();
+    if (!unseen_) reportfailures();
     emit finished(true);
 }
 

@@ -98,6 +98,13 @@ public:
     // The stop button (ToolButton9): the loop ends at the next selected document, dropping that
     // document's result; the controls come back when the loop has seen the flag.
     void requeststop() { bulk_stop_flag = true; }
+    // The window closed during the run: it ends as with the stop button, and its end shows no
+    // message (the user has left the window).
+    void stopunseen()
+    {
+        unseen_ = true;
+        bulk_stop_flag = true;
+    }
     bool stoprequested() const { return bulk_stop_flag; }
 
     int bulk_saved_topline = 1;
@@ -129,6 +136,7 @@ private:
     BulkWorkbench workbench_;
     std::atomic<bool> bulk_stop_flag{true};
     bool running_ = false;
+    bool unseen_ = false;
     BulkOperation operation_;
     std::vector<int> order_;
     QSet<int> selected_;

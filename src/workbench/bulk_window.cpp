@@ -5,6 +5,7 @@
 #include "ui_bulk_window.h"
 #include "widgets/folder_tree.h"
 #include "widgets/settings_binder.h"
+#include "widgets/window_work.h"
 #include "workbench/operations.h"
 
 #include <QAction>
@@ -182,12 +183,23 @@ TForm17::TForm17(project::SettingsStore& store, WorkbenchProject& project,
     });
     connectoperations();
 
+    // Closing the window (Esc, the title bar, the program's close-down) stops a run as the stop
+    // button does.
+    widgets::stopwhenclosed(*this, [this] {
+        if (frame_->running()) frame_->stopunseen();
+    });
+
     // The mouse wheel over the window scrolls the fields' tab while it is active.
     const QList<QWidget*> all = findChildren<QWidget*>();
     for (QWidget* w : all) w->installEventFilter(this);
 }
 
-TForm17::~TForm17() = default;
+TForm17::~TForm17()
+{
+    // Hidden while its parts still stand: the dialog's own end would hide it later, and the close
+    // hook would then reach parts already gone.
+    hide();
+}
 
 void TForm17::connectoperations()
 {

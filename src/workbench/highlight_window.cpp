@@ -1,6 +1,7 @@
 #include "workbench/highlight_window.h"
 
 #include "ui_highlight_window.h"
+#include "widgets/window_work.h"
 #include "workbench/highlight_pass.h"
 
 namespace hv::workbench {
@@ -11,9 +12,17 @@ TForm38::TForm38(documents::WorkbenchProject& project, QWidget* parent)
     ui->setupUi(this);
     connect(ui->Button1, &QPushButton::clicked, this, &TForm38::Button1Click);
     connect(ui->Button2, &QPushButton::clicked, this, &TForm38::Button2Click);
+    // Closing the window (Esc, the title bar, the program's close-down) stops a run as
+    // "остановить" does.
+    widgets::stopwhenclosed(*this, [this] { Button2Click(); });
 }
 
-TForm38::~TForm38() = default;
+TForm38::~TForm38()
+{
+    // Hidden while its parts still stand: the dialog's own end would hide it later, and the close
+    // hook would then reach parts already gone.
+    hide();
+}
 
 void TForm38::openwindow()
 {
@@ -54,13 +63,6 @@ void TForm38::restorebuttons()
 {
     ui->Button1->setEnabled(true);
     ui->Button2->setEnabled(false);
-}
-
-void TForm38::done(int result)
-{
-    // Closing stops a run as "остановить" does.
-    Button2Click();
-    QDialog::done(result);
 }
 
 } // namespace hv::workbench

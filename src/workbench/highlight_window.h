@@ -29,9 +29,6 @@ public:
     void Button2Click();
     bool running() const { return run_ != nullptr; }
 
-protected:
-    void done(int result) override;
-
 private:
     void restorebuttons();
 

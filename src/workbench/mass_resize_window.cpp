@@ -74,6 +74,9 @@ TForm25::TForm25(platform::Messages& messages, QWidget* parent)
 
 TForm25::~TForm25()
 {
+    // Hidden while its parts still stand: the dialog's own end would hide it later, and the close
+    // hook would then reach parts already gone.
+    hide();
     quit_ = true;
     massresize_stop_flag = true;
     if (worker_.joinable()) worker_.join();
@@ -131,7 +134,7 @@ void TForm25::Button1Click()
     ui->ProgressBar1->setValue(0);
     const MassResizeOptions o = options();
     if (worker_.joinable()) worker_.join();
-    worker_ = std::thread([this, all, o] {
+    worker_ = std::thread([this, all, o, hook = beforepicture] {
         bool stopped = false;
         // The pictures of a run are decoded into the same memory.
         QImage buffer;
@@ -141,6 +144,7 @@ void TForm25::Button1Click()
                 stopped = true;
                 break;
             }
+            if (hook) hook(i);
             const QString path = massresizepicture(all[i], o, &buffer);
             QMetaObject::invokeMethod(
                 this, [this, i, path] { picturedone(i, path); }, Qt::QueuedConnection);

@@ -7,6 +7,7 @@
 #include "workbench/run_window.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -42,6 +43,9 @@ public:
 
     bool running() const { return running_; }
     std::atomic<bool> massresize_stop_flag{false};
+    // Called in the run's thread before each picture, with its row: a test holds a run there,
+    // so that what it does comes while the run goes on.
+    std::function<void(int row)> beforepicture;
 
 signals:
     // A run ended; `stopped` when the stop ended it.
@@ -49,6 +53,7 @@ signals:
 
 protected:
     bool runbusy() const override { return running_; }
+    void stoprun() override { Button3Click(); }
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

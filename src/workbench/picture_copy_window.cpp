@@ -54,6 +54,9 @@ TForm30::TForm30(platform::Messages& messages, const QString& programfolder,
 
 TForm30::~TForm30()
 {
+    // Hidden while its parts still stand: the dialog's own end would hide it later, and the close
+    // hook would then reach parts already gone.
+    hide();
     quit_ = true;
     if (copier_.joinable()) copier_.join();
 }
@@ -100,24 +103,28 @@ void TForm30::Button1Click()
     for (const QModelIndex& i : ui->ListBox1->selectionModel()->selectedRows()) rows << i.row();
     std::sort(rows.begin(), rows.end());
     copying_ = true;
+    copystop_ = false;
     ui->ListBox1->setEnabled(false);
     ui->Button2->setEnabled(false);
     ui->Button1->setEnabled(false);
     if (copier_.joinable()) copier_.join();
     const QStringList all = model_->stringList();
     const QString folder = tree_->currentpath();
-    copier_ = std::thread([this, rows, all, folder] {
+    copier_ = std::thread([this, rows, all, folder, hook = beforecopy] {
         QList<QPair<int, QString>> moved;
         const int count = int(all.size());
         int shown = -1;
         for (int row : rows) {
             if (quit_.load()) return;
+            // The pictures copied so far keep their new entries.
+            if (copystop_.load()) break;
             const int percent = int(std::nearbyint(double(row) / count * 100.0));
             // Only a new figure goes to the window.
             if (percent != std::exchange(shown, percent))
                 QMetaObject::invokeMethod(
                     this, [this, percent] { progress(percent); }, Qt::QueuedConnection);
             if (folder.isEmpty()) continue;
+            if (hook) hook(row);
             const QString copy = copypictureinto(all[row], folder);
             if (!copy.isEmpty()) moved.append({row, copy});
         }
@@ -145,9 +152,10 @@ void TForm30::finished(int copied, int selected, const QList<QPair<int, QString>
     ui->Button2->setEnabled(true);
     ui->Button1->setEnabled(true);
     copying_ = false;
-    messages_.showmessage(QStringLiteral("Копирование завершено!\n\rУдалось скопировать ") +
-                          QString::number(copied) + QStringLiteral(" файлов из ") +
-                          QString::number(selected) + QStringLiteral("."));
+    if (!closedduringrun())
+        messages_.showmessage(QStringLiteral("Копирование завершено!\n\rУдалось скопировать ") +
+                              QString::number(copied) + QStringLiteral(" файлов из ") +
+                              QString::number(selected) + QStringLiteral("."));
     emit copyended();
     runfinished();
 }

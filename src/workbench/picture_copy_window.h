@@ -52,12 +52,17 @@ public:
 
     bool copying() const { return copying_; }
     QString statustext() const;
+    // Called in the copy's thread before each picture is copied, with its row: a test holds a
+    // run there, so that what it does comes while the run goes on.
+    std::function<void(int row)> beforecopy;
 
 signals:
     void copyended();
 
 protected:
     bool runbusy() const override { return copying_; }
+    // The window has no stop button: only its close stops a run, before the next picture.
+    void stoprun() override { copystop_ = true; }
 
 private:
     void progress(int percent);
@@ -70,6 +75,7 @@ private:
     QLabel* panel_ = nullptr;
     bool copying_ = false;
     std::atomic<bool> quit_{false};
+    std::atomic<bool> copystop_{false};
     std::thread copier_;
 };
 

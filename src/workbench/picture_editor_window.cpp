@@ -5,6 +5,7 @@
 #include "text/files/file_helpers.h"
 #include "widgets/modal_windows.h"
 #include "widgets/thumbnail_list.h"
+#include "widgets/window_work.h"
 #include "workbench/picture_edit.h"
 #include "workbench/picture_window.h"
 
@@ -150,9 +151,16 @@ TForm28::TForm28(platform::Messages& messages, const QString& programfolder, QWi
     Timer3.setInterval(100);
     connect(&Timer3, &QTimer::timeout, this, &TForm28::returnhandles);
     Timer3.start();
+    // A closed window reads no more thumbnails; the next showing asks again for what it shows.
+    widgets::stopwhenclosed(*this, [this] { list().store().cancelpending(); });
 }
 
-TForm28::~TForm28() = default;
+TForm28::~TForm28()
+{
+    // Hidden while its parts still stand: the dialog's own end would hide it later, and the close
+    // hook would then reach parts already gone.
+    hide();
+}
 
 widgets::ThumbnailList& TForm28::list()
 {

@@ -4,6 +4,7 @@
 #include "widgets/folder_tree.h"
 #include "widgets/modal_windows.h"
 #include "widgets/thumbnail_list.h"
+#include "widgets/window_work.h"
 #include "workbench/picture_window.h"
 
 #include "ui_picture_folder_window.h"
@@ -92,10 +93,18 @@ TForm22::TForm22(platform::Messages& messages, const QString& programfolder,
     tree_->addfoldermenu(messages_);
     activate();
     ui->Button3->setEnabled(false);
+    // A closed window starts no search of its own and reads no more thumbnails.
+    widgets::stopwhenclosed(*this, [this] {
+        Timer2.stop();
+        foundlist().store().cancelpending();
+    });
 }
 
 TForm22::~TForm22()
 {
+    // Hidden while its parts still stand: the dialog's own end would hide it later, and the close
+    // hook would then reach parts already gone.
+    hide();
     stopsearch();
 }
 

@@ -83,6 +83,7 @@ signals:
 protected:
     void showEvent(QShowEvent* event) override;
     bool runbusy() const override { return working_; }
+    void stoprun() override { Button3Click(); }
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

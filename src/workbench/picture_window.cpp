@@ -9,6 +9,7 @@
 #include "widgets/modal_windows.h"
 #include "widgets/settings_binder.h"
 #include "widgets/thumbnail_list.h"
+#include "widgets/window_work.h"
 #include "workbench/bulk_operations.h"
 #include "workbench/mass_resize_window.h"
 #include "workbench/operations.h"
@@ -97,10 +98,15 @@ TForm26::TForm26(project::SettingsStore& store, documents::WorkbenchProject& pro
     opener(ui->Button7, links_.showimagesearch);
     connect(ui->Button1, &QPushButton::clicked, this, &TForm26::Button1Click);
     connect(ui->Button2, &QPushButton::clicked, this, &TForm26::Button2Click);
+    // A closed window reads no more thumbnails; the next showing asks again for what it shows.
+    widgets::stopwhenclosed(*this, [this] { list().store().cancelpending(); });
 }
 
 TForm26::~TForm26()
 {
+    // Hidden while its parts still stand: the dialog's own end would hide it later, and the close
+    // hook would then reach parts already gone.
+    hide();
     project_.removelistener(this);
 }
 

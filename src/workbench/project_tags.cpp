@@ -7,6 +7,8 @@
 #include <QHash>
 #include <QtConcurrent/QtConcurrentMap>
 
+#include <optional>
+
 #include <algorithm>
 
 namespace hv::workbench {
@@ -207,16 +209,23 @@ QString collecttags(const std::vector<TagDocument>& documents, const QString& pr
         const size_t to = std::min(documents.size(), from + block);
         std::vector<size_t> indexes(to - from);
         for (size_t k = 0; k < indexes.size(); ++k) indexes[k] = from + k;
-        const std::vector<std::vector<WordCount>> ranked =
-            QtConcurrent::blockingMapped<std::vector<std::vector<WordCount>>>(
-                indexes, [&](size_t k) {
+        // A document not ranked when the stop came has no words; the run ends before it, so
+        // what it keeps is what the documents before it gave.
+        const std::vector<std::optional<std::vector<WordCount>>> ranked =
+            QtConcurrent::blockingMapped<std::vector<std::optional<std::vector<WordCount>>>>(
+                indexes, [&](size_t k) -> std::optional<std::vector<WordCount>> {
+                    if (stop && *stop) return std::nullopt;
                     const TagDocument& d = documents[k];
                     const QString text = documenttitletext(d, programfolder);
+                    // A slow read may end after the stop.
+                    if (stop && *stop) return std::nullopt;
                     return rankedwords(weightedtext(text, d.title, options.titleweight, true),
                                        options, badwords);
                 });
-        for (const std::vector<WordCount>& words : ranked)
-            out = appendtotaglist(out, collector.take(words));
+        for (const std::optional<std::vector<WordCount>>& words : ranked) {
+            if (!words) return out;
+            out = appendtotaglist(out, collector.take(*words));
+        }
     }
     return out;
 }
@@ -325,6 +334,7 @@ std::vector<AssignedTags> assigntags(const std::vector<TagDocument>& documents,
         documents, [&](const TagDocument& d) {
             if (stop && *stop) return AssignedTags{d.id, d.slot, d.tags};
             const QString text = documenttitletext(d, programfolder);
+            if (stop && *stop) return AssignedTags{d.id, d.slot, d.tags};
             const QString chosen = choosefromlowered(
                 lowercasetext(weightedtext(text, d.title, true, false)), pool, index, options);
             return AssignedTags{d.id, d.slot, combinetags(d.tags, chosen, options.overwrite)};

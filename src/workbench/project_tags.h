@@ -86,7 +86,8 @@ private:
 QString appendtotaglist(const QString& list, const QString& words);
 
 // The whole collection over the documents, reading each one's text as the workbench does;
-// returns the tag list with the collected words appended. `stop` (may be null) ends it early.
+// returns the tag list with the collected words appended. `stop` (may be null) ends it early:
+// the words of the documents before the first one it left out are kept.
 QString collecttags(const std::vector<TagDocument>& documents, const QString& programfolder,
                     const TagCollectionOptions& options, const QStringList& badwords,
                     const QString& list, const std::atomic<bool>* stop = nullptr);
@@ -115,7 +116,8 @@ struct AssignedTags {
     QString tags;
 };
 
-// The whole assignment over the documents; one entry per document processed.
+// The whole assignment over the documents; one entry per document, and after `stop` (may be
+// null) a document not processed yet keeps its tags.
 std::vector<AssignedTags> assigntags(const std::vector<TagDocument>& documents,
                                      const QString& programfolder, const QStringList& pool,
                                      const TagAssignOptions& options,

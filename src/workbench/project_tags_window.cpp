@@ -4,6 +4,7 @@
 #include "ui_project_tags_window.h"
 #include "widgets/memo_text.h"
 #include "widgets/modal_windows.h"
+#include "widgets/window_work.h"
 #include "workbench/bulk_operations.h"
 #include "workbench/list_file_windows.h"
 
@@ -40,10 +41,16 @@ TForm53::TForm53(WorkbenchProject& project, platform::Messages& messages,
             links_.cleartags)
             links_.cleartags();
     });
+    // The window has no stop button: its close (and the program's close-down, which hides it)
+    // ends a collection or an assignment before its next document.
+    widgets::stopwhenclosed(*this, [this] { tagstop_ = true; });
 }
 
 TForm53::~TForm53()
 {
+    // Hidden while its parts still stand: the dialog's own end would hide it later, and the close
+    // hook would then reach parts already gone.
+    hide();
     if (worker_) worker_->wait();
 }
 
@@ -67,8 +74,9 @@ void TForm53::showEvent(QShowEvent* event)
 
 void TForm53::done(int result)
 {
-    // A run going on ends first; the window closes then.
+    // A run going on is stopped and ends first; the window closes then.
     if (running()) {
+        tagstop_ = true;
         closepending_ = true;
         return;
     }
@@ -99,6 +107,7 @@ std::vector<TagDocument> TForm53::takedocuments(bool selectedonly) const
 
 void TForm53::startworker(std::function<void()> work, std::function<void()> apply)
 {
+    tagstop_ = false;
     worker_.reset(QThread::create(std::move(work)));
     connect(
         worker_.get(), &QThread::finished, this,
@@ -139,8 +148,9 @@ void TForm53::collect()
     ui->Button1->setEnabled(false);
     panel_->setText(QStringLiteral(" анализ текста..."));
     const QString folder = programfolder_;
-    startworker([documents, list, options, badwords,
-                 folder] { *list = collecttags(*documents, folder, options, badwords, *list); },
+    const std::atomic<bool>* stop = &tagstop_;
+    startworker([documents, list, options, badwords, folder,
+                 stop] { *list = collecttags(*documents, folder, options, badwords, *list, stop); },
                 [this, list] {
                     widgets::setmemotext(ui->RichEdit1, *list);
                     ui->Button1->setEnabled(true);
@@ -160,8 +170,9 @@ void TForm53::assign()
     auto documents = std::make_shared<std::vector<TagDocument>>(takedocuments(false));
     auto results = std::make_shared<std::vector<AssignedTags>>();
     const QString folder = programfolder_;
-    startworker([documents, results, pool, options,
-                 folder] { *results = assigntags(*documents, folder, pool, options); },
+    const std::atomic<bool>* stop = &tagstop_;
+    startworker([documents, results, pool, options, folder,
+                 stop] { *results = assigntags(*documents, folder, pool, options, stop); },
                 [this, results] {
                     const int selected = links_.selectednode ? links_.selectednode() : nonode;
                     for (const AssignedTags& r : *results) {

@@ -9,6 +9,7 @@
 
 #include <QDialog>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -74,6 +75,7 @@ private:
     std::unique_ptr<QThread> worker_;
     QLabel* panel_ = nullptr;
     bool closepending_ = false;
+    std::atomic<bool> tagstop_{false};
 };
 
 } // namespace hv::workbench

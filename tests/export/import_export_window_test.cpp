@@ -2,6 +2,7 @@
 // offscreen: counts, target panels, field checks, an export that writes its file and shows it,
 // and a folder that cannot be written.
 
+#include "../workbench/pipe_hold.h"
 #include "../workbench/workbench_fixture.h"
 #include "export/import_export_window.h"
 #include "export/publication_schedule_window.h"
@@ -275,6 +276,49 @@ TEST_F(ImportExportWindow, ExportWritesTheOpenDocumentsEditAndShowsTheFile)
     EXPECT_EQ(messages.texts(QStringLiteral("shellopen")),
               QStringList{program.file(QStringLiteral("import_files"))});
     EXPECT_EQ(QDir(program.file(QStringLiteral("import_files"))).entryList(QDir::Files).size(), 3);
+}
+
+// An export held reading a document (a pipe in place of its file): the window's close ends it
+// before the next document, the window closes as it ends, and no message follows. The one
+// WordPress file is not written; of the per-document files, those of the documents before the
+// held one and its own stay, the last document gets none.
+TEST_F(ImportExportWindow, ClosingDuringAnExportEndsItBeforeTheNextDocument)
+{
+    const QString slow = docs.file(QStringLiteral("slow.htm"));
+    project.adddocument(group(), slow);
+    for (const bool onefile : {true, false}) {
+        SCOPED_TRACE(onefile ? "WordPress" : "Zerber");
+        hv::test::PipeHold pipe(slow);
+        ASSERT_TRUE(pipe.made());
+        exporting::TForm15& form = openexport();
+        messages.clear();
+        const QString target = program.file(QStringLiteral("out/import.xml"));
+        const QString folder = program.file(QStringLiteral("zerber"));
+        form.ui->Edit3->setText(target);
+        form.ui->Edit16->setText(folder);
+        bool finished = false;
+        const auto c =
+            QObject::connect(&form, &exporting::TForm15::exportfinished, [&] { finished = true; });
+        QTest::mouseClick(onefile ? form.ui->Button1 : form.ui->Button5, Qt::LeftButton);
+        ASSERT_TRUE(hv::test::waituntil([&] { return pipe.reached(); }));
+        QTest::keyClick(&form, Qt::Key_Escape);
+        EXPECT_TRUE(form.isVisible()) << "the window waits for the export";
+        pipe.release("<p>held document, long enough to export</p>");
+        ASSERT_TRUE(hv::test::waituntil([&] { return finished; }));
+        QObject::disconnect(c);
+        EXPECT_FALSE(form.isVisible());
+        EXPECT_TRUE(form.ui->Button1->isEnabled());
+        if (onefile) {
+            EXPECT_FALSE(QFileInfo::exists(target));
+        } else {
+            EXPECT_EQ(QDir(folder).entryList(QDir::Files),
+                      QStringList({QStringLiteral("ru7v_2.txt"), QStringLiteral("ru7v_3.txt"),
+                                   QStringLiteral("ru7v_4.txt")}));
+        }
+        EXPECT_TRUE(messages.texts(QStringLiteral("message")).isEmpty());
+        EXPECT_TRUE(messages.texts(QStringLiteral("showinfolder")).isEmpty());
+        EXPECT_TRUE(messages.texts(QStringLiteral("shellopen")).isEmpty());
+    }
 }
 
 // The window follows its controls however they change: set by the program, toggled through

@@ -21,6 +21,18 @@
 
 namespace hv::workbench::test {
 
+// A document of 200,000 lines, every other one holding "лишняя": long enough that the line
+// deletion lets the window's events run inside it.
+inline QString longdocument()
+{
+    QString text;
+    text.reserve(200000 * 24);
+    for (int i = 0; i < 200000; ++i)
+        text += (i % 2 ? QStringLiteral("строка %1 лишняя") : QStringLiteral("строка %1")).arg(i) +
+                QStringLiteral("\r\n");
+    return text;
+}
+
 class PlainEditor : public documents::DocumentEditor {
 public:
     QString text() const override { return text_; }

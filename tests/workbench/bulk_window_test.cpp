@@ -163,11 +163,7 @@ TEST_F(BulkWindowTest, TheStopButtonLeavesTheControlsOffUntilTheLoopHasSeenIt)
 // shown.
 TEST_F(BulkWindowTest, AStopInsideALongLineDeletionLeavesThatDocumentAndTheNextUnchanged)
 {
-    QString text;
-    text.reserve(200000 * 24);
-    for (int i = 0; i < 200000; ++i)
-        text += (i % 2 ? QStringLiteral("строка %1 лишняя") : QStringLiteral("строка %1")).arg(i) +
-                QStringLiteral("\r\n");
+    const QString text = hv::workbench::test::longdocument();
     const int news = project.nodeat(0);
     const int a = adddoc(news, QStringLiteral("a.htm"), text);
     const int b = adddoc(news, QStringLiteral("b.htm"), text);

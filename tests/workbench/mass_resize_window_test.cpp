@@ -93,73 +93,84 @@ TEST_F(MassResizeWindow, ARunRewritesThePicturesAndCloseBringsTheNamesBack)
 // The run is held at the fourth picture, a pipe that gives nothing until the test closes it:
 // the stop comes while three pictures are done and the fourth is being read, however fast the
 // run is. The pipe then ends empty, a picture that cannot be read, which the run leaves as it
-// is; the pictures after it are never touched.
+// is; the pictures after it are never touched. Closing the window (Esc, the title bar) stops the
+// run as "остановить" does; a close asked for during the run takes effect when it ends, and the
+// entries go back to the project then.
 TEST_F(MassResizeWindow, AStopLeavesTheRestUntouchedAndCloseStillWritesBack)
 {
-    QStringList files;
-    for (int i = 0; i < 12; ++i) files << picture(QStringLiteral("p%1.png").arg(i), 1200, 900);
-    QList<QByteArray> before;
-    for (const QString& f : files) {
-        QFile file(f);
-        file.open(QIODevice::ReadOnly);
-        before << file.readAll();
-    }
-    const int held = 3;
-    const QByteArray pipe = QFile::encodeName(files[held]);
-    ASSERT_TRUE(QFile::remove(files[held]));
-    ASSERT_EQ(::mkfifo(pipe.constData(), 0600), 0);
-    int fd = -1;
-    // However the test ends, no read of the pipe is left waiting (the window's end waits for the
-    // run): one that has it open gets its end, a later one finds no file.
-    const auto release = qScopeGuard([&] {
-        const int any = ::open(pipe.constData(), O_RDWR | O_NONBLOCK);
-        ::unlink(pipe.constData());
-        if (any >= 0) ::close(any);
-        if (fd >= 0) ::close(fd);
-    });
-    project.setpicturelist(files);
-    open();
-    mui().CheckBox2->setChecked(true); // everything to jpg
-    int done = 0;
-    QObject::connect(form().ui->ProgressBar1, &QProgressBar::valueChanged, &form(), [&](int v) {
-        if (v > 0) done = v;
-    });
-    QSignalSpy ended(&form(), &workbench::TForm25::runended);
-    QTest::mouseClick(mui().Button1, Qt::LeftButton);
-    // A close asked for during the run takes effect when it ends.
-    form().close();
-    EXPECT_TRUE(form().isVisible());
-    // The writing end opens once the run has opened the pipe to read it, the pictures before it
-    // written; the read ends when it closes.
-    ASSERT_TRUE(waituntil(
-        [&] {
-            if (fd < 0) fd = ::open(pipe.constData(), O_WRONLY | O_NONBLOCK);
-            return fd >= 0;
-        },
-        60000))
-        << "the run never opened the pipe";
-    EXPECT_TRUE(form().running());
-    QTest::mouseClick(mui().Button3, Qt::LeftButton);
-    ::close(std::exchange(fd, -1));
-    ASSERT_TRUE(waituntil([&] { return !form().running(); }));
-    ASSERT_EQ(ended.size(), 1);
-    EXPECT_TRUE(ended[0][0].toBool());
-    EXPECT_FALSE(form().isVisible());
-    EXPECT_EQ(done, held + 1);
-    const QStringList entries = project.picturelist();
-    ASSERT_EQ(entries.size(), 12);
-    for (int i = 0; i < 12; ++i) {
-        SCOPED_TRACE(i);
-        if (i < held) {
-            EXPECT_TRUE(entries[i].endsWith(QStringLiteral(".jpg")));
-            EXPECT_FALSE(QFile::exists(files[i]));
-        } else if (i == held) {
-            EXPECT_EQ(entries[i], files[i]);
-        } else {
-            EXPECT_EQ(entries[i], files[i]);
-            QFile file(files[i]);
-            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-            EXPECT_EQ(file.readAll(), before[i]);
+    enum class Way { stopbutton, escape, titlebar };
+    for (const Way way : {Way::stopbutton, Way::escape, Way::titlebar}) {
+        SCOPED_TRACE(int(way));
+        QStringList files;
+        for (int i = 0; i < 12; ++i)
+            files << picture(QStringLiteral("w%1_p%2.png").arg(int(way)).arg(i), 1200, 900);
+        QList<QByteArray> before;
+        for (const QString& f : files) {
+            QFile file(f);
+            file.open(QIODevice::ReadOnly);
+            before << file.readAll();
+        }
+        const int held = 3;
+        const QByteArray pipe = QFile::encodeName(files[held]);
+        ASSERT_TRUE(QFile::remove(files[held]));
+        ASSERT_EQ(::mkfifo(pipe.constData(), 0600), 0);
+        int fd = -1;
+        // However the test ends, no read of the pipe is left waiting (the window's end waits for
+        // the run): one that has it open gets its end, a later one finds no file.
+        const auto release = qScopeGuard([&] {
+            const int any = ::open(pipe.constData(), O_RDWR | O_NONBLOCK);
+            ::unlink(pipe.constData());
+            if (any >= 0) ::close(any);
+            if (fd >= 0) ::close(fd);
+        });
+        project.setpicturelist(files);
+        open();
+        mui().CheckBox2->setChecked(true); // everything to jpg
+        int done = 0;
+        const auto c = QObject::connect(form().ui->ProgressBar1, &QProgressBar::valueChanged,
+                                        &form(), [&](int v) {
+                                            if (v > 0) done = v;
+                                        });
+        QSignalSpy ended(&form(), &workbench::TForm25::runended);
+        QTest::mouseClick(mui().Button1, Qt::LeftButton);
+        // The writing end opens once the run has opened the pipe to read it, the pictures
+        // before it written; the read ends when it closes.
+        ASSERT_TRUE(waituntil(
+            [&] {
+                if (fd < 0) fd = ::open(pipe.constData(), O_WRONLY | O_NONBLOCK);
+                return fd >= 0;
+            },
+            60000))
+            << "the run never opened the pipe";
+        EXPECT_TRUE(form().running());
+        if (way == Way::stopbutton) QTest::mouseClick(mui().Button3, Qt::LeftButton);
+        if (way == Way::escape)
+            QTest::keyClick(&form(), Qt::Key_Escape);
+        else
+            form().close();
+        EXPECT_TRUE(form().isVisible()) << "the window waits for the run";
+        ::close(std::exchange(fd, -1));
+        ASSERT_TRUE(waituntil([&] { return !form().running(); }));
+        QObject::disconnect(c);
+        ASSERT_EQ(ended.size(), 1);
+        EXPECT_TRUE(ended[0][0].toBool());
+        EXPECT_FALSE(form().isVisible());
+        EXPECT_EQ(done, held + 1);
+        const QStringList entries = project.picturelist();
+        ASSERT_EQ(entries.size(), 12);
+        for (int i = 0; i < 12; ++i) {
+            SCOPED_TRACE(i);
+            if (i < held) {
+                EXPECT_TRUE(entries[i].endsWith(QStringLiteral(".jpg")));
+                EXPECT_FALSE(QFile::exists(files[i]));
+            } else if (i == held) {
+                EXPECT_EQ(entries[i], files[i]);
+            } else {
+                EXPECT_EQ(entries[i], files[i]);
+                QFile file(files[i]);
+                ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+                EXPECT_EQ(file.readAll(), before[i]);
+            }
         }
     }
 }
