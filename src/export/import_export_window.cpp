@@ -13,14 +13,12 @@
 #include "ui_publication_schedule_window.h"
 #include "widgets/modal_windows.h"
 #include "widgets/settings_binder.h"
-#include "widgets/window_work.h"
 
 #include <QCloseEvent>
 #include <QThread>
 #include <QTreeWidgetItem>
 
 #include <atomic>
-#include <utility>
 
 namespace hv::exporting {
 
@@ -105,11 +103,6 @@ TForm15::TForm15(const documents::DocumentSource& project, project::SettingsStor
     onleave(ui->Edit9, QStringLiteral("27"));
     onleave(ui->Edit11, QStringLiteral("2000"), true);
     ComboBox1Change();
-    // The program's close-down hides the window without asking it to close: an export going on
-    // ends at its next document all the same.
-    widgets::stopwhenclosed(*this, [this] {
-        if (running_) exportstop_ = true;
-    });
 
     // The template export: its editor, its schedule and the file that keeps both.
     ui->Edit17->setText(programfolder_ + QStringLiteral("import.xml"));
@@ -208,9 +201,6 @@ void TForm15::loadshablonfrom(const QString& path)
 
 TForm15::~TForm15()
 {
-    // Hidden while its parts still stand: the dialog's own end would hide it later, and the close
-    // hook would then reach parts already gone.
-    hide();
     if (worker_) worker_->wait();
 }
 
@@ -245,7 +235,6 @@ void TForm15::closeEvent(QCloseEvent* event)
 {
     if (running_) {
         closepending_ = true;
-        exportstop_ = true;
         event->ignore();
         return;
     }
@@ -254,10 +243,8 @@ void TForm15::closeEvent(QCloseEvent* event)
 
 void TForm15::done(int result)
 {
-    // An export going on ends at its next document; the window closes then.
     if (running_) {
         closepending_ = true;
-        exportstop_ = true;
         return;
     }
     if (savetemplatefile) savetemplatefile();
@@ -377,7 +364,6 @@ CommonOptions TForm15::commonoptions() const
     o.rebasepictures = ui->CheckBox15->isChecked();
     o.picturebase = ui->Edit22->text();
     o.allpictures = ui->CheckBox14->isChecked();
-    o.stop = &exportstop_;
     return o;
 }
 
@@ -522,7 +508,6 @@ void TForm15::runexport(
 {
     if (running_) return;
     running_ = true;
-    exportstop_ = false;
     if (button) button->setEnabled(false);
     auto docs = std::make_shared<const ExportDocuments>(takeexportdocuments(project_));
     auto outcome = std::make_shared<ExportOutcome>();
@@ -542,14 +527,6 @@ void TForm15::runexport(
 void TForm15::finishexport(QPushButton* button, Target target, const ExportOutcome& outcome)
 {
     running_ = false;
-    // An export ended by the window's close says nothing: the user has left the window.
-    if (exportstop_) {
-        if (button) button->setEnabled(true);
-        ui->StatusBar1->clearMessage();
-        emit exportfinished();
-        if (std::exchange(closepending_, false)) close();
-        return;
-    }
     if (target == Target::WordPress && outcome.longrecords)
         messages_.showmessage(longrecordsmessage(40000));
     if (target == Target::Zebrum && outcome.longrecords)

@@ -10,7 +10,6 @@
 #include <QDialog>
 #include <QPointer>
 
-#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -122,8 +121,6 @@ private:
     QPointer<QThread> worker_;
     bool running_ = false;
     bool closepending_ = false;
-    // Set by the window's close: the export going on ends at its next document.
-    std::atomic<bool> exportstop_{false};
 };
 
 } // namespace hv::exporting

@@ -32,8 +32,7 @@ QString documentfile(const QString& folder, const ExportNode& node)
 
 template <class Build>
 ExportOutcome writedocumentfiles(const ExportDocuments& docs, const QString& folderfield,
-                                 const CommonOptions& common, const ExportProgress& progress,
-                                 Build&& build)
+                                 const ExportProgress& progress, Build&& build)
 {
     ExportOutcome outcome;
     const QString folder = documentfolder(folderfield);
@@ -42,10 +41,6 @@ ExportOutcome writedocumentfiles(const ExportDocuments& docs, const QString& fol
     int failures = 0;
     for (int i = 0; i < count; ++i) {
         if (progress) progress(i, count);
-        if (stoprequested(common)) {
-            outcome.stopped = true;
-            break;
-        }
         const ExportNode& node = docs.nodes[size_t(i)];
         if (node.group) continue;
         QString lines;
@@ -53,7 +48,7 @@ ExportOutcome writedocumentfiles(const ExportDocuments& docs, const QString& fol
         if (!replacefile(documentfile(folder, node), encode1251withreferences(lines))) ++failures;
     }
     outcome.failed = failures > 0;
-    if (!outcome.failed && !outcome.stopped) outcome.writtenfile = folder;
+    if (!outcome.failed) outcome.writtenfile = folder;
     return outcome;
 }
 
@@ -80,10 +75,6 @@ ExportOutcome writezebrumlite(const ExportDocuments& docs, const ZebrumOptions& 
     int entryindex = 0;
     for (int i = range.start; i < range.end; ++i) {
         if (progress) progress(i, range.end);
-        if (stoprequested(options.common)) {
-            outcome.stopped = true;
-            return outcome;
-        }
         const ExportNode& node = docs.nodes[size_t(i)];
         const QString marker =
             QStringLiteral("##") + QString(std::max(0, node.level - baselevel), u'#');
@@ -135,44 +126,42 @@ ExportOutcome writesatellitex(const ExportDocuments& docs, const SatelliteOption
                               const ExportProgress& progress)
 {
     const int start = wholenumber(options.announcestart, 300);
-    return writedocumentfiles(docs, options.folder, options.common, progress,
-                              [&](const ExportNode& node, QString& lines) {
-                                  bool ingroup = false;
-                                  const QString group = docs.parentgrouptext(node, &ingroup);
-                                  if (!ingroup) return false;
-                                  const QString text = exporttext(docs, node, options.common);
-                                  addtaggedline(lines, filetitle(node));
-                                  addtaggedline(lines, group);
-                                  addtaggedline(lines,
-                                                linebreakstobr(cuttosentenceend(text, start)));
-                                  addtaggedline(lines, linebreakstobr(text));
-                                  return true;
-                              });
+    return writedocumentfiles(
+        docs, options.folder, progress, [&](const ExportNode& node, QString& lines) {
+            bool ingroup = false;
+            const QString group = docs.parentgrouptext(node, &ingroup);
+            if (!ingroup) return false;
+            const QString text = exporttext(docs, node, options.common);
+            addtaggedline(lines, filetitle(node));
+            addtaggedline(lines, group);
+            addtaggedline(lines, linebreakstobr(cuttosentenceend(text, start)));
+            addtaggedline(lines, linebreakstobr(text));
+            return true;
+        });
 }
 
 ExportOutcome writezerber(const ExportDocuments& docs, const ZerberOptions& options,
                           const ExportProgress& progress)
 {
-    return writedocumentfiles(docs, options.folder, options.common, progress,
-                              [&](const ExportNode& node, QString& lines) {
-                                  bool ingroup = false;
-                                  const QString group = docs.parentgrouptext(node, &ingroup);
-                                  if (options.rubrics && !ingroup) return false;
-                                  const QString text = exporttext(docs, node, options.common);
-                                  addtaggedline(lines, QStringLiteral("#title#") + filetitle(node) +
-                                                           QStringLiteral("#title#"));
-                                  addtaggedline(lines, QStringLiteral("#content#"));
-                                  lines += joinlines(splitlines(text));
-                                  addtaggedline(lines, QStringLiteral("#content#"));
-                                  if (options.rubrics)
-                                      addtaggedline(lines, QStringLiteral("#categories#") + group +
-                                                               QStringLiteral("#categories#"));
-                                  if (options.tags && !node.attributes.tags.isEmpty())
-                                      addtaggedline(lines, QStringLiteral("#tags#") +
-                                                               node.attributes.tags +
-                                                               QStringLiteral("#tags#"));
-                                  return true;
-                              });
+    return writedocumentfiles(
+        docs, options.folder, progress, [&](const ExportNode& node, QString& lines) {
+            bool ingroup = false;
+            const QString group = docs.parentgrouptext(node, &ingroup);
+            if (options.rubrics && !ingroup) return false;
+            const QString text = exporttext(docs, node, options.common);
+            addtaggedline(lines,
+                          QStringLiteral("#title#") + filetitle(node) + QStringLiteral("#title#"));
+            addtaggedline(lines, QStringLiteral("#content#"));
+            lines += joinlines(splitlines(text));
+            addtaggedline(lines, QStringLiteral("#content#"));
+            if (options.rubrics)
+                addtaggedline(lines, QStringLiteral("#categories#") + group +
+                                         QStringLiteral("#categories#"));
+            if (options.tags && !node.attributes.tags.isEmpty())
+                addtaggedline(lines, QStringLiteral("#tags#") + node.attributes.tags +
+                                         QStringLiteral("#tags#"));
+            return true;
+        });
 }
 
 } // namespace hv::exporting

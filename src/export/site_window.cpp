@@ -118,8 +118,9 @@ TForm31::TForm31(const documents::DocumentSource& project, platform::Messages& m
     connect(ui->Button2, &QPushButton::clicked, this, [this] { widgets::openmodal(*custom_); });
     connect(ui->Button1, &QPushButton::clicked, this, &TForm31::Button1Click);
     connect(ui->Button9, &QPushButton::clicked, this, &TForm31::stop);
-    // The program's close-down hides the window without asking it to close: a run in its
-    // first pass ends as stopped all the same.
+    // The program's close-down hides the window without asking it to close: a run in its first
+    // pass ends as stopped all the same, and says nothing while the program goes. (A close the
+    // user asks for keeps the window until the run has ended and said it was stopped.)
     widgets::stopwhenclosed(*this, [this] {
         if (!running_) return;
         closedduringrun_ = true;
@@ -182,7 +183,6 @@ void TForm31::closeEvent(QCloseEvent* event)
     site_stop_flag = true;
     if (running_) {
         closepending_ = true;
-        closedduringrun_ = true;
         event->ignore();
         return;
     }
@@ -194,7 +194,6 @@ void TForm31::done(int result)
     site_stop_flag = true;
     if (running_) {
         closepending_ = true;
-        closedduringrun_ = true;
         return;
     }
     savetemplate();
@@ -261,7 +260,7 @@ void TForm31::finishrun(bool stopped, const QString& failedfile, const QString& 
     ui->Button1->setEnabled(true);
     ui->Button9->setEnabled(false);
     if (closedduringrun_) {
-        // The user has left the window: its run's end says nothing.
+        // The program's close-down ended the run: no box may hold the program's end.
     } else if (stopped) {
         messages_.showmessage(sitestopped);
     } else if (!failedfile.isEmpty()) {

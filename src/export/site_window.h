@@ -101,7 +101,7 @@ private:
     QPointer<QThread> worker_;
     bool running_ = false;
     bool closepending_ = false;
-    // The run going on was stopped by the window's close: its end says nothing.
+    // The run going on was stopped by the program's close-down: its end says nothing.
     bool closedduringrun_ = false;
 };
 

@@ -813,10 +813,6 @@ ExportOutcome writetemplateexport(const ExportDocuments& docs, const TemplateOpt
     const DocumentRange range = documentrange(docs, o.common.all, o.common.selectedgroup);
     for (int i = range.start; i < range.end; ++i) {
         if (progress) progress(i, range.end);
-        if (stoprequested(o.common)) {
-            outcome.stopped = true;
-            break;
-        }
         const ExportNode& node = docs.nodes[size_t(i)];
         if (node.group) continue;
         // Text from the documents can carry no user mark, and no NUL that would end it.
@@ -864,10 +860,9 @@ ExportOutcome writetemplateexport(const ExportDocuments& docs, const TemplateOpt
     }
     if (!o.onefile) {
         outcome.failed = failures > 0;
-        if (!outcome.stopped) outcome.writtenfile = folderpart(o.output);
+        outcome.writtenfile = folderpart(o.output);
         return outcome;
     }
-    if (outcome.stopped) return outcome;
     writer.literal(o.tail);
     const QString full = headtext + normalised(bodies) + writer.take();
     if (!replacefile(o.output, encoded(full, head.encoding))) {

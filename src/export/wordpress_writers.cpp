@@ -355,10 +355,6 @@ ExportOutcome writewxr11(const ExportDocuments& docs, const WordPressOptions& op
         documentrange(docs, options.common.all, options.common.selectedgroup);
     for (int i = range.start; i < range.end; ++i) {
         reportprogress(progress, i, range.end);
-        if (stoprequested(options.common)) {
-            outcome.stopped = true;
-            return outcome;
-        }
         const ExportNode& node = docs.nodes[size_t(i)];
         if (node.group) continue;
         QString text = docs.documenttext(node);
@@ -446,10 +442,6 @@ ExportOutcome writewxr10(const ExportDocuments& docs, const WordPressOptions& op
         documentrange(docs, options.common.all, options.common.selectedgroup);
     for (int i = range.start; i < range.end; ++i) {
         reportprogress(progress, i, range.end);
-        if (stoprequested(options.common)) {
-            outcome.stopped = true;
-            return outcome;
-        }
         const ExportNode& node = docs.nodes[size_t(i)];
         bool ingroup = false;
         const QString parentgroup = docs.parentgrouptext(node, &ingroup);

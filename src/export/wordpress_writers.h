@@ -9,7 +9,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <atomic>
 #include <functional>
 
 namespace hv::exporting {
@@ -23,16 +22,7 @@ struct CommonOptions {
     bool rebasepictures = false;
     QString picturebase = QStringLiteral("images/");
     bool allpictures = true;
-    // Set by the window whose close ends the export (may be null): the walk ends before its next
-    // node; the files written so far stay, the file that gathers the whole walk is not written.
-    const std::atomic<bool>* stop = nullptr;
 };
-
-// The export was asked to end.
-inline bool stoprequested(const CommonOptions& common)
-{
-    return common.stop && common.stop->load();
-}
 
 struct WordPressOptions {
     CommonOptions common;
@@ -59,8 +49,6 @@ struct ExportOutcome {
     // A record passed the writer's length warning.
     bool longrecords = false;
     bool failed = false;
-    // The stop ended the walk.
-    bool stopped = false;
 };
 
 inline const QString savefailedmessage =

@@ -138,11 +138,10 @@ const WorkbenchQuitCase workbenchquitcases[] = {
          EXPECT_FALSE(QFile::exists(home.file(QStringLiteral("copies/c.png"))));
      }},
     {"CopyByTheMenu", "workbench-copy", Way::menu, "pictures", "hold1", "hold3", nullptr},
-    {"ExportOnSigterm", "workbench-export", Way::signal, "docs", "b.htm", "d.htm",
+    // An export is no stopped run: the program ends once it has written its whole output.
+    {"ExportOnSigterm", "workbench-export", Way::signal, "docs", "b.htm", nullptr,
      [](const TempDir& home) {
-         // The documents before the held one and its own have their files; the next none.
-         EXPECT_EQ(QDir(home.file(QStringLiteral("zerber"))).entryList(QDir::Files),
-                   QStringList({QStringLiteral("ru7v_1.txt"), QStringLiteral("ru7v_2.txt")}));
+         EXPECT_EQ(QDir(home.file(QStringLiteral("zerber"))).entryList(QDir::Files).size(), 4);
      }},
     {"SiteOnSigterm", "workbench-site", Way::signal, "docs", "b.htm", "d.htm",
      [](const TempDir& home) { nofiles(home, "site"); }},
@@ -193,21 +192,11 @@ INSTANTIATE_TEST_SUITE_P(, WorkbenchQuit, ::testing::ValuesIn(workbenchquitcases
 
 namespace {
 
-struct BulkQuitCase {
-    const char* name;
-    Way way;
-};
+class BulkQuit : public ::testing::TestWithParam<QuitCase> {};
 
-class BulkQuit : public ::testing::TestWithParam<BulkQuitCase> {};
-
-void PrintTo(const BulkQuitCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
-const BulkQuitCase bulkquitcases[] = {
-    {"OnSigterm", Way::signal},
-    {"ByTheMenu", Way::menu},
+const QuitCase bulkquitcases[] = {
+    {"OnSigterm", "workbench-bulk", Way::signal},
+    {"ByTheMenu", "workbench-bulk", Way::menu},
 };
 
 } // namespace
@@ -225,7 +214,7 @@ TEST_P(BulkQuit, TheRunEndsInsideItsDocument)
     home.write(QStringLiteral("docs/a.htm"), text);
     home.write(QStringLiteral("docs/b.htm"), text);
     ChildProgram child(QStringLiteral(HV_WINDOW_WORK_CHILD), home.path(),
-                       {QStringLiteral("workbench-bulk"),
+                       {QString::fromLatin1(GetParam().operation),
                         QString::fromLatin1(wayname(GetParam().way)), QStringLiteral("-")});
     ASSERT_TRUE(child.waitline("started") && child.waitline("held")) << child.told();
     child.tell("quit\n");
@@ -235,5 +224,4 @@ TEST_P(BulkQuit, TheRunEndsInsideItsDocument)
     EXPECT_EQ(home.read(QStringLiteral("docs/a.htm")), text);
 }
 
-INSTANTIATE_TEST_SUITE_P(, BulkQuit, ::testing::ValuesIn(bulkquitcases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(, BulkQuit, ::testing::ValuesIn(bulkquitcases), quitcasename);

@@ -278,11 +278,9 @@ TEST_F(ImportExportWindow, ExportWritesTheOpenDocumentsEditAndShowsTheFile)
     EXPECT_EQ(QDir(program.file(QStringLiteral("import_files"))).entryList(QDir::Files).size(), 3);
 }
 
-// An export held reading a document (a pipe in place of its file): the window's close ends it
-// before the next document, the window closes as it ends, and no message follows. The one
-// WordPress file is not written; of the per-document files, those of the documents before the
-// held one and its own stay, the last document gets none.
-TEST_F(ImportExportWindow, ClosingDuringAnExportEndsItBeforeTheNextDocument)
+// An export held reading a document (a pipe in place of its file): the window's close waits for
+// the export, which writes its whole output, and the window closes as it ends.
+TEST_F(ImportExportWindow, ClosingDuringAnExportWaitsForTheWholeOutput)
 {
     const QString slow = docs.file(QStringLiteral("slow.htm"));
     project.adddocument(group(), slow);
@@ -291,7 +289,6 @@ TEST_F(ImportExportWindow, ClosingDuringAnExportEndsItBeforeTheNextDocument)
         hv::test::PipeHold pipe(slow);
         ASSERT_TRUE(pipe.made());
         exporting::TForm15& form = openexport();
-        messages.clear();
         const QString target = program.file(QStringLiteral("out/import.xml"));
         const QString folder = program.file(QStringLiteral("zerber"));
         form.ui->Edit3->setText(target);
@@ -309,15 +306,14 @@ TEST_F(ImportExportWindow, ClosingDuringAnExportEndsItBeforeTheNextDocument)
         EXPECT_FALSE(form.isVisible());
         EXPECT_TRUE(form.ui->Button1->isEnabled());
         if (onefile) {
-            EXPECT_FALSE(QFileInfo::exists(target));
+            EXPECT_TRUE(hv::test::readfile(target).contains("held document"));
         } else {
-            EXPECT_EQ(QDir(folder).entryList(QDir::Files),
-                      QStringList({QStringLiteral("ru7v_2.txt"), QStringLiteral("ru7v_3.txt"),
-                                   QStringLiteral("ru7v_4.txt")}));
+            const QStringList files = QDir(folder).entryList(QDir::Files);
+            EXPECT_EQ(files.size(), 4) << files.join(u' ').toStdString();
+            QByteArray all;
+            for (const QString& f : files) all += hv::test::readfile(folder + u'/' + f);
+            EXPECT_TRUE(all.contains("held document"));
         }
-        EXPECT_TRUE(messages.texts(QStringLiteral("message")).isEmpty());
-        EXPECT_TRUE(messages.texts(QStringLiteral("showinfolder")).isEmpty());
-        EXPECT_TRUE(messages.texts(QStringLiteral("shellopen")).isEmpty());
     }
 }
 

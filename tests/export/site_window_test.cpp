@@ -202,9 +202,8 @@ TEST_F(SiteWindow, StopAndClosingDuringTheFirstPassWriteNothing)
             EXPECT_TRUE(form.isVisible()) << "the window waits for the run";
             if (fd >= 0) ::close(fd);
         }));
-        // A run ended by the window's close says nothing: the user has left the window.
         EXPECT_EQ(messages.texts(QStringLiteral("message")),
-                  closing ? QStringList() : QStringList{u(u"Прервано пользователем!")});
+                  QStringList{u(u"Прервано пользователем!")});
         EXPECT_TRUE(QDir(out.file(QStringLiteral("site"))).entryList(QDir::Files).isEmpty());
         EXPECT_TRUE(form.ui->Button1->isEnabled());
         EXPECT_FALSE(form.ui->Button9->isEnabled());
