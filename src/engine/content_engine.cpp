@@ -52,10 +52,24 @@ ContentEngine::ContentEngine(project::SettingsStore& store, RunHost& host, RunSe
 ContentEngine::~ContentEngine()
 {
     store_.unlisten(pauselistener_);
-    if (run_) {
-        run_->context.run_stop_flag = true;
-        run_->join();
-    }
+    closing_ = true;
+    if (run_) run_->context.run_stop_flag = true;
+    // The scripts' transfer is cut short by the flags above.
+    if (scripts_.joinable()) scripts_.join();
+    if (run_) run_->join();
+}
+
+void ContentEngine::postscripts(const QString& scripts, const std::atomic<bool>* stop,
+                                std::function<void()> then)
+{
+    // The last scripts' thread has handed its end over and is ending.
+    if (scripts_.joinable()) scripts_.join();
+    scripts_ = std::thread([this, scripts, stop, then = std::move(then)]() mutable {
+        doscripts(scripts, services_, stop);
+        // The engine outlives the thread (its destructor joins it); a call queued for an engine
+        // that is gone goes with it.
+        QMetaObject::invokeMethod(this, std::move(then), Qt::QueuedConnection);
+    });
 }
 
 void ContentEngine::postmain(std::function<void()> fn, bool now)
@@ -234,11 +248,8 @@ bool ContentEngine::websnew(const RunStart& start)
     // Only the user's own texts may hold working macros; page text never can.
     markusertexts(taken);
     auto snapshot = std::make_shared<const RunSnapshot>(std::move(taken));
-    const QString scripts = store_.text(keys::scripts_before);
-    if (!scripts.isEmpty()) doscripts(scripts, services_);
-    // libcurl's set-up happens here, in the main thread, not in the first request of a worker.
+    // libcurl's set-up happens here, in the main thread, not in a request of another thread.
     curlglobalinit();
-    services_.proxies->loadproxylist(store_.list(keys::proxy_list)->items());
 
     // The last run's workers have all ended; its object goes with the new one's start.
     run_ = std::make_shared<Run>(snapshot, links_, report_, host_, services_);
@@ -256,13 +267,23 @@ bool ContentEngine::websnew(const RunStart& start)
     // batches too), and queues itself once more, behind whatever the report's own queued
     // signals brought in meanwhile, so a run never ends before its report has every line.
     begindraining();
-    run->start(
-        start.preview ? 1 : threads,
-        [this](std::function<void()> fn, bool now) { postmain(std::move(fn), now); },
-        [this, run] {
-            QMetaObject::invokeMethod(
-                this, [this, run] { workersended(run); }, Qt::QueuedConnection);
-        });
+    const int workers = start.preview ? 1 : threads;
+    const auto startworkers = [this, run, workers] {
+        services_.proxies->loadproxylist(store_.list(keys::proxy_list)->items());
+        run->start(
+            workers, [this](std::function<void()> fn, bool now) { postmain(std::move(fn), now); },
+            [this, run] {
+                QMetaObject::invokeMethod(
+                    this, [this, run] { workersended(run); }, Qt::QueuedConnection);
+            });
+    };
+    // The workers start once the before-parsing scripts have been posted, away from the window;
+    // a stop meanwhile cuts the posts short, and the workers then end at once.
+    const QString scripts = store_.text(keys::scripts_before);
+    if (scripts.isEmpty())
+        startworkers();
+    else
+        postscripts(scripts, &run->context.run_stop_flag, startworkers);
     return true;
 }
 
@@ -273,28 +294,38 @@ void ContentEngine::workersended(Run* run)
     const std::shared_ptr<Run> keep = run_;
     keep->join();
     enddraining();
-    running_ = false;
     mirrorlinks();
     const RunSnapshot& o = keep->opt();
     const bool stopped = keep->context.run_stop_flag.load();
+    // The after-parsing scripts are posted away from the window, and what follows them waits for
+    // them; the run counts as going on until then. The program's close cuts them short.
     const QString scripts = store_.text(keys::scripts_after);
-    const auto afterscripts = [&] {
-        if (!scripts.isEmpty()) doscripts(scripts, services_, &closing_);
+    const bool posting = !scripts.isEmpty() && !closing_.load();
+    if (!posting) running_ = false;
+    const auto afterscripts = [&](std::function<void()> then) {
+        if (posting)
+            postscripts(scripts, &closing_, std::move(then));
+        else
+            then();
     };
     if (o.preview_flag) {
-        afterscripts();
-        host_.previewfinished(keep->preview_result_code.load(), keep->preview_result_file(),
-                              keep->preview_files(), stopped);
-        emit runended();
+        afterscripts([this, keep, stopped] {
+            running_ = false;
+            host_.previewfinished(keep->preview_result_code.load(), keep->preview_result_file(),
+                                  keep->preview_files(), stopped);
+            emit runended();
+        });
         return;
     }
     const bool banned = keep->ban_requeued.load();
     host_.runfinished(RunEnded{false, banned, stopped, links_.count()});
-    afterscripts();
-    const bool scheduler = host_.scheduleractive();
-    if (banned && !scheduler) host_.bannotice();
-    emit runended();
-    if (scheduler) host_.loadnextproject();
+    afterscripts([this, banned] {
+        running_ = false;
+        const bool scheduler = host_.scheduleractive();
+        if (banned && !scheduler) host_.bannotice();
+        emit runended();
+        if (scheduler) host_.loadnextproject();
+    });
 }
 
 } // namespace hv::engine

@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace hv::project {
@@ -98,6 +99,10 @@ private:
     void begindraining();
     void enddraining();
     void workersended(Run* run);
+    // Posts the before- or after-parsing scripts on a thread of their own; `then` follows in the
+    // main thread once they are done. `stop` cuts them short.
+    void postscripts(const QString& scripts, const std::atomic<bool>* stop,
+                     std::function<void()> then);
     void mirrorlinks();
     QStringList filterloadedlinks(const QStringList& items, const QString& path, bool& active);
     int threadcount();
@@ -114,6 +119,8 @@ private:
     bool running_ = false;
     // Set by close() until the next run starts.
     std::atomic<bool> closing_{false};
+    // The scripts being posted, if any; joined before the next ones and at the end.
+    std::thread scripts_;
     // The link list setting the queue was last mirrored into, and whether it has changed since
     // other than by the mirror (then it is set whole again).
     QPointer<project::SettingsList> mirrorlist_;

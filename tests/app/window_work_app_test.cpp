@@ -81,6 +81,45 @@ INSTANTIATE_TEST_SUITE_P(, ContentRunQuit, ::testing::ValuesIn(contentcases), qu
 
 namespace {
 
+class RunScriptsQuit : public ::testing::TestWithParam<QuitCase> {};
+
+// The run's scripts are posted away from the window: a quit while the server holds one reaches
+// the program at once. `answered` 0: the before-parsing script is held; 2: it and the page are
+// answered and the after-parsing script is held.
+const QuitCase scriptcases[] = {
+    {"BeforeParsingOnSigterm", "content-run-scripts", Way::signal, 0},
+    {"BeforeParsingByTheMenu", "content-run-scripts", Way::menu, 0},
+    {"AfterParsingOnSigterm", "content-run-scripts", Way::signal, 2},
+    {"AfterParsingByTheCloseButton", "content-run-scripts", Way::close, 2},
+};
+
+} // namespace
+
+TEST_P(RunScriptsQuit, TheScriptsEndWithTheProgram)
+{
+    const QuitCase& c = GetParam();
+    test::TempDir home;
+    LoopbackServer server;
+    AnswerGate gate(c.answered);
+    const QByteArray page = "<html><body><p>" + pagemark(1) + "</p></body></html>";
+    for (const QByteArray path : {"/before", "/p1", "/after"}) {
+        Route route = Route::text(path == "/p1" ? page : QByteArray("ok"));
+        route.before = gate.hook();
+        server.route(path, route);
+    }
+    const QuitOutcome o =
+        quitduring(c.operation, c.way, home, server, gate, [&] { return gate.held() == 1; });
+    expectquitclean(o);
+    // Held at the before-parsing script, the run asked for no page; held at the after-parsing
+    // one, it had saved its page.
+    EXPECT_EQ(documents(home).size(), c.answered == 0 ? 0 : 1) << o.told;
+    EXPECT_EQ(o.atquit, c.answered + 1) << o.told;
+}
+
+INSTANTIATE_TEST_SUITE_P(, RunScriptsQuit, ::testing::ValuesIn(scriptcases), quitcasename);
+
+namespace {
+
 class SchedulerQuit : public ::testing::TestWithParam<QuitCase> {};
 
 // The scheduler is no modal window: the main window's menu and close button stay in reach.

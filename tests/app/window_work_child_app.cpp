@@ -59,6 +59,17 @@ bool startcontentrun(Context& c)
     return c.session.engine().running() || fail("the content run did not start");
 }
 
+// F5 on the content tab over /p1 with a before-parsing script /before, which the run posts
+// before its first page.
+bool startrunwithscripts(Context& c)
+{
+    setcontent(c, c.session.store(), {"/p1"});
+    c.session.store().settext(keys::scripts_before, c.server + QStringLiteral("/before"));
+    c.form.ui->PageControl1->setCurrentIndex(0);
+    QTest::keyClick(&c.form, Qt::Key_F5);
+    return c.session.engine().running() || fail("the content run did not start");
+}
+
 // The preview button on the selected entry /p1.
 bool startpreview(Context& c)
 {
@@ -154,6 +165,7 @@ bool startlogin(Context& c)
 
 [[maybe_unused]] const int appoperations = registeroperations({
     {"content-run", startcontentrun},
+    {"content-run-scripts", startrunwithscripts},
     {"preview", startpreview},
     {"scheduler-pass", startschedulerpass},
     {"proxy-check", startproxycheck},

@@ -73,10 +73,11 @@ protected:
     {
         return hv::test::waituntil(condition, ms);
     }
-    // Waits in the event loop until the engine has ended a run more than `before` times.
+    // Waits in the event loop until the engine has ended a run more than `before` times and
+    // posted its after-parsing scripts.
     bool waitforend(int before, int ms = hv::test::kExpectMs)
     {
-        return waituntil([&] { return host.ends() > before; }, ms);
+        return waituntil([&] { return host.ends() > before && !engine->running(); }, ms);
     }
     // Starts a run and waits for its end; false when it did not start or end.
     bool runtoend(const engine::RunStart& start = engine::RunStart(), int ms = hv::test::kExpectMs)

@@ -2,6 +2,7 @@
 
 #include "engine/parsing_scripts.h"
 #include "engine_fixture.h"
+#include "support/answer_gate.h"
 #include "support/loopback_server.h"
 
 namespace hv::test {
@@ -58,6 +59,48 @@ TEST_F(EngineTest, AfterParsingScriptsArePostedOnceWhenTheLastWorkerEnds)
     EXPECT_EQ(host.finished.size(), 1u);
     EXPECT_EQ(engine->report().lines().size(), 6);
     EXPECT_EQ(requeststo(server, "/after").size(), 1);
+}
+
+// The scripts are posted away from the main thread: while the server holds the before-parsing
+// script, the start has returned and the run counts as going on; the pause button then cuts the
+// post short, and the run ends stopped without asking for a page. Held at the after-parsing
+// script, the run's end has been told and the run still counts as going on until the post is
+// done; the program's close cuts it short.
+TEST_F(EngineTest, ScriptsArePostedAwayFromTheMainThreadAndCutShortByAStop)
+{
+    for (const bool before : {true, false}) {
+        SCOPED_TRACE(before ? "before parsing" : "after parsing");
+        LoopbackServer server;
+        AnswerGate gate;
+        Route script = Route::text("ok");
+        script.before = gate.hook();
+        server.route("/script", script);
+        const QStringList list = servepages(server, 2);
+        setlinks(list);
+        store.settext(QStringLiteral("TForm40.Memo3"),
+                      before ? server.url(QStringLiteral("/script")) : QString());
+        store.settext(QStringLiteral("TForm40.Memo4"),
+                      before ? QString() : server.url(QStringLiteral("/script")));
+        const int ends = host.ends();
+        ASSERT_TRUE(engine->websnew());
+        ASSERT_TRUE(waituntil([&] { return gate.held() == 1; }));
+        EXPECT_TRUE(engine->running());
+        EXPECT_EQ(host.ends() - ends, before ? 0 : 1);
+        if (before)
+            engine->stop();
+        else
+            engine->close();
+        ASSERT_TRUE(waitforend(ends));
+        EXPECT_EQ(gate.letgo(), 0) << "the run waited for the script's answer";
+        gate.open();
+        ASSERT_TRUE(server.waitidle());
+        EXPECT_EQ(requeststo(server, "/script").size(), 1);
+        EXPECT_EQ(requeststo(server, "/p1").size(), before ? 0 : 1);
+        if (before) {
+            EXPECT_TRUE(host.finished.back().stopped);
+            EXPECT_EQ(links(), list);
+        }
+    }
 }
 
 // A ban run puts the link back and raises the notice, unless the scheduler moves on instead.
