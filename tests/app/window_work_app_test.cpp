@@ -8,10 +8,8 @@
 #include "support/test_support.h"
 
 using namespace hv;
+using namespace hv::test;
 using namespace hv::test::windowwork;
-using hv::test::AnswerGate;
-using hv::test::LoopbackServer;
-using hv::test::Route;
 
 namespace {
 

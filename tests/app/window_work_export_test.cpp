@@ -8,10 +8,8 @@
 #include <QDir>
 
 using namespace hv;
+using namespace hv::test;
 using namespace hv::test::windowwork;
-using hv::test::AnswerGate;
-using hv::test::LoopbackServer;
-using hv::test::Route;
 
 namespace {
 

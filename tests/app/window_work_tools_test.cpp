@@ -11,10 +11,8 @@
 #include <QStringList>
 
 using namespace hv;
+using namespace hv::test;
 using namespace hv::test::windowwork;
-using hv::test::AnswerGate;
-using hv::test::LoopbackServer;
-using hv::test::Route;
 
 namespace {
 

@@ -21,10 +21,8 @@
 #include <thread>
 
 using namespace hv;
+using namespace hv::test;
 using namespace hv::test::windowwork;
-using hv::test::ChildProgram;
-using hv::test::PipeHold;
-using hv::test::TempDir;
 
 namespace {
 
