@@ -320,9 +320,8 @@ void CsvWebRun::nextpicturerow()
     }
     if (row_ > last_) return end();
     offthread([key = table_.cell(row_, o.keycolumn), o, services = services_, folder = end_.folder,
-               counter = counter_, stop = stop_] {
-                  return picturerow(key, o, services, folder, counter, *stop);
-              },
+               counter = counter_,
+               stop = stop_] { return picturerow(key, o, services, folder, counter, *stop); },
               [this](PictureRow row) {
                   end_.folder = row.folder;
                   counter_ = row.counter;

@@ -38,9 +38,9 @@ TEST_P(CsvEditorQuit, TheRunEndsWithTheProgram)
     const bool pictures = QByteArray(c.operation) == "csv-pictures";
     if (pictures) {
         qputenv("HARVELLA_IMAGE_SEARCH_URL", server.url("/search").toUtf8());
-        Route search = Route::text("<a href=\"/imgres?imgurl=" + server.url("/a.jpg").toUtf8() +
-                                   "&amp;x\"><a href=\"/imgres?imgurl=" +
-                                   server.url("/b.jpg").toUtf8() + "&amp;x\">");
+        Route search = Route::text(
+            "<a href=\"/imgres?imgurl=" + server.url("/a.jpg").toUtf8() +
+            "&amp;x\"><a href=\"/imgres?imgurl=" + server.url("/b.jpg").toUtf8() + "&amp;x\">");
         search.before = gate.hook();
         server.route("/search", search);
         server.route("/a.jpg", Route::text("picture", "image/jpeg"));

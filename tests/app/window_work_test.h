@@ -34,11 +34,11 @@ inline const char* wayname(Way way)
 }
 
 struct QuitOutcome {
-    bool clean = false;        // the program ended by itself with exit code 0
-    qsizetype atquit = 0;      // requests the server had when the program was told to quit
-    qsizetype after = 0;       // requests the server had once the program had ended
-    bool answerwent = false;   // a held answer went out before the program ended
-    std::string told;          // what the program said, for failure messages
+    bool clean = false;      // the program ended by itself with exit code 0
+    qsizetype atquit = 0;    // requests the server had when the program was told to quit
+    qsizetype after = 0;     // requests the server had once the program had ended
+    bool answerwent = false; // a held answer went out before the program ended
+    std::string told;        // what the program said, for failure messages
 };
 
 // Starts `operation` in the helper program over `home`; once `held` holds (the server's gate
@@ -49,9 +49,9 @@ inline QuitOutcome quitduring(const char* operation, Way way, const TempDir& hom
                               const std::function<bool()>& held)
 {
     QuitOutcome outcome;
-    ChildProgram child(QStringLiteral(HV_WINDOW_WORK_CHILD), home.path(),
-                       {QString::fromLatin1(operation), QString::fromLatin1(wayname(way)),
-                        server.url()});
+    ChildProgram child(
+        QStringLiteral(HV_WINDOW_WORK_CHILD), home.path(),
+        {QString::fromLatin1(operation), QString::fromLatin1(wayname(way)), server.url()});
     if (!child.waitline("started") || !child.waitfor(held)) {
         outcome.told = child.told();
         return outcome;

@@ -605,7 +605,8 @@ TEST_F(CsvEditorWindow, ClosingTheWindowEndsWhatItRuns)
         EXPECT_FALSE(window->running());
         EXPECT_FALSE(ui().Button7->isVisible());
         EXPECT_FALSE(ui().Button13->isVisible());
-        EXPECT_TRUE(messages.texts("message").isEmpty()) << messages.texts("message").join(' ').toStdString();
+        EXPECT_TRUE(messages.texts("message").isEmpty())
+            << messages.texts("message").join(' ').toStdString();
         if (c.work == Work::duplicates) {
             EXPECT_EQ(slices, 1) << "the pass went on after the close";
             EXPECT_GT(window->grid().table().getlastrow(), 5000);

@@ -61,7 +61,11 @@ WebRunEnd postcolumn(CsvTable& table, const QString& address,
                      const std::function<void(CsvWebRun&)>& watch = {})
 {
     return runtoend(
-        table, [&](CsvWebRun& run) { run.startscript({address, " da=ta ", 1, 1}); }, watch);
+        table,
+        [&](CsvWebRun& run) {
+            run.startscript({address, " da=ta ", 1, 1});
+        },
+        watch);
 }
 
 } // namespace

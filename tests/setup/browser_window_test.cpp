@@ -455,7 +455,8 @@ TEST_F(BrowserTest, ClosingStopsThePageAndTheSave)
         const QRegularExpression picture(QStringLiteral("src=\"images/(\\d+\\.png)\""));
         const QRegularExpressionMatch a = picture.match(text);
         ASSERT_TRUE(a.hasMatch()) << text.toStdString();
-        EXPECT_TRUE(QFileInfo::exists(dir.path() + QStringLiteral("saved/images/") + a.captured(1)));
+        EXPECT_TRUE(
+            QFileInfo::exists(dir.path() + QStringLiteral("saved/images/") + a.captured(1)));
         EXPECT_TRUE(text.contains(QStringLiteral("src=\"") + b + u'"')) << text.toStdString();
 
         gate.allow(2);
