@@ -76,11 +76,7 @@ TForm34::TForm34(Session& session, MainThreadDownloads& downloads, QWidget* pare
     widgets::stopwhenclosed(*this, [this] { stopwork(); });
 }
 
-TForm34::~TForm34()
-{
-    // Closed first when it goes while shown: its close stops its work while all it uses is here.
-    hide();
-}
+TForm34::~TForm34() = default;
 
 widgets::PageView* TForm34::browser() const
 {

@@ -30,11 +30,7 @@ TForm65::TForm65(std::atomic_bool& progress_stop_flag, QWidget* parent)
     adjustSize();
 }
 
-TForm65::~TForm65()
-{
-    // Closed first when it goes while shown: its close stops its work while all it uses is here.
-    hide();
-}
+TForm65::~TForm65() = default;
 
 void TForm65::setpercent(int percent)
 {
@@ -55,11 +51,7 @@ TForm72::TForm72(Session& session, QWidget* parent)
     adjustSize();
 }
 
-TForm72::~TForm72()
-{
-    // Closed first when it goes while shown: its close stops the count while all it uses is here.
-    hide();
-}
+TForm72::~TForm72() = default;
 
 void TForm72::showEvent(QShowEvent* event)
 {

@@ -66,11 +66,7 @@ TForm43::TForm43(MainThreadDownloads& downloads, platform::Messages& messages,
     widgets::stopwhenclosed(*this, [this] { stopdownloads(); });
 }
 
-TForm43::~TForm43()
-{
-    // Closed first when it goes while shown: its close stops its work while all it uses is here.
-    hide();
-}
+TForm43::~TForm43() = default;
 
 QString TForm43::harvellafolder() const
 {

@@ -130,9 +130,6 @@ TForm31::TForm31(const documents::DocumentSource& project, platform::Messages& m
 
 TForm31::~TForm31()
 {
-    // Hidden while its parts still stand: the dialog's own end would hide it later, and the close
-    // hook would then reach parts already gone.
-    hide();
     site_stop_flag = true;
     if (worker_) worker_->wait();
 }

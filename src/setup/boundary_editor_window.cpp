@@ -133,12 +133,7 @@ TForm5::TForm5(const SetupContext& context, QWidget* parent)
     widgets::stopwhenclosed(*this, [this] { stopwork(); });
 }
 
-TForm5::~TForm5()
-{
-    // Hidden while still whole: the close hook then runs on the complete window, never on
-    // what the base class's destructor, hiding it too, would leave of it.
-    hide();
-}
+TForm5::~TForm5() = default;
 
 void TForm5::openeditor()
 {

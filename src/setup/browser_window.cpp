@@ -185,9 +185,6 @@ TForm4::TForm4(project::SettingsStore& store, platform::Messages& messages, Brow
 
 TForm4::~TForm4()
 {
-    // Hidden while still whole: the close hook then runs on the complete window, never on
-    // what the base class's destructor, hiding it too, would leave of it.
-    hide();
     stopwork();
     QDeadlineTimer deadline(kSaveEndMs);
     for (const QPointer<loadx>& save : saves_)

@@ -275,12 +275,7 @@ TForm42::TForm42(project::SettingsStore& store, platform::Messages& messages, Pr
     widgets::stopwhenclosed(*this, [this] { stopwork(); });
 }
 
-TForm42::~TForm42()
-{
-    // Hidden while still whole: the close hook then runs on the complete window, never on
-    // what the base class's destructor, hiding it too, would leave of it.
-    hide();
-}
+TForm42::~TForm42() = default;
 
 widgets::PageView* TForm42::preview_web_view() const
 {

@@ -184,12 +184,7 @@ TForm46::TForm46(project::SettingsStore& store, platform::Messages& messages,
     openedcycle_ = 1;
 }
 
-TForm46::~TForm46()
-{
-    // Hidden while still whole: the close hook then runs on the complete window, never on
-    // what the base class's destructor, hiding it too, would leave of it.
-    hide();
-}
+TForm46::~TForm46() = default;
 
 void TForm46::buildtree()
 {

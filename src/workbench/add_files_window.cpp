@@ -175,9 +175,6 @@ void TForm18::maketree()
 
 TForm18::~TForm18()
 {
-    // Hidden while its parts still stand: the dialog's own end would hide it later, and the close
-    // hook would then reach parts already gone.
-    hide();
     if (liststop_) *liststop_ = true;
     if (lister_) lister_->wait();
 }

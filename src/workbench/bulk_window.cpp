@@ -194,12 +194,7 @@ TForm17::TForm17(project::SettingsStore& store, WorkbenchProject& project,
     for (QWidget* w : all) w->installEventFilter(this);
 }
 
-TForm17::~TForm17()
-{
-    // Hidden while its parts still stand: the dialog's own end would hide it later, and the close
-    // hook would then reach parts already gone.
-    hide();
-}
+TForm17::~TForm17() = default;
 
 void TForm17::connectoperations()
 {

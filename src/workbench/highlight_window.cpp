@@ -17,12 +17,7 @@ TForm38::TForm38(documents::WorkbenchProject& project, QWidget* parent)
     widgets::stopwhenclosed(*this, [this] { Button2Click(); });
 }
 
-TForm38::~TForm38()
-{
-    // Hidden while its parts still stand: the dialog's own end would hide it later, and the close
-    // hook would then reach parts already gone.
-    hide();
-}
+TForm38::~TForm38() = default;
 
 void TForm38::openwindow()
 {

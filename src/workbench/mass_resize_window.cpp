@@ -74,9 +74,6 @@ TForm25::TForm25(platform::Messages& messages, QWidget* parent)
 
 TForm25::~TForm25()
 {
-    // Hidden while its parts still stand: the dialog's own end would hide it later, and the close
-    // hook would then reach parts already gone.
-    hide();
     quit_ = true;
     massresize_stop_flag = true;
     if (worker_.joinable()) worker_.join();

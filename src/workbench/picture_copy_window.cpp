@@ -54,9 +54,6 @@ TForm30::TForm30(platform::Messages& messages, const QString& programfolder,
 
 TForm30::~TForm30()
 {
-    // Hidden while its parts still stand: the dialog's own end would hide it later, and the close
-    // hook would then reach parts already gone.
-    hide();
     quit_ = true;
     if (copier_.joinable()) copier_.join();
 }

@@ -155,12 +155,7 @@ TForm28::TForm28(platform::Messages& messages, const QString& programfolder, QWi
     widgets::stopwhenclosed(*this, [this] { list().store().cancelpending(); });
 }
 
-TForm28::~TForm28()
-{
-    // Hidden while its parts still stand: the dialog's own end would hide it later, and the close
-    // hook would then reach parts already gone.
-    hide();
-}
+TForm28::~TForm28() = default;
 
 widgets::ThumbnailList& TForm28::list()
 {

@@ -102,9 +102,6 @@ TForm22::TForm22(platform::Messages& messages, const QString& programfolder,
 
 TForm22::~TForm22()
 {
-    // Hidden while its parts still stand: the dialog's own end would hide it later, and the close
-    // hook would then reach parts already gone.
-    hide();
     stopsearch();
 }
 

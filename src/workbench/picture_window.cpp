@@ -104,9 +104,6 @@ TForm26::TForm26(project::SettingsStore& store, documents::WorkbenchProject& pro
 
 TForm26::~TForm26()
 {
-    // Hidden while its parts still stand: the dialog's own end would hide it later, and the close
-    // hook would then reach parts already gone.
-    hide();
     project_.removelistener(this);
 }
 

@@ -48,9 +48,6 @@ TForm53::TForm53(WorkbenchProject& project, platform::Messages& messages,
 
 TForm53::~TForm53()
 {
-    // Hidden while its parts still stand: the dialog's own end would hide it later, and the close
-    // hook would then reach parts already gone.
-    hide();
     if (worker_) worker_->wait();
 }
 
