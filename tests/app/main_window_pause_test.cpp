@@ -6,6 +6,7 @@
 #include "engine/result_codes.h"
 #include "engine/run_report.h"
 #include "main_window_fixture.h"
+#include "support/answer_gate.h"
 #include "support/loopback_server.h"
 #include "support/test_support.h"
 #include "support/wait_until.h"
@@ -90,6 +91,34 @@ TEST_F(MainWindowPauseTest, PausedPagesComeBackAtTheTopAndTheNextStartFetchesThe
     EXPECT_EQ(saved, (QSet<QByteArray>{page(1) + "\r\n", page(2) + "\r\n", page(3) + "\r\n"}));
     EXPECT_EQ(form->findChild<QLabel*>(QStringLiteral("Label6"))->text(),
               u(u"загружено элементов: 3 из 3"));
+}
+
+// The before-parsing script is posted while the window goes on: with the script's answer held,
+// the pause button is there to press, and it ends the run at once, before any page is asked for;
+// the list stays as it was.
+TEST_F(MainWindowPauseTest, ThePauseCutsTheBeforeParsingScriptShort)
+{
+    LoopbackServer server;
+    AnswerGate gate;
+    Route script = Route::text("ok");
+    script.before = gate.hook();
+    server.route("/before", script);
+    server.route("/p1", Route::text(page(1)));
+    const QStringList list{server.url(QStringLiteral("/p1"))};
+    store().settext(u"TForm1.Edit7", home.path() + QStringLiteral("out"));
+    store().settext(u"TForm40.Memo3", server.url(QStringLiteral("/before")));
+    links().setitems(list);
+
+    f5();
+    ASSERT_TRUE(waituntil([&] { return gate.held() == 1; }));
+    ASSERT_TRUE(action("ToolButton5")->isEnabled());
+    action("ToolButton5")->trigger();
+    ASSERT_TRUE(waitidle());
+    EXPECT_EQ(gate.letgo(), 0) << "the run waited for the script's answer";
+    gate.open();
+    ASSERT_TRUE(server.waitidle());
+    EXPECT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(links().items(), list);
 }
 
 } // namespace hv::test
