@@ -65,8 +65,8 @@ public:
     QString getsavefilename(const QString&, const QString&, const QString&) override { return {}; }
     QString getexistingfolder(const QString&, const QString&) override { return {}; }
     void beep() override {}
-    bool shellopen(const QString&) override { return true; }
-    bool showinfolder(const QString&) override { return true; }
+    bool shellopen(const QString&, platform::OpenPurpose) override { return true; }
+    bool showinfolder(const QString&, platform::OpenPurpose) override { return true; }
 };
 
 class QuietView : public BulkView {
