@@ -16,6 +16,7 @@
 #include "setup/address_rules_windows.h"
 #include "setup/boundary_editor_window.h"
 #include "setup/boundary_options_window.h"
+#include "support/wait_until.h"
 #include "widgets/code_edit.h"
 #include "widgets/page_view.h"
 #include "widgets/toolbar_keys.h"
