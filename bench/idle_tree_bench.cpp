@@ -47,7 +47,7 @@ const TreeWindow treewindows[] = {
     {"TForm17", "stwx"},           // "Массовая обработка файлов"
     {"TForm22", "ShellTreeView1"}, // "Добавление изображений в проект"
     {"TForm30", "ShellTreeView1"}, // "Копирование изображений проекта в новую папку"
-    {"TForm31", "STW1"},           // "Генерация html сайта"
+    {"TForm31", "STW1"},                      // "Генерация html сайта"
     {"TForm47", "ShellTreeView1", "Button2"}, // "Массовая загрузка файлов"
 };
 

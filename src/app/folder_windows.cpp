@@ -4,11 +4,11 @@
 #include "project/settings_store.h"
 #include "ui_folder_choice_window.h"
 #include "ui_folder_name_prompt.h"
+#include "widgets/folder_model.h"
 #include "widgets/modal_windows.h"
 
 #include <QAction>
 #include <QDir>
-#include <QFileSystemModel>
 
 #include <utility>
 
@@ -134,12 +134,12 @@ void TForm10::promptclosed()
     const QString name = prompt_->foldername();
     QModelIndex created;
     if (!parent.isEmpty() && widgets::isplainfoldername(name))
-        created = tree.filesystem()->mkdir(tree.filesystem()->index(parent), name);
+        created = tree.filesystem()->makefolder(tree.filesystem()->index(parent), name);
     if (!created.isValid()) {
         messages_.showmessage(QStringLiteral("Не удалось создать директорию!"));
         return;
     }
-    tree.selectfolder(tree.filesystem()->filePath(created));
+    tree.selectfolder(tree.filesystem()->path(created));
 }
 
 } // namespace hv::app

@@ -1,20 +1,20 @@
 #include "widgets/folder_tree.h"
 
+#include "platform/folder_watch.h"
 #include "platform/messages.h"
+#include "widgets/folder_model.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDir>
-#include <QFileSystemModel>
-#include <QFileSystemWatcher>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QShowEvent>
-#include <QSortFilterProxyModel>
 #include <QTimer>
 
 #include <algorithm>
@@ -44,14 +44,13 @@ const QString keyhint =
 
 } // namespace
 
-FolderScroller::FolderScroller(QTreeView* view, QFileSystemModel* model)
-    : QObject(model), view_(view)
+FolderScroller::FolderScroller(QTreeView* view, FolderModel* model) : QObject(model), view_(view)
 {
     const auto later = [this] { scrolllater(); };
     view->installEventFilter(this);
     connect(model, &QAbstractItemModel::rowsInserted, this, later);
-    connect(model, &QAbstractItemModel::layoutChanged, this, later);
-    connect(model, &QFileSystemModel::directoryLoaded, this, later);
+    connect(model, &FolderModel::updated, this, later);
+    connect(model, &FolderModel::folderlisted, this, later);
     connect(view, &QAbstractItemView::pressed, this, &FolderScroller::stop);
     connect(view->verticalScrollBar(), &QAbstractSlider::actionTriggered, this,
             &FolderScroller::stop);
@@ -87,64 +86,30 @@ void FolderScroller::scroll()
         view_->scrollTo(view_->currentIndex(), QAbstractItemView::PositionAtCenter);
 }
 
-// The file system model's first column alone. Hidden columns would still reach a screen reader,
-// with the size, type and date texts of the system's locale.
-class FolderTree::FolderColumn : public QSortFilterProxyModel {
-public:
-    using QSortFilterProxyModel::QSortFilterProxyModel;
-
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
-    {
-        if (orientation == Qt::Horizontal && section == 0 && role == Qt::DisplayRole)
-            return QStringLiteral("Папка");
-        return QSortFilterProxyModel::headerData(section, orientation, role);
-    }
-
-    // The folder's whole path, and the keys of the places and hidden folders.
-    QVariant data(const QModelIndex& index, int role) const override
-    {
-        if (role == Qt::ToolTipRole && index.isValid()) {
-            const auto* files = static_cast<QFileSystemModel*>(sourceModel());
-            return QString(files->filePath(mapToSource(index)) + u'\n' + keyhint);
-        }
-        return QSortFilterProxyModel::data(index, role);
-    }
-
-protected:
-    bool filterAcceptsColumn(int column, const QModelIndex&) const override { return column == 0; }
-};
-
 FolderTree::FolderTree(QWidget* parent) : FolderTree(QString(), parent) {}
 
 FolderTree::FolderTree(const QString& root, QWidget* parent) : QTreeView(parent)
 {
-    model_ = new QFileSystemModel(this);
-    model_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
-    names_ = new FolderColumn(this);
-    names_->setSourceModel(model_);
-    setModel(names_);
-    if (root.isEmpty())
-        model_->setRootPath(QDir::rootPath());
-    else
-        setRootIndex(names_->mapFromSource(model_->setRootPath(QDir::cleanPath(root))));
+    model_ = new FolderModel(root, this);
+    // The folder's whole path, and the keys of the places and hidden folders.
+    model_->settipnote(keyhint);
+    setModel(model_);
+    if (!root.isEmpty()) setRootIndex(model_->index(QDir::cleanPath(root)));
     scroller_ = new FolderScroller(this, model_);
     connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this, &FolderTree::releaserow);
     setHeaderHidden(true);
     // Screen readers and other assistive tools take a tree's rows from the view's own list of
-    // rows, which the view lays out again only when it next paints. A tree on a page never shown
-    // would keep there the rows of the proxy's old mapping, freed when the model sorts what it
-    // read, and the first read of a row would read freed memory: the list is laid out again as
-    // soon as the rows change (after the view's own handlers, which ask for that layout).
-    // Then the row the user is clicking goes back under the pointer.
-    const auto layoutnow = [this] {
+    // rows, which a shown view lays out again when it next paints, and a hidden one never: a
+    // tree on a page never shown would offer the rows it had before. Once the disk's changes
+    // have come in (together), the rows are laid out again, and the row the user is clicking
+    // goes back under the pointer.
+    connect(model_, &FolderModel::updated, this, [this] {
         executeDelayedItemsLayout();
         keeprow();
-    };
-    connect(names_, &QAbstractItemModel::rowsInserted, this, layoutnow);
-    connect(names_, &QAbstractItemModel::rowsRemoved, this, layoutnow);
-    connect(names_, &QAbstractItemModel::rowsMoved, this, layoutnow);
-    connect(names_, &QAbstractItemModel::layoutChanged, this, layoutnow);
-    connect(names_, &QAbstractItemModel::modelReset, this, layoutnow);
+    });
+    connect(model_, &QAbstractItemModel::rowsInserted, this, &FolderTree::layoutunseen);
+    connect(model_, &QAbstractItemModel::rowsRemoved, this, &FolderTree::layoutunseen);
+    layoutunseen();
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) {
                 // A row the model takes away and reads again moves the current row by itself:
@@ -164,8 +129,7 @@ FolderTree::FolderTree(const QString& root, QWidget* parent) : QTreeView(parent)
         setchosen(folderpath(index));
         announce(chosen_);
     });
-    connect(names_, &QAbstractItemModel::rowsInserted, this, &FolderTree::restorecurrent);
-    connect(names_, &QAbstractItemModel::layoutChanged, this, &FolderTree::restorecurrent);
+    connect(model_, &QAbstractItemModel::rowsInserted, this, &FolderTree::restorecurrent);
 
     // The places and the switch of hidden folders: in the menu, and on their keys anywhere in
     // the tree's window while the tree is shown and takes input. A window opens with the focus
@@ -206,17 +170,14 @@ void FolderTree::setprogramfolder(const QString& path)
 void FolderTree::setshowhidden(bool on)
 {
     if (on == showshidden()) return;
-    model_->setFilter(on ? model_->filter() | QDir::Hidden : model_->filter() & ~QDir::Hidden);
-    // The model shows the new filter's folders at its next sort, which it leaves for later:
-    // sorted now, a hidden folder selected next has its row.
-    model_->sort(0);
+    model_->setshowhidden(on);
     const QSignalBlocker quiet(hidden_);
     hidden_->setChecked(on);
 }
 
 bool FolderTree::showshidden() const
 {
-    return model_->filter().testFlag(QDir::Hidden);
+    return model_->showshidden();
 }
 
 bool FolderTree::choosefolder(const QString& path)
@@ -248,6 +209,13 @@ bool FolderTree::openat(const QString& path)
 
 void FolderTree::showEvent(QShowEvent* event)
 {
+    // What changed on the disk while the tree was hidden comes in at once, before the tree
+    // opens anywhere.
+    model_->setwatching(true);
+    if (gonewatch_) {
+        watchchosen();
+        chosengone(QString(), {});
+    }
     QTreeView::showEvent(event);
     // Nothing chosen yet: the tree opens at the home folder (the user's first move or Enter
     // chooses).
@@ -257,6 +225,9 @@ void FolderTree::showEvent(QShowEvent* event)
 void FolderTree::hideEvent(QHideEvent* event)
 {
     releaserow();
+    // A tree nobody sees watches nothing.
+    model_->setwatching(false);
+    if (gonewatch_) gonewatch_->clear();
     QTreeView::hideEvent(event);
 }
 
@@ -272,6 +243,21 @@ void FolderTree::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int 
         }
     }
     QTreeView::rowsAboutToBeRemoved(parent, start, end);
+}
+
+void FolderTree::layoutunseen()
+{
+    // Not during the model's own calls: the view may be laying its rows out right then, and
+    // reads folders as it opens them.
+    if (isVisible() || layoutposted_) return;
+    layoutposted_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            layoutposted_ = false;
+            if (!isVisible()) doItemsLayout();
+        },
+        Qt::QueuedConnection);
 }
 
 void FolderTree::announce(const QString& path)
@@ -290,21 +276,26 @@ void FolderTree::setchosen(const QString& path)
 void FolderTree::watchchosen()
 {
     if (!gonewatch_) return;
-    const QStringList old = gonewatch_->directories();
-    if (!old.isEmpty()) gonewatch_->removePaths(old);
-    QStringList folders;
+    gonewatch_->clear();
+    if (!isVisible()) return;
+    // The folders above it, where its name or one above it would go.
     for (QString f = chosen_; !f.isEmpty() && QFileInfo(f).isDir();) {
-        folders << f;
         const QString parent = QFileInfo(f).path();
         if (parent == f) break;
+        gonewatch_->watch(parent);
         f = parent;
     }
-    if (!folders.isEmpty()) gonewatch_->addPaths(folders);
 }
 
-void FolderTree::chosengone()
+void FolderTree::chosengone(const QString& folder, const QStringList& names)
 {
-    if (chosen_.isEmpty() || QFileInfo(chosen_).isDir()) return;
+    if (chosen_.isEmpty()) return;
+    // Only a change of a name on the way to the chosen folder can take it away.
+    if (!folder.isEmpty() && !names.isEmpty()) {
+        const QString below = chosen_.mid(folder.size() + (folder.endsWith(u'/') ? 0 : 1));
+        if (!names.contains(below.section(u'/', 0, 0))) return;
+    }
+    if (QFileInfo(chosen_).isDir()) return;
     // Its row, or the row of the folder above it that went, leaves the tree (and the highlight
     // with it); the folder stays the one kept, should it come back.
     if (currentIndex().isValid() && folderpath(currentIndex()) == chosen_) refreshfolder(chosen_);
@@ -389,12 +380,12 @@ bool FolderTree::belowroot(const QModelIndex& index) const
 
 QString FolderTree::folderpath(const QModelIndex& index) const
 {
-    return index.isValid() ? model_->filePath(names_->mapToSource(index)) : QString();
+    return model_->path(index);
 }
 
 QModelIndex FolderTree::folderindex(const QString& path) const
 {
-    return names_->mapFromSource(model_->index(path));
+    return model_->index(path);
 }
 
 namespace {
@@ -515,33 +506,18 @@ void FolderTree::focusInEvent(QFocusEvent* event)
 
 void FolderTree::refreshfolder(const QString& path)
 {
-    if (path.isEmpty()) return;
-    QString folder = QDir::cleanPath(path);
-    // A folder gone from the disk is dropped by reading its parent.
-    while (!QFileInfo(folder).isDir()) {
-        const QString parent = QFileInfo(folder).path();
-        if (parent == folder) return;
-        folder = parent;
-    }
-    // The model reads each folder once; the folder that stops being its root path is marked to
-    // be read again, and fetchMore then reads it. Moving the root path through the folder and
-    // back marks both, so the root folder is read again too (one folder, as cheap).
-    const QString root = model_->rootPath();
-    model_->setRootPath(folder);
-    model_->setRootPath(QString());
-    model_->setRootPath(root);
-    if (folder != root) model_->fetchMore(model_->index(folder));
+    model_->refresh(path);
 }
 
 void FolderTree::setautorefresh(bool on)
 {
-    model_->setOption(QFileSystemModel::DontWatchForChanges, !on);
+    model_->setfollowdisk(on);
     if (on) {
         delete gonewatch_;
         gonewatch_ = nullptr;
     } else if (!gonewatch_) {
-        gonewatch_ = new QFileSystemWatcher(this);
-        connect(gonewatch_, &QFileSystemWatcher::directoryChanged, this, &FolderTree::chosengone);
+        gonewatch_ = new platform::FolderWatch(this);
+        connect(gonewatch_, &platform::FolderWatch::changed, this, &FolderTree::chosengone);
         watchchosen();
     }
 }

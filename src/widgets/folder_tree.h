@@ -1,6 +1,6 @@
 #pragma once
 // Folder trees of the file system: folders only, from a root folder, the current folder kept
-// in view while the model reads the folders above it, a right click choosing, and a menu with
+// in view while folders come above it, a right click choosing, and a menu with
 // the home folder, the program folder, the switch of hidden folders and, where a window asks
 // for them, "обновить папку" / "открыть проводник".
 
@@ -10,13 +10,12 @@
 #include <functional>
 
 class QAction;
-class QFileSystemModel;
-class QFileSystemWatcher;
 class QMenu;
 
 namespace hv::platform {
+class FolderWatch;
 class Messages;
-}
+} // namespace hv::platform
 
 namespace hv::widgets {
 
@@ -24,13 +23,15 @@ namespace hv::widgets {
 // "\", not "." or "..".
 bool isplainfoldername(const QString& name);
 
-// Keeps the current folder of a folder tree in view: the model reads the folders above it in
-// the background, so the rows that push it down come after it was selected. Following ends at
-// the user's first click or scroll. Showing or resizing the view scrolls again while following.
+class FolderModel;
+
+// Keeps the current folder of a folder tree in view: folders that come above it on the disk
+// push it down after it was selected. Following ends at the user's first click or scroll.
+// Showing or resizing the view scrolls again while following.
 class FolderScroller : public QObject {
     Q_OBJECT
 public:
-    FolderScroller(QTreeView* view, QFileSystemModel* model);
+    FolderScroller(QTreeView* view, FolderModel* model);
     // Scrolls to the current folder now and as rows come in.
     void follow();
     // The user took over (a press, a scroll): the rows stay where they are.
@@ -76,14 +77,16 @@ public:
     // current already, chosen by the user or clicked last, stays where it is: the rows do not
     // move under the user's pointer.
     bool selectfolder(const QString& path);
-    QFileSystemModel* filesystem() const { return model_; }
+    FolderModel* filesystem() const { return model_; }
     // The view's row of a folder (invalid while not read), and the folder of a view's row.
     QModelIndex folderindex(const QString& path) const;
     QString folderpath(const QModelIndex& index) const;
-    // Reads the subfolders of `path` again, in the background as the model reads; a folder
-    // gone from the disk is dropped from its parent instead. The rest of the tree stays as read.
+    // Reads the subfolders of `path` again; a folder gone from the disk is dropped from its
+    // parent instead. The rest of the tree stays as read.
     void refreshfolder(const QString& path);
-    // Off: the tree shows the folders as they were read, until refreshfolder.
+    // Off: the tree shows the folders as they were read, until refreshfolder. On (the default),
+    // it follows the disk while it is shown; hidden, it watches nothing, and shown again it
+    // reads its folders anew at once.
     void setautorefresh(bool on);
 
     // The program folder the menu offers (none: its item is disabled).
@@ -139,6 +142,9 @@ private:
     // current again when its row comes back.
     void restorecurrent();
     bool belowroot(const QModelIndex& index) const;
+    // A tree not shown lays its rows out once the rows that came or went have settled.
+    void layoutunseen();
+    bool layoutposted_ = false;
     // Tells the window the user's choice.
     void announce(const QString& path);
     // The folder chosen, kept by its path.
@@ -147,7 +153,7 @@ private:
     // from the disk (its row would stay highlighted while currentpath is ""): only that folder
     // and the folders above it are watched.
     void watchchosen();
-    void chosengone();
+    void chosengone(const QString& folder, const QStringList& names);
     // While the user clicks, the row under the pointer stays where it is: rows the model adds
     // or takes away above it, or sorts, between a press and the next (the two clicks of a
     // double click) would move another row under the pointer. The hold lasts from a press until
@@ -168,9 +174,7 @@ private:
     // A folder is made current without being chosen (the tree opening at the home folder, the
     // focus coming in): currentpath stays as it was.
     bool opening_ = false;
-    QFileSystemModel* model_ = nullptr;
-    class FolderColumn;
-    FolderColumn* names_ = nullptr;
+    FolderModel* model_ = nullptr;
     // The mouse button of the press being handled (Qt::NoButton outside a press), and whether
     // that press made a folder current.
     Qt::MouseButton pressing_ = Qt::NoButton;
@@ -180,7 +184,7 @@ private:
     QPersistentModelIndex heldrow_;
     int heldtop_ = 0;
     QPoint heldat_;
-    QFileSystemWatcher* gonewatch_ = nullptr;
+    platform::FolderWatch* gonewatch_ = nullptr;
     QMenu* menu_ = nullptr;
     QAction* refresh_ = nullptr;
     QAction* open_ = nullptr;

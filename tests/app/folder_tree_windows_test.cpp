@@ -13,6 +13,7 @@
 #include "support/double_click.h"
 #include "support/test_support.h"
 #include "support/wait_until.h"
+#include "widgets/folder_model.h"
 #include "widgets/folder_tree.h"
 #include "widgets/thumbnail_list.h"
 #include "workbench/add_files_window.h"
@@ -23,7 +24,6 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -354,10 +354,7 @@ protected:
             << shownrows(tree, tree.folderindex(parent)).join(u' ').toStdString();
     }
     // The tree reads changes on the disk by itself (one window's tree shows the folders as read).
-    static bool watching(FolderTree& tree)
-    {
-        return !tree.filesystem()->testOption(QFileSystemModel::DontWatchForChanges);
-    }
+    static bool watching(FolderTree& tree) { return tree.filesystem()->followsdisk(); }
     static QString highlighted(FolderTree& tree)
     {
         const QModelIndexList rows = tree.selectionModel()->selectedIndexes();

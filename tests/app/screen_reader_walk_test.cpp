@@ -282,8 +282,8 @@ TEST_F(ScreenReaderReads, TheWalkHasEveryWindowOfTheTable)
 }
 
 // The workbench's bulk processing window, its folder tree "папки" on the page "Работа с
-// изображениями проекта" never shown: the first folder reads while the tree's model reads and
-// sorts the folders, before the page shows.
+// изображениями проекта" never shown: the first folder reads while the tree's model reads the
+// folders, and once it has, before the page shows.
 TEST_F(ScreenReaderReads, TheFolderTreeOnAPageNeverShownReadsItsFirstFolder)
 {
     form->ToolButton10Click();
@@ -291,8 +291,6 @@ TEST_F(ScreenReaderReads, TheFolderTreeOnAPageNeverShownReadsItsFirstFolder)
     workbench::TForm12& workbench = form->workbenchwindow();
     auto* tree = workbench.bulkwindow().findChild<widgets::FolderTree*>(QStringLiteral("stwx"));
     ASSERT_TRUE(tree);
-    // The model sorts the folders it has read: the rows the view had are gone then.
-    QSignalSpy sorted(tree->model(), &QAbstractItemModel::layoutChanged);
     workbench.bulkprocessingclick();
     ASSERT_TRUE(workbench.bulkwindow().isVisible());
     ASSERT_FALSE(tree->isVisible());
@@ -303,13 +301,9 @@ TEST_F(ScreenReaderReads, TheFolderTreeOnAPageNeverShownReadsItsFirstFolder)
         QAccessibleInterface* cell = a->childCount() > 1 ? a->child(1) : nullptr;
         return cell ? cell->text(QAccessible::Name) : QString();
     };
-    // Read as a reader reads while the window settles, until the model has sorted.
-    ASSERT_TRUE(test::waituntil([&] {
-        firstfolder();
-        return !sorted.isEmpty();
-    }));
+    // Read as a reader reads while the window settles.
+    EXPECT_TRUE(test::waituntil([&] { return firstfolder() == QDir::rootPath(); }));
     EXPECT_FALSE(tree->isVisible());
-    EXPECT_EQ(firstfolder(), QDir::rootPath());
 }
 
 #endif

@@ -28,7 +28,6 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
-#include <QFileSystemModel>
 #include <QSet>
 #include <QTest>
 #include <QTimer>
@@ -338,7 +337,8 @@ TEST_F(FileDownloaderWindow, FolderTreeChoosesTheSaveFolderAndHidesOnLeaving)
     ASSERT_TRUE(tree.isVisible());
     EXPECT_TRUE(test::waituntil([&] { return tree.hasFocus(); }));
     // The whole file system, open at the home folder.
-    EXPECT_EQ(tree.filesystem()->rootPath(), QDir::rootPath());
+    EXPECT_EQ(tree.folderpath(tree.model()->index(0, 0)), QDir::rootPath());
+    EXPECT_EQ(tree.model()->rowCount(), 1);
     EXPECT_EQ(tree.folderpath(tree.currentIndex()), QDir::homePath());
 
     // A click on a folder puts its path into the field.

@@ -7,6 +7,7 @@
 #include "support/temp_dir.h"
 #include "support/test_support.h"
 #include "support/wait_until.h"
+#include "widgets/folder_model.h"
 #include "widgets/folder_tree.h"
 
 #include <QAccessible>
@@ -14,7 +15,6 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDir>
-#include <QFileSystemModel>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -47,7 +47,7 @@ protected:
     // The names the tree shows below a folder it has read, in its order.
     static QStringList shown(const FolderTree& tree, const QString& path)
     {
-        QFileSystemModel* model = tree.filesystem();
+        auto* model = tree.filesystem();
         const QModelIndex parent = model->index(path);
         QStringList names;
         for (int row = 0; row < model->rowCount(parent); ++row)
@@ -144,27 +144,42 @@ TEST_F(FolderTreeTest, TheAccessibilityBusHearsFolderNamesOnly)
 }
 
 // A tree on a page that was never shown (a window's other tab) is read by a screen reader's
-// review too: its rows read after the model has sorted the folders again (as it does after
-// reading them, and on Ctrl+H), before the tree ever shows.
-TEST_F(FolderTreeTest, ATreeNeverShownReadsItsFoldersAfterTheModelSortsThem)
+// review too: its rows read right after rows came (Ctrl+H) and went (a folder read again after
+// one of its folders left the disk), before the tree ever shows.
+TEST_F(FolderTreeTest, ATreeNeverShownReadsItsFoldersRightAfterRowsCameAndWent)
 {
+    makefolders({QStringLiteral(".hidden"), QStringLiteral("gone"), QStringLiteral("kept")});
     FolderTree tree;
     tree.setAccessibleName(QStringLiteral("папки"));
-    // The folders down to the chosen one have their rows.
-    ASSERT_TRUE(tree.selectfolder(dir.path()));
-    QSignalSpy sorted(tree.model(), &QAbstractItemModel::layoutChanged);
-    tree.hiddenaction()->trigger();
-    ASSERT_FALSE(sorted.isEmpty());
-    ASSERT_FALSE(tree.isVisible());
-
     QAccessibleInterface* a = QAccessible::queryAccessibleInterface(&tree);
     ASSERT_TRUE(a && a->tableInterface());
-    QStringList heard; // the first child is the column's header
-    for (int i = 1; i < a->childCount(); ++i)
-        if (QAccessibleInterface* cell = a->child(i)) heard << cell->text(QAccessible::Name);
-    ASSERT_FALSE(heard.isEmpty());
-    EXPECT_EQ(heard.first(), QDir::rootPath());
-    EXPECT_TRUE(heard.contains(QDir(dir.path()).dirName())) << heard.join(u'|').toStdString();
+    const auto heard = [&] {
+        QStringList names; // the first child is the column's header
+        for (int i = 1; i < a->childCount(); ++i)
+            if (QAccessibleInterface* cell = a->child(i)) names << cell->text(QAccessible::Name);
+        return names;
+    };
+    // The folders down to the chosen one have their rows, and its own folders are open.
+    ASSERT_TRUE(tree.selectfolder(dir.path()));
+    tree.expand(tree.folderindex(folder({})));
+    ASSERT_TRUE(heard().contains(QStringLiteral("gone")));
+
+    QSignalSpy came(tree.model(), &QAbstractItemModel::rowsInserted);
+    QSignalSpy went(tree.model(), &QAbstractItemModel::rowsRemoved);
+    tree.hiddenaction()->trigger();
+    ASSERT_TRUE(QDir(dir.path()).rmdir(QStringLiteral("gone")));
+    tree.refreshfolder(folder({}));
+    ASSERT_FALSE(came.isEmpty());
+    ASSERT_FALSE(went.isEmpty());
+    ASSERT_FALSE(tree.isVisible());
+
+    const QStringList names = heard();
+    ASSERT_FALSE(names.isEmpty());
+    EXPECT_EQ(names.first(), QDir::rootPath());
+    EXPECT_TRUE(names.contains(QDir(dir.path()).dirName())) << names.join(u'|').toStdString();
+    EXPECT_TRUE(names.contains(QStringLiteral(".hidden")));
+    EXPECT_TRUE(names.contains(QStringLiteral("kept")));
+    EXPECT_FALSE(names.contains(QStringLiteral("gone")));
 }
 
 TEST_F(FolderTreeTest, TheWholeFileSystemHasItsRootAsTheOneTopFolderToChoose)
@@ -427,7 +442,8 @@ TEST_F(FolderTreeTest, MenuReadsTheClickedFolderAgainAndOpensIt)
     EXPECT_TRUE(waituntil([&] { return shown(*tree, a).isEmpty(); }));
 }
 
-TEST_F(FolderTreeTest, KeepsTheCurrentFolderInViewWhileTheFoldersAboveAreRead)
+// Folders that come on the disk above the current one push it down: it stays in view.
+TEST_F(FolderTreeTest, KeepsTheCurrentFolderInViewWhileFoldersComeAboveIt)
 {
     QStringList names;
     for (int i = 0; i < 60; ++i)
@@ -436,12 +452,14 @@ TEST_F(FolderTreeTest, KeepsTheCurrentFolderInViewWhileTheFoldersAboveAreRead)
     FolderTree tree(QDir::cleanPath(dir.path()), nullptr);
     tree.resize(240, 160);
     const QString deep = folder(QStringLiteral("f55/inner"));
-    // Chosen before the tree has read anything: the other folders come in after it.
     tree.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
     ASSERT_TRUE(tree.selectfolder(deep));
-    ASSERT_LT(shown(tree, folder({})).size(), 60);
+    QStringList above;
+    for (int i = 0; i < 60; ++i) above << QStringLiteral("e%1").arg(i, 2, 10, QLatin1Char('0'));
+    makefolders(above);
     EXPECT_TRUE(waituntil([&] {
-        return shown(tree, folder({})).size() == 60 &&
+        return shown(tree, folder({})).size() == 120 &&
                tree.viewport()->rect().contains(tree.visualRect(tree.currentIndex()));
     }));
     EXPECT_EQ(tree.currentpath(), deep);
@@ -744,4 +762,101 @@ TEST_F(FolderTreeTest, ATreeNotFollowingTheDiskLetsGoOfTheChosenFolderWhenItIsGo
             ASSERT_TRUE(QDir().mkpath(inner));
         }
     }
+}
+
+namespace {
+
+// A tree that counts the times it lays its rows out.
+class CountingTree : public FolderTree {
+public:
+    using FolderTree::FolderTree;
+    void doItemsLayout() override
+    {
+        ++layouts;
+        FolderTree::doItemsLayout();
+    }
+    int layouts = 0;
+};
+
+} // namespace
+
+// Other programs make and remove folders all the time beside the user's. A burst of 1,000
+// changes in a watched folder comes in as one update: no sort of the tree, a layout or two, the
+// chosen folder still current, highlighted and in view, and the rows a screen reader reads are
+// the disk's. A tree whose window is closed watches nothing and does nothing while the disk
+// changes; shown again, it shows the disk as it is at once.
+TEST_F(FolderTreeTest, ABurstOfChangesIsOneUpdateAndAClosedTreeDoesNothing)
+{
+    makefolders({QStringLiteral("m-chosen"), QStringLiteral("z")});
+    QStringList expected{QStringLiteral("m-chosen"), QStringLiteral("z")};
+    // 600 folders made above and below the chosen one, 400 of them removed again; the names
+    // collate as they sort by their characters.
+    const auto burst = [&](char above, char below) {
+        for (int i = 0; i < 600; ++i) {
+            const QString name = QStringLiteral("%1-%2")
+                                     .arg(QLatin1Char(i % 2 ? above : below))
+                                     .arg(i, 3, 10, QLatin1Char('0'));
+            ASSERT_TRUE(QDir(dir.path()).mkdir(name));
+            if (i % 3 == 0)
+                expected << name;
+            else
+                ASSERT_TRUE(QDir(dir.path()).rmdir(name));
+        }
+        expected.sort();
+    };
+    CountingTree tree(folder({}), nullptr);
+    tree.resize(240, 400);
+    tree.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
+    const QString chosen = folder(QStringLiteral("m-chosen"));
+    ASSERT_TRUE(tree.selectfolder(chosen));
+    ASSERT_TRUE(waituntil([&] { return shown(tree, folder({})) == expected; }));
+    QApplication::processEvents();
+    QSignalSpy sorts(tree.model(), &QAbstractItemModel::layoutChanged);
+    QSignalSpy updates(tree.filesystem(), &hv::widgets::FolderModel::updated);
+    int layouts = tree.layouts;
+
+    // The burst happens between two turns of the event loop, as a busy program's does.
+    ASSERT_NO_FATAL_FAILURE(burst('a', 'x'));
+    EXPECT_TRUE(waituntil([&] { return shown(tree, folder({})) == expected; }))
+        << shown(tree, folder({})).size();
+    QApplication::processEvents();
+    EXPECT_EQ(sorts.size(), 0);
+    // One, or two where the system hands the burst over in two reads.
+    EXPECT_GE(updates.size(), 1);
+    EXPECT_LE(updates.size(), 2);
+    EXPECT_LE(tree.layouts - layouts, 3);
+    EXPECT_EQ(tree.currentpath(), chosen);
+    EXPECT_EQ(tree.folderpath(tree.currentIndex()), chosen);
+    EXPECT_EQ(tree.selectionModel()->selectedIndexes().value(0), tree.currentIndex());
+    EXPECT_TRUE(tree.viewport()->rect().contains(tree.visualRect(tree.currentIndex())));
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(&tree);
+    ASSERT_TRUE(a);
+    QStringList heard; // the first child is the column's header
+    for (int i = 1; i < a->childCount(); ++i)
+        if (QAccessibleInterface* cell = a->child(i)) heard << cell->text(QAccessible::Name);
+    EXPECT_EQ(heard, expected);
+
+    // Closed. Another tree on the folder, shown, sees the next burst come in: by then the closed
+    // one has had every chance to do something.
+    tree.hide();
+    EXPECT_EQ(tree.filesystem()->watchcount(), 0);
+    CountingTree witness(folder({}), nullptr);
+    witness.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&witness));
+    updates.clear();
+    layouts = tree.layouts;
+    ASSERT_NO_FATAL_FAILURE(burst('b', 'y'));
+    EXPECT_TRUE(waituntil([&] { return shown(witness, folder({})) == expected; }));
+    QApplication::processEvents();
+    EXPECT_EQ(tree.layouts, layouts);
+    EXPECT_TRUE(updates.isEmpty());
+    EXPECT_EQ(sorts.size(), 0);
+
+    // Shown again: the disk as it is, before the event loop turns once.
+    tree.show();
+    EXPECT_EQ(shown(tree, folder({})), expected);
+    EXPECT_GT(tree.filesystem()->watchcount(), 0);
+    EXPECT_EQ(tree.currentpath(), chosen);
+    EXPECT_EQ(tree.folderpath(tree.currentIndex()), chosen);
 }
