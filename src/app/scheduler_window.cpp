@@ -3,6 +3,7 @@
 #include "app/session.h"
 #include "project/settings_list.h"
 #include "ui_scheduler_window.h"
+#include "widgets/screen_reader.h"
 
 #include <QDir>
 #include <QKeyEvent>
@@ -16,6 +17,17 @@ const QColor donecolor(0xC0, 0xDC, 0xC0);    // money green
 const QColor skippedcolor(0x80, 0x00, 0x00); // maroon
 constexpr int numberleft = 2;
 constexpr int pathleft = 33;
+
+// What a job line shows, left to right: its number from 1, then the project's path.
+struct JobLine {
+    QString number;
+    QString path;
+};
+
+JobLine jobline(const QModelIndex& index)
+{
+    return {QString::number(index.row() + 1), index.data(Qt::DisplayRole).toString()};
+}
 
 } // namespace
 
@@ -36,6 +48,10 @@ QVariant SchedulerJobModel::data(const QModelIndex& index, int role) const
     if (!index.isValid() || index.row() >= state_.jobs().size()) return {};
     if (role == Qt::DisplayRole) return state_.jobs().at(index.row());
     if (role == JobStateRole) return int(state_.jobstate(index.row()));
+    if (role == Qt::AccessibleTextRole) {
+        const JobLine line = jobline(index);
+        return widgets::spokenrow({line.number, line.path});
+    }
     return {};
 }
 
@@ -88,10 +104,10 @@ void SchedulerJobDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     painter->setPen(color);
     painter->setFont(option.font);
     const QRect r = option.rect;
+    const JobLine line = jobline(index);
     painter->drawText(r.adjusted(numberleft, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                      QString::number(index.row() + 1));
-    painter->drawText(r.adjusted(pathleft, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                      index.data(Qt::DisplayRole).toString());
+                      line.number);
+    painter->drawText(r.adjusted(pathleft, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, line.path);
     painter->restore();
 }
 

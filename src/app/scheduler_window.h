@@ -29,7 +29,8 @@ public:
     virtual void pressscanstart() = 0;
 };
 
-// The job list as the view shows it: the project paths, with each job's state under JobStateRole.
+// The job list as the view shows it: the project paths, with each job's state under JobStateRole;
+// a screen reader reads a job by its number and path, as its line shows them.
 class SchedulerJobModel : public QAbstractListModel {
     Q_OBJECT
 public:

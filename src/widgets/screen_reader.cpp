@@ -763,6 +763,14 @@ bool hascyrillic(const QString& text)
     });
 }
 
+QString spokenrow(const QStringList& texts)
+{
+    QStringList shown;
+    for (const QString& text : texts)
+        if (!text.isEmpty()) shown << text;
+    return shown.join(u' ');
+}
+
 void speakablewindows()
 {
     static bool installed = false;

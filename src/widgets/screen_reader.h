@@ -8,6 +8,7 @@
 // command has a menu would offer no way to open it; and a table would offer the headers it hides.
 
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -38,5 +39,11 @@ void speakablewindows();
 
 // The text holds a letter of the Russian alphabet.
 bool hascyrillic(const QString& text);
+
+// What a reader is given as the name of a list row that its delegate draws as several texts:
+// those texts in the order they show, the empty ones left out, a space between. A row read
+// by any other text (the full path where the name shows, a count left out) makes a screen
+// reader's user hear another list than the one on the screen.
+QString spokenrow(const QStringList& texts);
 
 } // namespace hv::widgets

@@ -1,6 +1,7 @@
 #include "widgets/thumbnail_list.h"
 
 #include "text/files/file_helpers.h"
+#include "widgets/screen_reader.h"
 
 #include <QCoreApplication>
 #include <QImageReader>
@@ -341,29 +342,28 @@ public:
         const QRect r = option.rect;
         const int h = r.height();
         const int n = index.row();
-        const QString entry = index.data().toString();
+        // Asked for before the texts: reading the picture changes its size line.
+        const ThumbRecord& record = list_->thumbrecord(n);
+        const ThumbRowTexts texts = list_->rowtexts(n);
         p->save();
         const bool selected = option.state & QStyle::State_Selected;
         const QColor brush = option.palette.color(selected ? QPalette::Highlight : QPalette::Base);
         p->fillRect(r, brush);
         const QRect area(r.left() + 2, r.top() + 2, h - 2, h - 2);
         const int textx = r.left() + h + 6;
-        const QString name = filenamepart(entry);
-        const int dot = name.lastIndexOf(u'.');
         QFont font = option.font;
         font.setPointSize(18);
         p->setFont(font);
         p->setPen(QColor(0x00, 0x80, 0x00));
         p->drawText(QRect(textx, r.top(), r.width() - textx, 30), Qt::AlignLeft | Qt::AlignTop,
-                    name);
+                    texts.name);
         font.setPointSize(12);
         p->setFont(font);
         p->setPen(QColor(160, 160, 164));
         p->drawText(QRect(textx, r.top() + 48, r.width() - textx, 24), Qt::AlignLeft | Qt::AlignTop,
-                    dot >= 0 ? name.mid(dot + 1) : QString());
+                    texts.ending);
         p->drawImage(area.topLeft(), list_->placeholder_);
 
-        const ThumbRecord& record = list_->thumbrecord(n);
         if (!record.thumb.isNull()) {
             if (list_->style_.clearbox) p->fillRect(area, option.palette.color(QPalette::Base));
             p->drawImage(QPoint(area.left() + record.offsetx + 3, area.top() + record.offsety + 3),
@@ -374,8 +374,24 @@ public:
         p->setPen(selected ? option.palette.color(QPalette::HighlightedText)
                            : option.palette.color(QPalette::Text));
         p->drawText(QRect(textx, r.top() + 30, r.width() - textx, 20), Qt::AlignLeft | Qt::AlignTop,
-                    list_->thumbtext(n));
+                    texts.sizeline);
         p->restore();
+    }
+
+private:
+    ThumbnailList* list_;
+};
+
+// The entries, each read by a screen reader as its row shows it.
+class ThumbnailList::Entries : public QStringListModel {
+public:
+    explicit Entries(ThumbnailList* list) : QStringListModel(list), list_(list) {}
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role != Qt::AccessibleTextRole || !index.isValid() || index.row() >= rowCount())
+            return QStringListModel::data(index, role);
+        const ThumbRowTexts texts = list_->rowtexts(index.row());
+        return spokenrow({texts.name, texts.sizeline, texts.ending});
     }
 
 private:
@@ -384,8 +400,7 @@ private:
 
 // ---- The list ----
 
-ThumbnailList::ThumbnailList(QWidget* parent)
-    : QListView(parent), model_(new QStringListModel(this))
+ThumbnailList::ThumbnailList(QWidget* parent) : QListView(parent), model_(new Entries(this))
 {
     setModel(model_);
     setItemDelegate(new Delegate(this));
@@ -517,6 +532,16 @@ QString ThumbnailList::thumbtext(int n) const
            QStringLiteral(" (") +
            QString::number(std::nearbyint(double(record.size) / 1024.0), 'f', 0) +
            QStringLiteral("kb)");
+}
+
+ThumbRowTexts ThumbnailList::rowtexts(int n) const
+{
+    ThumbRowTexts texts;
+    texts.name = filenamepart(model_->index(n).data().toString());
+    const int dot = int(texts.name.lastIndexOf(u'.'));
+    if (dot >= 0) texts.ending = texts.name.mid(dot + 1);
+    texts.sizeline = thumbtext(n);
+    return texts;
 }
 
 void ThumbnailList::recordready(int n)

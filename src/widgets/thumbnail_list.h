@@ -147,6 +147,14 @@ private:
     std::thread reader_;
 };
 
+// The texts of a row, as its delegate draws them: the file name at the top, the size line under
+// it, the extension under that.
+struct ThumbRowTexts {
+    QString name;
+    QString sizeline;
+    QString ending;
+};
+
 // The list view: entries are paths (or names that `resolvepath` turns into paths), rows are
 // drawn by the thumbnail delegate, and the scroll wait of 187 ms lets pictures be read once two
 // ticks passed without the top row changing; the first paint counts as scrolling.
@@ -183,6 +191,9 @@ public:
     const ThumbRecord& thumbrecord(int n);
     // The size line of row n.
     QString thumbtext(int n) const;
+    // What row n shows now; its accessible name reads these texts (spokenrow), so a screen
+    // reader hears what is drawn, never the path the entry holds.
+    ThumbRowTexts rowtexts(int n) const;
     // Rows selected, in list order.
     QList<int> selectedrows() const;
 
@@ -194,6 +205,7 @@ protected:
 
 private:
     class Delegate;
+    class Entries;
     void toplinechanged();
     void recordready(int n);
 

@@ -10,6 +10,7 @@
 #include "widgets/code_edit.h"
 #include "widgets/code_edit_adapter.h"
 #include "widgets/memo_text.h"
+#include "widgets/screen_reader.h"
 #include "workbench/document_tags.h"
 #include "workbench/window_settings.h"
 
@@ -35,6 +36,38 @@ const QString tagshint =
 const QString tagsonlyineditor =
     QStringLiteral("Работа с метками возможна только в режиме редактирования документов.");
 
+// What a suggestion row shows, left to right: the count of the tag in the document when it
+// occurs there, then the tag with " (n)" of the documents carrying it. `data` gives the row's
+// value of a role.
+struct SuggestionLine {
+    QString count;
+    QString tag;
+};
+
+template <typename Data> SuggestionLine suggestionline(const Data& data)
+{
+    SuggestionLine line;
+    if (const int occurrences = data(OccurrencesRole).toInt(); occurrences > 0)
+        line.count = QString::number(occurrences);
+    line.tag = data(Qt::DisplayRole).toString();
+    if (const int uses = data(UsesRole).toInt(); uses > 0)
+        line.tag += QStringLiteral(" (%1)").arg(uses);
+    return line;
+}
+
+// A suggestion row, read by a screen reader as it shows.
+class SuggestionItem : public QListWidgetItem {
+public:
+    SuggestionItem(const QString& tag, QListWidget* list) : QListWidgetItem(tag, list) {}
+    QVariant data(int role) const override
+    {
+        if (role != Qt::AccessibleTextRole) return QListWidgetItem::data(role);
+        const SuggestionLine line =
+            suggestionline([this](int r) { return QListWidgetItem::data(r); });
+        return widgets::spokenrow({line.count, line.tag});
+    }
+};
+
 // A suggestion: the count in navy 2 pixels from the left when the tag occurs in the document,
 // the tag and " (n)" of the documents carrying it 20 pixels from the left.
 class SuggestionDelegate : public QStyledItemDelegate {
@@ -46,19 +79,15 @@ public:
         const bool selected = option.state & QStyle::State_Selected;
         painter->fillRect(option.rect,
                           option.palette.brush(selected ? QPalette::Highlight : QPalette::Base));
-        const int occurrences = index.data(OccurrencesRole).toInt();
-        const int uses = index.data(UsesRole).toInt();
+        const SuggestionLine line = suggestionline([&index](int role) { return index.data(role); });
         QColor colour = option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
-        if (occurrences > 0) colour = QColor(0, 0, 128);
+        if (!line.count.isEmpty()) colour = QColor(0, 0, 128);
         painter->setPen(colour);
         painter->setFont(option.font);
         const QRect r = option.rect;
-        if (occurrences > 0)
-            painter->drawText(r.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                              QString::number(occurrences));
-        QString text = index.data(Qt::DisplayRole).toString();
-        if (uses > 0) text += QStringLiteral(" (%1)").arg(uses);
-        painter->drawText(r.adjusted(20, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, text);
+        if (!line.count.isEmpty())
+            painter->drawText(r.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, line.count);
+        painter->drawText(r.adjusted(20, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, line.tag);
     }
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override
     {
@@ -299,7 +328,7 @@ void TForm12::addtags()
         return;
     }
     ListBox1->clear();
-    ListBox1->addItem(QStringLiteral("Обработка даных"));
+    new SuggestionItem(QStringLiteral("Обработка даных"), ListBox1);
     placesuggestionlist(18);
     ListBox1->show();
     ListBox1->raise();
@@ -309,12 +338,12 @@ void TForm12::addtags()
         tagsuggestions(project_.tagstext(), editor_->text(), project_);
     ListBox1->clear();
     for (const TagSuggestion& t : tags) {
-        auto* item = new QListWidgetItem(t.tag, ListBox1);
+        auto* item = new SuggestionItem(t.tag, ListBox1);
         item->setData(OccurrencesRole, t.occurrences);
         item->setData(UsesRole, t.uses);
     }
     if (tags.empty()) {
-        auto* item = new QListWidgetItem(emptytagsentry, ListBox1);
+        auto* item = new SuggestionItem(emptytagsentry, ListBox1);
         item->setData(OccurrencesRole, 0);
         item->setData(UsesRole, 0);
     }
