@@ -46,7 +46,7 @@ QStringList listfolderfiles(const QString& folder, const QString& filter)
 }
 
 TForm3::TForm3(project::SettingsStore& store, QWidget* parent)
-    : QDialog(parent, Qt::Tool), ui(std::make_unique<Ui::TForm3>()), links_(linklist(store))
+    : QDialog(parent), ui(std::make_unique<Ui::TForm3>()), links_(linklist(store))
 {
     ui->setupUi(this);
     connect(ui->RichEdit1, &QPlainTextEdit::textChanged, this, &TForm3::countlines);
@@ -84,7 +84,7 @@ void TForm3::Button1Click()
 }
 
 TForm71::TForm71(project::SettingsStore& store, const QString& programfolder, QWidget* parent)
-    : QDialog(parent, Qt::Tool), ui(std::make_unique<Ui::TForm71>()), links_(linklist(store))
+    : QDialog(parent), ui(std::make_unique<Ui::TForm71>()), links_(linklist(store))
 {
     ui->setupUi(this);
     ui->stw->setprogramfolder(programfolder);

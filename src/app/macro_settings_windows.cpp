@@ -14,7 +14,7 @@
 
 namespace hv::app {
 
-MacroSettingsWindow::MacroSettingsWindow(QWidget* parent) : QDialog(parent, Qt::Tool) {}
+MacroSettingsWindow::MacroSettingsWindow(QWidget* parent) : QDialog(parent) {}
 
 void MacroSettingsWindow::finishsetup(project::SettingsStore& store, QPushButton* done)
 {

@@ -114,7 +114,9 @@ void SchedulerJobDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
 // ---- window ----
 
 TForm74::TForm74(Session& session, QWidget* parent, SchedulerState::Clock clock)
-    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint), ui(std::make_unique<Ui::TForm74>()),
+    // A window of its own, not a Qt::Tool window, whose keys Qt would hand to the main window's
+    // shortcuts (Esc there shows the content page, F5 starts a run).
+    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint), ui(std::make_unique<Ui::TForm74>()),
       session_(session),
       clock_(clock ? std::move(clock)
                    : SchedulerState::Clock([] { return QDateTime::currentDateTime(); })),

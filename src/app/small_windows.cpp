@@ -15,8 +15,11 @@
 
 namespace hv::app {
 
+// The windows here are dialogs, not Qt::Tool windows: Qt hands the keys of an active tool window
+// to its owner's shortcuts, so Esc in the progress window would show the main window's content
+// page and leave the window and its operation running.
 TForm65::TForm65(std::atomic_bool& progress_stop_flag, QWidget* parent)
-    : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint), ui(std::make_unique<Ui::TForm65>()),
+    : QDialog(parent, Qt::WindowStaysOnTopHint), ui(std::make_unique<Ui::TForm65>()),
       progress_stop_flag_(progress_stop_flag)
 {
     ui->setupUi(this);
@@ -38,7 +41,7 @@ void TForm65::setpercent(int percent)
 }
 
 TForm72::TForm72(Session& session, QWidget* parent)
-    : QDialog(parent, Qt::Tool), ui(std::make_unique<Ui::TForm72>()), session_(session)
+    : QDialog(parent), ui(std::make_unique<Ui::TForm72>()), session_(session)
 {
     ui->setupUi(this);
     // Modal to the user, yet shown without a nested loop: the run's end goes on.
@@ -92,7 +95,7 @@ void TForm72::closed()
 }
 
 TForm6::TForm6(platform::Messages& messages, QWidget* parent)
-    : QDialog(parent, Qt::Tool), ui(std::make_unique<Ui::TForm6>())
+    : QDialog(parent), ui(std::make_unique<Ui::TForm6>())
 {
     ui->setupUi(this);
     ui->Image1->setIcon(style()->standardIcon(QStyle::SP_FileDialogInfoView));
@@ -109,7 +112,7 @@ TForm6::TForm6(platform::Messages& messages, QWidget* parent)
 
 TForm6::~TForm6() = default;
 
-TForm36::TForm36(QWidget* parent) : QDialog(parent, Qt::Tool), ui(std::make_unique<Ui::TForm36>())
+TForm36::TForm36(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TForm36>())
 {
     ui->setupUi(this);
     setAutoFillBackground(true);

@@ -7,7 +7,6 @@
 
 #include <QAbstractItemView>
 #include <QItemSelectionModel>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -18,7 +17,7 @@ TForm86::TForm86(platform::Messages& messages, QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::TForm86>()), messages_(messages)
 {
     ui->setupUi(this);
-    setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint);
     setModal(false);
     connect(ui->Button1, &QPushButton::clicked, this, &TForm86::Button1Click);
     connect(ui->Button2, &QPushButton::clicked, this, &TForm86::Button2Click);
@@ -40,18 +39,6 @@ void TForm86::showEvent(QShowEvent* event)
 {
     list_search_position = 0;
     QDialog::showEvent(event);
-}
-
-bool TForm86::event(QEvent* event)
-{
-    // A tool window lends its keys to its owner's shortcuts; Esc must stay here and close it,
-    // whichever control has the focus, rather than switch the main window's page.
-    if (event->type() == QEvent::ShortcutOverride &&
-        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-        event->accept();
-        return true;
-    }
-    return QDialog::event(event);
 }
 
 void TForm86::Button1Click()

@@ -85,7 +85,6 @@ TForm80::TForm80(const SetupContext& context, TForm5& editor, QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::TForm80>()), c_(context), editor_(editor)
 {
     ui->setupUi(this);
-    setWindowFlag(Qt::Tool);
     Edit1 = ui->Edit1;
     Button1 = ui->Button1;
     Button2 = ui->Button2;

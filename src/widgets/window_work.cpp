@@ -7,35 +7,25 @@
 
 namespace hv::widgets {
 
-namespace {
+CloseWatch::CloseWatch(QWidget& window, std::function<void()> stop)
+    : QObject(&window), window_(window), type_(window.metaObject()), stop_(std::move(stop))
+{
+    window.installEventFilter(this);
+}
 
-class CloseWatch : public QObject {
-public:
-    CloseWatch(QWidget& window, std::function<void()> stop)
-        : QObject(&window), window_(window), type_(window.metaObject()), stop_(std::move(stop))
-    {
-        window.installEventFilter(this);
+bool CloseWatch::eventFilter(QObject* watched, QEvent* event)
+{
+    // A spontaneous hide comes from the window system: the window was minimised.
+    if (watched != &window_ || event->type() != QEvent::Hide || event->spontaneous()) return false;
+    // A window destroyed while shown is hidden by its base classes' destructors, when what the
+    // stop reaches is gone: the window's class is then no longer the one that asked.
+    if (window_.metaObject()->inherits(type_)) {
+        const QPointer<CloseWatch> self(this);
+        stop_();
+        if (self) emit stopped();
     }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        // A spontaneous hide comes from the window system: the window was minimised.
-        if (watched != &window_ || event->type() != QEvent::Hide || event->spontaneous())
-            return false;
-        // A window destroyed while shown is hidden by its base classes' destructors, when what
-        // the stop reaches is gone: the window's class is then no longer the one that asked.
-        if (window_.metaObject()->inherits(type_)) stop_();
-        return false;
-    }
-
-private:
-    QWidget& window_;
-    const QMetaObject* type_;
-    std::function<void()> stop_;
-};
-
-} // namespace
+    return false;
+}
 
 void stopwhenclosed(QWidget& window, std::function<void()> stop)
 {
@@ -53,3 +43,5 @@ void hideotherwindows(const QWidget& keep)
 }
 
 } // namespace hv::widgets
+
+#include "moc_window_work.cpp"

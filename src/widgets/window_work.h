@@ -3,8 +3,11 @@
 // manager, or the program's close-down, which hides every window it owns) stops the work as the
 // window's stop button does. Minimising the window is no close.
 
+#include <QObject>
+
 #include <functional>
 
+class QEvent;
 class QWidget;
 
 namespace hv::widgets {
@@ -17,5 +20,24 @@ void stopwhenclosed(QWidget& window, std::function<void()> stop);
 // The program's close-down: every visible window of the program but `keep` is hidden, so that
 // each stops what it started.
 void hideotherwindows(const QWidget& keep);
+
+// What stopwhenclosed leaves on the window, as its child: one for each stop, which says when
+// its stop has run.
+class CloseWatch : public QObject {
+    Q_OBJECT
+public:
+    CloseWatch(QWidget& window, std::function<void()> stop);
+
+signals:
+    void stopped();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget& window_;
+    const QMetaObject* type_;
+    std::function<void()> stop_;
+};
 
 } // namespace hv::widgets

@@ -24,7 +24,6 @@ void openmodal(QDialog& window)
 TForm23::TForm23(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TForm23>())
 {
     ui->setupUi(this);
-    setWindowFlag(Qt::Tool);
     connect(ui->Button1, &QPushButton::clicked, this, &QDialog::accept);
 }
 

@@ -336,7 +336,8 @@ std::vector<WindowCase> everywindow(app::TForm1& f, std::function<void()> openpr
         {"TForm63", [fw] { app::FunctionWindows::openmodal(fw().tform63()); }},
         {"TForm67", [fw] { app::FunctionWindows::openmodal(fw().tform67()); }},
         {"TForm92", [fw] { app::FunctionWindows::openmodal(fw().tform92()); }},
-        {"TForm65", [fw] { app::FunctionWindows::openmodal(fw().tform65()); }},
+        // Shown beside the main window, as a long link-list command shows it while it runs.
+        {"TForm65", [fw] { fw().tform65().show(); }},
         {"TForm72", [fw] { fw().tform72().show(); }},
         {"TForm11", [&f] { f.askfoldername([](bool, const QString&) {}); }},
         // The macro and request settings windows.
@@ -353,7 +354,7 @@ std::vector<WindowCase> everywindow(app::TForm1& f, std::function<void()> openpr
         // The windows the main window makes with itself or on first use.
         {"TForm70", [&f] { f.report().show(); }},
         {"TForm74", [&f] { f.scheduler().show(); }, false, false},
-        {"TForm54", [&f] { f.proxywindow().show(); }, false, false},
+        {"TForm54", [&f] { f.proxywindow().show(); }},
         {"TForm43", t("N40")},
         {"TForm50", t("ToolButton30")},
         {"TForm9", [&f] { f.ToolButton31Click(); }},
@@ -370,7 +371,7 @@ std::vector<WindowCase> everywindow(app::TForm1& f, std::function<void()> openpr
         {"TForm58", t("ToolButton22")},
         {"TForm48", t("ToolButton16")},
         {"TForm88", [&f] { f.scannerwindow().Button17Click(); }},
-        {"TForm90", [&f] { f.scannerwindow().Label6Click(); }, false, false},
+        {"TForm90", [&f] { f.scannerwindow().Label6Click(); }},
         // The workbench and its windows.
         {"TForm12", [&f] { f.ToolButton10Click(); }, true, false},
         {"TForm18", [wb] { wb().addfilesclick(); }},
@@ -405,11 +406,11 @@ std::vector<WindowCase> everywindow(app::TForm1& f, std::function<void()> openpr
         {"TForm15", [wb] { wb().importfileclick(); }},
         {"TForm44", [wb] { click(wb().importwindow(), "Button8"); }},
         {"TForm45", [wb] { click(wb().importwindow(), "Button13"); }},
-        {"TForm31", [wb] { wb().siteclick(); }, false, false},
-        {"TForm32", [wb] { click(wb().sitewindow(), "Button2"); }, false, false},
+        {"TForm31", [wb] { wb().siteclick(); }},
+        {"TForm32", [wb] { click(wb().sitewindow(), "Button2"); }},
         {"TForm78", t("ToolButton33")},
         // The windows the Parts open maximised.
-        {"TForm34", [&f] { f.Button21Click(); }, true, false},
+        {"TForm34", [&f] { f.Button21Click(); }, true},
         {"TForm46", [&f] { f.Image6Click(); }, true},
         {"TForm4", [&f] { f.N49Click(); }, true},
         {"TForm5",

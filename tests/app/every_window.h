@@ -68,7 +68,7 @@ struct WindowCase {
     // Opens the window the way the program does (a command, a button, a menu item).
     std::function<void()> open;
     bool maximised = false;
-    // Esc closes it.
+    // Esc closes it; the main window, the workbench and the scheduler stay.
     bool escape = true;
     // How a keyboard user opens it from the main window, and when no key reaches it, why not
     // (it shows during a run, or its opener is a control that stays hidden).

@@ -1,9 +1,9 @@
 // The windows as a user on a 1366 × 768 screen meets them: each opened through its opener at its
 // initial size fits the screen (the maximised ones report it), the keyboard reaches every
-// control, Esc closes what it should, every input has a name a screen reader can say, no two
-// buttons of a place say one name for two commands, every file dialog names its files in
-// Russian, a modal window blocks the other top-level windows of the program, and every tool bar
-// button with a menu opens it for a screen reader. This executable's offscreen screen is
+// control (Esc in every window: window_esc_test.cpp), every input has a name a screen reader can
+// say, no two buttons of a place say one name for two commands, every file dialog names its files
+// in Russian, a modal window blocks the other top-level windows of the program, and every tool
+// bar button with a menu opens it for a screen reader. This executable's offscreen screen is
 // 1366 × 768.
 
 #include "app/authorization_window.h"
@@ -42,7 +42,6 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QSet>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
@@ -339,35 +338,6 @@ TEST_F(WindowFit, TabReachesEveryControlAndComesBack)
             EXPECT_TRUE(reached(control, chain))
                 << control->metaObject()->className() << ' ' << control->objectName().toStdString()
                 << " is never reached (" << chain.size() << " of " << wanted.size() << ")";
-    });
-}
-
-// Esc closes every window whose description says so, whichever of its controls has the focus:
-// one of each kind of control is tried (a text field, a list, a button, ...).
-TEST_F(WindowFit, EscClosesTheWindowsThatSaySo)
-{
-    const auto closesonesc = [](const test::WindowCase& c) { return c.escape; };
-    eachwindow(closesonesc, [&](const test::WindowCase& c, QWidget* w) {
-        QSet<QByteArray> kinds;
-        QList<QString> tried;
-        for (QWidget* control : test::keyboardcontrols(w))
-            if (!kinds.contains(control->metaObject()->className())) {
-                kinds.insert(control->metaObject()->className());
-                tried << control->objectName();
-            }
-        if (tried.isEmpty()) tried << QString();
-        for (const QString& name : tried) {
-            SCOPED_TRACE(name.toStdString());
-            if (!w->isVisible() && !(w = open(c))) return;
-            QWidget* control = name.isEmpty() ? w : w->findChild<QWidget*>(name);
-            ASSERT_TRUE(control);
-            control->setFocus(Qt::TabFocusReason);
-            QApplication::processEvents();
-            QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : w;
-            QTest::keyClick(focus, Qt::Key_Escape);
-            QApplication::processEvents();
-            EXPECT_FALSE(w->isVisible());
-        }
     });
 }
 

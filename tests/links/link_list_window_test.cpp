@@ -22,6 +22,7 @@
 #include "ui_main_window.h"
 #include "ui_progress_window.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QFile>
@@ -34,6 +35,7 @@
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QSemaphore>
+#include <QTabWidget>
 #include <QThread>
 #include <QTimer>
 
@@ -683,28 +685,53 @@ TEST_F(SitemapLoaderTest, AStopDuringADrippingDownloadEndsTheLoadAtOnce)
 }
 
 // Closing the progress window stops the load as its "остановить" does: the sitemap's held
-// answer is not waited for, nothing is added and no retry goes out.
+// answer is not waited for, nothing is added and no retry goes out. Esc pressed in the window, as
+// the active window with the focus on its button, closes it as its close button does, and stays
+// there: the main window behind it keeps its page "ссылки".
 TEST_F(SitemapLoaderTest, ClosingTheProgressWindowStopsTheLoad)
 {
-    test::AnswerGate gate;
-    test::Route held = test::Route::text("<loc>http://a.test/1</loc>", "text/xml");
-    held.before = gate.hook();
-    server.route("/held.xml", held);
-    links().setitems({"already"});
-    panelchild<QLineEdit>("Edit30")->setText(QStringLiteral("http://a.test/held.xml"));
-    QTest::mouseClick(panelchild<QPushButton>("Button24"), Qt::LeftButton);
-    app::TForm65& window = progresswindow();
-    ASSERT_TRUE(waituntil([&] { return gate.held() == 1; }));
-    ASSERT_TRUE(window.isVisible());
+    struct Way {
+        const char* name;
+        std::function<void(app::TForm65&)> close;
+    };
+    const Way ways[] = {
+        {"its close button", [](app::TForm65& window) { window.close(); }},
+        {"Esc",
+         [](app::TForm65& window) {
+             window.activateWindow();
+             ASSERT_TRUE(waituntil([&] { return QApplication::activeWindow() == &window; }));
+             window.ui->Button1->setFocus(Qt::TabFocusReason);
+             QWidget* focus = QApplication::focusWidget();
+             ASSERT_TRUE(focus && focus->window() == &window);
+             QTest::keyClick(focus, Qt::Key_Escape);
+         }},
+    };
+    QTabWidget* pages = form->ui->PageControl1;
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        test::AnswerGate gate;
+        test::Route held = test::Route::text("<loc>http://a.test/1</loc>", "text/xml");
+        held.before = gate.hook();
+        server.route("/held.xml", held);
+        const qsizetype before = server.settledrequests().size();
+        links().setitems({"already"});
+        pages->setCurrentIndex(1);
+        panelchild<QLineEdit>("Edit30")->setText(QStringLiteral("http://a.test/held.xml"));
+        QTest::mouseClick(panelchild<QPushButton>("Button24"), Qt::LeftButton);
+        app::TForm65& window = progresswindow();
+        ASSERT_TRUE(waituntil([&] { return gate.held() == 1; }));
+        ASSERT_TRUE(window.isVisible());
 
-    window.close();
-    ASSERT_TRUE(waituntil([&] { return loaded(); }));
-    EXPECT_EQ(gate.letgo(), 0) << "the load waited for the held sitemap";
-    EXPECT_EQ(links().items(), QStringList{"already"});
-    EXPECT_EQ(server.settledrequests().size(), 1);
-    EXPECT_EQ(www.settledrequests().size(), 0);
-    EXPECT_FALSE(window.isVisible());
-    EXPECT_TRUE(form->statuspanel(1).isEmpty());
+        ASSERT_NO_FATAL_FAILURE(way.close(window));
+        EXPECT_EQ(pages->currentIndex(), 1) << "the key reached the main window";
+        ASSERT_FALSE(window.isVisible());
+        ASSERT_TRUE(waituntil([&] { return loaded(); }));
+        EXPECT_EQ(gate.letgo(), 0) << "the load waited for the held sitemap";
+        EXPECT_EQ(links().items(), QStringList{"already"});
+        EXPECT_EQ(server.settledrequests().size(), before + 1);
+        EXPECT_EQ(www.settledrequests().size(), 0);
+        EXPECT_TRUE(form->statuspanel(1).isEmpty());
+    }
 }
 
 // The found addresses go into the list a slice at a time with the window served in between:
