@@ -317,7 +317,9 @@ public:
     links::TForm58& imagesearchparser();
 
     std::unique_ptr<Ui::TForm1> ui;
-    QTimer Timer3, Timer4, Timer9;
+    // The start button's return after a pause, the scheduler button's blink and the run's
+    // progress: each runs only while its purpose holds (a stopping run, a busy scheduler, a run).
+    QTimer Timer3{this}, Timer4{this}, Timer9{this};
 
 signals:
     // A preview ended with a result to show (the preview window opens on it).

@@ -263,6 +263,9 @@ void TForm1::setrunprogress(int value, int maximum)
 void TForm1::setstartenabled(bool enabled)
 {
     ui->ToolButton2->setEnabled(enabled);
+    // A link run that ends gives the start button back, and one that starts has its own pause:
+    // the last pause's timer has nothing left to do either way.
+    Timer3.stop();
 }
 
 void TForm1::setpauseenabled(bool enabled)

@@ -220,6 +220,8 @@ void TForm1::idlewindow(int remaining)
 {
     ui->ToolButton5->setEnabled(false);
     ui->ToolButton2->setEnabled(true);
+    // The run's end has given the start button back: the pause's timer has nothing left to do.
+    Timer3.stop();
     setstatuspanel0(itemcounttext + QString::number(remaining));
     ui->ProgressBar1->setValue(0);
     ui->Panel3->hide();

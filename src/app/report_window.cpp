@@ -213,6 +213,7 @@ TForm70::TForm70(engine::RunReport& report, project::SettingsStore& store,
             [this](int n) { report_.setmaximumlines(n); });
 
     // Lines arrive from the workers' threads; they are shown a few dozen at a time.
+    flushtimer_.setObjectName(QStringLiteral("flushtimer"));
     flushtimer_.setSingleShot(true);
     flushtimer_.setInterval(40);
     connect(&flushtimer_, &QTimer::timeout, this, &TForm70::flush);

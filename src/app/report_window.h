@@ -91,6 +91,8 @@ public:
     // Lines that arrived and are not yet shown go into the view now (they otherwise follow
     // within a few hundredths of a second, many at once).
     void flush();
+    // The report has news (lines, a clear, a saved count) that the next flush shows.
+    bool flushdue() const { return !pending_.isEmpty() || pendingclear_ || statusdue_; }
 
     // Context menu of the list, on the selected line.
     void N1Click(); // the address in the browser (also a double click)
@@ -117,7 +119,7 @@ private:
     ReportModel model_;
     QLabel* status_ = nullptr;
     QMenu* menu_ = nullptr;
-    QTimer flushtimer_;
+    QTimer flushtimer_{this};
     QStringList pending_;
     bool pendingclear_ = false;
     bool statusdue_ = false;

@@ -89,7 +89,7 @@ public:
     void Timer3Timer(); // the countdown to the next pass
 
     std::unique_ptr<Ui::TForm74> ui;
-    QTimer Timer1, Timer2, Timer3;
+    QTimer Timer1{this}, Timer2{this}, Timer3{this};
 
 signals:
     // The scheduler left or went back to idle: the main window's scheduler button blinks

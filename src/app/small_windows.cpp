@@ -46,6 +46,7 @@ TForm72::TForm72(Session& session, QWidget* parent)
     ui->setupUi(this);
     // Modal to the user, yet shown without a nested loop: the run's end goes on.
     setWindowModality(Qt::ApplicationModal);
+    Timer1.setObjectName(QStringLiteral("Timer1"));
     Timer1.setInterval(1000);
     connect(&Timer1, &QTimer::timeout, this, &TForm72::Timer1Timer);
     connect(ui->Button1, &QPushButton::clicked, this, &QDialog::close);

@@ -60,7 +60,7 @@ public:
     void Timer1Timer();
 
     std::unique_ptr<Ui::TForm72> ui;
-    QTimer Timer1;
+    QTimer Timer1{this};
 
 protected:
     void showEvent(QShowEvent* event) override;

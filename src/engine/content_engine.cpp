@@ -35,6 +35,7 @@ ContentEngine::ContentEngine(project::SettingsStore& store, RunHost& host, RunSe
                              platform::Messages& messages, QObject* parent)
     : QObject(parent), store_(store), host_(host), services_(services), messages_(messages)
 {
+    drain_.setObjectName(QStringLiteral("drain"));
     drain_.setInterval(drain_interval_ms);
     connect(&drain_, &QTimer::timeout, this, &ContentEngine::runposted);
     // The queue announces a change from the thread that made it; the mirror follows in the main

@@ -143,7 +143,7 @@ private:
     std::vector<std::function<void()>> posted_;
     bool postqueued_ = false;
     bool draining_ = false;
-    QTimer drain_;
+    QTimer drain_{this};
 };
 
 } // namespace hv::engine

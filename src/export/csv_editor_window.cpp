@@ -68,6 +68,7 @@ TForm78::TForm78(platform::Messages& messages, RequestSettings& requests,
     ui->Button13->hide();
     setupcommands();
     setupspinrules();
+    slices_.setObjectName(QStringLiteral("slices"));
     slices_.setInterval(0);
     connect(&slices_, &QTimer::timeout, this, &TForm78::runslice);
     // Closing the window, or the program, ends the operation under way as "остановить" does.

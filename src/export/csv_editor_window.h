@@ -137,7 +137,7 @@ private:
     bool busy_ = false;
     CsvWebRun* webrun_ = nullptr; // the script or picture run under way
     std::vector<SpinRule> spinrules_;
-    QTimer slices_;
+    QTimer slices_{this};
     std::unique_ptr<CsvOperation> operation_;
     std::function<void(bool)> ended_;
     int operationrows_ = 0;

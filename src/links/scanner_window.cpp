@@ -181,9 +181,11 @@ TForm48::TForm48(LinkToolsContext context, ScanEngine& engine, Windows windows, 
     engine_.setbackupfolder(c_.programfolder);
 
     timer1_ = new QTimer(this);
+    timer1_->setObjectName(QStringLiteral("Timer1"));
     timer1_->setInterval(1000);
     connect(timer1_, &QTimer::timeout, this, &TForm48::countdown);
     timer2_ = new QTimer(this);
+    timer2_->setObjectName(QStringLiteral("Timer2"));
     timer2_->setInterval(1000);
     connect(timer2_, &QTimer::timeout, this, &TForm48::speed);
 

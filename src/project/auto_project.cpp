@@ -35,7 +35,9 @@ AutoProject::AutoProject(SettingsStore& store, const QString& path, QObject* par
 AutoProject::AutoProject(SettingsStore& store, const QString& path, Delays delays, QObject* parent)
     : QObject(parent), store_(store), path_(path), delays_(delays)
 {
+    quiet_.setObjectName(QStringLiteral("quiet"));
     quiet_.setSingleShot(true);
+    longest_.setObjectName(QStringLiteral("longest"));
     longest_.setSingleShot(true);
     connect(&quiet_, &QTimer::timeout, this, &AutoProject::due);
     connect(&longest_, &QTimer::timeout, this, &AutoProject::due);

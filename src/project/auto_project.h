@@ -53,6 +53,8 @@ public:
 
     // The settings as they are now, written at once in the background (a run's start and end).
     void savenow();
+    // A change of a stored setting waits for its write; its timers run only meanwhile.
+    bool pending() const { return dirty_; }
 
     // Lines of the main link list that a run has taken off it (or not yet put in it) and whose
     // results are not on disk yet: the file's link list holds `front` before the list's own
@@ -103,8 +105,8 @@ private:
     SettingsStore& store_;
     const QString path_;
     const Delays delays_;
-    QTimer quiet_;
-    QTimer longest_;
+    QTimer quiet_{this};
+    QTimer longest_{this};
     bool started_ = false;
     bool dirty_ = false;
     int holds_ = 0;

@@ -112,6 +112,7 @@ TForm5::TForm5(const SetupContext& context, QWidget* parent)
     ui->ListBox1->setItemDelegate(new LinkDelegate(c_.state, ui->ListBox1));
     ui->ListBox1->setContextMenuPolicy(Qt::CustomContextMenu);
     ui->ListBox1->installEventFilter(this);
+    Timer2.setObjectName(QStringLiteral("Timer2"));
     Timer2.setSingleShot(true);
     Timer2.setInterval(187);
     connect(&Timer2, &QTimer::timeout, this, &TForm5::Timer2Timer);

@@ -68,7 +68,7 @@ public:
     std::function<void()> ontemplateeditorclose;
 
     std::unique_ptr<Ui::TForm5> ui;
-    QTimer Timer2;
+    QTimer Timer2{this};
 
     // --- Marking and saving boundaries (boundary_editor_marking.cpp)
 

@@ -207,8 +207,15 @@ TForm42::TForm42(project::SettingsStore& store, platform::Messages& messages, Pr
     ui->ListBox2->setup(widgets::previewthumbstyle(), widgets::thumbplaceholder(programfolder));
     ui->Panel4->hide();
 
+    Timer1.setObjectName(QStringLiteral("Timer1"));
     Timer1.setInterval(100);
     connect(&Timer1, &QTimer::timeout, this, &TForm42::Timer1Timer);
+    connect(ui->StatusBar1, &QStatusBar::messageChanged, this, [this](const QString& text) {
+        if (text.isEmpty())
+            Timer1.stop();
+        else
+            followhoveredlink();
+    });
 
     // Actions and menus.
     addAction(ui->Action1);
@@ -381,7 +388,14 @@ void TForm42::f42show()
         showing_ = false;
     }
     loadpreview42();
-    Timer1.start();
+    followinghover_ = true;
+    followhoveredlink();
+}
+
+void TForm42::followhoveredlink()
+{
+    if (followinghover_ && !ui->StatusBar1->currentMessage().isEmpty() && !Timer1.isActive())
+        Timer1.start();
 }
 
 void TForm42::loadpreview42()
@@ -723,7 +737,10 @@ void TForm42::Timer1Timer()
     // The link under the pointer comes from the view; once the pointer leaves the view the
     // panel is cleared.
     widgets::PageView* view = preview_web_view();
-    if (!view || ui->StatusBar1->currentMessage().isEmpty()) return;
+    if (!view || ui->StatusBar1->currentMessage().isEmpty()) {
+        Timer1.stop();
+        return;
+    }
     if (!view->rect().contains(view->mapFromGlobal(QCursor::pos()))) ui->StatusBar1->clearMessage();
 }
 
@@ -760,6 +777,7 @@ void TForm42::stopwork()
 {
     // A preview started here stops at once (its transfer aborted), and its end opens nothing.
     engine_.stop();
+    followinghover_ = false;
     Timer1.stop();
     if (widgets::PageView* view = preview_web_view()) view->blank();
     preview_view_loaded_ = false;

@@ -112,7 +112,9 @@ public:
     QImage placeholder() const;
 
     std::unique_ptr<Ui::TForm42> ui;
-    QTimer Timer1;
+    // Clears the link under the pointer from the status bar once the pointer leaves the view:
+    // it runs while a shown result has a link there.
+    QTimer Timer1{this};
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -123,6 +125,7 @@ private:
     class LinkDelegate;
     // The window's close, however it comes: the preview run and the page view stop.
     void stopwork();
+    void followhoveredlink();
     void FormShow();
     void setupview(widgets::PageView* view);
     void fillpictures(const QStringList& files);
@@ -149,7 +152,8 @@ private:
     QString preview_csv_separator_ = QStringLiteral(";");
     int preview_key_index_ = -1;
     bool preview_view_loaded_ = false;
-    bool showing_ = false; // f42show is switching pages: one load, not two
+    bool showing_ = false;        // f42show is switching pages: one load, not two
+    bool followinghover_ = false; // from a shown result until the window closes
     int gridkeycell_[2] = {0, 0};
 };
 

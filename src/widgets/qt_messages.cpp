@@ -140,6 +140,7 @@ public:
         row->addWidget(label, 1);
         row->addWidget(close, 0, Qt::AlignTop);
 
+        lifetime_.setObjectName(QStringLiteral("lifetime"));
         lifetime_.setSingleShot(true);
         lifetime_.setInterval(lifems);
         connect(&lifetime_, &QTimer::timeout, this, &QWidget::close);
@@ -188,7 +189,7 @@ protected:
 
 private:
     static constexpr int gap = 6;
-    QTimer lifetime_;
+    QTimer lifetime_{this};
 };
 
 } // namespace

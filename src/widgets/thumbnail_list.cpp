@@ -409,6 +409,7 @@ ThumbnailList::ThumbnailList(QWidget* parent) : QListView(parent), model_(new En
     setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     placeholder_ = builtinplaceholder();
+    Timer1.setObjectName(QStringLiteral("Timer1"));
     Timer1.setInterval(kScrollWaitMs);
     connect(&Timer1, &QTimer::timeout, this, &ThumbnailList::Timer1Timer);
     setup(previewthumbstyle(), placeholder_);
@@ -488,6 +489,16 @@ void ThumbnailList::paintEvent(QPaintEvent* event)
 {
     toplinechanged();
     QListView::paintEvent(event);
+}
+
+void ThumbnailList::hideEvent(QHideEvent* event)
+{
+    // A hidden list waits for nothing; shown again, its first paint starts the wait afresh.
+    if (Timer1.isActive()) {
+        Timer1.stop();
+        lasttop_ = -100000;
+    }
+    QListView::hideEvent(event);
 }
 
 void ThumbnailList::toplinechanged()

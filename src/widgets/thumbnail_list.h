@@ -197,11 +197,12 @@ public:
     // Rows selected, in list order.
     QList<int> selectedrows() const;
 
-    QTimer Timer1;
+    QTimer Timer1{this};
     void Timer1Timer();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     class Delegate;

@@ -145,12 +145,16 @@ TForm28::TForm28(platform::Messages& messages, const QString& programfolder, QWi
     });
     connect(ui->N5, &QAction::triggered, this, &TForm28::reseteditorimageinfo);
 
+    // Neither timer runs while there is nothing for it to do: the blink starts as a margin
+    // field takes the focus, the return as the handles or the size fields leave the target size.
+    Timer2.setObjectName(QStringLiteral("Timer2"));
     Timer2.setInterval(1000);
     connect(&Timer2, &QTimer::timeout, this, &TForm28::blink);
-    Timer2.start();
+    Timer3.setObjectName(QStringLiteral("Timer3"));
     Timer3.setInterval(100);
     connect(&Timer3, &QTimer::timeout, this, &TForm28::returnhandles);
-    Timer3.start();
+    for (QLineEdit* e : {ui->Edit1, ui->Edit2})
+        connect(e, &QLineEdit::textChanged, this, &TForm28::followhandles);
     // A closed window reads no more thumbnails; the next showing asks again for what it shows.
     widgets::stopwhenclosed(*this, [this] { list().store().cancelpending(); });
 }
@@ -187,6 +191,13 @@ void TForm28::showEvent(QShowEvent* event)
     ui->Panel3->verticalScrollBar()->setValue(0);
     cutdisable();
     loadimages();
+}
+
+void TForm28::hideEvent(QHideEvent* event)
+{
+    Timer2.stop();
+    Timer3.stop();
+    QDialog::hideEvent(event);
 }
 
 void TForm28::reseteditorimageinfo()
@@ -376,6 +387,7 @@ void TForm28::movehandles(int w, int h)
     Panel6->show();
     Panel5->raise();
     Panel6->raise();
+    followhandles();
 }
 
 void TForm28::placeoverlays()
@@ -411,14 +423,26 @@ bool TForm28::cursorinarea() const
     return view->isVisible() && view->rect().contains(view->mapFromGlobal(QCursor::pos()));
 }
 
+bool TForm28::handlesaway() const
+{
+    return handlew_ != editor_target_width || handleh_ != editor_target_height ||
+           ui->Edit1->text() != QString::number(handlew_) ||
+           ui->Edit2->text() != QString::number(handleh_);
+}
+
+void TForm28::followhandles()
+{
+    if (isVisible() && handlesaway() && !Timer3.isActive()) Timer3.start();
+}
+
 void TForm28::returnhandles()
 {
-    if (!isVisible() || current_.isNull() || editor_crop_mode) return;
-    if (ui->Edit1->hasFocus() || ui->Edit2->hasFocus() || cursorinarea()) return;
-    if (handlew_ == editor_target_width && handleh_ == editor_target_height &&
-        ui->Edit1->text() == QString::number(handlew_) &&
-        ui->Edit2->text() == QString::number(handleh_))
+    // Without a picture, or in crop mode, no handle shows; leaving crop mode puts them back.
+    if (!isVisible() || current_.isNull() || editor_crop_mode || !handlesaway()) {
+        Timer3.stop();
         return;
+    }
+    if (ui->Edit1->hasFocus() || ui->Edit2->hasFocus() || cursorinarea()) return;
     movehandles(editor_target_width, editor_target_height);
 }
 
@@ -485,11 +509,15 @@ void TForm28::blink()
     const std::pair<QLineEdit*, QFrame*> lines[] = {
         {ui->Edit3, cutleft}, {ui->Edit4, cutright}, {ui->Edit5, cuttop}, {ui->Edit6, cutbottom}};
     blinkwhite_ = !blinkwhite_;
+    bool anyfocused = false;
     for (const auto& [field, line] : lines) {
         const bool focused = field->hasFocus();
+        anyfocused = anyfocused || focused;
         setcolour(line, focused && blinkwhite_ ? QColor(Qt::white) : QColor(Qt::red));
         if (focused) line->raise();
     }
+    // Every line is red now; the next margin field to take the focus starts the blink again.
+    if (!anyfocused) Timer2.stop();
 }
 
 bool TForm28::eventFilter(QObject* watched, QEvent* event)
@@ -510,8 +538,10 @@ bool TForm28::eventFilter(QObject* watched, QEvent* event)
         }
     }
     if (type == QEvent::FocusIn && (watched == ui->Edit3 || watched == ui->Edit4 ||
-                                    watched == ui->Edit5 || watched == ui->Edit6))
+                                    watched == ui->Edit5 || watched == ui->Edit6)) {
         cutenable();
+        if (!Timer2.isActive()) Timer2.start();
+    }
     if (type == QEvent::FocusOut && watched == ui->ComboBox1) {
         const QString text = ui->ComboBox1->currentText();
         if (text != u"jpg" && text != u"png") ui->ComboBox1->setCurrentText(QStringLiteral("jpg"));

@@ -63,11 +63,15 @@ public:
     QFrame* cutright = nullptr;
     QFrame* cuttop = nullptr;
     QFrame* cutbottom = nullptr;
-    QTimer Timer2; // the blink of the focused margin's line
-    QTimer Timer3; // the handles' return to the target size while the mouse is away
+    // The blink of the focused margin's line, while a margin field has the focus.
+    QTimer Timer2{this};
+    // The handles' return to the target size once the mouse is away, while they stand
+    // elsewhere.
+    QTimer Timer3{this};
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -79,6 +83,9 @@ private:
     int focusedrow() const;
     void blink();
     void returnhandles();
+    // The handles or the size fields stand elsewhere than at the target size.
+    bool handlesaway() const;
+    void followhandles();
     bool cursorinarea() const;
     QPoint pictureorigin() const;
     void placeoverlays();

@@ -61,6 +61,7 @@ TForm22::TForm22(platform::Messages& messages, const QString& programfolder,
         ui->StatusBar1->addWidget(panels_[i]);
     }
 
+    Timer2.setObjectName(QStringLiteral("Timer2"));
     Timer2.setInterval(87);
     connect(&Timer2, &QTimer::timeout, this, &TForm22::Timer2Timer);
 

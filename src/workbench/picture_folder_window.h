@@ -69,7 +69,7 @@ public:
     QString searchedfolder() const { return searchfolder_; }
     int addimages_added_count = 0;
     std::atomic<bool> addimages_stop_flag{false};
-    QTimer Timer2;
+    QTimer Timer2{this};
 
     // Status panels 0, 1 and 2.
     QString statuspanel(int n) const;

@@ -436,6 +436,13 @@ std::vector<const char*> everywindowname()
     return names;
 }
 
+bool browserwindow(const char* name)
+{
+    for (const char* browser : {"TForm4", "TForm5", "TForm34", "TForm42", "TForm46", "TForm80"})
+        if (qstrcmp(name, browser) == 0) return true;
+    return false;
+}
+
 QWidget* findwindow(const char* name, app::TForm1& form, QWidget& preview)
 {
     const QString wanted = QString::fromLatin1(name);

@@ -85,6 +85,9 @@ std::vector<WindowCase> everywindow(app::TForm1& form, std::function<void()> ope
 // The object names of the table's windows, known before any window is made (for tests
 // parameterised by window).
 std::vector<const char*> everywindowname();
+// The window of that name shows a web page, so that it starts the browser engine: tests of it
+// take turns with the other browser tests.
+bool browserwindow(const char* name);
 
 // The window of that object name among the program's windows (the preview's included).
 QWidget* findwindow(const char* name, app::TForm1& form, QWidget& preview);

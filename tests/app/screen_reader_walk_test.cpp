@@ -140,15 +140,8 @@ void expectsaid(const test::AccessibleWalk& walk)
     }
 }
 
-// The windows that show a web page, walked in an executable of their own (it takes turns with
-// the other browser tests); the others are walked side by side.
-bool browserwindow(const char* name)
-{
-    for (const char* browser : {"TForm4", "TForm5", "TForm34", "TForm42", "TForm46", "TForm80"})
-        if (qstrcmp(name, browser) == 0) return true;
-    return false;
-}
-
+// The windows that show a web page are walked in an executable of their own (it takes turns
+// with the other browser tests); the others are walked side by side.
 std::vector<const char*> walkedwindows()
 {
 #ifdef HV_WALK_BROWSER_WINDOWS
@@ -158,7 +151,7 @@ std::vector<const char*> walkedwindows()
 #endif
     std::vector<const char*> names;
     for (const char* name : test::everywindowname())
-        if (browserwindow(name) == browsers) names.push_back(name);
+        if (test::browserwindow(name) == browsers) names.push_back(name);
     return names;
 }
 
@@ -240,7 +233,7 @@ TEST_P(ScreenReaderWalk, EveryObjectOfTheWindowReadsBeforeAndAfterItsPagesShow)
 
     // A window that starts the browser engine belongs with the browser windows, which take
     // turns with the other browser tests.
-    if (!browserwindow(name)) {
+    if (!test::browserwindow(name)) {
         for (QWidget* w : QApplication::allWidgets()) {
             EXPECT_FALSE(w->inherits("QWebEngineView")) << name << " shows a web page";
         }

@@ -25,6 +25,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QBuffer>
+#include <QCursor>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -417,9 +418,20 @@ TEST_F(PreviewRunTest, TextResultsOnThePageViewAreShownNeverDownloaded)
     EXPECT_FALSE(view->picturesenabled());
     EXPECT_TRUE(view->scriptsenabled());
     EXPECT_TRUE(viewshows(u(u"чай;10")));
-    // The link under the pointer shows in the status bar.
+    // The link under the pointer shows in the status bar, and goes once the pointer is away
+    // from the view; the timer that looks for that runs only while a link shows.
+    EXPECT_FALSE(form42->Timer1.isActive());
+    QCursor::setPos(view->mapToGlobal(view->rect().center()));
     emit view->hoveredlink(QStringLiteral("http://example.ru/x"));
     EXPECT_EQ(ui().StatusBar1->currentMessage(), QStringLiteral("http://example.ru/x"));
+    EXPECT_TRUE(form42->Timer1.isActive());
+    QCursor::setPos(view->mapToGlobal(QPoint(-5, -5)));
+    EXPECT_TRUE(waituntil([&] { return ui().StatusBar1->currentMessage().isEmpty(); }));
+    EXPECT_FALSE(form42->Timer1.isActive());
+    emit view->hoveredlink(QStringLiteral("http://example.ru/y"));
+    EXPECT_TRUE(form42->Timer1.isActive());
+    form42->close();
+    EXPECT_FALSE(form42->Timer1.isActive());
     EXPECT_TRUE(QDir(home.path()).entryList({QStringLiteral("*.dat*")}, QDir::Files).size() == 1);
 }
 

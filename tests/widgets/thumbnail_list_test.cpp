@@ -162,6 +162,29 @@ TEST_F(ThumbnailListTest, TheFirstPaintWaitsAndReadsNothingThenTheVisibleRowsOff
     EXPECT_EQ(list->store().guithreadreads(), 0);
 }
 
+// A list hidden while it waits keeps no timer going; shown again, its first paint waits afresh
+// and the rows are read after it. Once the wait is over the timer stops.
+TEST_F(ThumbnailListTest, AHiddenListWaitsForNothingAndWaitsAgainWhenShown)
+{
+    const QString one = picture(QStringLiteral("one.png"), 40, 30);
+    auto list = makelist({one, one, one}, 420);
+    list->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(list.get()));
+    ASSERT_TRUE(list->waiting());
+    EXPECT_TRUE(list->Timer1.isActive());
+    list->hide();
+    EXPECT_FALSE(list->Timer1.isActive());
+    EXPECT_EQ(list->store().readcount(), 0);
+    list->show();
+    // The first paint after the show counts as scrolling again.
+    ASSERT_TRUE(waituntil([&] { return list->Timer1.isActive(); }));
+    EXPECT_TRUE(list->waiting());
+    EXPECT_EQ(list->store().readcount(), 0);
+    ASSERT_TRUE(waituntil([&] { return showsall(*list, 0, 2); }));
+    EXPECT_TRUE(waituntil([&] { return !list->Timer1.isActive(); }));
+    EXPECT_FALSE(list->waiting());
+}
+
 TEST_F(ThumbnailListTest, ThumbnailsStayWithinTheirMemoryBoundAndComeBackWhenPainted)
 {
     QStringList entries;

@@ -281,9 +281,47 @@ TEST_F(PictureEditor, HandlesFollowTheMouseOverTheWholeViewAndReturn)
     // ...and with the mouse away they keep returning, however they were moved.
     form().movehandles(400, 20);
     EXPECT_TRUE(hv::test::waituntil([&] { return shows(300, 200); }, hv::test::kExpectMs));
-    EXPECT_TRUE(form().Timer3.isActive());
     EXPECT_EQ(form().Timer3.interval(), 100);
+    // Back at the target size the timer has nothing left to do: it stops until they move.
+    EXPECT_TRUE(hv::test::waituntil([&] { return !form().Timer3.isActive(); }));
+    eui().Edit2->setText(QStringLiteral("7"));
+    EXPECT_TRUE(hv::test::waituntil([&] { return shows(300, 200); }, hv::test::kExpectMs));
     form().close();
+}
+
+// The line of the margin field that has the focus blinks red and white once a second; with the
+// focus elsewhere every line is red and the blink stops until a margin field has it again. A
+// closed editor keeps no timer going.
+TEST_F(PictureEditor, TheFocusedMarginsLineBlinksWhileItHasTheFocus)
+{
+    open({picture(QStringLiteral("a.png"), 300, 200)});
+    for (QLineEdit* e : {eui().Edit3, eui().Edit4, eui().Edit5, eui().Edit6})
+        e->setText(QStringLiteral("10"));
+    const auto colour = [](QFrame* line) {
+        return line->styleSheet().contains(QStringLiteral("#ffffff")) ? u'w' : u'r';
+    };
+    EXPECT_FALSE(form().Timer2.isActive());
+    eui().Edit4->setFocus();
+    ASSERT_TRUE(eui().Edit4->hasFocus());
+    EXPECT_TRUE(form().editor_crop_mode);
+    EXPECT_TRUE(form().Timer2.isActive());
+    EXPECT_EQ(form().Timer2.interval(), 1000);
+    QSignalSpy ticks(&form().Timer2, &QTimer::timeout);
+    QString seen;
+    while (ticks.count() < 2 && ticks.wait(hv::test::kExpectMs)) seen += colour(form().cutright);
+    EXPECT_EQ(seen.size(), 2);
+    EXPECT_TRUE(seen.contains(u'w')) << seen.toStdString();
+    EXPECT_TRUE(seen.contains(u'r')) << seen.toStdString();
+    EXPECT_EQ(colour(form().cutleft), u'r');
+    eui().Edit1->setFocus();
+    ASSERT_TRUE(hv::test::waituntil([&] { return !form().Timer2.isActive(); }));
+    for (QFrame* line : {form().cutleft, form().cutright, form().cuttop, form().cutbottom})
+        EXPECT_EQ(colour(line), u'r');
+    eui().Edit5->setFocus();
+    EXPECT_TRUE(form().Timer2.isActive());
+    form().close();
+    EXPECT_FALSE(form().Timer2.isActive());
+    EXPECT_FALSE(form().Timer3.isActive());
 }
 
 TEST_F(PictureEditor, ScreenshotsWhenAsked)
