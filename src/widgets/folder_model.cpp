@@ -17,8 +17,8 @@ struct FolderModel::Entry {
 };
 
 struct FolderModel::Node {
-    Node(Entry e, QString p, Node* up) : name(std::move(e.name)), key(std::move(e.key)),
-                                         path(std::move(p)), parent(up)
+    Node(Entry e, QString p, Node* up)
+        : name(std::move(e.name)), key(std::move(e.key)), path(std::move(p)), parent(up)
     {
     }
     QString name;
@@ -63,8 +63,10 @@ FolderModel::FolderModel(const QString& top, QObject* parent) : QAbstractItemMod
     root_->children.push_back(std::move(made));
     watch_ = new platform::FolderWatch(this);
     connect(watch_, &platform::FolderWatch::changed, this, &FolderModel::changedondisk);
-    gather_.setSingleShot(true);
-    connect(&gather_, &QTimer::timeout, this, &FolderModel::applypending);
+    gather_ = new QTimer(this);
+    gather_->setObjectName(QStringLiteral("gather"));
+    gather_->setSingleShot(true);
+    connect(gather_, &QTimer::timeout, this, &FolderModel::applypending);
     sincebatch_.start();
 }
 
@@ -413,7 +415,7 @@ void FolderModel::golive()
     if (!live()) {
         // Nothing watched, nothing waiting: what changes meanwhile is read when it goes on.
         watch_->clear();
-        gather_.stop();
+        gather_->stop();
         pending_.clear();
         pendingwhole_.clear();
         stale_ = true;
@@ -436,9 +438,9 @@ void FolderModel::changedondisk(const QString& folder, const QStringList& names)
         QSet<QString>& waiting = pending_[folder];
         for (const QString& name : names) waiting.insert(name);
     }
-    if (gather_.isActive()) return;
+    if (gather_->isActive()) return;
     // The first change after a quiet spell comes in at once, the next ones gathered.
-    gather_.start(int(std::clamp<qint64>(batchms - sincebatch_.elapsed(), 0, batchms)));
+    gather_->start(int(std::clamp<qint64>(batchms - sincebatch_.elapsed(), 0, batchms)));
 }
 
 void FolderModel::applypending()

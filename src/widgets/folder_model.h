@@ -69,6 +69,7 @@ public:
     void setwatching(bool on);
     // The folders watched now.
     qsizetype watchcount() const;
+    bool watching() const { return live(); }
 
     // Added to every folder's tool tip after its path.
     void settipnote(const QString& note) { tipnote_ = note; }
@@ -122,7 +123,7 @@ private:
     // folder.
     QHash<QString, QSet<QString>> pending_;
     QSet<QString> pendingwhole_;
-    QTimer gather_;
+    QTimer* gather_ = nullptr;
     QElapsedTimer sincebatch_;
     bool rowschanged_ = false;
 };

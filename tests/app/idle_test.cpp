@@ -24,6 +24,7 @@
 #include "setup/preview_window.h"
 #include "support/test_support.h"
 #include "support/wait_until.h"
+#include "widgets/folder_model.h"
 #include "widgets/thumbnail_list.h"
 
 #include "ui_preview_window.h"
@@ -149,6 +150,9 @@ const std::vector<Purpose>& purposes()
          [](QObject* t) { return static_cast<project::AutoProject*>(t->parent())->pending(); }},
         {"hv::app::TForm70.flushtimer", "the run report's news, until the window shows them",
          [](QObject* t) { return static_cast<app::TForm70*>(t->parent())->flushdue(); }},
+        {"hv::widgets::FolderModel.gather",
+         "the disk's changes gathered, while a folder tree shows",
+         [](QObject* t) { return static_cast<widgets::FolderModel*>(t->parent())->watching(); }},
     };
     return table;
 }

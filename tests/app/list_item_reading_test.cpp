@@ -292,7 +292,8 @@ QAbstractItemView* insertpicture(ListItemReading& t, QString& firstrow)
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&workbench.picturewindow()));
     widgets::ThumbnailList& list = workbench.picturewindow().list();
     EXPECT_TRUE(ListItemReading::picturesread(list)) << "the pictures are never read";
-    firstrow = ListItemReading::picturerow(forest, QStringLiteral("320x240"), QStringLiteral("jpg"));
+    firstrow =
+        ListItemReading::picturerow(forest, QStringLiteral("320x240"), QStringLiteral("jpg"));
     return &list;
 }
 
@@ -306,7 +307,8 @@ QAbstractItemView* resizepictures(ListItemReading& t, QString& firstrow)
     workbench::TForm28& editor = workbench.picturewindow().editorwindow();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&editor));
     EXPECT_TRUE(ListItemReading::picturesread(editor.list())) << "the pictures are never read";
-    firstrow = ListItemReading::picturerow(forest, QStringLiteral("320x240"), QStringLiteral("jpg"));
+    firstrow =
+        ListItemReading::picturerow(forest, QStringLiteral("320x240"), QStringLiteral("jpg"));
     return &editor.list();
 }
 
@@ -326,7 +328,8 @@ QAbstractItemView* foundpictures(ListItemReading& t, QString& firstrow)
     EXPECT_TRUE(ListItemReading::picturesread(list)) << "the pictures are never read";
     // The search lists the folder in the order the file system gives.
     if (list.entrylist().value(0) == u"sea.png")
-        firstrow = ListItemReading::picturerow(sea, QStringLiteral("200x100"), QStringLiteral("png"));
+        firstrow =
+            ListItemReading::picturerow(sea, QStringLiteral("200x100"), QStringLiteral("png"));
     else
         firstrow =
             ListItemReading::picturerow(forest, QStringLiteral("320x240"), QStringLiteral("jpg"));
@@ -338,9 +341,10 @@ QAbstractItemView* projecttags(ListItemReading& t, QString& firstrow)
     documents::WorkbenchProject& project = t.session->workbenchproject();
     project.settagstext(QStringLiteral("лес,чай"));
     const int group = project.addgroup(QStringLiteral("группа"));
-    const int document = project.adddocument(
-        group, t.home.write(QStringLiteral("docs/a.htm"),
-                            QByteArray("\xEF\xBB\xBF") + QStringLiteral("лес и лес, чай").toUtf8()));
+    const int document =
+        project.adddocument(group, t.home.write(QStringLiteral("docs/a.htm"),
+                                                QByteArray("\xEF\xBB\xBF") +
+                                                    QStringLiteral("лес и лес, чай").toUtf8()));
     const int other = project.adddocument(group, t.home.write(QStringLiteral("docs/b.htm"), "b"));
     project.setattribute(project.slot(other), documents::TagsField, QStringLiteral("лес"));
     workbench::TForm12& workbench = t.workbenchwithpictures({});
@@ -370,8 +374,7 @@ QAbstractItemView* schedulerjobs(ListItemReading& t, QString& firstrow)
     scheduler.show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&scheduler));
     t.fake->answerfiles({project});
-    QTest::mouseClick(scheduler.findChild<QPushButton*>(QStringLiteral("Button1")),
-                      Qt::LeftButton);
+    QTest::mouseClick(scheduler.findChild<QPushButton*>(QStringLiteral("Button1")), Qt::LeftButton);
     firstrow = QStringLiteral("1 ") + project;
     return scheduler.findChild<QAbstractItemView*>(QStringLiteral("ListBox1"));
 }
