@@ -2,8 +2,10 @@
 // Tells which entries of watched folders came, went or were renamed, by name, so that a view of
 // the folders reads again only what changed: other programs make and remove hundreds of entries
 // a second in folders such as /tmp, and reading such a folder whole for each change would keep
-// the program busy while it rests. Linux names the entries (inotify); elsewhere a change of a
-// folder is told without names.
+// the program busy while it rests. After it has told what changed the watch rests a while,
+// the system keeping what comes meanwhile, so that however busy the disk the program is woken
+// only a few times a second. Linux names the entries (inotify); elsewhere a change of a folder
+// is told without names.
 
 #include <QObject>
 #include <QString>
@@ -16,6 +18,9 @@ namespace hv::platform {
 class FolderWatch : public QObject {
     Q_OBJECT
 public:
+    // The watch rests this long after it told what changed.
+    static constexpr int restms = 250;
+
     explicit FolderWatch(QObject* parent = nullptr);
     ~FolderWatch() override;
 
@@ -34,8 +39,11 @@ signals:
     // folder itself went or moved, or the system lost count); its watch has ended then when
     // the folder went or moved.
     void changed(const QString& folder, const QStringList& names);
+    // Everything the system had queued has been told (after the last `changed` of a round).
+    void settled();
 
 private:
+    void readevents();
     struct Private;
     std::unique_ptr<Private> d_;
 };

@@ -63,11 +63,7 @@ FolderModel::FolderModel(const QString& top, QObject* parent) : QAbstractItemMod
     root_->children.push_back(std::move(made));
     watch_ = new platform::FolderWatch(this);
     connect(watch_, &platform::FolderWatch::changed, this, &FolderModel::changedondisk);
-    gather_ = new QTimer(this);
-    gather_->setObjectName(QStringLiteral("gather"));
-    gather_->setSingleShot(true);
-    connect(gather_, &QTimer::timeout, this, &FolderModel::applypending);
-    sincebatch_.start();
+    connect(watch_, &platform::FolderWatch::settled, this, &FolderModel::applypending);
 }
 
 FolderModel::~FolderModel() = default;
@@ -415,7 +411,6 @@ void FolderModel::golive()
     if (!live()) {
         // Nothing watched, nothing waiting: what changes meanwhile is read when it goes on.
         watch_->clear();
-        gather_->stop();
         pending_.clear();
         pendingwhole_.clear();
         stale_ = true;
@@ -438,14 +433,11 @@ void FolderModel::changedondisk(const QString& folder, const QStringList& names)
         QSet<QString>& waiting = pending_[folder];
         for (const QString& name : names) waiting.insert(name);
     }
-    if (gather_->isActive()) return;
-    // The first change after a quiet spell comes in at once, the next ones gathered.
-    gather_->start(int(std::clamp<qint64>(batchms - sincebatch_.elapsed(), 0, batchms)));
 }
 
 void FolderModel::applypending()
 {
-    sincebatch_.restart();
+    if (!live()) return;
     const QHash<QString, QSet<QString>> named = std::exchange(pending_, {});
     const QSet<QString> whole = std::exchange(pendingwhole_, {});
     QStringList folders = named.keys() + whole.values();

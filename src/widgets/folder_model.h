@@ -9,11 +9,9 @@
 
 #include <QAbstractItemModel>
 #include <QCollator>
-#include <QElapsedTimer>
 #include <QHash>
 #include <QIcon>
 #include <QSet>
-#include <QTimer>
 
 #include <memory>
 #include <vector>
@@ -27,9 +25,6 @@ namespace hv::widgets {
 class FolderModel : public QAbstractItemModel {
     Q_OBJECT
 public:
-    // The changes of the disk come in at most this often.
-    static constexpr int batchms = 250;
-
     // The folders below `top` (an absolute path; by default the file system's root), which is
     // the one top row: nothing above it is read or watched.
     explicit FolderModel(const QString& top = QString(), QObject* parent = nullptr);
@@ -69,7 +64,6 @@ public:
     void setwatching(bool on);
     // The folders watched now.
     qsizetype watchcount() const;
-    bool watching() const { return live(); }
 
     // Added to every folder's tool tip after its path.
     void settipnote(const QString& note) { tipnote_ = note; }
@@ -104,6 +98,7 @@ private:
     bool live() const { return follow_ && watching_; }
     void golive();
     void changedondisk(const QString& folder, const QStringList& names);
+    // What the disk's watch told in its last round comes in.
     void applypending();
 
     QCollator collator_;
@@ -123,8 +118,6 @@ private:
     // folder.
     QHash<QString, QSet<QString>> pending_;
     QSet<QString> pendingwhole_;
-    QTimer* gather_ = nullptr;
-    QElapsedTimer sincebatch_;
     bool rowschanged_ = false;
 };
 

@@ -94,6 +94,9 @@ FolderTree::FolderTree(const QString& root, QWidget* parent) : QTreeView(parent)
     // The folder's whole path, and the keys of the places and hidden folders.
     model_->settipnote(keyhint);
     setModel(model_);
+    // Every row is one folder icon and one line: the view need not measure each row as it lays
+    // the rows out.
+    setUniformRowHeights(true);
     if (!root.isEmpty()) setRootIndex(model_->index(QDir::cleanPath(root)));
     scroller_ = new FolderScroller(this, model_);
     connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this, &FolderTree::releaserow);

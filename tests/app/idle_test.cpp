@@ -18,13 +18,13 @@
 #include "app/session.h"
 #include "engine/result_codes.h"
 #include "links/scanner_window.h"
+#include "platform/folder_watch.h"
 #include "project/auto_project.h"
 #include "project/settings_list.h"
 #include "project/settings_store.h"
 #include "setup/preview_window.h"
 #include "support/test_support.h"
 #include "support/wait_until.h"
-#include "widgets/folder_model.h"
 #include "widgets/thumbnail_list.h"
 
 #include "ui_preview_window.h"
@@ -150,9 +150,8 @@ const std::vector<Purpose>& purposes()
          [](QObject* t) { return static_cast<project::AutoProject*>(t->parent())->pending(); }},
         {"hv::app::TForm70.flushtimer", "the run report's news, until the window shows them",
          [](QObject* t) { return static_cast<app::TForm70*>(t->parent())->flushdue(); }},
-        {"hv::widgets::FolderModel.gather",
-         "the disk's changes gathered, while a folder tree shows",
-         [](QObject* t) { return static_cast<widgets::FolderModel*>(t->parent())->watching(); }},
+        {"hv::platform::FolderWatch.rest", "a folder tree's rest after the disk changed",
+         [](QObject* t) { return static_cast<platform::FolderWatch*>(t->parent())->count() > 0; }},
     };
     return table;
 }
