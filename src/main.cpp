@@ -32,6 +32,6 @@ int main(int argc, char* argv[])
     hv::app::TForm1 form1(session);
     const auto form42 = hv::app::makepreviewwindow(session, form1);
     form1.show();
-    hv::platform::oninterruption([&form1] { form1.close(); });
+    hv::platform::oninterruption([&form1] { form1.interrupted(); });
     return app.exec();
 }

@@ -13,6 +13,7 @@
 #include "setup/template_editor_host.h"
 #include "workbench/workbench_host.h"
 
+#include <QDeadlineTimer>
 #include <QMainWindow>
 #include <QPointer>
 #include <QTimer>
@@ -93,6 +94,11 @@ public:
     ~TForm1() override;
 
     Session& session() { return session_; }
+    // SIGTERM or SIGINT, each one. The first closes the program as its close button does, but
+    // the work stops and the open workbench document is parked before the question about
+    // changed workbench documents is asked (someone may be at the desk, or nobody); the next
+    // ends the program without asking anything, in the bound platform/termination.h sets.
+    void interrupted();
     // The settings of the open project (the Session's); the other windows bind to it.
     project::SettingsStore& store();
     // The run report window, made with this window and living as long.
@@ -337,6 +343,13 @@ private:
     bool FormClose();
     // The workbench's question when a document has unsaved changes; false keeps the program open.
     bool askworkbenchclose();
+    // The content and link runs, the scheduler's pass and the main window's downloads are told
+    // to stop; nothing is waited for.
+    void stopwork();
+    // A second signal: the close-down goes on or begins without a question, in a bounded time.
+    void forceend();
+    // How long the close-down may wait for workers from now.
+    int closewait() const;
     void setupcommands();
     void connectfunctionwindows();
     void setuplinklistcommands();
@@ -382,6 +395,13 @@ private:
     bool shown_ = false;
     bool closing_ = false;
     bool closed_ = false;
+    // A signal came; a second one forced the end; the workbench's question is waiting.
+    bool signalled_ = false;
+    bool forced_ = false;
+    bool asking_ = false;
+    // The close-down's wait for the workers of a run, while it waits; the bound of a forced end.
+    QTimer* closebound_ = nullptr;
+    QDeadlineTimer forcedeadline_;
     // The macro settings windows by the menu item that opens them.
     std::map<QString, std::unique_ptr<QDialog>> macrowindows_;
     std::unique_ptr<TForm43> updatecentre_;

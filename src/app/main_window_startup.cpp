@@ -11,20 +11,26 @@
 #include "app/side_files.h"
 #include "links/link_run.h"
 #include "platform/messages.h"
+#include "platform/termination.h"
 #include "project/project_writer.h"
 #include "project/settings_store.h"
 #include "text/files/output_writers.h"
 #include "text/tools/synonymizer.h"
 #include "ui_main_window.h"
 #include "widgets/window_work.h"
+#include "workbench/workbench_window.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QMenu>
 #include <QSystemTrayIcon>
 #include <QTimer>
+
+#include <algorithm>
+#include <utility>
 
 namespace hv::app {
 
@@ -34,6 +40,9 @@ namespace {
 // aborted by the stop, so they end long before; the bound only keeps a stuck disk from holding
 // the close for ever.
 constexpr int closewaitms = 60000;
+// What a forced close-down leaves of the process's bound for its writes after the waits and for
+// the program's end.
+constexpr int forcedmarginms = 500;
 
 } // namespace
 
@@ -121,31 +130,102 @@ void TForm1::closeEvent(QCloseEvent* event)
     QMainWindow::closeEvent(event);
 }
 
-// Closing (FormClose). The workers of a run are stopped and waited for before the link list,
-// the auto-project and the preview folder are written or removed, so that what is saved is what
-// they left and nothing writes into a folder being removed.
-bool TForm1::FormClose()
+void TForm1::interrupted()
 {
-    if (!askworkbenchclose()) return false;
-    closing_ = true;
-    // Every other window goes first, and with it what it started (a window stops its own work as
-    // it closes); the work that outlives its window is stopped below.
-    widgets::hideotherwindows(*this);
-    writesidelines(sidefile(zoomfile), {QString::number(panel_zoom_percent_)});
-    if (!writesidefile(sidefile(scannerexclusionsfile), store().text(u"TForm1.Memo1")))
-        session_.messages().showmessage(
-            QStringLiteral("Программе не удалось сохранить файл настроек! Проверьте права на "
-                           "запись в папку программы."));
-    Ic(2, 0, QString());
+    if (closed_) return;
+    if (std::exchange(signalled_, true)) {
+        forceend();
+        return;
+    }
+    // A close-down under way, past its question, ends by itself.
+    if (closing_) return;
+    // Every other window goes, and with it what it started, before anything is asked. The
+    // workbench stays on the screen with the documents the question may be about; or the
+    // question of the user's own close stays, when it waits already.
+    widgets::hideotherwindows(*this, asking_ ? QApplication::activeModalWidget()
+                                             : static_cast<QWidget*>(workbench_.data()));
+    const auto close = [this] {
+        // A second signal may have ended it meanwhile.
+        if (closed_ || closing_ || forced_) return;
+        if (workbench_)
+            workbench_->parkopendocument(documents::DocumentSession::CacheFailure::report);
+        if (documents::hasunsaveddocuments(session_.workbenchproject())) {
+            // The question may wait for nobody, and a signal is followed by SIGKILL when the
+            // program does not end: what goes on behind the windows stops first, or it would be
+            // cut off half-way.
+            stopwork();
+            session_.proxychecker().stop();
+            session_.massdownloads().abort();
+            session_.imagedownloads().abort();
+            session_.scanner().pause();
+        }
+        // The user's own close may be asking already: its answer decides.
+        if (!asking_) this->close();
+    };
+    // A bulk run of the workbench, stopped as its window went, serves the window's events inside
+    // its documents, this call among them: it ends once this returns, and what it wrote counts.
+    if (workbench_)
+        workbench_->afterbulkrun(close);
+    else
+        close();
+}
 
+void TForm1::forceend()
+{
+    if (std::exchange(forced_, true)) return;
+    forcedeadline_.setRemainingTime(platform::secondsignalboundms - forcedmarginms);
+    // Every other window goes, and with it the question if it waits: its nested loop ends and
+    // the close-down it held goes on without the answer.
+    widgets::hideotherwindows(*this);
+    if (closing_) {
+        if (closebound_ && closebound_->isActive())
+            closebound_->start(std::min(closebound_->remainingTime(), closewait()));
+        return;
+    }
+    if (!asking_) close();
+}
+
+int TForm1::closewait() const
+{
+    return forced_ ? int(forcedeadline_.remainingTime()) : closewaitms;
+}
+
+void TForm1::stopwork()
+{
     // No run that ends now may load the next job of a pass, and no wait for a set time or
     // countdown to the next pass may start one.
     scheduler_->state().stopall();
     stopzaplanirovanniyparsing();
     session_.engine().close();
     if (linkrun_) linkrun_->stop();
-    // What a command waits for or goes on with when it comes is cut short, and nothing later
-    // goes out.
+    // What a command waits for or goes on with when it comes is cut short.
+    downloads_.abortall();
+}
+
+// Closing (FormClose). The workers of a run are stopped and waited for before the link list,
+// the auto-project and the preview folder are written or removed, so that what is saved is what
+// they left and nothing writes into a folder being removed. After a second signal nothing is
+// asked or shown, and the waits end in time for the process's bound.
+bool TForm1::FormClose()
+{
+    if (!askworkbenchclose()) return false;
+    closing_ = true;
+    // After a signal the open workbench document's text is kept, what was typed after a "нет"
+    // included.
+    if (signalled_ && workbench_)
+        workbench_->parkopendocument(documents::DocumentSession::CacheFailure::quiet);
+    // Every other window goes first, and with it what it started (a window stops its own work as
+    // it closes); the work that outlives its window is stopped below.
+    widgets::hideotherwindows(*this);
+    writesidelines(sidefile(zoomfile), {QString::number(panel_zoom_percent_)});
+    if (!writesidefile(sidefile(scannerexclusionsfile), store().text(u"TForm1.Memo1")) && !forced_)
+        session_.messages().showmessage(
+            QStringLiteral("Программе не удалось сохранить файл настроек! Проверьте права на "
+                           "запись в папку программы."));
+    Ic(2, 0, QString());
+
+    stopwork();
+    // Nothing later goes out.
     downloads_.close();
     if (!session_.canstartrun()) {
         setstatuspanel(1, QStringLiteral(" завершение потоков…"));
@@ -154,24 +234,27 @@ bool TForm1::FormClose()
         // bound's timer wakes it if nothing else does.
         QTimer bound;
         bound.setSingleShot(true);
-        bound.start(closewaitms);
+        bound.start(closewait());
+        closebound_ = &bound;
         while (!session_.canstartrun() && bound.isActive())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        closebound_ = nullptr;
         QCoreApplication::processEvents();
     }
     // A proxy check hands out no further line; its requests are cut short by the stop.
-    session_.stopproxycheck(closewaitms);
+    session_.stopproxycheck(closewait());
     // The download tools hand out nothing more; their transfers are cut short, so no file
     // stands half-written under its name.
-    session_.stopdownloadtools(closewaitms);
+    session_.stopdownloadtools(closewait());
     // The site scanner stops, its transfers are cut short and its workers joined.
-    session_.stopscanner(closewaitms);
+    session_.stopscanner(closewait());
 
     writesidefile(sidefile(linklistfile), store().list(project::keys::link_list)->text());
     writesidefile(sidefile(linkfilterfile), store().text(u"TForm9.RichEdit2"));
     // A write in the background still under way ends first, so this one is the one that stays.
     session_.autoproject().stop();
-    project::saveproj(store(), sidefile(autoprojectfile), session_.messages());
+    project::saveproj(store(), sidefile(autoprojectfile),
+                      forced_ ? session_.quietmessages() : session_.messages());
     writeprogramoptions(sidefile(programoptionsfile), report_->options());
     deletefolder(sidefile(previewfolder));
     report_->close();

@@ -69,9 +69,13 @@ void TForm1::resetimageinfocache()
 
 bool TForm1::askworkbenchclose()
 {
-    if (!documents::hasunsaveddocuments(session_.workbenchproject())) return true;
-    return session_.messages().askyesno(QStringLiteral(
+    if (forced_ || !documents::hasunsaveddocuments(session_.workbenchproject())) return true;
+    asking_ = true;
+    const bool yes = session_.messages().askyesno(QStringLiteral(
         "В проекте обработки контента есть несохраненные документы. Закрыть программу?"));
+    asking_ = false;
+    // A second signal closes the question's box: the program ends without the answer.
+    return yes || forced_;
 }
 
 } // namespace hv::app

@@ -51,6 +51,9 @@ public:
     std::shared_ptr<const SynonymBase> synonyms() const;
     void setsynonyms(std::shared_ptr<const SynonymBase> base);
     platform::Messages& messages() { return *messages_; }
+    // The service that shows nothing and answers No (the one QuietMessages hands out), for
+    // what must not wait for anybody.
+    platform::Messages& quietmessages() { return *quietmessages_; }
     QString programfolder() const { return programfolder_; }
     // The workbench's one project, for the program's life; its cache copies lie in the
     // program folder.

@@ -81,15 +81,16 @@ bool DocumentSession::hasunsaved() const
     return hasunsaveddocuments(project_);
 }
 
-bool DocumentSession::savecache(int node)
+bool DocumentSession::savecache(int node, CacheFailure failure)
 {
     if (previewshown_ || node == nonode || node != editor_doc_node_) return true;
     if (project_.state(node) != ChangedState) return true;
     const QString path = project_.cachefilename(node);
     ensurefolder(folderpart(path));
     if (writesidefile(path, filetext(editor_.text()))) return true;
-    messages_.showmessage(
-        QStringLiteral("Не удалось сохранить изменения документа в файл кэша:\n") + path);
+    if (failure == CacheFailure::report)
+        messages_.showmessage(
+            QStringLiteral("Не удалось сохранить изменения документа в файл кэша:\n") + path);
     return false;
 }
 

@@ -57,9 +57,10 @@ public:
     bool hasunsaved() const;
 
     // Writes the editor's text to the node's cache copy when the node is the open document, in
-    // state 2, and the preview is hidden. false (after showing why) when that write failed:
-    // the asking command stops.
-    bool savecache(int node);
+    // state 2, and the preview is hidden. false (after showing why, unless told to keep quiet)
+    // when that write failed: the asking command stops.
+    enum class CacheFailure { report, quiet };
+    bool savecache(int node, CacheFailure failure = CacheFailure::report);
 
     // tw1clicknew, the switch to the selected node. false when the open document's text could
     // not be parked: the window puts its selection back on editor_doc_node.

@@ -32,12 +32,12 @@ void stopwhenclosed(QWidget& window, std::function<void()> stop)
     new CloseWatch(window, std::move(stop));
 }
 
-void hideotherwindows(const QWidget& keep)
+void hideotherwindows(const QWidget& keep, const QWidget* alsokeep)
 {
     // A window's stop may make or remove windows: the list is taken first and held weakly.
     QList<QPointer<QWidget>> windows;
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (w != &keep) windows.append(w);
+        if (w != &keep && w != alsokeep) windows.append(w);
     for (const QPointer<QWidget>& w : windows)
         if (w && w->isVisible()) w->hide();
 }

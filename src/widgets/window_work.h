@@ -17,9 +17,9 @@ namespace hv::widgets {
 // destroyed. It runs in the GUI thread and must not wait.
 void stopwhenclosed(QWidget& window, std::function<void()> stop);
 
-// The program's close-down: every visible window of the program but `keep` is hidden, so that
-// each stops what it started.
-void hideotherwindows(const QWidget& keep);
+// The program's close-down: every visible window of the program but `keep` (and `alsokeep`)
+// is hidden, so that each stops what it started; a modal box among them leaves its nested loop.
+void hideotherwindows(const QWidget& keep, const QWidget* alsokeep = nullptr);
 
 // What stopwhenclosed leaves on the window, as its child: one for each stop, which says when
 // its stop has run.

@@ -238,6 +238,21 @@ void BulkFrame::collectwrites(bool all)
     }
 }
 
+bool BulkFrame::showopendocument()
+{
+    const int selected = workbench_.selectednode ? workbench_.selectednode() : nonode;
+    DocumentSession* session = workbench_.session;
+    DocumentEditor* editor = workbench_.editor;
+    if (!editor || !session || session->previewshown() || selected == nonode ||
+        !project_.contains(selected) || project_.state(selected) != ChangedState ||
+        session->editor_doc_node() != selected)
+        return false;
+    bool ok = false;
+    const QString text = project_.documenttext(selected, &ok);
+    if (ok) editor->settext(text);
+    return ok;
+}
+
 void BulkFrame::allend()
 {
     collectwrites(true);
@@ -245,12 +260,7 @@ void BulkFrame::allend()
     DocumentSession* session = workbench_.session;
     DocumentEditor* editor = workbench_.editor;
     const bool preview = session && session->previewshown();
-    if (editor && session && !preview && selected != nonode && project_.contains(selected) &&
-        project_.state(selected) == ChangedState && session->editor_doc_node() == selected) {
-        bool ok = false;
-        const QString text = project_.documenttext(selected, &ok);
-        if (ok) editor->settext(text);
-    }
+    showopendocument();
     view_.showprogress(QString());
     view_.showstepprogress(QString());
     running_ = false;
@@ -272,11 +282,20 @@ void BulkFrame::allend()
 void BulkFrame::ifstop()
 {
     collectwrites(true);
+    // The open document may be among those the run wrote: the editor shows it as the run left
+    // it, as after the end, or the next parking of the editor's text (a switch, a save, the
+    // program's end on a signal) would put back what the run replaced.
+    const bool shown = showopendocument();
     view_.showprogress(QString());
     view_.showstepprogress(QString());
     running_ = false;
     writer_.reset();
     view_.setrunning(false);
+    if (shown) {
+        DocumentEditor& editor = *workbench_.editor;
+        editor.setfirstvisibleline(bulk_saved_topline);
+        if (editor.isenabled()) view_.showtextlength(int(editor.text().size()));
+    }
     if (!unseen_) reportfailures();
     emit finished(true);
 }

@@ -123,6 +123,9 @@ private:
     void processnode(int id);
     void allend();
     void ifstop();
+    // The editor loaded again with the open document's text when the run has left it changed
+    // (and the preview is hidden); true when it was.
+    bool showopendocument();
     void reportfailures();
     // The documents whose cache writes have ended, in the run's order, marked changed (or named
     // as failed); with `all`, every document handed over is waited for.

@@ -685,6 +685,28 @@ TForm17& TForm12::bulkwindow()
     return *bulk_;
 }
 
+void TForm12::afterbulkrun(std::function<void()> then)
+{
+    if (!bulk_ || !bulk_->frame().running()) {
+        then();
+        return;
+    }
+    auto once = std::make_shared<QMetaObject::Connection>();
+    *once = connect(
+        &bulk_->frame(), &BulkFrame::finished, this,
+        [once, then = std::move(then)] {
+            QObject::disconnect(*once);
+            then();
+        },
+        Qt::QueuedConnection);
+}
+
+void TForm12::parkopendocument(documents::DocumentSession::CacheFailure failure)
+{
+    if (bulk_ && bulk_->frame().running()) return;
+    session_->savecache(session_->editor_doc_node(), failure);
+}
+
 TForm26& TForm12::picturewindow()
 {
     if (!pictures_) {

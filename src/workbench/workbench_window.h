@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 
 class QLabel;
@@ -97,6 +98,14 @@ public:
 
     // The bulk processing window (TForm17), made on first use and kept.
     TForm17& bulkwindow();
+    // The program ends on a signal. `then` runs once a bulk run, stopped as its window went, has
+    // come to its end, from the event loop (at once when no run goes on): only then are the
+    // documents' states and the editor as the run left them.
+    void afterbulkrun(std::function<void()> then);
+    // The open document's text parked in its cache file, as before any other reader, unless a
+    // bulk run goes on (it parked the text at its start, and the editor is not the user's
+    // while it runs). A failure is shown, or not where nobody may be there to read it.
+    void parkopendocument(documents::DocumentSession::CacheFailure failure);
     // The project picture window (TForm26), made on first use and kept; showing it, or "Данное
     // окно уже открыто!" when it is on the screen already.
     TForm26& picturewindow();

@@ -14,6 +14,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 namespace hv::test {
 
@@ -22,14 +23,15 @@ public:
     // `program` names the helper in its failure messages.
     explicit MainWindowChild(const char* program) : program_(program) {}
 
-    // Enters the program folder and shows the main window; false (after saying why) when
+    // Enters the program folder and shows the main window, the Session's messages going to
+    // `messages` (the scripted fake when none is given); false (after saying why) when
     // HARVELLA_HOME is unset or the window does not show.
-    bool start()
+    bool start(std::shared_ptr<platform::Messages> messages = nullptr)
     {
         if (qEnvironmentVariableIsEmpty("HARVELLA_HOME")) return !fail("HARVELLA_HOME is not set");
         platform::enterprogramfolder();
-        session = std::make_unique<app::Session>(platform::programfolder(),
-                                                 std::make_shared<platform::FakeMessages>());
+        if (!messages) messages = std::make_shared<platform::FakeMessages>();
+        session = std::make_unique<app::Session>(platform::programfolder(), std::move(messages));
         form = std::make_unique<app::TForm1>(*session);
         form->resize(1200, 900);
         form->show();

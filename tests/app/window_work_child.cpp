@@ -10,9 +10,14 @@
 #include "main_window_child.h"
 #include "platform/termination.h"
 #include "setup/preview_window.h"
+#include "widgets/qt_messages.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QMessageBox>
+#include <QSocketNotifier>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
@@ -34,14 +39,75 @@ std::map<std::string, std::function<bool(Context&)>>& operations()
     return table;
 }
 
-void say(const char* line)
+// The program's own boxes for questions, so that a signal meets one as it would; said first.
+// Other messages are only said: nothing of the close-down may wait for them.
+class DeskMessages : public widgets::QtMessages {
+public:
+    void showmessage(const QString& text) override { say("message: " + text.toUtf8()); }
+    void showerror(const QString& text) override { say("message: " + text.toUtf8()); }
+    bool askyesno(const QString& text, const QString& caption) override
+    {
+        say("asked: " + text.toUtf8());
+        return QtMessages::askyesno(text, caption);
+    }
+};
+
+// The test's lines for the way "desk": "no" presses "нет" in the waiting question, "close" is
+// the main window's close button, any other goes to the operation.
+class DeskPrompt {
+public:
+    explicit DeskPrompt(Context& context)
+        : context_(context), notifier_(STDIN_FILENO, QSocketNotifier::Read)
+    {
+        QObject::connect(&notifier_, &QSocketNotifier::activated, [this] { take(); });
+    }
+
+private:
+    void take()
+    {
+        char buffer[64];
+        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n <= 0) {
+            notifier_.setEnabled(false);
+            return;
+        }
+        got_.append(buffer, n);
+        qsizetype nl;
+        while ((nl = got_.indexOf('\n')) >= 0) {
+            const QByteArray line = got_.left(nl);
+            got_.remove(0, nl + 1);
+            if (line == "no")
+                answerno();
+            else if (line == "close")
+                QTimer::singleShot(0, &context_.form, [this] { context_.form.close(); });
+            else if (context_.command)
+                context_.command(line);
+        }
+    }
+    static void answerno()
+    {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        QAbstractButton* no = box ? box->button(QMessageBox::No) : nullptr;
+        if (!no) {
+            say("no question");
+            return;
+        }
+        say("answered no");
+        no->click();
+    }
+    Context& context_;
+    QSocketNotifier notifier_;
+    QByteArray got_;
+};
+
+} // namespace
+
+void say(const QByteArray& line)
 {
-    std::fputs(line, stdout);
+    std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);
 }
-
-} // namespace
 
 int registeroperations(std::initializer_list<Operation> list)
 {
@@ -57,8 +123,8 @@ bool fail(const char* why)
 
 } // namespace hv::test::windowwork
 
-// Arguments: the operation, the way to quit ("menu", "close", or "signal" when the test sends
-// SIGTERM), the server's address.
+// Arguments: the operation, the way to quit ("menu", "close", "signal" when the test sends
+// SIGTERM, or "desk"), the server's address.
 int main(int argc, char** argv)
 {
     // As main() does: a signal that comes from here on closes the main window.
@@ -71,15 +137,20 @@ int main(int argc, char** argv)
     const auto found = windowwork::operations().find(args[0].toStdString());
     if (found == windowwork::operations().end()) return child.fail("no such operation");
     const QString way = args[1];
-    if (!child.start()) return 1;
+    const bool desk = way == u"desk";
+    if (!child.start(desk ? std::make_shared<windowwork::DeskMessages>() : nullptr)) return 1;
     const auto form42 = app::makepreviewwindow(*child.session, *child.form);
     app::TForm1& form = *child.form;
-    platform::oninterruption([&form] { form.close(); });
+    platform::oninterruption([&form] { form.interrupted(); });
 
-    windowwork::Context context{*child.session, form, child.session->programfolder(), args[2]};
+    windowwork::Context context{*child.session, form, child.session->programfolder(), args[2], {}};
     if (!found->second(context)) return 1;
     windowwork::say("started");
 
+    if (desk) {
+        windowwork::DeskPrompt prompt(context);
+        return app.exec();
+    }
     test::ChildPrompt prompt("quit", [&] {
         windowwork::say("quitting");
         if (way == u"menu") {

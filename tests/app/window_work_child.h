@@ -7,8 +7,15 @@
 // the main window's close button), says "quitting" and ends when the program ends. Any failure on
 // the way ends it with a message and exit code 1.
 //
+// The way "desk" is a program someone may be sitting at, which the test ends with signals of its
+// own: the questions are the program's real boxes, each said first ("asked: " and its text), the
+// line "no" answers the waiting one "нет" ("answered no"), "close" is the main window's close
+// button, other messages are only said ("message: " and the text), and any other line goes to
+// the operation.
+//
 // The operations come from files of their own, one a window area, each registering a table.
 
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
@@ -26,7 +33,12 @@ struct Context {
     app::TForm1& form;
     QString home;   // the program folder, with a trailing "/"
     QString server; // the test's loopback server, without a trailing "/"
+    // The way "desk": what the operation does with a line of the test's.
+    std::function<void(const QByteArray& line)> command;
 };
+
+// Says the line on standard output at once.
+void say(const QByteArray& line);
 
 struct Operation {
     const char* name;

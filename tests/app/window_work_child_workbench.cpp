@@ -23,8 +23,10 @@
 #include "ui_project_tags_window.h"
 #include "ui_site_window.h"
 #include "ui_workbench_window.h"
+#include "widgets/code_edit_adapter.h"
 #include "widgets/folder_tree.h"
 #include "workbench/add_files_window.h"
+#include "workbench/bulk_frame.h"
 #include "workbench/bulk_window.h"
 #include "workbench/highlight_window.h"
 #include "workbench/mass_resize_window.h"
@@ -231,17 +233,17 @@ void quithere(app::TForm1& form)
         ::kill(::getpid(), SIGTERM);
     } else if (way == u"menu") {
         if (auto* exit = form.findChild<QAction*>(QStringLiteral("N2"))) exit->trigger();
-    } else {
+    } else if (way == u"close") {
         form.close();
     }
+    // "desk": the test has sent its signals itself.
 }
 
 // "удалить" over the documents; once the run lets the window's events run inside the first
-// one, the helper says "held" and quits there when the test says so.
-bool startbulk(Context& c)
+// long one, the helper says "held" and quits there when the test says so. The run's end is said
+// ("bulk stopped" or "bulk done").
+bool runbulk(Context& c, workbench::TForm12* window)
 {
-    workbench::TForm12* window = openworkbench(c);
-    if (!window) return false;
     window->ui->ToolButton17->trigger();
     workbench::TForm17& bulk = window->bulkwindow();
     if (!shown(bulk)) return false;
@@ -249,6 +251,8 @@ bool startbulk(Context& c)
     bulk.ui->Edit4->setText(QStringLiteral("extra"));
     QLabel* panel1 = bulk.ui->StatusBar1->findChildren<QLabel*>().value(1);
     if (!panel1) return fail("no progress panel");
+    QObject::connect(&bulk.frame(), &workbench::BulkFrame::finished,
+                     [](bool stopped) { say(stopped ? "bulk stopped" : "bulk done"); });
     QTest::mouseClick(bulk.ui->Button3, Qt::LeftButton);
     if (!bulk.frame().running()) return fail("the bulk run did not start");
     // A look at the panel at every turn of the event loop (each look queues the next).
@@ -268,8 +272,65 @@ bool startbulk(Context& c)
     return true;
 }
 
+bool startbulk(Context& c)
+{
+    workbench::TForm12* window = openworkbench(c);
+    return window && runbulk(c, window);
+}
+
+// Types into the workbench's editor as a user does.
+void type(workbench::TForm12& window, const QString& text)
+{
+    QTest::keyClicks(window.ui->SynEdit1, text);
+}
+
+// The workbench with "docs/a.htm" open in its editor and "typed " typed at its start, not yet
+// parked in its cache file. The line "type" types "more " after it ("typed").
+workbench::TForm12* openedited(Context& c)
+{
+    workbench::TForm12* window = openworkbench(c);
+    if (!window) return nullptr;
+    documents::WorkbenchProject& project = c.session.workbenchproject();
+    int a = documents::nonode;
+    for (int i = 0; i < project.nodecount(); ++i)
+        if (project.text(project.nodeat(i)).endsWith(QStringLiteral("/a.htm")))
+            a = project.nodeat(i);
+    if (a == documents::nonode) return fail("no a.htm"), nullptr;
+    window->selectnode(a);
+    window->switchtoselected();
+    window->editor().setselection(0, 0);
+    type(*window, QStringLiteral("typed "));
+    if (project.state(a) != documents::ChangedState)
+        return fail("the typing did not change a.htm"), nullptr;
+    c.command = [window](const QByteArray& line) {
+        if (line != "type") return;
+        type(*window, QStringLiteral("more "));
+        say("typed");
+    };
+    return window;
+}
+
+bool startedited(Context& c)
+{
+    return openedited(c) != nullptr;
+}
+
+bool startbulkedited(Context& c)
+{
+    workbench::TForm12* window = openedited(c);
+    return window && runbulk(c, window);
+}
+
+bool startopened(Context& c)
+{
+    return openworkbench(c) != nullptr;
+}
+
 [[maybe_unused]] const int workbenchoperations = registeroperations({
     {"workbench-bulk", startbulk},
+    {"workbench-opened", startopened},
+    {"workbench-edited", startedited},
+    {"workbench-bulk-edited", startbulkedited},
     {"workbench-highlight", starthighlight},
     {"workbench-tags", starttags},
     {"workbench-listing", startlisting},

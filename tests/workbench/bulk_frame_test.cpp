@@ -147,6 +147,33 @@ TEST(BulkFrame, AStopDuringTheSecondDocumentKeepsTheFirstAndDropsTheSecond)
     EXPECT_FALSE(f.view.running);
 }
 
+// A stop after the run wrote the open document shows that document as the run left it, as the
+// run's end does: the next parking of the editor's text (here a switch) must not put back what
+// the run replaced.
+TEST(BulkFrame, AStopAfterTheOpenDocumentShowsItAsTheRunLeftIt)
+{
+    BulkFixture f;
+    const int a = f.adddoc(QStringLiteral("a.htm"), picture);
+    const int b = f.adddoc(QStringLiteral("b.htm"), picture);
+    f.selected = a;
+    ASSERT_TRUE(f.session.tw1clicknew(a));
+    f.editor.replaceselection(QStringLiteral("<p>typed</p>\r\n"));
+    f.session.editorchanged(a);
+    BulkOperation op;
+    op.transform = [&](const QString& text, const BulkDocument& d, BulkRunContext&) {
+        if (d.id == b) f.frame.requeststop();
+        return prefiximgsrcs(text, QStringLiteral("p/"));
+    };
+    ASSERT_TRUE(f.frame.run({a, b}, op));
+    ASSERT_TRUE(hv::test::waituntil([&] { return f.finishes == 1; }));
+    ASSERT_TRUE(f.laststopped);
+    const QString result = QStringLiteral("<p>x</p>\r\n<img src=\"p/a.jpg\">\r\n<p>typed</p>\r\n");
+    EXPECT_EQ(f.editor.text(), result);
+    EXPECT_EQ(f.view.textlength, result.size());
+    ASSERT_TRUE(f.session.tw1clicknew(b));
+    EXPECT_EQ(f.text(a), result);
+}
+
 // The controls come back only when the loop has seen the stop, so no second run can start
 // while the first is still working.
 TEST(BulkFrame, OneRunAtATimeUntilTheLoopHasSeenTheStop)
