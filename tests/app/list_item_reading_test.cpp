@@ -373,6 +373,8 @@ QAbstractItemView* schedulerjobs(ListItemReading& t, QString& firstrow)
     app::TForm74& scheduler = t.form->scheduler();
     scheduler.show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&scheduler));
+    // Wide enough for the whole path wherever the temporary folders lie: the row draws it all.
+    scheduler.resize(1300, scheduler.height());
     t.fake->answerfiles({project});
     QTest::mouseClick(scheduler.findChild<QPushButton*>(QStringLiteral("Button1")), Qt::LeftButton);
     firstrow = QStringLiteral("1 ") + project;

@@ -213,7 +213,8 @@ TEST(SecondSignal, EndsTheProgramWhileItsEndWaitsForWorkThatDoesNotEnd)
 {
     TempDir home;
     for (const char* name : {"a", "b", "c", "d"})
-        home.write(QStringLiteral("docs/") + QLatin1String(name) + QStringLiteral(".htm"), "<p>x</p>");
+        home.write(QStringLiteral("docs/") + QLatin1String(name) + QStringLiteral(".htm"),
+                   "<p>x</p>");
     PipeHold held(home.file(QStringLiteral("docs/b.htm")));
     ASSERT_TRUE(held.made());
     ChildProgram child = startdesk("workbench-export", home);
@@ -242,9 +243,9 @@ TEST(SignalDuringTheUsersQuestion, LeavesItToItsAnswerAndTheNextSignalEndsThePro
     ASSERT_EQ(cached(home, QStringLiteral("a.htm")), "(no cache file)");
     send(child, SIGTERM);
     // The signal is heard once the document is parked.
-    ASSERT_TRUE(child.waitfor(
-        [&] { return cached(home, QStringLiteral("a.htm")) == "typed " + documenta.toStdString(); }))
-        << child.told();
+    ASSERT_TRUE(child.waitfor([&] {
+        return cached(home, QStringLiteral("a.htm")) == "typed " + documenta.toStdString();
+    })) << child.told();
     child.tell("no\n");
     ASSERT_TRUE(child.waitline("answered no")) << child.told();
     send(child, SIGTERM);
