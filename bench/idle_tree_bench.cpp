@@ -18,8 +18,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QStackedWidget>
-#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -112,19 +110,6 @@ private:
     long* count_ = nullptr;
 };
 
-// The page of a tab control that holds the widget becomes the current one.
-void showpage(QWidget* w)
-{
-    for (; w && !w->isWindow(); w = w->parentWidget()) {
-        auto* stack = qobject_cast<QStackedWidget*>(w->parentWidget());
-        if (!stack) continue;
-        if (auto* tabs = qobject_cast<QTabWidget*>(stack->parentWidget()))
-            tabs->setCurrentWidget(w);
-        else
-            stack->setCurrentWidget(w);
-    }
-}
-
 // Opens the window as a user does and shows its tree at the program folder; null when it
 // cannot.
 hv::widgets::FolderTree* opentree(const TreeWindow& c, hv::app::TForm1& form, QWidget& preview)
@@ -137,7 +122,7 @@ hv::widgets::FolderTree* opentree(const TreeWindow& c, hv::app::TForm1& form, QW
         if (!window || !window->isVisible()) return nullptr;
         auto* tree = window->findChild<hv::widgets::FolderTree*>(QString::fromLatin1(c.tree));
         if (!tree) return nullptr;
-        showpage(tree);
+        hv::test::showpage(tree);
         if (c.showby && !tree->isVisible())
             window->findChild<QAbstractButton*>(QString::fromLatin1(c.showby))->click();
         if (!QTest::qWaitFor([&] { return tree->isVisible(); })) return nullptr;

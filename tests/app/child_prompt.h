@@ -1,6 +1,6 @@
 #pragma once
-// For the helper programs that tests start: a word the test writes on the program's standard
-// input, and what the program does when it comes.
+// For the helper programs that tests start: the lines the test writes on the program's standard
+// input, and what the program does when they come.
 
 #include <QByteArray>
 #include <QObject>
@@ -12,14 +12,15 @@
 
 namespace hv::test {
 
-// Calls `act` once the line `word` has come on standard input.
-class ChildPrompt {
+// Calls `online` with each line that comes on standard input (without its end), until stopped.
+class StdinLines {
 public:
-    ChildPrompt(const QByteArray& word, std::function<void()> act)
-        : word_(word + '\n'), act_(std::move(act)), notifier_(STDIN_FILENO, QSocketNotifier::Read)
+    explicit StdinLines(std::function<void(const QByteArray&)> online)
+        : online_(std::move(online)), notifier_(STDIN_FILENO, QSocketNotifier::Read)
     {
         QObject::connect(&notifier_, &QSocketNotifier::activated, [this] { take(); });
     }
+    void stop() { notifier_.setEnabled(false); }
 
 private:
     void take()
@@ -27,18 +28,36 @@ private:
         char buffer[64];
         const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
         if (n <= 0) {
-            notifier_.setEnabled(false);
+            stop();
             return;
         }
         got_.append(buffer, n);
-        if (!got_.contains(word_)) return;
-        notifier_.setEnabled(false);
-        act_();
+        qsizetype nl;
+        while (notifier_.isEnabled() && (nl = got_.indexOf('\n')) >= 0) {
+            const QByteArray line = got_.left(nl);
+            got_.remove(0, nl + 1);
+            online_(line);
+        }
     }
-    QByteArray word_;
-    std::function<void()> act_;
+    std::function<void(const QByteArray&)> online_;
     QSocketNotifier notifier_;
     QByteArray got_;
+};
+
+// Calls `act` once the line `word` has come on standard input.
+class ChildPrompt {
+public:
+    ChildPrompt(const QByteArray& word, std::function<void()> act)
+        : lines_([this, word, act = std::move(act)](const QByteArray& line) {
+              if (line != word) return;
+              lines_.stop();
+              act();
+          })
+    {
+    }
+
+private:
+    StdinLines lines_;
 };
 
 } // namespace hv::test

@@ -10,6 +10,7 @@
 #include "app/report_window.h"
 #include "app/scheduler_window.h"
 #include "app/small_windows.h"
+#include "engine/result_codes.h"
 #include "export/import_export_window.h"
 #include "export/site_window.h"
 #include "links/scanner_window.h"
@@ -47,8 +48,10 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QSignalSpy>
+#include <QStackedWidget>
 #include <QStatusBar>
 #include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTextEdit>
 #include <QToolBar>
@@ -436,11 +439,72 @@ std::vector<const char*> everywindowname()
     return names;
 }
 
+std::vector<const char*> testedwindownames()
+{
+#ifdef HV_BROWSER_WINDOWS
+    const bool browsers = true;
+#else
+    const bool browsers = false;
+#endif
+    std::vector<const char*> names;
+    for (const char* name : everywindowname())
+        if (browserwindow(name) == browsers) names.push_back(name);
+    return names;
+}
+
+std::optional<WindowCase> windowcase(ProgramUnderTest& program, const char* name)
+{
+    std::vector<WindowCase> table = everywindow(*program.form, [&program] {
+        program.preview->finishpreview(engine::code::notloaded, QString(), {}, false,
+                                       QStringLiteral(".htm"));
+    });
+    for (WindowCase& c : table)
+        if (qstrcmp(c.window, name) == 0) return std::move(c);
+    return std::nullopt;
+}
+
+QWidget* openactive(ProgramUnderTest& program, const WindowCase& c)
+{
+    c.open();
+    QApplication::processEvents();
+    QWidget* w = findwindow(c.window, *program.form, *program.preview);
+    if (!w || !w->isVisible()) {
+        ADD_FAILURE() << c.window << " did not open";
+        return nullptr;
+    }
+    // A page still loading may yet get another widget from the browser engine, and with it the
+    // focus a test has put in the page.
+    if (!waituntil([w] { return pagesloaded(w); }))
+        ADD_FAILURE() << c.window << " does not finish loading its page";
+    w->activateWindow();
+    // The window system may say the window is active before the application has heard.
+    if (!waituntil([w] { return QApplication::activeWindow() == w; })) {
+        const QWidget* active = QApplication::activeWindow();
+        ADD_FAILURE() << c.window << " does not become the active window; "
+                      << (active ? active->objectName().toStdString() : std::string("none"))
+                      << " is";
+        return nullptr;
+    }
+    return w;
+}
+
 bool browserwindow(const char* name)
 {
     for (const char* browser : {"TForm4", "TForm5", "TForm34", "TForm42", "TForm46", "TForm80"})
         if (qstrcmp(name, browser) == 0) return true;
     return false;
+}
+
+void showpage(QWidget* w)
+{
+    for (; w && !w->isWindow(); w = w->parentWidget()) {
+        auto* stack = qobject_cast<QStackedWidget*>(w->parentWidget());
+        if (!stack) continue;
+        if (auto* tabs = qobject_cast<QTabWidget*>(stack->parentWidget()))
+            tabs->setCurrentWidget(w);
+        else
+            stack->setCurrentWidget(w);
+    }
 }
 
 QWidget* findwindow(const char* name, app::TForm1& form, QWidget& preview)

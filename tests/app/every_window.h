@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace hv::test {
@@ -85,9 +86,23 @@ std::vector<WindowCase> everywindow(app::TForm1& form, std::function<void()> ope
 // The object names of the table's windows, known before any window is made (for tests
 // parameterised by window).
 std::vector<const char*> everywindowname();
+// The windows a test program parameterised by window tries: those that show a web page where it
+// is built with HV_BROWSER_WINDOWS (it takes turns with the browser tests), the others else.
+std::vector<const char*> testedwindownames();
+
+// The table's case of the window of that name for the program, its preview window opened by a
+// preview that found no page (none when the table has no such window).
+std::optional<WindowCase> windowcase(ProgramUnderTest& program, const char* name);
+// Opens the window of the case as the program does and waits until it shows, its web pages
+// have loaded and the application has it as its active window; null, with a failure, when it
+// does not open or become active.
+QWidget* openactive(ProgramUnderTest& program, const WindowCase& c);
 // The window of that name shows a web page, so that it starts the browser engine: tests of it
 // take turns with the other browser tests.
 bool browserwindow(const char* name);
+
+// The pages of tab controls and stacks that hold the widget become their current ones.
+void showpage(QWidget* w);
 
 // The window of that object name among the program's windows (the preview's included).
 QWidget* findwindow(const char* name, app::TForm1& form, QWidget& preview);

@@ -29,9 +29,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QSignalSpy>
-#include <QStackedWidget>
 #include <QStringListModel>
-#include <QTabWidget>
 
 #include <atomic>
 #include <chrono>
@@ -239,7 +237,7 @@ protected:
                 ADD_FAILURE() << c.tree << " not found";
                 return nullptr;
             }
-            showpage(tree);
+            test::showpage(tree);
             if (c.showby && !tree->isVisible())
                 window->findChild<QAbstractButton*>(QString::fromLatin1(c.showby))->click();
             EXPECT_TRUE(waituntil([&] { return tree->isVisible(); })) << "tree not shown";
@@ -250,18 +248,6 @@ protected:
         }
         ADD_FAILURE() << c.window << " has no opener";
         return nullptr;
-    }
-    // The page of a tab control that holds the tree becomes the current one.
-    static void showpage(QWidget* w)
-    {
-        for (; w && !w->isWindow(); w = w->parentWidget()) {
-            auto* stack = qobject_cast<QStackedWidget*>(w->parentWidget());
-            if (!stack) continue;
-            if (auto* tabs = qobject_cast<QTabWidget*>(stack->parentWidget()))
-                tabs->setCurrentWidget(w);
-            else
-                stack->setCurrentWidget(w);
-        }
     }
     void leave(const TreeCase& c, FolderTree* tree)
     {

@@ -346,7 +346,7 @@ protected:
     }
 };
 
-#ifndef HV_IDLE_BROWSER_WINDOWS
+#ifndef HV_BROWSER_WINDOWS
 
 class ProgramAtRest : public ::testing::Test, protected AtRest {
 protected:
@@ -383,21 +383,7 @@ TEST_F(ProgramAtRest, ARunThatWasPausedLeavesNothingRunningOnceItHasEnded)
 
 #endif
 
-// The windows, each open while the program waits for its user and once it is closed; those that
-// show a web page in an executable of their own, which takes turns with the browser tests.
-std::vector<const char*> testedwindows()
-{
-#ifdef HV_IDLE_BROWSER_WINDOWS
-    const bool browsers = true;
-#else
-    const bool browsers = false;
-#endif
-    std::vector<const char*> names;
-    for (const char* name : test::everywindowname())
-        if (test::browserwindow(name) == browsers) names.push_back(name);
-    return names;
-}
-
+// The windows, each open while the program waits for its user and once it is closed.
 class WindowAtRest : public ::testing::TestWithParam<const char*>, protected AtRest {
 protected:
     void SetUp() override { ASSERT_NO_FATAL_FAILURE(makeprogram()); }
@@ -407,14 +393,8 @@ protected:
 TEST_P(WindowAtRest, OpenItRunsOnlyWhatItIsForAndClosedNothing)
 {
     const char* name = GetParam();
-    const std::vector<test::WindowCase> table = test::everywindow(*form, [this] {
-        preview->finishpreview(engine::code::notloaded, QString(), {}, false,
-                               QStringLiteral(".htm"));
-    });
-    const auto c = std::find_if(table.begin(), table.end(), [name](const test::WindowCase& w) {
-        return qstrcmp(w.window, name) == 0;
-    });
-    ASSERT_NE(c, table.end()) << name << " is not in the table of windows";
+    const std::optional<test::WindowCase> c = test::windowcase(*this, name);
+    ASSERT_TRUE(c) << name << " is not in the table of windows";
     c->open();
     QWidget* window = test::findwindow(name, *form, *preview);
     ASSERT_TRUE(window && window->isVisible()) << name << " did not open";
@@ -426,7 +406,7 @@ TEST_P(WindowAtRest, OpenItRunsOnlyWhatItIsForAndClosedNothing)
     expectatrest();
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryWindow, WindowAtRest, ::testing::ValuesIn(testedwindows()),
+INSTANTIATE_TEST_SUITE_P(EveryWindow, WindowAtRest, ::testing::ValuesIn(test::testedwindownames()),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              return std::string(info.param);
                          });

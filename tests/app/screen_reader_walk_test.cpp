@@ -140,21 +140,6 @@ void expectsaid(const test::AccessibleWalk& walk)
     }
 }
 
-// The windows that show a web page are walked in an executable of their own (it takes turns
-// with the other browser tests); the others are walked side by side.
-std::vector<const char*> walkedwindows()
-{
-#ifdef HV_WALK_BROWSER_WINDOWS
-    const bool browsers = true;
-#else
-    const bool browsers = false;
-#endif
-    std::vector<const char*> names;
-    for (const char* name : test::everywindowname())
-        if (test::browserwindow(name) == browsers) names.push_back(name);
-    return names;
-}
-
 class ScreenReaderWalk : public ::testing::TestWithParam<const char*>,
                          protected test::ProgramUnderTest {
 protected:
@@ -177,14 +162,8 @@ protected:
 TEST_P(ScreenReaderWalk, EveryObjectOfTheWindowReadsBeforeAndAfterItsPagesShow)
 {
     const char* name = GetParam();
-    const std::vector<test::WindowCase> table = test::everywindow(*form, [this] {
-        preview->finishpreview(engine::code::notloaded, QString(), {}, false,
-                               QStringLiteral(".htm"));
-    });
-    const auto c = std::find_if(table.begin(), table.end(), [name](const test::WindowCase& w) {
-        return qstrcmp(w.window, name) == 0;
-    });
-    ASSERT_NE(c, table.end()) << name << " is not in the table of windows";
+    const std::optional<test::WindowCase> c = test::windowcase(*this, name);
+    ASSERT_TRUE(c) << name << " is not in the table of windows";
 
     // Made already (some windows are made with the main window or with their owner): read
     // before it was ever shown.
@@ -244,12 +223,13 @@ TEST_P(ScreenReaderWalk, EveryObjectOfTheWindowReadsBeforeAndAfterItsPagesShow)
     QApplication::processEvents();
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryWindow, ScreenReaderWalk, ::testing::ValuesIn(walkedwindows()),
+INSTANTIATE_TEST_SUITE_P(EveryWindow, ScreenReaderWalk,
+                         ::testing::ValuesIn(test::testedwindownames()),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              return std::string(info.param);
                          });
 
-#ifndef HV_WALK_BROWSER_WINDOWS
+#ifndef HV_BROWSER_WINDOWS
 
 namespace {
 

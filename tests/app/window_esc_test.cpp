@@ -39,26 +39,11 @@ using namespace hv;
 
 namespace {
 
-// The windows that show a web page, tried in an executable of their own (it takes turns with the
-// other browser tests); the others are tried side by side.
-bool browserwindow(const char* name)
-{
-    for (const char* browser : {"TForm4", "TForm5", "TForm34", "TForm42", "TForm46", "TForm80"})
-        if (qstrcmp(name, browser) == 0) return true;
-    return false;
-}
-
 // Every window but the main one, where Esc is a command of its own.
 std::vector<const char*> triedwindows()
 {
-#ifdef HV_ESC_BROWSER_WINDOWS
-    const bool browsers = true;
-#else
-    const bool browsers = false;
-#endif
-    std::vector<const char*> names;
-    for (const char* name : test::everywindowname())
-        if (qstrcmp(name, "TForm1") != 0 && browserwindow(name) == browsers) names.push_back(name);
+    std::vector<const char*> names = test::testedwindownames();
+    std::erase_if(names, [](const char* name) { return qstrcmp(name, "TForm1") == 0; });
     return names;
 }
 
@@ -133,29 +118,6 @@ protected:
         pages->setCurrentIndex(1);
     }
     void TearDown() override { closeprogram(); }
-
-    // Opens the window of the case as the program does and makes it the active window, its web
-    // pages loaded.
-    QWidget* open(const test::WindowCase& c)
-    {
-        c.open();
-        QApplication::processEvents();
-        QWidget* w = test::findwindow(c.window, *form, *preview);
-        if (!w || !w->isVisible()) {
-            ADD_FAILURE() << c.window << " did not open";
-            return nullptr;
-        }
-        if (!test::waituntil([w] { return test::pagesloaded(w); }))
-            ADD_FAILURE() << c.window << " does not finish loading its page";
-        w->activateWindow();
-        // The window system may say the window is active before the application has heard.
-        if (!test::waituntil([w] { return QApplication::activeWindow() == w; })) {
-            ADD_FAILURE() << c.window << " does not become the active window; "
-                          << nameof(QApplication::activeWindow()).toStdString() << " is";
-            return nullptr;
-        }
-        return w;
-    }
 };
 
 } // namespace
@@ -165,16 +127,10 @@ protected:
 TEST_P(WindowEsc, EscClosesTheWindowItIsPressedInOrNone)
 {
     const char* name = GetParam();
-    const std::vector<test::WindowCase> table = test::everywindow(*form, [this] {
-        preview->finishpreview(engine::code::notloaded, QString(), {}, false,
-                               QStringLiteral(".htm"));
-    });
-    const auto c = std::find_if(table.begin(), table.end(), [name](const test::WindowCase& w) {
-        return qstrcmp(w.window, name) == 0;
-    });
-    ASSERT_NE(c, table.end()) << name << " is not in the table of windows";
+    const std::optional<test::WindowCase> c = test::windowcase(*this, name);
+    ASSERT_TRUE(c) << name << " is not in the table of windows";
 
-    QWidget* w = open(*c);
+    QWidget* w = test::openactive(*this, *c);
     ASSERT_TRUE(w);
     QSet<QByteArray> kinds;
     QStringList tried;
@@ -188,7 +144,7 @@ TEST_P(WindowEsc, EscClosesTheWindowItIsPressedInOrNone)
     for (const QString& controlname : tried) {
         SCOPED_TRACE(controlname.toStdString());
         if (!w->isVisible()) {
-            ASSERT_TRUE(w = open(*c));
+            ASSERT_TRUE(w = test::openactive(*this, *c));
         }
         QWidget* control = controlname.isEmpty() ? w : w->findChild<QWidget*>(controlname);
         ASSERT_TRUE(control);

@@ -74,25 +74,6 @@ protected:
                                    QStringLiteral(".htm"));
         });
     }
-    // Opens the window of the case and waits until it is shown, its web pages have loaded and
-    // it is active.
-    QWidget* open(const test::WindowCase& c)
-    {
-        c.open();
-        QApplication::processEvents();
-        QWidget* w = test::findwindow(c.window, *form, *preview);
-        if (!w || !w->isVisible()) {
-            ADD_FAILURE() << c.window << " did not open";
-            return nullptr;
-        }
-        // A page still loading may yet get another widget from the browser engine, and with it
-        // the focus a check has put in the page.
-        if (!test::waituntil([w] { return test::pagesloaded(w); }))
-            ADD_FAILURE() << c.window << " does not finish loading its page";
-        w->activateWindow();
-        if (!QTest::qWaitForWindowActive(w)) ADD_FAILURE() << c.window << " is not active";
-        return w;
-    }
     void shut(QWidget* w)
     {
         if (w != form.get()) w->close();
@@ -106,7 +87,7 @@ protected:
         for (const auto& c : cases()) {
             if (!wanted(c)) continue;
             SCOPED_TRACE(c.window);
-            if (QWidget* w = open(c)) {
+            if (QWidget* w = test::openactive(*this, c)) {
                 check(c, w);
                 shut(w);
             }

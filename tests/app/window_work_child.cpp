@@ -16,7 +16,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QMessageBox>
-#include <QSocketNotifier>
 #include <QTimer>
 
 #include <cstdio>
@@ -57,32 +56,19 @@ public:
 class DeskPrompt {
 public:
     explicit DeskPrompt(Context& context)
-        : context_(context), notifier_(STDIN_FILENO, QSocketNotifier::Read)
+        : context_(context), lines_([this](const QByteArray& line) { take(line); })
     {
-        QObject::connect(&notifier_, &QSocketNotifier::activated, [this] { take(); });
     }
 
 private:
-    void take()
+    void take(const QByteArray& line)
     {
-        char buffer[64];
-        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
-        if (n <= 0) {
-            notifier_.setEnabled(false);
-            return;
-        }
-        got_.append(buffer, n);
-        qsizetype nl;
-        while ((nl = got_.indexOf('\n')) >= 0) {
-            const QByteArray line = got_.left(nl);
-            got_.remove(0, nl + 1);
-            if (line == "no")
-                answerno();
-            else if (line == "close")
-                QTimer::singleShot(0, &context_.form, [this] { context_.form.close(); });
-            else if (context_.command)
-                context_.command(line);
-        }
+        if (line == "no")
+            answerno();
+        else if (line == "close")
+            QTimer::singleShot(0, &context_.form, [this] { context_.form.close(); });
+        else if (context_.command)
+            context_.command(line);
     }
     static void answerno()
     {
@@ -96,8 +82,7 @@ private:
         no->click();
     }
     Context& context_;
-    QSocketNotifier notifier_;
-    QByteArray got_;
+    test::StdinLines lines_;
 };
 
 } // namespace

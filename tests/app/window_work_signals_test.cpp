@@ -146,12 +146,8 @@ TEST_P(BulkRun, TheRunStopsBeforeTheQuestionAndTheSecondSignalEndsTheProgram)
 {
     const SignalCase& c = GetParam();
     TempDir home;
-    QByteArray longtext;
-    longtext.reserve(200000 * 20);
-    for (int i = 0; i < 200000; ++i)
-        longtext += "line " + QByteArray::number(i) + (i % 2 ? " extra\r\n" : "\r\n");
     home.write(QStringLiteral("docs/a.htm"), documenta);
-    home.write(QStringLiteral("docs/b.htm"), longtext);
+    home.write(QStringLiteral("docs/b.htm"), longdocument());
     home.write(QStringLiteral("docs/c.htm"), "c\r\nextra\r\n");
     home.write(QStringLiteral("docs/d.htm"), "d\r\nextra\r\n");
     ChildProgram child = startdesk("workbench-bulk-edited", home);
@@ -177,7 +173,7 @@ TEST_P(BulkRun, TheRunStopsBeforeTheQuestionAndTheSecondSignalEndsTheProgram)
     EXPECT_FALSE(saidmessage(child.lines())) << child.told();
     ASSERT_EQ(cachenames(home).size(), 1) << cachenames(home).join(u' ').toStdString();
     EXPECT_EQ(cached(home, QStringLiteral("a.htm")), "typed keep 1\r\nkeep 3\r\n");
-    EXPECT_EQ(home.read(QStringLiteral("docs/b.htm")), longtext);
+    EXPECT_EQ(home.read(QStringLiteral("docs/b.htm")), longdocument());
 }
 
 INSTANTIATE_TEST_SUITE_P(, BulkRun, ::testing::ValuesIn(bulkcases), signalcasename);

@@ -71,6 +71,17 @@ inline QuitOutcome quitduring(const char* operation, Way way, const TempDir& hom
     return outcome;
 }
 
+// A document a bulk run is still inside when the test acts: 200,000 lines, every other one
+// holding "extra".
+inline QByteArray longdocument()
+{
+    QByteArray text;
+    text.reserve(200000 * 20);
+    for (int i = 0; i < 200000; ++i)
+        text += "line " + QByteArray::number(i) + (i % 2 ? " extra\r\n" : "\r\n");
+    return text;
+}
+
 // The checks every quit shares.
 inline void expectquitclean(const QuitOutcome& o)
 {

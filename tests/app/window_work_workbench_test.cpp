@@ -205,10 +205,7 @@ const QuitCase bulkquitcases[] = {
 TEST_P(BulkQuit, TheRunEndsInsideItsDocument)
 {
     TempDir home;
-    QByteArray text;
-    text.reserve(200000 * 20);
-    for (int i = 0; i < 200000; ++i)
-        text += "line " + QByteArray::number(i) + (i % 2 ? " extra\r\n" : "\r\n");
+    const QByteArray text = longdocument();
     home.write(QStringLiteral("docs/a.htm"), text);
     home.write(QStringLiteral("docs/b.htm"), text);
     ChildProgram child(QStringLiteral(HV_WINDOW_WORK_CHILD), home.path(),
