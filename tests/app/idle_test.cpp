@@ -169,6 +169,14 @@ bool purposeful(QObject* timer)
     return row != purposes().end() && row->holds(timer);
 }
 
+// Whether an object the event loop serves is a widget. The browser engine's own objects get
+// timer events and queued calls too, and come from code built without type information, which the
+// sanitizer's check of calls through an object reads: that one check is off for this call.
+__attribute__((no_sanitize("vptr"))) bool iswidget(QObject* receiver)
+{
+    return receiver->isWidgetType();
+}
+
 // Counts the timer events, queued calls and update requests that reach the program's objects
 // (and any widget), but those `allowed` lets pass.
 class EventCount : public QObject {
@@ -188,7 +196,7 @@ protected:
     {
         const QEvent::Type type = event->type();
         if ((type == QEvent::Timer || type == QEvent::MetaCall || type == QEvent::UpdateRequest) &&
-            (objects_.contains(receiver) || receiver->isWidgetType()) &&
+            (objects_.contains(receiver) || iswidget(receiver)) &&
             !(allowed_ && allowed_(receiver, type))) {
             if (type == QEvent::Timer) ++timerevents[receiver];
             const char* kind = type == QEvent::Timer      ? "timer event"
