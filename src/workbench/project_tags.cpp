@@ -5,6 +5,7 @@
 #include "text/core/rounding.h"
 
 #include <QHash>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <optional>
@@ -32,6 +33,9 @@ int titlerepeats(qsizetype length, bool weighting)
     return std::min(k + 1, 30);
 }
 
+// The documents are read on threads of the run's own (a pool per run), never on Qt's global
+// pool: Qt paints on that one too, and a read that waits (a slow disk, a network folder) would
+// hold the windows' painting, and with it the program and its signals, where there is one core.
 QString documenttitletext(const TagDocument& d, const QString& programfolder)
 {
     return documents::loadnodetext(d.node, programfolder);
@@ -203,6 +207,7 @@ QString collecttags(const std::vector<TagDocument>& documents, const QString& pr
     // blocks; only the run-wide seen set is applied in document order.
     TagCollector collector(options, badwords);
     QString out = list;
+    QThreadPool readers;
     const size_t block = 256;
     for (size_t from = 0; from < documents.size(); from += block) {
         if (stop && *stop) break;
@@ -213,7 +218,7 @@ QString collecttags(const std::vector<TagDocument>& documents, const QString& pr
         // what it keeps is what the documents before it gave.
         const std::vector<std::optional<std::vector<WordCount>>> ranked =
             QtConcurrent::blockingMapped<std::vector<std::optional<std::vector<WordCount>>>>(
-                indexes, [&](size_t k) -> std::optional<std::vector<WordCount>> {
+                &readers, indexes, [&](size_t k) -> std::optional<std::vector<WordCount>> {
                     if (stop && *stop) return std::nullopt;
                     const TagDocument& d = documents[k];
                     const QString text = documenttitletext(d, programfolder);
@@ -330,8 +335,9 @@ std::vector<AssignedTags> assigntags(const std::vector<TagDocument>& documents,
 {
     const PoolIndex index(pool);
     // Every document on its own: they run on every core.
+    QThreadPool readers;
     const std::vector<AssignedTags> all = QtConcurrent::blockingMapped<std::vector<AssignedTags>>(
-        documents, [&](const TagDocument& d) {
+        &readers, documents, [&](const TagDocument& d) {
             if (stop && *stop) return AssignedTags{d.id, d.slot, d.tags};
             const QString text = documenttitletext(d, programfolder);
             if (stop && *stop) return AssignedTags{d.id, d.slot, d.tags};
