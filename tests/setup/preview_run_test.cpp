@@ -117,19 +117,27 @@ protected:
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
         if (twice) QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
     }
-    // The text of the page in the web view, once it holds `part`.
-    bool viewshows(const QString& part)
+    // The text of the page in the web view, once it holds `part`; otherwise what the view last
+    // showed, and where, so that a wait that runs out says which load went astray.
+    ::testing::AssertionResult viewshows(const QString& part)
     {
         widgets::PageView* view = form42->preview_web_view();
-        return waituntil([&] {
+        QString last = QStringLiteral("<no view>");
+        const bool shown = waituntil([&] {
             if (!view) view = form42->preview_web_view();
             if (!view) return false;
             // Shared with the callback, which may come after its wait ran out.
             auto answer = std::make_shared<std::optional<QString>>();
             view->page()->toPlainText([answer](const QString& t) { *answer = t; });
             waituntil([&] { return answer->has_value(); }, 2000);
-            return answer->value_or(QString()).contains(part);
+            last = answer->value_or(QStringLiteral("<no answer>"));
+            return last.contains(part);
         });
+        if (shown) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << "the view shows \"" << last.left(200).toStdString() << "\" from "
+               << (view ? view->url().toString().toStdString() : std::string("nowhere"))
+               << ", not \"" << part.toStdString() << '"';
     }
 };
 
@@ -426,7 +434,9 @@ TEST_F(PreviewRunTest, TextResultsOnThePageViewAreShownNeverDownloaded)
     EXPECT_EQ(ui().StatusBar1->currentMessage(), QStringLiteral("http://example.ru/x"));
     EXPECT_TRUE(form42->Timer1.isActive());
     QCursor::setPos(view->mapToGlobal(QPoint(-5, -5)));
-    EXPECT_TRUE(waituntil([&] { return ui().StatusBar1->currentMessage().isEmpty(); }));
+    EXPECT_TRUE(waituntil([&] { return ui().StatusBar1->currentMessage().isEmpty(); }))
+        << "the timer " << (form42->Timer1.isActive() ? "runs" : "stopped") << ", the window is "
+        << (form42->isVisible() ? "shown" : "hidden");
     EXPECT_FALSE(form42->Timer1.isActive());
     emit view->hoveredlink(QStringLiteral("http://example.ru/y"));
     EXPECT_TRUE(form42->Timer1.isActive());
