@@ -25,6 +25,7 @@
 #include "setup/preview_window.h"
 #include "support/test_support.h"
 #include "support/wait_until.h"
+#include "widgets/page_view.h"
 #include "widgets/thumbnail_list.h"
 
 #include "ui_preview_window.h"
@@ -41,6 +42,7 @@
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTimer>
+#include <QWebEnginePage>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -48,6 +50,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -158,6 +161,17 @@ const std::vector<Purpose>& purposes()
 
 // The longest interval of a timer of Qt's own that is let fire once (see needlesstimers).
 constexpr int kQtOneOffMs = 1000;
+
+// The browser engine stops drawing a page once its view is hidden, but the frames it drew just
+// before still land in the view, which draws each once: one or two on a loaded machine of one
+// core. A hidden view that draws more than this goes on drawing.
+constexpr int kHiddenViewLastDraws = 4;
+
+// A web view whose window is closed, drawing what came from the engine before it was hidden.
+bool hiddenwebview(QObject* o)
+{
+    return timername(o) == QLatin1String("QQuickWidget") && !static_cast<QWidget*>(o)->isVisible();
+}
 
 // Whether the timer's purpose, as the table names it, holds now.
 bool purposeful(QObject* timer)
@@ -303,6 +317,14 @@ protected:
             };
             EXPECT_TRUE(test::waituntil(firedonce)) << "a timer of Qt's own never fires";
             for (const QPointer<QObject>& o : oneoffs) {
+                if (!o || !hiddenwebview(o.data())) continue;
+                EXPECT_TRUE(test::waituntil([&] {
+                    return !o || dispatcher->registeredTimers(o.data()).isEmpty() ||
+                           fired.timerevents.value(o.data()) > kHiddenViewLastDraws;
+                })) << "a hidden web view neither draws nor stops";
+                if (o) lastdraws_[o.data()] += fired.timerevents.value(o.data());
+            }
+            for (const QPointer<QObject>& o : oneoffs) {
                 if (!o) continue;
                 const auto timers = dispatcher->registeredTimers(o.data());
                 if (!timers.isEmpty())
@@ -336,7 +358,12 @@ protected:
         turnloop(20);
         const QSet<QObject*> objects = programobjects();
         QObject* autoproject = &session->autoproject();
-        EventCount count(objects, [autoproject](QObject* receiver, QEvent::Type type) {
+        EventCount count(objects, [this, autoproject](QObject* receiver, QEvent::Type type) {
+            if (type == QEvent::Timer && hiddenwebview(receiver) &&
+                lastdraws_[receiver] < kHiddenViewLastDraws) {
+                ++lastdraws_[receiver];
+                return true;
+            }
             return (type == QEvent::Timer && purposeful(receiver)) ||
                    (type == QEvent::MetaCall && receiver == autoproject);
         });
@@ -344,6 +371,29 @@ protected:
         for (const auto& [what, times] : count.counts)
             ADD_FAILURE() << what << " x" << times << " in 200 turns of the event loop at rest";
     }
+
+    // A window that closes stops or blanks its web pages, and the engine tells a page that the
+    // load this started has ended by queued calls, later on a busy machine: the close is let end
+    // there, once every load the window's pages started has finished.
+    void closeandletpagesend(QWidget* window)
+    {
+        std::vector<std::pair<std::unique_ptr<QSignalSpy>, std::unique_ptr<QSignalSpy>>> loads;
+        for (widgets::PageView* view : window->findChildren<widgets::PageView*>())
+            loads.emplace_back(
+                std::make_unique<QSignalSpy>(view->page(), &QWebEnginePage::loadStarted),
+                std::make_unique<QSignalSpy>(view->page(), &QWebEnginePage::loadFinished));
+        window->close();
+        // The engine starts a load on the turn after it was asked to.
+        turnloop(20);
+        EXPECT_TRUE(test::waituntil([&loads] {
+            return std::all_of(loads.begin(), loads.end(), [](const auto& load) {
+                return load.first->count() <= load.second->count();
+            });
+        })) << "a page of the closed window never ends its load";
+    }
+
+    // The draws each hidden web view was let make of the frames it got before it was hidden.
+    QHash<QObject*, int> lastdraws_;
 
     void expectatrest()
     {
@@ -410,7 +460,7 @@ TEST_P(WindowAtRest, OpenItRunsOnlyWhatItIsForAndClosedNothing)
         << name << " does not finish loading its page";
     turnloop(20);
     EXPECT_EQ(needlesstimers(), QStringList()) << "with " << name << " open";
-    if (window != form.get()) window->close();
+    if (window != form.get()) closeandletpagesend(window);
     expectatrest();
 }
 
