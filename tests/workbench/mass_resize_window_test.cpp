@@ -90,6 +90,35 @@ TEST_F(MassResizeWindow, ARunRewritesThePicturesAndCloseBringsTheNamesBack)
     window->picturewindow().close();
 }
 
+// A picture converted to the name another picture has (a.png to a.jpg beside a.jpg) is left as
+// it is: the other picture is not written over, and both entries keep their files.
+TEST_F(MassResizeWindow, AConversionNeverWritesOverAnotherPicture)
+{
+    QImage red(30, 20, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QImage green(20, 30, QImage::Format_RGB32);
+    green.fill(Qt::green);
+    const QString jpg = docs.file(QStringLiteral("a.jpg"));
+    const QString png = docs.file(QStringLiteral("a.png"));
+    const QString other = docs.file(QStringLiteral("b.png"));
+    ASSERT_TRUE(red.save(jpg));
+    ASSERT_TRUE(green.save(png));
+    ASSERT_TRUE(green.save(other));
+    project.setpicturelist({jpg, png, other});
+    open();
+    QTest::mouseClick(mui().CheckBox2, Qt::LeftButton);
+    mui().ComboBox1->setCurrentText(QStringLiteral("jpg"));
+    QTest::mouseClick(mui().Button1, Qt::LeftButton);
+    ASSERT_TRUE(waituntil([&] { return !form().running(); }));
+    EXPECT_EQ(QImage(jpg).size(), QSize(30, 20));
+    EXPECT_GT(QImage(jpg).pixelColor(15, 10).red(), 200);
+    EXPECT_EQ(QImage(png).size(), QSize(20, 30));
+    const QString converted = docs.file(QStringLiteral("b.jpg"));
+    EXPECT_FALSE(QFile::exists(other));
+    EXPECT_EQ(form().entries(), QStringList({jpg, png, converted}));
+    form().close();
+}
+
 // The run is held at the fourth picture, a pipe that gives nothing until the test closes it:
 // the stop comes while three pictures are done and the fourth is being read, however fast the
 // run is. The pipe then ends empty, a picture that cannot be read, which the run leaves as it
