@@ -3,6 +3,7 @@
 
 #include "support/test_support.h"
 #include "support/wait_until.h"
+#include "test_picture.h"
 #include "ui_mass_resize_window.h"
 #include "widgets/thumbnail_list.h"
 #include "workbench/mass_resize_window.h"
@@ -94,16 +95,12 @@ TEST_F(MassResizeWindow, ARunRewritesThePicturesAndCloseBringsTheNamesBack)
 // it is: the other picture is not written over, and both entries keep their files.
 TEST_F(MassResizeWindow, AConversionNeverWritesOverAnotherPicture)
 {
-    QImage red(30, 20, QImage::Format_RGB32);
-    red.fill(Qt::red);
-    QImage green(20, 30, QImage::Format_RGB32);
-    green.fill(Qt::green);
     const QString jpg = docs.file(QStringLiteral("a.jpg"));
     const QString png = docs.file(QStringLiteral("a.png"));
     const QString other = docs.file(QStringLiteral("b.png"));
-    ASSERT_TRUE(red.save(jpg));
-    ASSERT_TRUE(green.save(png));
-    ASSERT_TRUE(green.save(other));
+    ASSERT_TRUE(hv::test::saveplainpicture(jpg, {30, 20}, Qt::red));
+    ASSERT_TRUE(hv::test::saveplainpicture(png, {20, 30}, Qt::green));
+    ASSERT_TRUE(hv::test::saveplainpicture(other, {20, 30}, Qt::green));
     project.setpicturelist({jpg, png, other});
     open();
     QTest::mouseClick(mui().CheckBox2, Qt::LeftButton);

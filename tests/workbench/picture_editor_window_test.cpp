@@ -281,10 +281,11 @@ TEST_F(PictureEditor, EveryMoveOfTheListLoadsItsRowAndASaveWritesThatRowAlone)
             ASSERT_TRUE(QDir().mkpath(folder));
             QStringList paths;
             for (const ListPicture& p : kListPictures) {
-                QImage image(p.size, QImage::Format_RGB32);
-                image.fill(p.colour == 'r' ? Qt::red : p.colour == 'g' ? Qt::green : Qt::blue);
                 paths << folder + QString::fromLatin1(p.name);
-                ASSERT_TRUE(image.save(paths.last()));
+                ASSERT_TRUE(hv::test::saveplainpicture(paths.last(), p.size,
+                                                       p.colour == 'r'   ? Qt::red
+                                                       : p.colour == 'g' ? Qt::green
+                                                                         : Qt::blue));
             }
             if (n == 1)
                 open(paths);
@@ -356,14 +357,10 @@ TEST_F(PictureEditor, EveryMoveOfTheListLoadsItsRowAndASaveWritesThatRowAlone)
 // user says so.
 TEST_F(PictureEditor, TheOtherFormatsNameTakenAsksBeforeReplacingThatPicture)
 {
-    QImage green(40, 30, QImage::Format_RGB32);
-    green.fill(Qt::green);
-    QImage red(20, 10, QImage::Format_RGB32);
-    red.fill(Qt::red);
     const QString png = docs.file(QStringLiteral("a.png"));
     const QString jpg = docs.file(QStringLiteral("a.jpg"));
-    ASSERT_TRUE(green.save(png));
-    ASSERT_TRUE(red.save(jpg));
+    ASSERT_TRUE(hv::test::saveplainpicture(png, {40, 30}, Qt::green));
+    ASSERT_TRUE(hv::test::saveplainpicture(jpg, {20, 10}, Qt::red));
     const QByteArray jpgbytes = hv::test::readfile(jpg);
     open({png, jpg});
     eui().ComboBox1->setCurrentText(QStringLiteral("jpg"));
