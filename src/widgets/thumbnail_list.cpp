@@ -393,6 +393,29 @@ public:
         const ThumbRowTexts texts = list_->rowtexts(index.row());
         return spokenrow({texts.name, texts.sizeline, texts.ending});
     }
+    // A letter typed in the list goes to the row whose file name it begins, as the row shows
+    // it: the entries are full paths, which all begin alike.
+    QModelIndexList match(const QModelIndex& start, int role, const QVariant& value, int hits,
+                          Qt::MatchFlags flags) const override
+    {
+        if (role != Qt::DisplayRole || (flags & Qt::MatchTypeMask) != Qt::MatchStartsWith)
+            return QStringListModel::match(start, role, value, hits, flags);
+        QModelIndexList found;
+        const int rows = rowCount();
+        if (!start.isValid() || rows == 0) return found;
+        QString wanted = value.toString();
+        // The same letter typed again goes on to the next row it begins (the view has moved the
+        // start past the current row): it is looked for alone.
+        if (wanted.size() > 1 && wanted.count(wanted.front()) == wanted.size()) wanted.truncate(1);
+        const Qt::CaseSensitivity cs =
+            flags & Qt::MatchCaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
+        const int last = flags & Qt::MatchWrap ? rows : rows - start.row();
+        for (int k = 0; k < last && (hits < 0 || found.size() < hits); ++k) {
+            const int row = (start.row() + k) % rows;
+            if (list_->rowtexts(row).name.startsWith(wanted, cs)) found << index(row);
+        }
+        return found;
+    }
 
 private:
     ThumbnailList* list_;

@@ -17,7 +17,6 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStandardItemModel>
-#include <QTimer>
 #include <QWheelEvent>
 
 namespace hv::workbench {
@@ -115,7 +114,6 @@ TForm17::TForm17(project::SettingsStore& store, WorkbenchProject& project,
     ui->tw2->setHeaderHidden(true);
     ui->tw2->setSelectionMode(QAbstractItemView::ExtendedSelection);
     ui->tw2->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    ui->tw2->viewport()->installEventFilter(this);
     QPalette p = ui->tw2->palette();
     p.setColor(QPalette::Inactive, QPalette::Highlight,
                p.color(QPalette::Active, QPalette::Highlight));
@@ -245,6 +243,9 @@ void TForm17::copytree()
         item->setData(id, noderole);
         item->setData(d.state == GroupState, grouprole);
         item->setEditable(false);
+        // A group is never part of the selection, however the user selects: a click, Shift
+        // and the arrows, Ctrl+Space, Ctrl+A.
+        if (d.state == GroupState) item->setSelectable(false);
         byid.insert(id, item);
         QStandardItem* parent = byid.value(project_.parent(id));
         if (parent)
@@ -306,23 +307,8 @@ void TForm17::collapseall()
     ui->tw2->clearSelection();
 }
 
-void TForm17::deselectgroups()
-{
-    QItemSelection groups;
-    for (const QModelIndex& i : ui->tw2->selectionModel()->selectedIndexes())
-        if (i.data(grouprole).toBool()) groups.select(i, i);
-    if (groups.isEmpty()) return;
-    ui->tw2->setUpdatesEnabled(false);
-    ui->tw2->selectionModel()->select(groups, QItemSelectionModel::Deselect);
-    ui->tw2->setUpdatesEnabled(true);
-}
-
 bool TForm17::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == ui->tw2->viewport() && event->type() == QEvent::MouseButtonPress) {
-        // After the view has handled the press: no group stays selected.
-        QTimer::singleShot(0, this, &TForm17::deselectgroups);
-    }
     if (event->type() == QEvent::Wheel && ui->PageControl1->currentWidget() == ui->TabSheet5) {
         auto* wheel = static_cast<QWheelEvent*>(event);
         const int notches = wheel->angleDelta().y() / 120;

@@ -90,7 +90,6 @@ private:
 
     void copytree();
     void selectdocuments();
-    void deselectgroups();
     void connectoperations();
     QList<QWidget*> operationcontrols() const;
 

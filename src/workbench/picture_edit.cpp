@@ -4,6 +4,7 @@
 
 #include <QColorSpace>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
@@ -255,6 +256,9 @@ QString massresizepicture(const QString& path, const MassResizeOptions& o, QImag
     // On a file system that tells letter case apart, a name that differs from the picture's
     // only in case is the picture itself: it is rewritten under its own spelling.
     if (target.compare(path, Qt::CaseInsensitive) == 0) target = path;
+    // A file already under the new name is another picture: this one is left as it is rather
+    // than written over that one.
+    if (target != path && QFileInfo::exists(target)) return path;
     if (!writepicture(*out, target, isjpeg(t) ? QStringLiteral("jpg") : t, o.quality,
                       o.convert && isjpeg(t)))
         return path;

@@ -11,6 +11,7 @@
 
 #include "ui_picture_editor_window.h"
 
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -105,7 +106,19 @@ TForm28::TForm28(platform::Messages& messages, const QString& programfolder, QWi
     connect(ui->ToolButton4, &QToolButton::clicked, this, &TForm28::cutproc);
     connect(ui->ToolButton1, &QToolButton::clicked, this, &TForm28::saveproc);
     connect(ui->ToolButton7, &QToolButton::clicked, this, &TForm28::loadimages);
-    connect(ui->ListBox1, &QAbstractItemView::clicked, this, &TForm28::loadimages);
+    // Whatever moves the list's current row (a key, a typed letter, a click, a command) loads
+    // that row's picture, dropping what was not saved: the picture on view is always the
+    // current row's, and a save writes it back where it came from.
+    connect(list().selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) {
+                if (choosingfirst_ || !isVisible()) return;
+                loadrow(current.isValid() ? current.row() : -1);
+            });
+    // A click on the row on view loads it again; one whose press moved the row has loaded.
+    ui->ListBox1->viewport()->installEventFilter(this);
+    connect(ui->ListBox1, &QAbstractItemView::clicked, this, [this] {
+        if (loads_ == loadsatpress_) loadimages();
+    });
 
     connect(ui->Edit1, &QLineEdit::textEdited, this, [this] { sizeedited(true); });
     connect(ui->Edit2, &QLineEdit::textEdited, this, [this] { sizeedited(false); });
@@ -219,11 +232,22 @@ QString TForm28::focusedpath() const
 
 void TForm28::loadimages()
 {
-    if (focusedrow() < 0 && list().entries()->rowCount() > 0)
+    if (focusedrow() < 0 && list().entries()->rowCount() > 0) {
+        choosingfirst_ = true;
         list().setCurrentIndex(list().model()->index(0, 0));
+        choosingfirst_ = false;
+    }
+    loadrow(focusedrow());
+}
+
+void TForm28::loadrow(int row)
+{
+    ++loads_;
     ui->Panel3->horizontalScrollBar()->setValue(0);
     ui->Panel3->verticalScrollBar()->setValue(0);
-    const QString path = focusedpath();
+    const QString path = row >= 0 ? ui->ListBox1->path(row) : QString();
+    loadedrow_ = row;
+    loadedpath_ = path;
     // A file that cannot be read is an empty picture.
     source_ = path.isEmpty() ? QImage() : loadpicture(path);
     sourcescaling_ = premultipliedcopy(source_);
@@ -238,6 +262,17 @@ void TForm28::loadimages()
     placecutlines();
     showstatus(current_.width(), current_.height());
     if (!editor_crop_mode) movehandles(editor_target_width, editor_target_height);
+}
+
+int TForm28::loadedentry() const
+{
+    if (loadedpath_.isEmpty()) return -1;
+    const int rows = ui->ListBox1->entries()->rowCount();
+    if (loadedrow_ >= 0 && loadedrow_ < rows && ui->ListBox1->path(loadedrow_) == loadedpath_)
+        return loadedrow_;
+    for (int row = 0; row < rows; ++row)
+        if (ui->ListBox1->path(row) == loadedpath_) return row;
+    return -1;
 }
 
 void TForm28::showpicture()
@@ -315,12 +350,20 @@ void TForm28::cutproc()
 
 void TForm28::saveproc()
 {
-    const int row = focusedrow();
-    if (row < 0 || current_.isNull()) return;
+    // The picture on view goes back to the file it was loaded from, whatever row is current
+    // now; with no picture loaded there is nothing to write.
+    if (loadedpath_.isEmpty() || current_.isNull()) return;
     const QString format = ui->ComboBox1->currentText();
     // Only the two formats are written; anything else saves nothing.
     if (format != u"jpg" && format != u"png") return;
-    QString path = focusedpath();
+    QString path = loadedpath_;
+    // Under the other format the picture takes a new name; a file already there is another
+    // picture, which goes only when the user says so.
+    const QString renamed = savetargetpath(path, format);
+    if (renamed != path && QFileInfo::exists(renamed) &&
+        !messages_.askyesno(QStringLiteral("Файл ") + filenamepart(renamed) +
+                            QStringLiteral(" уже существует.\n\rЗаменить его?")))
+        return;
     std::optional<QString> saved = savepicture(current_, path, format, ui->TrackBar1->value());
     const QString ext = path.mid(path.lastIndexOf(u'.') + 1);
     if (!saved && ext == format) {
@@ -339,6 +382,13 @@ void TForm28::saveproc()
         messages_.showmessage(QStringLiteral("Не удалось сохранить изображение!"));
         return;
     }
+    // The entry that named the file now names what was written, and the picture comes back
+    // from there.
+    const int row = loadedentry();
+    if (row < 0) {
+        loadedpath_ = *saved;
+        return;
+    }
     list().entries()->setData(list().entries()->index(row), *saved);
     widgets::ThumbRecord record = list().store().record(row);
     record.width = current_.width();
@@ -346,9 +396,11 @@ void TForm28::saveproc()
     record.size = findfilesize(*saved);
     record.failed = false;
     list().store().setrecord(row, record);
+    choosingfirst_ = true;
     list().setCurrentIndex(list().model()->index(row, 0));
+    choosingfirst_ = false;
     list().viewport()->update();
-    loadimages();
+    loadrow(row);
 }
 
 void TForm28::sizeedited(bool width)
@@ -523,6 +575,8 @@ void TForm28::blink()
 bool TForm28::eventFilter(QObject* watched, QEvent* event)
 {
     const auto type = event->type();
+    if (watched == ui->ListBox1->viewport() && type == QEvent::MouseButtonPress)
+        loadsatpress_ = static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton ? loads_ : -1;
     if (type == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;

@@ -75,6 +75,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Loads the picture of that row (none for -1) and remembers where it came from.
+    void loadrow(int row);
+    // The row that holds the picture on view: the row it was loaded from while that row still
+    // names its file, else the first row that does; -1 when none does.
+    int loadedentry() const;
     void showpicture();
     void showstatus(int w, int h);
     void placecutlines();
@@ -92,6 +97,14 @@ private:
     void paintruler(QWidget* ruler, bool horizontal);
 
     platform::Messages& messages_;
+    // The file the picture on view was loaded from, and its row: a save writes there and
+    // nowhere else, wherever the list's current row has gone since.
+    QString loadedpath_;
+    int loadedrow_ = -1;
+    // Loads so far; a click whose press moved the current row has loaded already.
+    int loads_ = 0;
+    int loadsatpress_ = -1;
+    bool choosingfirst_ = false;
     QImage source_;
     // What resizing the source reads when the source has transparent pixels (see
     // premultipliedcopy); made when the source changes.

@@ -3,6 +3,7 @@
 
 #include "support/test_support.h"
 #include "support/wait_until.h"
+#include "test_picture.h"
 #include "ui_mass_resize_window.h"
 #include "widgets/thumbnail_list.h"
 #include "workbench/mass_resize_window.h"
@@ -88,6 +89,31 @@ TEST_F(MassResizeWindow, ARunRewritesThePicturesAndCloseBringsTheNamesBack)
     EXPECT_FALSE(form().isVisible());
     EXPECT_EQ(project.picturelist(), QStringList({wide, png, bmp}));
     window->picturewindow().close();
+}
+
+// A picture converted to the name another picture has (a.png to a.jpg beside a.jpg) is left as
+// it is: the other picture is not written over, and both entries keep their files.
+TEST_F(MassResizeWindow, AConversionNeverWritesOverAnotherPicture)
+{
+    const QString jpg = docs.file(QStringLiteral("a.jpg"));
+    const QString png = docs.file(QStringLiteral("a.png"));
+    const QString other = docs.file(QStringLiteral("b.png"));
+    ASSERT_TRUE(hv::test::saveplainpicture(jpg, {30, 20}, Qt::red));
+    ASSERT_TRUE(hv::test::saveplainpicture(png, {20, 30}, Qt::green));
+    ASSERT_TRUE(hv::test::saveplainpicture(other, {20, 30}, Qt::green));
+    project.setpicturelist({jpg, png, other});
+    open();
+    QTest::mouseClick(mui().CheckBox2, Qt::LeftButton);
+    mui().ComboBox1->setCurrentText(QStringLiteral("jpg"));
+    QTest::mouseClick(mui().Button1, Qt::LeftButton);
+    ASSERT_TRUE(waituntil([&] { return !form().running(); }));
+    EXPECT_EQ(QImage(jpg).size(), QSize(30, 20));
+    EXPECT_GT(QImage(jpg).pixelColor(15, 10).red(), 200);
+    EXPECT_EQ(QImage(png).size(), QSize(20, 30));
+    const QString converted = docs.file(QStringLiteral("b.jpg"));
+    EXPECT_FALSE(QFile::exists(other));
+    EXPECT_EQ(form().entries(), QStringList({jpg, png, converted}));
+    form().close();
 }
 
 // The run is held at the fourth picture, a pipe that gives nothing until the test closes it:

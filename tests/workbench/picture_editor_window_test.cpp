@@ -1,6 +1,7 @@
 // The picture editor opened from the project picture window offscreen: typing a size with the
 // proportions kept, resizing from the source, cropping, saving under the right name, and the
-// names going back to the project.
+// names going back to the project; every move of its list loading that row's picture, and a save
+// writing the picture on view to its own file alone.
 
 #include "support/test_support.h"
 #include "support/wait_until.h"
@@ -12,12 +13,17 @@
 #include "workbench/picture_window.h"
 #include "workbench_fixture.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFrame>
 #include <QImageReader>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -176,16 +182,22 @@ TEST_F(PictureEditor, AFileThatCannotBeWrittenAsksForAnotherName)
     EXPECT_EQ(filters, QStringList{u(u"png файлы (*.png)")});
     EXPECT_EQ(form().entries(), QStringList{other});
     EXPECT_EQ(QImageReader(other).size(), QSize(30, 20));
-    // Saved as jpg the name differs from the file's: no question, only the failure.
+    // Saved as jpg the name differs from the file's: no question about the lock, only the
+    // failure, and the picture keeps its file.
     messages.clear();
-    form().setentries({a}, 0);
+    const QString c = picture(QStringLiteral("c.png"), 30, 20);
+    form().setentries({c}, 0);
+    EXPECT_EQ(form().editor_current_picture().size(), QSize(30, 20));
     eui().ComboBox1->setCurrentText(QStringLiteral("jpg"));
-    ASSERT_TRUE(QDir().mkpath(docs.file(QStringLiteral("a.jpg"))));
+    ASSERT_TRUE(QDir().mkpath(docs.file(QStringLiteral("c.jpg"))));
+    messages.answeryes();
     eui().apply->trigger();
-    EXPECT_TRUE(messages.texts(QStringLiteral("question")).isEmpty());
+    EXPECT_EQ(messages.texts(QStringLiteral("question")),
+              QStringList{u(u"Файл c.jpg уже существует.\n\rЗаменить его?")});
     EXPECT_EQ(messages.texts(QStringLiteral("message")),
               QStringList{u(u"Не удалось сохранить изображение!")});
-    EXPECT_EQ(form().entries(), QStringList{a});
+    EXPECT_EQ(form().entries(), QStringList{c});
+    EXPECT_EQ(QImageReader(c).size(), QSize(30, 20));
     form().close();
 }
 
@@ -195,6 +207,187 @@ TEST_F(PictureEditor, AnEmptyListHasNothingToEdit)
     EXPECT_EQ(messages.texts(QStringLiteral("message")),
               QStringList{u(u"Нет ни одного изображения для изменения размеров!\n\rДобавьте "
                             u"изображения в проект.")});
+}
+
+// The three pictures of the list: a.jpg red 300 x 200, b.jpg blue 200 x 300, c.png green
+// 100 x 100.
+struct ListPicture {
+    const char* name;
+    char colour;
+    QSize size;
+};
+const ListPicture kListPictures[] = {
+    {"a.jpg", 'r', {300, 200}}, {"b.jpg", 'b', {200, 300}}, {"c.png", 'g', {100, 100}}};
+
+// The plain colour of a picture as its centre shows it ('r', 'g', 'b'), '-' for none, '?' for
+// a mixed one.
+char colourof(const QImage& image)
+{
+    if (image.isNull()) return '-';
+    const QColor c = image.pixelColor(image.width() / 2, image.height() / 2);
+    if (c.red() > 200 && c.green() < 60 && c.blue() < 60) return 'r';
+    if (c.green() > 200 && c.red() < 60 && c.blue() < 60) return 'g';
+    if (c.blue() > 200 && c.red() < 60 && c.green() < 60) return 'b';
+    return '?';
+}
+
+QString otherformat(const QString& path)
+{
+    return path.endsWith(QStringLiteral(".png")) ? QStringLiteral("jpg") : QStringLiteral("png");
+}
+
+// Every way the list's current row moves, from one row to another, and every kind of save that
+// may follow: the picture on view is always the current row's, and a save writes it to that
+// row's file alone. A change not saved before the move is dropped, as a click drops it.
+TEST_F(PictureEditor, EveryMoveOfTheListLoadsItsRowAndASaveWritesThatRowAlone)
+{
+    using Move = std::function<void(widgets::ThumbnailList&)>;
+    const auto key = [](Qt::Key k) -> Move {
+        return [k](widgets::ThumbnailList& l) { QTest::keyClick(&l, k); };
+    };
+    const auto clickrow = [](widgets::ThumbnailList& l, int row) {
+        const QRect r = l.visualRect(l.model()->index(row, 0));
+        QTest::mouseClick(l.viewport(), Qt::LeftButton, {}, r.center());
+    };
+    struct MoveCase {
+        const char* name;
+        int from, to;
+        Move move;
+    };
+    const MoveCase moves[] = {
+        {"Down", 0, 1, key(Qt::Key_Down)},
+        {"Up", 1, 0, key(Qt::Key_Up)},
+        {"End", 0, 2, key(Qt::Key_End)},
+        {"Home", 1, 0, key(Qt::Key_Home)},
+        {"Page Down", 0, 2, key(Qt::Key_PageDown)},
+        {"Page Up", 2, 0, key(Qt::Key_PageUp)},
+        {"the letter b", 0, 1, [](widgets::ThumbnailList& l) { QTest::keyClick(&l, 'b'); }},
+        {"a click", 0, 2, [&](widgets::ThumbnailList& l) { clickrow(l, 2); }},
+        {"a click on the row on view", 0, 0, [&](widgets::ThumbnailList& l) { clickrow(l, 0); }},
+        {"a command", 1, 2,
+         [](widgets::ThumbnailList& l) { l.setCurrentIndex(l.model()->index(2, 0)); }},
+    };
+    enum Save { asis, resized, cropped, converted };
+    const char* savenames[] = {"save unchanged", "save after a resize", "save after a crop",
+                               "save as the other format"};
+
+    int n = 0;
+    for (const MoveCase& m : moves) {
+        for (const Save save : {asis, resized, cropped, converted}) {
+            const std::string label = std::string(m.name) + " x " + savenames[save];
+            SCOPED_TRACE(label);
+            messages.clear();
+            const QString folder = docs.path() + QString::number(++n) + u'/';
+            ASSERT_TRUE(QDir().mkpath(folder));
+            QStringList paths;
+            for (const ListPicture& p : kListPictures) {
+                paths << folder + QString::fromLatin1(p.name);
+                ASSERT_TRUE(hv::test::saveplainpicture(paths.last(), p.size,
+                                                       p.colour == 'r'   ? Qt::red
+                                                       : p.colour == 'g' ? Qt::green
+                                                                         : Qt::blue));
+            }
+            if (n == 1)
+                open(paths);
+            else
+                form().setentries(paths, 0);
+            widgets::ThumbnailList& list = form().list();
+            list.setFocus();
+            // The user clicks the first row, changes it and leaves it without saving.
+            clickrow(list, m.from);
+            eui().Edit1->setText(QStringLiteral("37"));
+            eui().Edit2->setText(QStringLiteral("23"));
+            eui().resize->trigger();
+            ASSERT_EQ(form().editor_current_picture().size(), QSize(37, 23));
+            std::vector<QByteArray> before;
+            for (const QString& path : paths) before.push_back(hv::test::readfile(path));
+
+            m.move(list);
+            const ListPicture& shown = kListPictures[m.to];
+            EXPECT_EQ(list.currentIndex().row(), m.to);
+            EXPECT_EQ(colourof(form().editor_current_picture()), shown.colour);
+            EXPECT_EQ(form().editor_current_picture().size(), shown.size);
+            EXPECT_EQ(status(), QStringLiteral(" текущие размеры изображения: %1x%2 px")
+                                    .arg(shown.size.width())
+                                    .arg(shown.size.height()));
+            EXPECT_EQ(eui().ComboBox1->currentText(), paths[m.to].right(3));
+
+            QSize saved = shown.size;
+            QString target = paths[m.to];
+            if (save == resized) {
+                saved = shown.size / 2;
+                eui().Edit1->setText(QString::number(saved.width()));
+                eui().Edit2->setText(QString::number(saved.height()));
+                eui().resize->trigger();
+            } else if (save == cropped) {
+                saved = shown.size - QSize(20, 20);
+                for (QLineEdit* e : {eui().Edit3, eui().Edit4, eui().Edit5, eui().Edit6})
+                    e->setText(QStringLiteral("10"));
+                eui().cut->trigger();
+            } else if (save == converted) {
+                const QString format = otherformat(target);
+                eui().ComboBox1->setCurrentText(format);
+                target = target.left(target.size() - 3) + format;
+            }
+            eui().apply->trigger();
+
+            for (int row = 0; row < 3; ++row) {
+                if (row == m.to) continue;
+                EXPECT_EQ(hv::test::readfile(paths[row]), before[size_t(row)])
+                    << kListPictures[row].name << " was written";
+                EXPECT_EQ(form().entries().value(row), paths[row]);
+            }
+            EXPECT_EQ(form().entries().value(m.to), target);
+            const QImage written(target);
+            EXPECT_EQ(colourof(written), shown.colour) << target.toStdString();
+            EXPECT_EQ(written.size(), saved);
+            if (target != paths[m.to]) {
+                EXPECT_FALSE(QFile::exists(paths[m.to]));
+            }
+            EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 3);
+            // The picture on view came back from the file just written.
+            EXPECT_EQ(form().editor_current_picture().size(), saved);
+            EXPECT_TRUE(messages.calls().empty());
+        }
+    }
+    form().close();
+}
+
+// Another picture under the name a save in the other format takes is replaced only when the
+// user says so.
+TEST_F(PictureEditor, TheOtherFormatsNameTakenAsksBeforeReplacingThatPicture)
+{
+    const QString png = docs.file(QStringLiteral("a.png"));
+    const QString jpg = docs.file(QStringLiteral("a.jpg"));
+    ASSERT_TRUE(hv::test::saveplainpicture(png, {40, 30}, Qt::green));
+    ASSERT_TRUE(hv::test::saveplainpicture(jpg, {20, 10}, Qt::red));
+    const QByteArray jpgbytes = hv::test::readfile(jpg);
+    open({png, jpg});
+    eui().ComboBox1->setCurrentText(QStringLiteral("jpg"));
+    eui().apply->trigger();
+    EXPECT_EQ(messages.texts(QStringLiteral("question")),
+              QStringList{u(u"Файл a.jpg уже существует.\n\rЗаменить его?")});
+    EXPECT_EQ(hv::test::readfile(jpg), jpgbytes);
+    EXPECT_TRUE(QFile::exists(png));
+    EXPECT_EQ(form().entries(), QStringList({png, jpg}));
+    messages.answeryes();
+    eui().apply->trigger();
+    EXPECT_FALSE(QFile::exists(png));
+    EXPECT_EQ(colourof(QImage(jpg)), 'g');
+    EXPECT_EQ(form().entries(), QStringList({jpg, jpg}));
+    form().close();
+}
+
+// With no picture loaded (a file that is no picture) a save writes nothing.
+TEST_F(PictureEditor, NoPictureOnViewNothingToSave)
+{
+    const QString bad = docs.write(QStringLiteral("d.jpg"), "no picture");
+    open({bad});
+    EXPECT_TRUE(form().editor_current_picture().isNull());
+    eui().apply->trigger();
+    EXPECT_EQ(hv::test::readfile(bad), QByteArray("no picture"));
+    EXPECT_EQ(QDir(docs.path()).entryList(QDir::Files), QStringList{QStringLiteral("d.jpg")});
+    form().close();
 }
 
 TEST_F(PictureEditor, RulersBesideTheViewMoveWithThePicture)

@@ -1,9 +1,10 @@
 #pragma once
-// The picture the picture tests draw: its left half red and its right half blue (a mirror
-// shows), the top half transparent when asked.
+// The pictures the picture tests draw: one of halves, its left half red and its right half blue
+// (a mirror shows), the top half transparent when asked; and one of a single colour.
 
 #include <QImage>
 #include <QPainter>
+#include <QString>
 
 namespace hv::test {
 
@@ -19,6 +20,14 @@ inline QImage halvespicture(int w, int h, bool transparenttop = false)
     }
     p.end();
     return image;
+}
+
+// A picture of one colour saved at `path` in the format its name gives.
+inline bool saveplainpicture(const QString& path, QSize size, const QColor& colour)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    return image.save(path);
 }
 
 } // namespace hv::test
