@@ -94,10 +94,10 @@ public:
     ~TForm1() override;
 
     Session& session() { return session_; }
-    // SIGTERM or SIGINT, each one. The first closes the program as its close button does, but
-    // the work stops and the open workbench document is parked before the question about
-    // changed workbench documents is asked (someone may be at the desk, or nobody); the next
-    // ends the program without asking anything, in the bound platform/termination.h sets.
+    // SIGTERM, SIGINT or SIGHUP, each one. The first closes the program as its close button
+    // does, but the work stops and the open workbench document is parked before the question
+    // about changed workbench documents is asked (someone may be at the desk, or nobody); the
+    // next ends the program without asking anything, in the bound platform/termination.h sets.
     void interrupted();
     // The settings of the open project (the Session's); the other windows bind to it.
     project::SettingsStore& store();

@@ -210,10 +210,9 @@ bool TForm1::FormClose()
 {
     if (!askworkbenchclose()) return false;
     closing_ = true;
-    // After a signal the open workbench document's text is kept, what was typed after a "нет"
-    // included.
-    if (signalled_ && workbench_)
-        workbench_->parkopendocument(documents::DocumentSession::CacheFailure::quiet);
+    // The open workbench document's text is kept in its cache file, as by every command that
+    // hands the documents on; after a signal, what was typed after a "нет" included.
+    if (workbench_) workbench_->parkopendocument(documents::DocumentSession::CacheFailure::quiet);
     // Every other window goes first, and with it what it started (a window stops its own work as
     // it closes); the work that outlives its window is stopped below.
     widgets::hideotherwindows(*this);

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <vector>
 
 namespace hv::documents {
@@ -35,6 +36,28 @@ struct SaveItem {
     QString cachepath;
     QString target;
 };
+
+enum class SaveOutcome : char { saved, unreadable, unwritten };
+
+// What a save of all documents tells of the documents it passed over.
+QString savefailures(const DocumentSession::SaveAllResult& r)
+{
+    QStringList parts;
+    if (r.unreadable.size() == 1)
+        parts << QStringLiteral("Не удалось прочитать изменения документа из файла кэша (файл "
+                                "удален или не читается), документ не сохранен:\n") +
+                     r.unreadable.first();
+    else if (!r.unreadable.isEmpty())
+        parts << QStringLiteral("Не удалось прочитать изменения документов из файлов кэша (файлы "
+                                "удалены или не читаются), документы не сохранены:\n") +
+                     r.unreadable.join(QLatin1Char('\n'));
+    if (r.unwritten.size() == 1)
+        parts << QStringLiteral("Не удалось сохранить документ:\n") + r.unwritten.first();
+    else if (!r.unwritten.isEmpty())
+        parts << QStringLiteral("Не удалось сохранить документы:\n") +
+                     r.unwritten.join(QLatin1Char('\n'));
+    return parts.join(QStringLiteral("\n\n"));
+}
 
 } // namespace
 
@@ -122,6 +145,7 @@ bool DocumentSession::tw1clicknew(int selected)
 {
     if (selected == nonode || !project_.contains(selected)) return true;
     if (!previewshown_ && editor_doc_node_ != nonode && !savecache(editor_doc_node_)) return false;
+    shown_node_ = selected;
     view_.showattributes(selected);
     if (project_.isgroup(selected)) {
         editor_.settext(QString());
@@ -141,6 +165,9 @@ bool DocumentSession::tw1clicknew(int selected)
             view_.showpreviewhtml(html, folder);
         }
     } else if (selected != editor_doc_node_) {
+        // The editor is the new document's from here on: what it tells while its text comes in
+        // (the scroll to the kept top line) is that document's.
+        editor_doc_node_ = selected;
         if (!loadintoeditor(selected)) {
             editor_doc_node_ = nonode;
             view_.checkenable();
@@ -183,7 +210,7 @@ void DocumentSession::delprevfile()
 void DocumentSession::togglepreview(int selected)
 {
     if (!previewshown_) {
-        if (!savecache(selected)) return;
+        if (!savecache(editor_doc_node_)) return;
         previewshown_ = true;
         view_.setpreviewvisible(true);
     } else {
@@ -195,16 +222,17 @@ void DocumentSession::togglepreview(int selected)
     tw1clicknew(selected);
 }
 
-void DocumentSession::editorchanged(int selected)
+void DocumentSession::editorchanged(int open)
 {
-    if (selected == nonode || selected != editor_doc_node_ || project_.isgroup(selected)) return;
-    if (project_.state(selected) != ChangedState) project_.setstate(selected, ChangedState);
+    if (open == nonode || open != editor_doc_node_ || project_.isgroup(open)) return;
+    if (project_.state(open) != ChangedState) project_.setstate(open, ChangedState);
 }
 
-void DocumentSession::editorscrolled(int selected, int firstline)
+void DocumentSession::editorscrolled(int open, int firstline)
 {
-    const int slot = project_.slot(selected);
-    if (selected == nonode || slot < 0) return;
+    if (open == nonode || !project_.contains(open) || project_.isgroup(open)) return;
+    const int slot = project_.slot(open);
+    if (slot < 0) return;
     project_.setattribute(slot, TopLineField, QString::number(firstline));
 }
 
@@ -243,51 +271,64 @@ bool DocumentSession::saveall(int selected, bool report,
 {
     if (saveworker_.joinable()) return false;
     auto items = std::make_shared<std::vector<SaveItem>>();
-    if (selected != nonode && !project_.isgroup(selected) &&
-        project_.state(selected) == ChangedState) {
-        SaveItem item{selected, false, QString(), project_.cachefilename(selected),
-                      project_.text(selected)};
-        if (!previewshown_ && selected == editor_doc_node_) {
+    const auto take = [this, items](int id) {
+        SaveItem item{id, false, QString(), project_.cachefilename(id), project_.text(id)};
+        // The open document's text is the editor's, whatever the tree highlights.
+        if (!previewshown_ && id == editor_doc_node_) {
             item.fromeditor = true;
             item.editortext = editor_.text();
         }
         items->push_back(item);
-    }
+    };
+    const bool selectedfirst = selected != nonode && project_.contains(selected) &&
+                               !project_.isgroup(selected) &&
+                               project_.state(selected) == ChangedState;
+    if (selectedfirst) take(selected);
     for (int i = 0; i < project_.nodecount(); ++i) {
         const int id = project_.nodeat(i);
-        if (id == selected || project_.state(id) != ChangedState) continue;
-        items->push_back({id, false, QString(), project_.cachefilename(id), project_.text(id)});
+        if ((selectedfirst && id == selected) || project_.state(id) != ChangedState) continue;
+        take(id);
     }
-    auto saved = std::make_shared<size_t>(0);
-    const auto finished = [this, items, saved, report, done] {
+    auto outcomes = std::make_shared<std::vector<SaveOutcome>>();
+    const auto finished = [this, items, outcomes, report, done] {
         saveworker_.join();
-        for (size_t i = 0; i < *saved; ++i) {
-            const int id = (*items)[i].id;
-            if (project_.contains(id) && project_.state(id) == ChangedState)
-                project_.setstate(id, SavedState);
-        }
         SaveAllResult result;
-        if (*saved < items->size()) {
-            result.ok = false;
-            result.failedpath = (*items)[*saved].target;
-            if (report)
-                messages_.showmessage(QStringLiteral("Не удалось сохранить документ:\n") +
-                                      result.failedpath);
+        for (size_t i = 0; i < items->size(); ++i) {
+            const SaveItem& item = (*items)[i];
+            switch ((*outcomes)[i]) {
+            case SaveOutcome::saved:
+                if (project_.contains(item.id) && project_.state(item.id) == ChangedState)
+                    project_.setstate(item.id, SavedState);
+                break;
+            case SaveOutcome::unreadable:
+                result.unreadable << item.target;
+                break;
+            case SaveOutcome::unwritten:
+                result.unwritten << item.target;
+                break;
+            }
         }
+        result.ok = result.unreadable.isEmpty() && result.unwritten.isEmpty();
+        if (report && !result.ok) messages_.showmessage(savefailures(result));
         if (done) done(result);
         emit saveallfinished();
     };
-    saveworker_ = std::thread([this, items, saved, finished] {
+    saveworker_ = std::thread([this, items, outcomes, finished] {
         ReplacingRun run;
+        outcomes->reserve(items->size());
         for (const SaveItem& item : *items) {
             QString text = item.editortext;
             if (!item.fromeditor) {
                 bool ok = false;
                 text = readsidefile(item.cachepath, &ok);
-                if (!ok) break;
+                if (!ok) {
+                    outcomes->push_back(SaveOutcome::unreadable);
+                    continue;
+                }
             }
-            if (!writesidefile(item.target, filetext(text), &run)) break;
-            ++*saved;
+            outcomes->push_back(writesidefile(item.target, filetext(text), &run)
+                                    ? SaveOutcome::saved
+                                    : SaveOutcome::unwritten);
         }
         // The states follow on the session's thread, once it has joined this one.
         QMetaObject::invokeMethod(this, finished, Qt::QueuedConnection);
@@ -362,6 +403,7 @@ int DocumentSession::newdocument(int selectedgroup)
     editor_.settext(QString());
     editor_.setenabled(true);
     editor_doc_node_ = node;
+    shown_node_ = node;
     view_.showattributes(node);
     view_.checkenable();
     return node;
@@ -432,13 +474,13 @@ int DocumentSession::split(int selected)
 void DocumentSession::leaveeditor()
 {
     editor_doc_node_ = nonode;
+    shown_node_ = nonode;
     editor_.settext(QString());
     editor_.setenabled(false);
 }
 
-int DocumentSession::deletenodes(const QList<int>& selected)
+DocumentSession::Deletion DocumentSession::deletenodes(const QList<int>& selected)
 {
-    editor_doc_node_ = nonode;
     int first = -1;
     std::vector<int> ids;
     for (int id : selected) {
@@ -447,10 +489,19 @@ int DocumentSession::deletenodes(const QList<int>& selected)
         ids.push_back(id);
         if (first < 0 || index < first) first = index;
     }
+    if (ids.empty()) return {};
+    // The open document goes with the nodes when it or a group above it is among them: its
+    // editor text is dropped. Otherwise its edits are kept in its cache file before the editor
+    // is emptied.
+    bool opengoes = false;
+    for (int node = editor_doc_node_; node != nonode && !opengoes; node = project_.parent(node))
+        opengoes = std::find(ids.begin(), ids.end(), node) != ids.end();
+    if (!opengoes && !savecache(editor_doc_node_)) return {};
     const int before = first > 0 ? project_.nodeat(first - 1) : nonode;
+    editor_doc_node_ = nonode;
     project_.deletenodes(ids);
     leaveeditor();
-    return before;
+    return {true, before};
 }
 
 bool DocumentSession::clearlist()
@@ -524,13 +575,22 @@ void DocumentSession::saveproject(int selected, const QString& path,
     }
     const bool started =
         saveall(selected, false, [this, path, progress, done](const SaveAllResult& r) {
-            if (!r.ok) {
-                messages_.showmessage(QStringLiteral("Не удалось сохранить документ:\n") +
-                                      r.failedpath + QStringLiteral("\nФайл проекта не сохранен."));
+            // A document whose file was not written would come back from the project file as
+            // saved, its changes lost: the user frees the file and saves again.
+            if (!r.unwritten.isEmpty()) {
+                messages_.showmessage(savefailures(r) +
+                                      QStringLiteral("\nФайл проекта не сохранен."));
                 if (done) done(false);
                 return;
             }
+            // A changed text no cache file holds any more is lost already; the rest of the
+            // project is saved, so that one such document never stops every later save.
             const bool saved = SaveElevateProj(project_, path, progress);
+            if (!r.unreadable.isEmpty())
+                messages_.showmessage(savefailures(r) +
+                                      (saved ? QStringLiteral("\nОстальные документы и файл "
+                                                              "проекта сохранены.")
+                                             : QString()));
             if (!saved) messages_.showmessage(QStringLiteral("Не удалось сохранить файл проекта!"));
             if (done) done(saved);
         });

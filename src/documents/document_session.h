@@ -48,7 +48,12 @@ public:
     ~DocumentSession() override;
 
     WorkbenchProject& project() { return project_; }
+    // The document the editor holds (its text, and the values of the attribute fields), or the
+    // node the preview shows; every edit belongs to it.
     int editor_doc_node() const { return editor_doc_node_; }
+    // The node the window shows: editor_doc_node, or a document that could not be loaded (the
+    // editor then stays empty); nonode when it shows nothing.
+    int shown_node() const { return shown_node_; }
     bool previewshown() const { return previewshown_; }
     QStringList preview_files() const { return preview_files_; }
     QString last_folder_newfile() const { return last_folder_newfile_; }
@@ -67,20 +72,24 @@ public:
     bool tw1clicknew(int selected);
 
     // Editor events: an edit marks the open document changed; a scroll records the first
-    // visible line in the node's slot.
-    void editorchanged(int selected);
-    void editorscrolled(int selected, int firstline);
+    // visible line in the document's slot. The window passes editor_doc_node.
+    void editorchanged(int open);
+    void editorscrolled(int open, int firstline);
 
     // savefile ("сохранить изменения в выделенном файле").
     bool savefile(int selected);
     struct SaveAllResult {
         bool ok = true;
-        // The document that could not be saved.
-        QString failedpath;
+        // The documents whose changed text could not be read from their cache files (removed on
+        // disk, unreadable), and those whose files could not be written. Each stays changed.
+        QStringList unreadable;
+        QStringList unwritten;
     };
     // saveall: the documents are written by a worker over what was taken at the start; the
-    // states follow on this thread and `done` runs last. When `report` is set, a failure is
-    // shown with the document's path. Refused (false) while a run is going.
+    // states follow on this thread and `done` runs last. The open document is saved from the
+    // editor, the others from their cache files. A document that fails is passed over: the rest
+    // are saved, and one that fails does not hold back every later save. When `report` is set,
+    // the failures are shown with the documents' paths. Refused (false) while a run is going.
     bool saveall(int selected, bool report, std::function<void(const SaveAllResult&)> done = {});
     bool saveallrunning() const { return saveworker_.joinable(); }
 
@@ -103,9 +112,15 @@ public:
     // The page shown for a document in the preview, from its current text.
     QString previewhtml(int node) const;
 
-    // Deleting selected nodes: the open document is dropped unsaved, the nodes go; the node to
-    // select next (the one before the first selected, in tree order), or nonode.
-    int deletenodes(const QList<int>& selected);
+    // Deleting selected nodes. The open document is parked first when it stays in the tree (it
+    // is dropped unsaved when it goes); when it cannot be parked nothing is deleted (`done`
+    // false, the message shown), nor when no node is selected. `next`: the node to select next (the
+    // one before the first selected, in tree order), or nonode.
+    struct Deletion {
+        bool done = false;
+        int next = nonode;
+    };
+    Deletion deletenodes(const QList<int>& selected);
     // "очистить список" and a new project, each after its question; true when done.
     bool clearlist();
     bool newproject();
@@ -117,8 +132,10 @@ public:
     bool loadproject(QString path, const ProjectProgress& progress = {},
                      QString* loadedpath = nullptr);
     // Saving: refused with a message, before anything is written, when the project does not fit
-    // a file (projectfitsfile); else every document first (a document that stays changed leaves
-    // the file unwritten), then the file; `done` runs with the outcome.
+    // a file (projectfitsfile); else every document first, then the file; `done` runs with the
+    // outcome. A document whose file could not be written leaves the project file unwritten (a
+    // load would take it as saved); one whose changed text is no longer in its cache file is
+    // named in a message and the project is saved all the same.
     void saveproject(int selected, const QString& path, const ProjectProgress& progress,
                      std::function<void(bool saved)> done);
 
@@ -136,6 +153,7 @@ private:
     DocumentSessionView& view_;
     platform::Messages& messages_;
     int editor_doc_node_ = nonode;
+    int shown_node_ = nonode;
     bool previewshown_ = false;
     QStringList preview_files_;
     QString last_folder_newfile_ = QStringLiteral("none");

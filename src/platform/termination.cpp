@@ -57,11 +57,18 @@ void catchinterruptions()
     sa.sa_handler = handler;
     // One handler at a time, so that the count stays true.
     sigemptyset(&sa.sa_mask);
-    sigaddset(&sa.sa_mask, SIGTERM);
-    sigaddset(&sa.sa_mask, SIGINT);
+    const int caught[] = {SIGTERM, SIGINT, SIGHUP};
+    for (int signal : caught) sigaddset(&sa.sa_mask, signal);
     sa.sa_flags = SA_RESTART;
-    ::sigaction(SIGTERM, &sa, nullptr);
-    ::sigaction(SIGINT, &sa, nullptr);
+    for (int signal : caught) {
+        // A program started to outlive its terminal (nohup) was given SIGHUP ignored: it stays
+        // so, as the user asked.
+        struct sigaction before {};
+        if (signal == SIGHUP && ::sigaction(SIGHUP, nullptr, &before) == 0 &&
+            before.sa_handler == SIG_IGN)
+            continue;
+        ::sigaction(signal, &sa, nullptr);
+    }
 }
 
 void oninterruption(std::function<void()> onterminate)

@@ -6,6 +6,8 @@
 #include <QKeyEvent>
 #include <QScrollBar>
 
+#include <utility>
+
 namespace hv::workbench {
 
 namespace {
@@ -30,6 +32,16 @@ DocumentTreeView::DocumentTreeView(QWidget* parent) : QTreeView(parent)
     p.setColor(QPalette::Inactive, QPalette::HighlightedText,
                p.color(QPalette::Active, QPalette::HighlightedText));
     setPalette(p);
+    // A group collapsed over the current row takes the highlight, as the desktop's own trees
+    // do: the window then shows the group, never a document hidden under it.
+    connect(this, &QTreeView::collapsed, this, [this](const QModelIndex& group) {
+        for (QModelIndex i = currentIndex().parent(); i.isValid(); i = i.parent()) {
+            if (i != group) continue;
+            selectionModel()->setCurrentIndex(group, QItemSelectionModel::ClearAndSelect |
+                                                         QItemSelectionModel::Rows);
+            break;
+        }
+    });
 }
 
 QSize DocumentTreeView::sizeHint() const
@@ -57,23 +69,78 @@ void DocumentTreeView::keyPressEvent(QKeyEvent* event)
         emit deleterequested();
         return;
     }
+    keydown_ = true;
+    const QModelIndex before = currentIndex();
     QTreeView::keyPressEvent(event);
+    // A key that moved the current row without highlighting it (Ctrl with a move, the search by
+    // typed letters) highlights that row alone, as the key without Ctrl does: the window shows
+    // the row the user went to, and it is the one highlighted.
+    const QModelIndex now = currentIndex();
+    if (now.isValid() && now != before && !selectionModel()->isSelected(now))
+        selectionModel()->select(now,
+                                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 void DocumentTreeView::keyReleaseEvent(QKeyEvent* event)
 {
     QTreeView::keyReleaseEvent(event);
     if (event->isAutoRepeat()) return;
-    switch (event->key()) {
-    case Qt::Key_Left:
-    case Qt::Key_Right:
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-        emit arrowreleased();
-        break;
-    default:
-        break;
+    keydown_ = false;
+    if (std::exchange(movewaiting_, false)) emit highlightmoved();
+}
+
+void DocumentTreeView::mousePressEvent(QMouseEvent* event)
+{
+    letgo();
+    QTreeView::mousePressEvent(event);
+}
+
+void DocumentTreeView::focusOutEvent(QFocusEvent* event)
+{
+    letgo();
+    QTreeView::focusOutEvent(event);
+}
+
+void DocumentTreeView::letgo()
+{
+    keydown_ = false;
+    if (std::exchange(movewaiting_, false)) moved();
+}
+
+void DocumentTreeView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QTreeView::currentChanged(current, previous);
+    moved();
+}
+
+void DocumentTreeView::selectionChanged(const QItemSelection& selected,
+                                        const QItemSelection& deselected)
+{
+    QTreeView::selectionChanged(selected, deselected);
+    moved();
+}
+
+void DocumentTreeView::moved()
+{
+    if (keydown_) {
+        movewaiting_ = true;
+        return;
     }
+    // The selection model tells of a move also in the middle of a change of the model (rows
+    // being removed or moved): the window hears of it once the change is over.
+    if (std::exchange(moveposted_, true)) return;
+    QMetaObject::invokeMethod(this, &DocumentTreeView::tellmoved, Qt::QueuedConnection);
+}
+
+void DocumentTreeView::tellmoved()
+{
+    moveposted_ = false;
+    // A key pressed since waits for its release.
+    if (keydown_) {
+        movewaiting_ = true;
+        return;
+    }
+    emit highlightmoved();
 }
 
 void DocumentTreeView::dragEnterEvent(QDragEnterEvent* event)

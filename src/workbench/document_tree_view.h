@@ -1,7 +1,8 @@
 #pragma once
 // The workbench's document tree: multi-selection with Ctrl and Shift, the selection shown also
-// without the focus, drag and drop of nodes onto groups, the switch after a click and after an
-// arrow key is released.
+// without the focus, drag and drop of nodes onto groups. It tells the window whenever its
+// highlight or its current row moves, so that the window shows what is highlighted; a move made
+// by a key is told when the key comes up (holding a key down loads nothing on the way).
 
 #include <QTreeView>
 
@@ -25,17 +26,35 @@ public:
     QSize sizeHint() const override;
 
 signals:
-    // An arrow key came up: the switch follows (holding it down loads nothing on the way).
-    void arrowreleased();
+    // The current row or the highlight moved, by whatever means (a key once it is released, the
+    // mouse, a drop, a deletion, a collapsed group, a command), and no key holds it: the window
+    // shows the current row. Told from the event loop, never from inside a change of the model.
+    void highlightmoved();
     // Delete or Backspace while no name is being edited.
     void deleterequested();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void selectionChanged(const QItemSelection& selected,
+                          const QItemSelection& deselected) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+
+private:
+    void moved();
+    void tellmoved();
+    // A key held down no longer holds the move back (its release went elsewhere).
+    void letgo();
+
+    bool keydown_ = false;
+    // A move waits for the key's release, or for the event loop.
+    bool movewaiting_ = false;
+    bool moveposted_ = false;
 };
 
 } // namespace hv::workbench

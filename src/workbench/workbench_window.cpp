@@ -278,8 +278,8 @@ void TForm12::setupcommands()
     connect(ui->N9, &QAction::triggered, this, &TForm12::highlightoffclick);
     connect(ui->N10, &QAction::triggered, this, &TForm12::clearlistclick);
 
-    connect(ui->tw1, &QAbstractItemView::clicked, this, &TForm12::switchtoselected);
-    connect(ui->tw1, &DocumentTreeView::arrowreleased, this, &TForm12::switchtoselected);
+    connect(ui->tw1, &QAbstractItemView::clicked, this, [this] { followhighlight(true); });
+    connect(ui->tw1, &DocumentTreeView::highlightmoved, this, [this] { followhighlight(false); });
     connect(ui->tw1, &DocumentTreeView::deleterequested, this, &TForm12::deleteselected);
     ui->tw1->canmoveto = [this](int target) {
         const QList<int> ids = ui->tw1->selectedids();
@@ -287,6 +287,7 @@ void TForm12::setupcommands()
                                 target);
     };
     ui->tw1->moveto = [this](int target) {
+        if (!readydocuments()) return;
         const QList<int> ids = ui->tw1->selectedids();
         const int current = ui->tw1->currentid();
         project_.movenodes(std::vector<int>(ids.begin(), ids.end()), current, target);
@@ -294,12 +295,13 @@ void TForm12::setupcommands()
         selectnode(current);
     };
 
+    // The editor holds the open document, whatever the tree highlights meanwhile.
     connect(editor_, &widgets::CodeEditAdapter::edited, this, [this] {
-        session_->editorchanged(selectednode());
+        session_->editorchanged(session_->editor_doc_node());
         showtextlength(editor_->textlength());
     });
     connect(editor_, &widgets::CodeEditAdapter::scrolled, this,
-            [this](int line) { session_->editorscrolled(selectednode(), line); });
+            [this](int line) { session_->editorscrolled(session_->editor_doc_node(), line); });
     connect(editor_, &widgets::CodeEditAdapter::selectionmoved, this, [this] {
         ui->Label5->setText(
             editor_->isenabled()
@@ -333,14 +335,48 @@ void TForm12::selectnode(int id)
     ui->tw1->scrollTo(index);
 }
 
-void TForm12::switchtoselected()
+bool TForm12::switchtoselected()
 {
     const int selected = selectednode();
-    if (session_->tw1clicknew(selected)) return;
+    if (session_->tw1clicknew(selected)) return true;
     // The open document's edits could not be parked: it stays open and selected.
     const int open = session_->editor_doc_node();
     selectnode(open);
     showattributes(open);
+    return false;
+}
+
+void TForm12::followhighlight(bool clicked)
+{
+    // The current row was taken out of a highlight of several (Ctrl with a click or with the
+    // space bar): the current row goes back to a highlighted one, the open document when it is
+    // one of them, so that what the window shows and what the commands work on is highlighted.
+    QItemSelectionModel* selection = ui->tw1->selectionModel();
+    const QModelIndex current = ui->tw1->currentIndex();
+    if (current.isValid() && !selection->isSelected(current) && selection->hasSelection()) {
+        const QList<int> ids = ui->tw1->selectedids();
+        int next = session_->editor_doc_node();
+        if (!ids.contains(next)) {
+            next = ids.first();
+            for (int id : ids)
+                if (project_.absoluteindex(id) < project_.absoluteindex(next)) next = id;
+        }
+        selection->setCurrentIndex(model_->indexof(next), QItemSelectionModel::NoUpdate);
+    }
+    // A click on what is shown writes the open document back; a move to it does nothing.
+    if (!clicked && selectednode() == session_->shown_node()) return;
+    switchtoselected();
+}
+
+bool TForm12::opencurrent()
+{
+    if (selectednode() == session_->shown_node()) return true;
+    return switchtoselected();
+}
+
+bool TForm12::readydocuments()
+{
+    return opencurrent() && session_->savecache(session_->editor_doc_node());
 }
 
 void TForm12::showattributes(int selected)
@@ -368,11 +404,11 @@ void TForm12::checkenable()
 
 void TForm12::checkenablefields()
 {
-    const int selected = selectednode();
-    const bool document =
-        selected != nonode && project_.contains(selected) && !project_.isgroup(selected);
+    // For what the window shows: the fields and the editor are the open document's alone.
+    const int shown = session_ ? session_->shown_node() : nonode;
+    const bool document = shown != nonode && project_.contains(shown) && !project_.isgroup(shown);
     const bool preview = session_ && session_->previewshown();
-    const bool open = document && session_ && session_->editor_doc_node() == selected;
+    const bool open = document && session_->editor_doc_node() == shown;
     if (!document) {
         for (QWidget* w : std::initializer_list<QWidget*>{ui->Edit1, ui->Edit2, ui->RichEdit3})
             w->setEnabled(false);
@@ -384,9 +420,9 @@ void TForm12::checkenablefields()
         return;
     }
     editor_->setenabled(open && !preview);
-    ui->split->setEnabled(!preview);
+    ui->split->setEnabled(open && !preview);
     for (QWidget* w : std::initializer_list<QWidget*>{ui->Edit1, ui->Edit2, ui->RichEdit3})
-        w->setEnabled(!preview);
+        w->setEnabled(open && !preview);
     if (!preview) {
         ui->Label3->setText(QStringLiteral("символов: %1").arg(editor_->textlength()));
         ui->Label5->setText(QStringLiteral("длина выделения: %1").arg(editor_->selectionlength()));
@@ -471,11 +507,13 @@ void TForm12::setbusy(bool busy)
 
 void TForm12::savefileclick()
 {
+    if (!readydocuments()) return;
     session_->savefile(selectednode());
 }
 
 void TForm12::saveallclick()
 {
+    if (!readydocuments()) return;
     setbusy(true);
     if (!session_->saveall(selectednode(), true, [this](const auto&) { setbusy(false); }))
         setbusy(false);
@@ -483,11 +521,13 @@ void TForm12::saveallclick()
 
 void TForm12::revertclick()
 {
+    if (!opencurrent()) return;
     session_->revert(selectednode());
 }
 
 void TForm12::revertallclick()
 {
+    if (!opencurrent()) return;
     session_->revertall(selectednode());
 }
 
@@ -520,6 +560,7 @@ void TForm12::saveprojectclick()
     QString path = messages_.getsavefilename(QString(), QString(), projectfilter);
     if (path.isEmpty()) return;
     if (!filenamepart(path).contains(QLatin1Char('.'))) path += QStringLiteral(".ccp");
+    if (!readydocuments()) return;
     setbusy(true);
     session_->saveproject(
         selectednode(), path,
@@ -532,11 +573,13 @@ void TForm12::saveprojectclick()
 
 void TForm12::previewclick()
 {
+    if (!opencurrent()) return;
     session_->togglepreview(selectednode());
 }
 
 void TForm12::splitclick()
 {
+    if (!opencurrent()) return;
     if (project_.highlight_on()) project_.resetpodsvetka();
     if (!editor_->isenabled()) return;
     if (session_->split(selectednode()) != nonode) showcount();
@@ -544,31 +587,39 @@ void TForm12::splitclick()
 
 void TForm12::creategroupclick()
 {
+    if (!opencurrent()) return;
     const int group = project_.addgroup(QStringLiteral("Новая группа"));
     selectnode(group);
+    // The new group is shown as a click on it shows it (the open document parked), before its
+    // name is edited in place.
+    if (!opencurrent()) return;
     ui->tw1->edit(model_->indexof(group));
     checkenable();
 }
 
 void TForm12::createsubgroupclick()
 {
+    if (!opencurrent()) return;
     const int parent = selectednode();
     if (!project_.isgroup(parent)) return;
     const int group = project_.insertsubgroup(parent, QStringLiteral("Новая группа"));
     ui->tw1->expand(model_->indexof(parent));
     selectnode(group);
+    if (!opencurrent()) return;
     ui->tw1->edit(model_->indexof(group));
     checkenable();
 }
 
 void TForm12::renamegroupclick()
 {
+    if (!opencurrent()) return;
     const int group = selectednode();
     if (project_.isgroup(group)) ui->tw1->edit(model_->indexof(group));
 }
 
 void TForm12::newfileclick()
 {
+    if (!opencurrent()) return;
     const int group = selectednode();
     const int doc = session_->newdocument(group);
     if (doc == nonode) return;
@@ -599,11 +650,14 @@ void TForm12::clearlistclick()
 
 void TForm12::deleteselected()
 {
-    const int before = session_->deletenodes(ui->tw1->selectedids());
+    // The open document's edits are kept unless it goes with the deleted nodes.
+    const documents::DocumentSession::Deletion deletion =
+        session_->deletenodes(ui->tw1->selectedids());
+    if (!deletion.done) return;
     ui->tw1->selectionModel()->clear();
-    if (before != nonode) {
-        selectnode(before);
-        session_->tw1clicknew(before);
+    if (deletion.next != nonode) {
+        selectnode(deletion.next);
+        session_->tw1clicknew(deletion.next);
     }
     checkenable();
     showcount();
@@ -612,6 +666,8 @@ void TForm12::deleteselected()
 void TForm12::preparetreemenu()
 {
     if (selectednode() == nonode && project_.nodecount() > 0) selectnode(project_.nodeat(0));
+    // The row the menu was opened on is shown, as a click shows it.
+    opencurrent();
     const int selected = selectednode();
     const bool group = project_.isgroup(selected);
     ui->N2->setEnabled(group);
@@ -653,6 +709,9 @@ void TForm12::closeEvent(QCloseEvent* event)
 void TForm12::done(int result)
 {
     ListBox1->hide();
+    // A move of the highlight still waiting for its event is shown now: the window opens again
+    // with the tree and the editor agreeing.
+    opencurrent();
     writewindowsettings();
     session_->delprevfile();
     savemassvalues(store_, programfolder_);
@@ -733,6 +792,8 @@ TForm26& TForm12::picturewindow()
 
 void TForm12::showpicturewindow()
 {
+    // The picture window writes its tags into the open document, and its tools read documents.
+    if (!readydocuments()) return;
     TForm26& window = picturewindow();
     if (window.isVisible()) {
         messages_.showmessage(QStringLiteral("Данное окно уже открыто!"));
@@ -745,7 +806,7 @@ void TForm12::bulkprocessingclick(QWidget* tab)
 {
     // The bulk window may be the first to need the cache folder.
     ensurefolder(programfolder_ + QStringLiteral("cache/"));
-    if (!session_->savecache(selectednode())) return;
+    if (!readydocuments()) return;
     TForm17& window = bulkwindow();
     if (tab) window.ui->PageControl1->setCurrentWidget(tab);
     window.openwindow();
@@ -761,7 +822,7 @@ exporting::TForm15& TForm12::importwindow()
 void TForm12::importfileclick()
 {
     ensurefolder(programfolder_ + QStringLiteral("cache/"));
-    if (!session_->savecache(selectednode())) return;
+    if (!readydocuments()) return;
     exporting::TForm15& window = importwindow();
     window.showcount(project_.doc_count());
     window.openwindow();
@@ -777,7 +838,7 @@ exporting::TForm31& TForm12::sitewindow()
 void TForm12::siteclick()
 {
     ensurefolder(programfolder_ + QStringLiteral("cache/"));
-    if (!session_->savecache(selectednode())) return;
+    if (!readydocuments()) return;
     exporting::TForm31& window = sitewindow();
     window.showcount(project_.doc_count());
     window.openwindow();

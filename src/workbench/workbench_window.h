@@ -68,12 +68,16 @@ public:
     // The shown window: application-modal, as the main window opens it.
     void openwindow();
 
-    // The node the commands work on (the tree's current node), and making a node current alone.
+    // The node the commands work on (the tree's current node), and making a node current alone
+    // (the window shows it once the event loop runs, or at the next command).
     int selectednode() const;
     void selectnode(int id);
     // tw1clicknew for the selected node, with the selection put back on the open document when
-    // its text could not be parked.
-    void switchtoselected();
+    // its text could not be parked (false then).
+    bool switchtoselected();
+    // The tree's current node shown as a click shows it, unless the window shows it already:
+    // false when the open document's text could not be parked (it stays open and selected).
+    bool opencurrent();
 
     // The commands.
     void savefileclick();
@@ -216,6 +220,11 @@ private:
     void showtextlength(int length) override;
 
     void setupcommands();
+    // The tree's highlight or current row moved (a click: `clicked`): the window shows it.
+    void followhighlight(bool clicked);
+    // What every command that reads or writes documents does first: the highlighted node shown
+    // and the open document's text parked in its cache file. false: the command stops.
+    bool readydocuments();
     void checkenablefields();
     void setupattributes();
     void setupediting();

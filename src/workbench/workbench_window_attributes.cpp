@@ -165,10 +165,12 @@ void TForm12::setupattributes()
 
 void TForm12::attributechanged(documents::AttributeField field, const QString& value)
 {
-    const int selected = selectednode();
-    if (selected == nonode || !project_.contains(selected) || project_.isgroup(selected)) return;
-    project_.setattribute(project_.slot(selected), field, value);
-    session_->editorchanged(selected);
+    // The fields show the open document's values and belong to it, whatever the tree
+    // highlights meanwhile.
+    const int open = session_->editor_doc_node();
+    if (open == nonode || !project_.contains(open) || project_.isgroup(open)) return;
+    project_.setattribute(project_.slot(open), field, value);
+    session_->editorchanged(open);
 }
 
 // ---- Settings files and layout ----

@@ -47,7 +47,11 @@ void TForm12::setupediting()
         w->setEnabled(true);
 
     // The highlight window, from the tree's menu.
-    connect(ui->N8, &QAction::triggered, this, [this] { highlightwindow().openwindow(); });
+    connect(ui->N8, &QAction::triggered, this, [this] {
+        // It reads every document's text.
+        if (!readydocuments()) return;
+        highlightwindow().openwindow();
+    });
 
     // The editor's menu.
     connect(ui->N20, &QAction::triggered, ui->SynEdit1, &QPlainTextEdit::cut);
@@ -165,9 +169,8 @@ void TForm12::enableediting()
         ui->undo->setEnabled(false);
         if (on) undonode_ = nonode;
     }
-    const int selected = selectednode();
-    const bool document =
-        selected != nonode && project_.contains(selected) && !project_.isgroup(selected);
+    const int shown = session_->shown_node();
+    const bool document = shown != nonode && project_.contains(shown) && !project_.isgroup(shown);
     ui->ToolButton36->setEnabled(document && !session_->previewshown());
     if (!document) ui->Panel4->hide();
 }
@@ -252,7 +255,7 @@ void TForm12::wholetext(const QString& text, bool keeptop)
     editor_->settext(text);
     if (keeptop) editor_->setfirstvisibleline(top);
     // Replacing the whole text is no edit of the editor: the document is marked here.
-    session_->editorchanged(selectednode());
+    session_->editorchanged(session_->editor_doc_node());
     showtextlength(editor_->textlength());
 }
 
@@ -278,7 +281,7 @@ void TForm12::removelinebreaksclick()
     } else {
         wholetext(removelinebreaks(editor_->text()), true);
     }
-    session_->editorchanged(selectednode());
+    session_->editorchanged(session_->editor_doc_node());
     showtextlength(editor_->textlength());
 }
 
@@ -317,7 +320,7 @@ void TForm12::undoclick()
     editor_->setfirstvisibleline(top);
     ui->undo->setEnabled(false);
     // A text that differs from the document's own is a change, also after a save.
-    if (differs) session_->editorchanged(selectednode());
+    if (differs) session_->editorchanged(session_->editor_doc_node());
     showtextlength(editor_->textlength());
 }
 

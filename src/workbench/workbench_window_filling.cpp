@@ -24,7 +24,7 @@ void TForm12::setupfilling()
     connect(ui->ToolButton3, &QAction::triggered, this, &TForm12::autorubricsclick);
     connect(ui->N18, &QAction::triggered, this, [this] { rubricwindow().openwindow(); });
     connect(ui->ToolButton23, &QAction::triggered, this, &TForm12::tagswindowclick);
-    showtagswindow = [this] { tagswindow().openwindow(); };
+    showtagswindow = [this] { tagswindowclick(); };
     for (QAction* a :
          {ui->ToolButton1, ui->ToolButton2, ui->ToolButton3, ui->N18, ui->ToolButton23}) {
         wired_ << a;
@@ -35,6 +35,7 @@ void TForm12::setupfilling()
 void TForm12::addfilesdialogclick()
 {
     if (selectednode() == documents::nonode) selectnode(project_.nodeat(0));
+    if (!opencurrent()) return;
     const int group = selectednode();
     if (!project_.isgroup(group)) {
         messages_.showmessage(
@@ -98,7 +99,7 @@ TForm53& TForm12::tagswindow()
 void TForm12::tagswindowclick()
 {
     ensurefolder(programfolder_ + QStringLiteral("cache/"));
-    if (!session_->savecache(selectednode())) return;
+    if (!readydocuments()) return;
     ListBox1->hide();
     tagswindow().openwindow();
 }

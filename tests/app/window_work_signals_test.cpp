@@ -1,6 +1,7 @@
 // Ending the program with signals while someone may be at the desk: the helper program
 // (window_work_child.h, the way "desk") asks its questions in the program's real boxes and says
-// so, and the test sends SIGTERM or SIGINT itself. The first signal stops the work at once and
+// so, and the test sends SIGTERM, SIGINT or SIGHUP (the terminal it was started from closed)
+// itself. The first signal stops the work at once and
 // parks the open workbench document before it asks about changed documents; a second one, while
 // the question waits or after "нет", ends the program without asking again, the changed texts in
 // their cache files. No signal is ever ignored.
@@ -11,9 +12,11 @@
 #include "support/test_support.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 
 #include <csignal>
+#include <cstdio>
 #include <ostream>
 #include <string>
 
@@ -85,10 +88,9 @@ void send(ChildProgram& child, int signal)
 class EditedDocument : public ::testing::TestWithParam<SignalCase> {};
 
 const SignalCase editedcases[] = {
-    {"SecondSigtermWhileAsked", SIGTERM, false},
-    {"SigtermAfterNo", SIGTERM, true},
-    {"SecondSigintWhileAsked", SIGINT, false},
-    {"SigintAfterNo", SIGINT, true},
+    {"SecondSigtermWhileAsked", SIGTERM, false}, {"SigtermAfterNo", SIGTERM, true},
+    {"SecondSigintWhileAsked", SIGINT, false},   {"SigintAfterNo", SIGINT, true},
+    {"SecondSighupWhileAsked", SIGHUP, false},   {"SighupAfterNo", SIGHUP, true},
 };
 
 } // namespace
@@ -198,10 +200,73 @@ TEST_P(NothingUnsaved, TheFirstSignalEndsTheProgram)
     EXPECT_TRUE(home.exists(QStringLiteral("new_options.ini")));
 }
 
-INSTANTIATE_TEST_SUITE_P(, NothingUnsaved, ::testing::Values(SIGTERM, SIGINT),
+INSTANTIATE_TEST_SUITE_P(, NothingUnsaved, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
                          [](const ::testing::TestParamInfo<int>& info) {
-                             return std::string(info.param == SIGTERM ? "Sigterm" : "Sigint");
+                             return std::string(info.param == SIGTERM  ? "Sigterm"
+                                                : info.param == SIGINT ? "Sigint"
+                                                                       : "Sighup");
                          });
+
+// The terminal the program was started from is closed while text typed into the workbench is not
+// yet parked: the text is in its cache file by the time the question about changed documents
+// comes, and the second SIGHUP ends the program with exit code 0 within the bound the signal
+// handler keeps (1.9 s), here asked within 2 s of it.
+TEST(ClosedTerminal, KeepsTheTypedTextAndTheSecondSighupEndsTheProgramWithinTwoSeconds)
+{
+    TempDir home;
+    home.write(QStringLiteral("docs/a.htm"), documenta);
+    home.write(QStringLiteral("docs/b.htm"), "b\r\n");
+    ChildProgram child = startdesk("workbench-edited", home);
+    ASSERT_TRUE(child.waitline("started")) << child.told();
+    ASSERT_EQ(cached(home, QStringLiteral("a.htm")), "(no cache file)");
+    QElapsedTimer clock;
+    clock.start();
+    send(child, SIGHUP);
+    ASSERT_TRUE(child.waitline(question)) << child.told();
+    const qint64 asked = clock.elapsed();
+    EXPECT_EQ(cached(home, QStringLiteral("a.htm")), "typed " + documenta.toStdString());
+    clock.restart();
+    send(child, SIGHUP);
+    EXPECT_TRUE(child.waitclean()) << child.told();
+    const qint64 ended = clock.elapsed();
+    EXPECT_LT(ended, 2000);
+    EXPECT_EQ(home.read(QStringLiteral("docs/a.htm")), documenta);
+    ::testing::Test::RecordProperty("question_ms", int(asked));
+    ::testing::Test::RecordProperty("end_ms", int(ended));
+    std::printf("first SIGHUP to the question: %lld ms; second SIGHUP to the end: %lld ms\n",
+                static_cast<long long>(asked), static_cast<long long>(ended));
+}
+
+// Started as nohup starts a program, with SIGHUP ignored, it outlives its terminal: a SIGHUP
+// changes nothing (the program goes on typing as told, and asks nothing), and SIGTERM still
+// ends it.
+TEST(ClosedTerminal, AProgramStartedToOutliveItsTerminalGoesOn)
+{
+    TempDir home;
+    home.write(QStringLiteral("docs/a.htm"), documenta);
+    struct sigaction ignore {};
+    struct sigaction before {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGHUP, &ignore, &before);
+    ChildProgram child = startdesk("workbench-edited", home);
+    const bool started = child.waitline("started");
+    ::sigaction(SIGHUP, &before, nullptr);
+    ASSERT_TRUE(started) << child.told();
+    send(child, SIGHUP);
+    // Two turns of its event loop after the signal: a caught one would have asked by then.
+    for (qsizetype turn = 1; turn <= 2; ++turn) {
+        child.tell("type\n");
+        ASSERT_TRUE(child.waitfor([&] { return count(child.lines(), "typed") == turn; }))
+            << child.told();
+    }
+    EXPECT_EQ(count(child.lines(), question), 0) << child.told();
+    send(child, SIGTERM);
+    ASSERT_TRUE(child.waitline(question)) << child.told();
+    EXPECT_EQ(cached(home, QStringLiteral("a.htm")), "typed more more " + documenta.toStdString());
+    send(child, SIGTERM);
+    EXPECT_TRUE(child.waitclean()) << child.told();
+}
 
 // An import-file export reading a document that never comes holds the end of the program (it
 // gives its whole output first). A second signal ends it all the same, with exit code 0.

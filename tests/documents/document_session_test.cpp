@@ -161,23 +161,48 @@ TEST_F(DocumentSessionTest, SaveAllWritesAnsiWithCrLfOrUtf8WhenNeeded)
     EXPECT_TRUE(messages.calls().empty());
 }
 
-TEST_F(DocumentSessionTest, SaveAllStopsAtTheFirstFailureWithItsPath)
+// A document whose cache copy is missing and one whose file cannot be written are passed over
+// and named; the others are saved, those after them included.
+TEST_F(DocumentSessionTest, SaveAllPassesOverTheFailuresAndNamesThem)
 {
     const int a = add(QStringLiteral("a.htm"), "a");
     const int b = add(QStringLiteral("b.htm"), "b");
     const int c = add(QStringLiteral("c.htm"), "c");
-    for (int id : {a, b, c}) project.setstate(id, ChangedState);
+    const int d = add(QStringLiteral("d.htm"), "d");
+    for (int id : {a, b, c, d}) project.setstate(id, ChangedState);
     program.write(QStringLiteral("cache/1_a.htm"), "a2");
     program.write(QStringLiteral("cache/3_c.htm"), "c2"); // b's cache copy is missing
+    program.write(QStringLiteral("cache/4_d.htm"), "d2");
+    // c's file cannot be written: a folder stands where it was (this stops root too).
+    QFile::remove(docs.file(QStringLiteral("c.htm")));
+    QDir().mkpath(docs.file(QStringLiteral("c.htm")));
     EXPECT_FALSE(saveall(nonode).ok);
     EXPECT_EQ(messages.texts(QStringLiteral("message")),
-              QStringList{QStringLiteral("Не удалось сохранить документ:\n") +
-                          docs.file(QStringLiteral("b.htm"))});
+              QStringList{QStringLiteral("Не удалось прочитать изменения документа из файла кэша "
+                                         "(файл удален или не читается), документ не сохранен:\n") +
+                          docs.file(QStringLiteral("b.htm")) +
+                          QStringLiteral("\n\nНе удалось сохранить документ:\n") +
+                          docs.file(QStringLiteral("c.htm"))});
     EXPECT_EQ(project.state(a), SavedState);
     EXPECT_EQ(project.state(b), ChangedState);
     EXPECT_EQ(project.state(c), ChangedState);
+    EXPECT_EQ(project.state(d), SavedState);
     EXPECT_EQ(docs.read(QStringLiteral("a.htm")), QByteArray("a2\r\n"));
-    EXPECT_EQ(docs.read(QStringLiteral("c.htm")), QByteArray("c"));
+    EXPECT_EQ(docs.read(QStringLiteral("b.htm")), QByteArray("b"));
+    EXPECT_EQ(docs.read(QStringLiteral("d.htm")), QByteArray("d2\r\n"));
+}
+
+// The open document is saved from the editor even while another node is selected.
+TEST_F(DocumentSessionTest, SaveAllTakesTheOpenDocumentFromTheEditor)
+{
+    const int a = add(QStringLiteral("a.htm"), "a");
+    const int b = add(QStringLiteral("b.htm"), "b");
+    session.tw1clicknew(a);
+    editor.type(QStringLiteral("typed "));
+    ASSERT_TRUE(saveall(b).ok);
+    EXPECT_EQ(docs.read(QStringLiteral("a.htm")), QByteArray("typed a\r\n"));
+    EXPECT_EQ(project.state(a), SavedState);
+    EXPECT_EQ(project.state(b), UnchangedState);
 }
 
 // "сохранить все" killed halfway leaves its spare (a hidden old copy of a document) in the
@@ -392,14 +417,44 @@ TEST_F(DocumentSessionTest, DeletionDropsTheOpenDocumentAndNamesTheNodeBefore)
     const int b = add(QStringLiteral("b.htm"), "b");
     session.tw1clicknew(b);
     editor.type(QStringLiteral("lost"));
-    EXPECT_EQ(session.deletenodes({b}), a);
+    EXPECT_EQ(session.deletenodes({b}).next, a);
     EXPECT_EQ(session.editor_doc_node(), nonode);
     EXPECT_EQ(editor.text(), QString());
     EXPECT_FALSE(editor.isenabled());
     EXPECT_FALSE(program.exists(QStringLiteral("cache/2_b.htm")));
-    EXPECT_EQ(session.deletenodes({project.nodeat(0)}), nonode);
+    EXPECT_EQ(session.deletenodes({project.nodeat(0)}).next, nonode);
     EXPECT_EQ(project.nodecount(), 1);
-    EXPECT_EQ(session.deletenodes({}), nonode);
+    EXPECT_EQ(session.deletenodes({}).next, nonode);
+}
+
+// Deleting other nodes keeps the open document's edits in its cache file; when they cannot be
+// kept there, nothing is deleted and the editor keeps its text.
+TEST_F(DocumentSessionTest, DeletionOfOtherNodesKeepsTheOpenDocumentsEdits)
+{
+    const int a = add(QStringLiteral("a.htm"), "a");
+    const int b = add(QStringLiteral("b.htm"), "b");
+    const int c = add(QStringLiteral("c.htm"), "c");
+    session.tw1clicknew(a);
+    editor.type(QStringLiteral("kept "));
+    const DocumentSession::Deletion deleted = session.deletenodes({c});
+    EXPECT_TRUE(deleted.done);
+    EXPECT_EQ(deleted.next, b);
+    EXPECT_EQ(program.read(QStringLiteral("cache/1_a.htm")), QByteArray("kept a\r\n"));
+    EXPECT_EQ(project.state(a), ChangedState);
+
+    session.tw1clicknew(a);
+    editor.type(QStringLiteral("more "));
+    QFile::remove(program.file(QStringLiteral("cache/1_a.htm")));
+    QDir(program.path()).rmdir(QStringLiteral("cache"));
+    program.write(QStringLiteral("cache"), "not a folder");
+    EXPECT_FALSE(session.deletenodes({b}).done);
+    EXPECT_TRUE(project.contains(b));
+    EXPECT_EQ(session.editor_doc_node(), a);
+    EXPECT_EQ(editor.text(), QStringLiteral("more kept a\r\n"));
+    EXPECT_EQ(
+        messages.texts(QStringLiteral("message")),
+        QStringList{QStringLiteral("Не удалось сохранить изменения документа в файл кэша:\n") +
+                    program.file(QStringLiteral("cache/1_a.htm"))});
 }
 
 TEST_F(DocumentSessionTest, ClearAndNewProjectAskFirst)

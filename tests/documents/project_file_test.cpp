@@ -616,10 +616,11 @@ TEST_F(ProjectCommands, UnsavableDocumentKeepsTheProjectFileUnwritten)
               QStringList{QStringLiteral("Не удалось сохранить документ:\n") +
                           docs.file(QStringLiteral("b.htm")) +
                           QStringLiteral("\nФайл проекта не сохранен.")});
+    // The documents after it are saved all the same.
     EXPECT_EQ(project.state(a), SavedState);
     EXPECT_EQ(project.state(b), ChangedState);
-    EXPECT_EQ(project.state(c), ChangedState);
-    EXPECT_EQ(docs.read(QStringLiteral("c.htm")), QByteArray("c"));
+    EXPECT_EQ(project.state(c), SavedState);
+    EXPECT_EQ(docs.read(QStringLiteral("c.htm")), QByteArray("c2\r\n"));
 }
 
 // A file cut anywhere, or one that is no project at all, is refused with the message, and the

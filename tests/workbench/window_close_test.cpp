@@ -28,6 +28,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QSignalSpy>
+#include <QStringListModel>
 #include <QTest>
 
 #include <functional>

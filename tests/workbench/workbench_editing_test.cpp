@@ -31,6 +31,7 @@ using namespace hv;
 using documents::ChangedState;
 using documents::SavedState;
 using documents::UnchangedState;
+using hv::test::typeinto;
 using hv::test::WorkbenchFixture;
 
 class WorkbenchEditing : public WorkbenchFixture {
@@ -50,16 +51,6 @@ protected:
         QTest::keyClick(focus ? focus : window.get(), Qt::Key(k), modifiers);
     }
     QStringList said(const char* kind) { return messages.texts(QString::fromLatin1(kind)); }
-    // Key by key, as typed; Cyrillic letters come as their text.
-    static void typeinto(QWidget* widget, const QString& text)
-    {
-        for (QChar c : text) {
-            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-            QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
-            QApplication::sendEvent(widget, &press);
-            QApplication::sendEvent(widget, &release);
-        }
-    }
 };
 
 // ---- Window settings ----

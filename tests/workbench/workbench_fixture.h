@@ -14,12 +14,26 @@
 #include "workbench/workbench_host.h"
 #include "workbench/workbench_window.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QTest>
 
 #include <memory>
 #include <optional>
 
 namespace hv::test {
+
+// Typing into a field key by key, as the user does; letters without a key code of their own
+// (Cyrillic) come as their text.
+inline void typeinto(QWidget* widget, const QString& text)
+{
+    for (QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &press);
+        QApplication::sendEvent(widget, &release);
+    }
+}
 
 class FakeWorkbenchHost : public workbench::WorkbenchHost {
 public:

@@ -7,9 +7,7 @@
 #include "workbench_fixture.h"
 
 #include <QAccessible>
-#include <QApplication>
 #include <QFile>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -30,14 +28,7 @@ protected:
     {
         if (!into) into = ui().SynEdit1;
         into->setFocus();
-        // Key by key, as typed; letters without a key code of their own (Cyrillic) come as
-        // their text.
-        for (QChar c : text) {
-            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-            QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
-            QApplication::sendEvent(into, &press);
-            QApplication::sendEvent(into, &release);
-        }
+        hv::test::typeinto(into, text);
     }
     // "управление метками проекта": the window opened from the toolbar, the text typed into its
     // list (unless null), closed; what it showed on opening.
