@@ -317,6 +317,9 @@ TEST_F(EditorBrowserTest, ClosingStopsThePageTheBrowserLoads)
         EXPECT_EQ(gate.letgo(), letgo) << "the view waited for its picture";
         const qsizetype atclose = server.requests().size();
         gate.allow(1);
+        // The server is idle once it has read every request, which says nothing of the thread
+        // that held this answer: the next way's wait for a held answer must not meet it.
+        ASSERT_TRUE(waituntil([&] { return gate.held() == 0; }, kWaitMs));
         ASSERT_TRUE(server.waitidle());
         EXPECT_EQ(server.requests().size(), atclose);
     }
