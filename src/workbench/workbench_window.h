@@ -175,6 +175,8 @@ public:
     int tag_uses(int row) const;
     // The list's rows added to the tags field, in list order.
     void addfromlist(const QList<int>& rows);
+    // The list goes and the project tags window comes (the placeholder's click or Enter).
+    void opentagswindowfromlist();
     // Opens the project tags window (set by whoever owns it); the placeholder entry calls it.
     std::function<void()> showtagswindow;
 

@@ -126,8 +126,7 @@ void TForm12::setupattributes()
             [this](QListWidgetItem* item) { addfromlist({ListBox1->row(item)}); });
     connect(ListBox1, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
         if (ListBox1->count() != 1 || item->text() != emptytagsentry) return;
-        ListBox1->hide();
-        if (showtagswindow) showtagswindow();
+        opentagswindowfromlist();
     });
 
     connect(ui->Edit1, &QLineEdit::textChanged, this, [this](const QString& text) {
@@ -355,6 +354,12 @@ void TForm12::addtags()
     ListBox1->setFocus();
 }
 
+void TForm12::opentagswindowfromlist()
+{
+    ListBox1->hide();
+    if (showtagswindow) showtagswindow();
+}
+
 void TForm12::addfromlist(const QList<int>& rows)
 {
     if (!ui->Edit1->text().isEmpty()) ui->Edit1->setText(normalizecommalist(ui->Edit1->text()));
@@ -401,6 +406,11 @@ bool TForm12::eventFilter(QObject* watched, QEvent* event)
         } else if (event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent*>(event)->key();
             if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                // The lone placeholder leads to the project's tags from the keys as a click does.
+                if (ListBox1->count() == 1 && ListBox1->item(0)->text() == emptytagsentry) {
+                    opentagswindowfromlist();
+                    return true;
+                }
                 QList<int> rows;
                 for (int i = 0; i < ListBox1->count(); ++i)
                     if (ListBox1->item(i)->isSelected()) rows << i;

@@ -572,6 +572,13 @@ TEST_F(WorkbenchEditing, EmptyProjectTagsOfferThePlaceholder)
                       list.visualItemRect(list.item(0)).center());
     EXPECT_FALSE(list.isVisible());
     EXPECT_EQ(opened, 1);
+    // From the keys, Enter does what the click does; the placeholder never becomes a tag.
+    window->addtags();
+    ASSERT_TRUE(list.isVisible());
+    QTest::keyClick(&list, Qt::Key_Return);
+    EXPECT_FALSE(list.isVisible());
+    EXPECT_EQ(opened, 2);
+    EXPECT_EQ(ui().Edit1->text(), QString());
 }
 
 TEST_F(WorkbenchEditing, SelectedTextBecomesATag)
