@@ -15,6 +15,7 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -521,6 +522,73 @@ TEST(SiteGenerator, NoFolderStopAndWriteFailures)
     const SiteResult failed = run(f, siteoptions(dir.file(QStringLiteral("blocker"))));
     EXPECT_EQ(failed.failedfile, dir.file(QStringLiteral("blocker/a.htm")));
     EXPECT_EQ(failed.written, 0);
+}
+
+// The run held at known points by the documents' reads: a stop asked while the first pass
+// reads the second document ends the run with nothing written, and the site's folder not even
+// made; a stop asked once the first pass is over is not looked at. A folder standing where the
+// third page must go ends the run there with that page's name, the two pages before it
+// written and nothing after it.
+TEST(SiteGenerator, AStopInTheFirstPassWritesNothingAndAnUnwritablePageEndsTheRun)
+{
+    test::TempDir dir;
+    const QString site = dir.file(QStringLiteral("site"));
+    std::atomic<bool> stop{false};
+    test::FakeDocuments f;
+    const int g = f.group(QStringLiteral("g"));
+    for (const char* name : {"a", "b", "c"})
+        f.document(QStringLiteral("/d/%1.htm").arg(QLatin1String(name)), g,
+                   QStringLiteral("text %1\r\n").arg(QLatin1String(name)));
+    // The reads of each document, counted; the stop is asked at the read the case names.
+    std::map<int, int> reads;
+    int stopat = -1;
+    int stopread = 0;
+    const auto texts = f.docs.loadtext;
+    f.docs.loadtext = [&](const ExportNode& node) {
+        if (++reads[node.index] == stopread && node.index == stopat) stop = true;
+        return texts(node);
+    };
+    std::vector<int> progress;
+    const ExportProgress report = [&](int current, int end) {
+        EXPECT_EQ(end, 4);
+        progress.push_back(current);
+    };
+
+    // In the first pass, at the second document: stopped at the next node, nothing written.
+    stopat = 2;
+    stopread = 1;
+    SiteResult result = generatesite(f.docs, siteoptions(site), stop, report);
+    EXPECT_TRUE(result.stopped);
+    EXPECT_EQ(result.written, 0);
+    EXPECT_EQ(progress, (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_FALSE(reads.count(3)) << "the run ended before the third document";
+    EXPECT_FALSE(QFileInfo::exists(site));
+
+    // At the second read of the first document, when its page is made: the run goes on.
+    stop = false;
+    reads.clear();
+    progress.clear();
+    stopat = 1;
+    stopread = 2;
+    result = generatesite(f.docs, siteoptions(site), stop, report);
+    EXPECT_TRUE(stop);
+    EXPECT_FALSE(result.stopped);
+    EXPECT_EQ(result.failedfile, QString());
+    EXPECT_EQ(result.written, 5);
+    EXPECT_EQ(progress, (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(sitefiles(dir), (QStringList{"a.htm", "b.htm", "c.htm", "index.htm", "sitemap.htm"}));
+
+    // A folder where c's page must go, for root too.
+    QDir(site).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(site + QStringLiteral("/c.htm/inside")));
+    stop = false;
+    stopat = -1;
+    result = generatesite(f.docs, siteoptions(site), stop);
+    EXPECT_EQ(result.failedfile, site + QStringLiteral("/c.htm"));
+    EXPECT_EQ(result.written, 2);
+    EXPECT_FALSE(result.stopped);
+    EXPECT_EQ(QDir(site).entryList(QDir::Files, QDir::Name), (QStringList{"a.htm", "b.htm"}));
+    EXPECT_TRUE(readpage(dir, QStringLiteral("b.htm")).contains(QStringLiteral("text b")));
 }
 
 TEST(SiteGenerator, PagesPassTidyAndLinkchecker)

@@ -289,6 +289,26 @@ TEST_F(SiteWindow, ARealProjectGivesTheKeptSite)
     }
 }
 
+// A page that cannot be written (a folder stands where b's page must go, which stops root as
+// well): the run ends there with the platform's error naming the page; the page before it
+// stays written, none after it is.
+TEST_F(SiteWindow, APageThatCannotBeWrittenEndsTheRunWithItsName)
+{
+    exporting::TForm31& form = opensite();
+    const QString site = out.file(QStringLiteral("site"));
+    ASSERT_TRUE(QDir().mkpath(site + QStringLiteral("/b.htm/inside")));
+    form.choosefolder(site);
+    ASSERT_TRUE(runwith([&] { QTest::mouseClick(form.ui->Button1, Qt::LeftButton); }));
+    EXPECT_EQ(messages.texts(QStringLiteral("error")),
+              QStringList{u(u"Не удалось сохранить файл ") + site + QStringLiteral("/b.htm")});
+    EXPECT_TRUE(messages.texts(QStringLiteral("message")).isEmpty());
+    EXPECT_TRUE(messages.texts(QStringLiteral("showinfolder")).isEmpty());
+    EXPECT_EQ(QDir(site).entryList(QDir::Files, QDir::Name), QStringList{"a.htm"});
+    EXPECT_TRUE(form.ui->Button1->isEnabled());
+    EXPECT_FALSE(form.ui->Button9->isEnabled());
+    EXPECT_TRUE(form.ui->StatusBar1->currentMessage().isEmpty());
+}
+
 TEST_F(SiteWindow, MacroButtonsAndTheCustomBlocks)
 {
     exporting::TForm31& form = opensite();
