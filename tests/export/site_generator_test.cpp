@@ -591,6 +591,38 @@ TEST(SiteGenerator, AStopInTheFirstPassWritesNothingAndAnUnwritablePageEndsTheRu
     EXPECT_TRUE(readpage(dir, QStringLiteral("b.htm")).contains(QStringLiteral("text b")));
 }
 
+// A document whose file changes on disk while the run goes: its page shows the text read when
+// the page was made, and its listing entry is the announce of that same text, so the listing
+// never promises what the page does not hold.
+TEST(SiteGenerator, ADocumentChangedDuringTheRunGetsAPageAndAnAnnounceThatAgree)
+{
+    test::TempDir dir;
+    test::FakeDocuments f;
+    const int g = f.group(QStringLiteral("g"));
+    f.document(QStringLiteral("/d/a.htm"), g, QStringLiteral("unused"));
+    f.document(QStringLiteral("/d/b.htm"), g, QStringLiteral("b stays\r\n"));
+    QString longtext;
+    while (longtext.size() < 2000) longtext += QStringLiteral("later words ");
+    std::map<int, int> reads;
+    const auto texts = f.docs.loadtext;
+    f.docs.loadtext = [&](const ExportNode& node) {
+        if (node.index != 1) return texts(node);
+        // The first read finds a short text; every later one a long text, changed since.
+        return ++reads[node.index] == 1 ? QStringLiteral("early text\r\n")
+                                        : QString(longtext + QStringLiteral("\r\n"));
+    };
+    ASSERT_EQ(run(f, siteoptions(dir.file(QStringLiteral("site")))).failedfile, QString());
+    const QString page = readpage(dir, QStringLiteral("a.htm"));
+    EXPECT_TRUE(page.contains(QStringLiteral("later words"))) << page.toStdString();
+    EXPECT_FALSE(page.contains(QStringLiteral("early text")));
+    const QString index = readpage(dir, QStringLiteral("index.htm"));
+    EXPECT_FALSE(index.contains(QStringLiteral("early text"))) << index.toStdString();
+    EXPECT_TRUE(index.contains(QStringLiteral("later words later")));
+    EXPECT_TRUE(index.contains(QStringLiteral("<a href=\"a.htm\">")));
+    EXPECT_TRUE(index.contains(u(u"<a href=\"a.htm\">читать далее >></a>")));
+    EXPECT_TRUE(index.contains(QStringLiteral("b stays")));
+}
+
 TEST(SiteGenerator, PagesPassTidyAndLinkchecker)
 {
     const QString tidy = QStandardPaths::findExecutable(QStringLiteral("tidy"));
