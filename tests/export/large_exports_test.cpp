@@ -1,15 +1,20 @@
 // The one-file exports of a project whose texts run to megabytes: every file the same bytes as
-// the writers gave when each held the whole file in memory before writing it. The kept form is
-// each file's SHA-256, taken then; a mismatch prints the new ones.
+// the writers gave when each held the whole file in memory before writing it, now that they
+// write as they go. The kept form is each file's SHA-256, taken then; a mismatch prints the new
+// ones.
 
 #include "export/line_tagged_writers.h"
 #include "export/template_export.h"
 #include "export/wordpress_writers.h"
 #include "export_test_support.h"
+#include "support/fake_disk.h"
+#include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 
 #include <QCryptographicHash>
 #include <QDir>
+
+#include <functional>
 
 using namespace hv;
 using namespace hv::exporting;
@@ -120,4 +125,56 @@ TEST(LargeExports, OneFileOfManyMegabytesHasTheBytesItHadWhenHeldWhole)
          {"import.xml 7e0b5f66d1dba66f0df6538b0496ab2d527553410a451831f127d7ecc7f58349"}},
     };
     for (const auto& c : cases) EXPECT_EQ(hashes(folder(c.folder)), c.kept) << c.folder;
+
+    // A disk without unnamed files (FAT): what waits of the items goes to a hidden file of the
+    // program's own, removed from the folder as soon as it is made. The same bytes, and nothing
+    // else left beside them.
+    ASSERT_TRUE(QDir().mkpath(folder("fat")));
+    {
+        test::FakeDisk fat(folder("fat"), test::fatdisk());
+        one.output = folder("fat") + QStringLiteral("/import.xml");
+        ASSERT_FALSE(writewxr11(f.docs, one).failed);
+    }
+    EXPECT_EQ(hashes(folder("fat")), cases[0].kept);
+    EXPECT_EQ(test::filesbelow(folder("fat")), QStringList{QStringLiteral("import.xml")});
+}
+
+// A disk that fills while the file is written (a file may grow to 1 MB only, which stops root
+// too): each one-file export fails, the file that stood at the path stays as it was, and
+// nothing is left beside it.
+TEST(LargeExports, ADiskFullPartWayLeavesTheOldFileAndNothingElse)
+{
+    const test::FakeDocuments f = manymegabytes();
+    test::TempDir dir;
+    const QString output = dir.write(QStringLiteral("out/import.xml"), "old");
+    WordPressOptions wxr;
+    wxr.partkb = 1000000;
+    wxr.output = output;
+    ZebrumOptions zebrum;
+    zebrum.output = output;
+    TemplateOptions templ;
+    templ.body = QStringLiteral("<HV_TITLE!>\r\n<HV_CONTENT!>");
+    templ.output = output;
+    const struct {
+        const char* what;
+        std::function<ExportOutcome()> run;
+    } exports[] = {
+        {"wxr11", [&] { return writewxr11(f.docs, wxr); }},
+        {"wxr10", [&] { return writewxr10(f.docs, wxr); }},
+        {"zebrum", [&] { return writezebrumlite(f.docs, zebrum); }},
+        {"template", [&] { return writetemplateexport(f.docs, templ); }},
+    };
+    for (const auto& e : exports) {
+        ExportOutcome outcome;
+        {
+            test::FileSizeLimit full(1024 * 1024);
+            outcome = e.run();
+        }
+        EXPECT_TRUE(outcome.failed) << e.what;
+        EXPECT_EQ(outcome.writtenfile, QString()) << e.what;
+        EXPECT_EQ(test::filebytes(output), QByteArray("old")) << e.what;
+        EXPECT_EQ(test::filesbelow(dir.file(QStringLiteral("out"))),
+                  QStringList{QStringLiteral("import.xml")})
+            << e.what;
+    }
 }
