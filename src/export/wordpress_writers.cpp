@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <limits>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -452,7 +453,10 @@ QString longrecordsmessage(int limit)
 
 int partlimit(int kilobytes)
 {
-    return int(std::nearbyint(double(kilobytes) * 613.5));
+    // A limit past what an int holds (above 3.5 million kilobytes) is no limit at all: the
+    // export is one file, not a part for every item as a wrapped number would make it.
+    return int(std::min(std::nearbyint(double(kilobytes) * 613.5),
+                        double(std::numeric_limits<int>::max())));
 }
 
 QString rebasepictures(const QString& text, const CommonOptions& common)
