@@ -9,9 +9,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
+#include <map>
+#include <optional>
+#include <utility>
+
+#include <sys/stat.h>
 
 namespace hv::exporting {
 
@@ -161,6 +167,38 @@ struct ListingPage {
 size_t fingerprint(const QString& text)
 {
     return qHash(QStringView(text), size_t(text.size()));
+}
+
+// A file as its disk knows it, whatever path leads there; none where nothing stands.
+std::optional<std::pair<quint64, quint64>> fileidentity(const QString& path)
+{
+    struct stat st {};
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0) return {};
+    return std::pair<quint64, quint64>(quint64(st.st_dev), quint64(st.st_ino));
+}
+
+// The documents whose own file is where the page of a document before them goes (a site
+// written into the documents' folder): by the time the third pass read them again, that page
+// would stand in their place.
+std::vector<char> overwrittenbeforeread(const ExportDocuments& docs,
+                                        const std::vector<QString>& pagenames,
+                                        const QString& folder)
+{
+    std::vector<char> overwritten(docs.nodes.size(), 0);
+    QHash<std::pair<quint64, quint64>, int> pages;
+    for (const ExportNode& node : docs.nodes) {
+        if (node.group) continue;
+        if (const auto id = fileidentity(folder + pagenames[size_t(node.index)]))
+            pages.insert(*id, node.index);
+    }
+    if (pages.isEmpty()) return overwritten;
+    for (const ExportNode& node : docs.nodes) {
+        if (node.group) continue;
+        const auto id = fileidentity(node.textfile);
+        const auto page = id ? pages.constFind(*id) : pages.constEnd();
+        if (page != pages.constEnd() && *page < node.index) overwritten[size_t(node.index)] = 1;
+    }
+    return overwritten;
 }
 
 } // namespace
@@ -418,7 +456,10 @@ SiteResult generatesite(const ExportDocuments& docs, const SiteOptions& o,
 
     // First pass: the documents are read, and of each listed one its announce is kept; the
     // texts themselves are read again when their pages are made, so that the run holds one at
-    // a time whatever the size of the project.
+    // a time whatever the size of the project. Only a document whose file an earlier page will
+    // have replaced by then keeps its text from here, so that its page shows its own.
+    const std::vector<char> overwritten = overwrittenbeforeread(docs, pagenames, folder);
+    std::map<int, QString> kept;
     std::vector<ListedDocument> announces(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
         if (progress) progress(i, count);
@@ -427,8 +468,10 @@ SiteResult generatesite(const ExportDocuments& docs, const SiteOptions& o,
             return result;
         }
         const ExportNode& node = docs.nodes[size_t(i)];
-        if (node.group || !listed(node)) continue;
+        if (node.group || (!listed(node) && !overwritten[size_t(i)])) continue;
         const QString text = docs.documenttext(node);
+        if (overwritten[size_t(i)]) kept[i] = text;
+        if (!listed(node)) continue;
         ListedDocument& d = announces[size_t(i)];
         d.announce = pagevalue(makeannounce(text, o.announcelength, &d.whole));
         d.fingerprint = fingerprint(text);
@@ -513,7 +556,14 @@ SiteResult generatesite(const ExportDocuments& docs, const SiteOptions& o,
     for (int i = 0; i < count; ++i) {
         const ExportNode& node = docs.nodes[size_t(i)];
         if (node.group) continue;
-        const QString text = docs.documenttext(node);
+        const auto keptnode = kept.find(i);
+        QString text;
+        if (keptnode == kept.end()) {
+            text = docs.documenttext(node);
+        } else {
+            text = std::move(keptnode->second);
+            kept.erase(keptnode);
+        }
         if (listed(node)) {
             ListedDocument& d = announces[size_t(i)];
             if (fingerprint(text) != d.fingerprint)

@@ -623,6 +623,45 @@ TEST(SiteGenerator, ADocumentChangedDuringTheRunGetsAPageAndAnAnnounceThatAgree)
     EXPECT_TRUE(index.contains(QStringLiteral("b stays")));
 }
 
+// A site written into the folder its documents' files lie in: a document whose file stands
+// where an earlier document's page goes is shown with its own text, not with the page that took
+// its file's place before its page was made; one whose file is where its own page goes, too.
+TEST(SiteGenerator, ASiteInTheDocumentsFolderShowsEachDocumentsOwnText)
+{
+    test::TempDir dir;
+    const QString site = dir.file(QStringLiteral("site"));
+    ExportDocuments docs;
+    const auto add = [&](const QString& path, const QByteArray& text, bool group) {
+        ExportNode node;
+        node.index = int(docs.nodes.size());
+        node.id = node.index + 1;
+        node.group = group;
+        node.level = group ? 0 : 1;
+        node.parentindex = group ? -1 : 0;
+        node.text = group ? path : dir.write(path, text);
+        node.textfile = node.text;
+        docs.nodes.push_back(node);
+        if (!group) ++docs.doc_count;
+    };
+    add(QStringLiteral("g"), {}, true);
+    add(QStringLiteral("elsewhere/x.htm"), "xray text", false);
+    add(QStringLiteral("site/x.htm"), "zeta text", false);
+    add(QStringLiteral("site/y.htm"), "yankee text", false);
+    std::atomic<bool> stop{false};
+    const SiteResult result = generatesite(docs, siteoptions(site), stop);
+    ASSERT_EQ(result.failedfile, QString());
+    EXPECT_EQ(sitefiles(dir),
+              (QStringList{"index.htm", "sitemap.htm", "x-1.htm", "x.htm", "y.htm"}));
+    const QString zeta = readpage(dir, QStringLiteral("x-1.htm"));
+    EXPECT_TRUE(zeta.contains(QStringLiteral("<CONTENT><h1>x</h1>\r\nzeta text\r\n</CONTENT>")))
+        << zeta.toStdString();
+    EXPECT_TRUE(readpage(dir, QStringLiteral("x.htm")).contains(QStringLiteral("xray text")));
+    EXPECT_TRUE(readpage(dir, QStringLiteral("y.htm")).contains(QStringLiteral("yankee text")));
+    const QString index = readpage(dir, QStringLiteral("index.htm"));
+    EXPECT_TRUE(index.contains(QStringLiteral("<a href=\"x-1.htm\">x</a></h1>\r\n\r\nzeta text")))
+        << index.toStdString();
+}
+
 TEST(SiteGenerator, PagesPassTidyAndLinkchecker)
 {
     const QString tidy = QStandardPaths::findExecutable(QStringLiteral("tidy"));
