@@ -335,6 +335,15 @@ QString cdatatext(const QString& text)
 
 QByteArray encode1251withreferences(const QString& text)
 {
+    // A text the code page holds whole, as most are, is encoded in one go: every character
+    // gives one byte, and a "?" where the text has none says one was missing.
+    {
+        QByteArray out = encode1251(text);
+        bool whole = true;
+        for (qsizetype at = out.indexOf('?'); at >= 0 && whole; at = out.indexOf('?', at + 1))
+            whole = text[at] == u'?';
+        if (whole) return out;
+    }
     QByteArray out;
     out.reserve(text.size());
     const qsizetype n = text.size();

@@ -71,7 +71,21 @@ ExportOutcome writezebrumlite(const ExportDocuments& docs, const ZebrumOptions& 
         const int g = docs.indexofid(options.common.selectedgroup);
         if (g >= 0) baselevel = docs.nodes[size_t(g)].level + 1;
     }
+    // The file is written as the walk goes, a node's lines at a time, into a temporary file that
+    // takes the output's place at the end: the run holds one document's text, not the file's.
+    ensurefolder(folderpart(options.output));
+    ReplacingFile out(options.output);
+    if (!out.open() || !out.write(QByteArrayView("\xEF\xBB\xBF", 3))) {
+        outcome.failed = true;
+        return outcome;
+    }
     QString file;
+    // Each piece ends with a line break, so no pair of surrogates is cut between two of them.
+    const auto flush = [&] {
+        const bool written = out.write(file.toUtf8());
+        file.clear();
+        return written;
+    };
     int entryindex = 0;
     for (int i = range.start; i < range.end; ++i) {
         if (progress) progress(i, range.end);
@@ -112,9 +126,12 @@ ExportOutcome writezebrumlite(const ExportDocuments& docs, const ZebrumOptions& 
         if (text.size() > 100000) outcome.longrecords = true;
         file += text;
         addtaggedline(file, QString());
+        if (!flush()) {
+            outcome.failed = true;
+            return outcome;
+        }
     }
-    ensurefolder(folderpart(options.output));
-    if (!replacefile(options.output, utf8withmark(file))) {
+    if (!flush() || !out.commit()) {
         outcome.failed = true;
         return outcome;
     }

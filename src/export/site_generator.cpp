@@ -9,9 +9,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
+#include <map>
+#include <optional>
+#include <utility>
+
+#include <sys/stat.h>
 
 namespace hv::exporting {
 
@@ -141,10 +147,59 @@ std::vector<QString> documentpagenames(const ExportDocuments& docs, int listingp
     return names;
 }
 
+// What the later passes keep of a document in a group's listing: its announce, made from the
+// text the first pass read, and that text's fingerprint, by which the third pass sees whether
+// the text it reads again is still the same.
+struct ListedDocument {
+    QString announce;
+    bool whole = false;
+    size_t fingerprint = 0;
+};
+
+// A listing page as the second pass plans it: its title, the documents it lists in order and
+// the pagination line its group's pages end with (none when the group has one page).
 struct ListingPage {
     QString title;
-    QStringList lines;
+    std::vector<int> documents;
+    int pager = -1;
 };
+
+size_t fingerprint(const QString& text)
+{
+    return qHash(QStringView(text), size_t(text.size()));
+}
+
+// A file as its disk knows it, whatever path leads there; none where nothing stands.
+std::optional<std::pair<quint64, quint64>> fileidentity(const QString& path)
+{
+    struct stat st {};
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0) return {};
+    return std::pair<quint64, quint64>(quint64(st.st_dev), quint64(st.st_ino));
+}
+
+// The documents whose own file is where the page of a document before them goes (a site
+// written into the documents' folder): by the time the third pass read them again, that page
+// would stand in their place.
+std::vector<char> overwrittenbeforeread(const ExportDocuments& docs,
+                                        const std::vector<QString>& pagenames,
+                                        const QString& folder)
+{
+    std::vector<char> overwritten(docs.nodes.size(), 0);
+    QHash<std::pair<quint64, quint64>, int> pages;
+    for (const ExportNode& node : docs.nodes) {
+        if (node.group) continue;
+        if (const auto id = fileidentity(folder + pagenames[size_t(node.index)]))
+            pages.insert(*id, node.index);
+    }
+    if (pages.isEmpty()) return overwritten;
+    for (const ExportNode& node : docs.nodes) {
+        if (node.group) continue;
+        const auto id = fileidentity(node.textfile);
+        const auto page = id ? pages.constFind(*id) : pages.constEnd();
+        if (page != pages.constEnd() && *page < node.index) overwritten[size_t(node.index)] = 1;
+    }
+    return overwritten;
+}
 
 } // namespace
 
@@ -289,11 +344,28 @@ void SitePageText::put(const QString& macro, const QString& value, bool uservalu
 {
     const qsizetype at = find(macro);
     if (at < 0) return;
-    const QString text = text_.left(at) + value + QStringView(text_).mid(at + macro.size());
-    std::vector<char> user(user_.begin(), user_.begin() + at);
-    user.insert(user.end(), size_t(value.size()), uservalue ? 1 : 0);
-    user.insert(user.end(), user_.begin() + at + macro.size(), user_.end());
-    normalize(text, user);
+    // The page is split and joined already, and the macro holds no line break: splitting and
+    // joining it again can change only the value and the rest of the line it stands in (up to
+    // and with that line's CR LF), unless a NUL in the value ends the whole page there.
+    const qsizetype after = at + macro.size();
+    const qsizetype lineend = text_.indexOf(CR, after) + 2;
+    if (value.contains(QChar(0)) || lineend < after + 2) {
+        const QString text = text_.left(at) + value + QStringView(text_).mid(after);
+        std::vector<char> user(user_.begin(), user_.begin() + at);
+        user.insert(user.end(), size_t(value.size()), uservalue ? 1 : 0);
+        user.insert(user.end(), user_.begin() + after, user_.end());
+        normalize(text, user);
+        return;
+    }
+    const QString piece = value + QStringView(text_).sliced(after, lineend - after);
+    std::vector<char> user(size_t(value.size()), uservalue ? 1 : 0);
+    user.insert(user.end(), user_.begin() + after, user_.begin() + lineend);
+    QString joined;
+    std::vector<char> joineduser;
+    normalized(piece, user, joined, joineduser);
+    text_.replace(at, lineend - at, joined);
+    user_.erase(user_.begin() + at, user_.begin() + lineend);
+    user_.insert(user_.begin() + at, joineduser.begin(), joineduser.end());
 }
 
 bool SitePageText::holds(const QString& macro) const
@@ -303,6 +375,7 @@ bool SitePageText::holds(const QString& macro) const
 
 void SitePageText::expandfiles(std::int64_t line)
 {
+    if (!text_.contains(QStringLiteral("<FILE="))) return;
     QString out;
     for (qsizetype at = 0; at < text_.size();) {
         qsizetype end = at;
@@ -327,36 +400,45 @@ qsizetype SitePageText::find(const QString& macro) const
 
 void SitePageText::normalize(const QString& text, const std::vector<char>& user)
 {
+    normalized(text, user, text_, user_);
+}
+
+void SitePageText::normalized(const QString& text, const std::vector<char>& user, QString& out,
+                              std::vector<char>& outuser)
+{
     // joinlines(splitlines(text)), each character keeping whose it is.
-    text_.clear();
-    user_.clear();
-    text_.reserve(text.size() + 2);
-    user_.reserve(size_t(text.size()) + 2);
+    out.clear();
+    outuser.clear();
+    out.reserve(text.size() + 2);
+    outuser.reserve(size_t(text.size()) + 2);
     qsizetype n = text.indexOf(QChar(0));
     if (n < 0) n = text.size();
     const QStringView t = QStringView(text).left(n);
     for (qsizetype start = 0; start < n;) {
         const qsizetype i = findanyof(t, start, u"\r\n");
-        text_.append(t.mid(start, i - start));
-        user_.insert(user_.end(), user.begin() + start, user.begin() + i);
-        text_.append(CRLF);
-        user_.insert(user_.end(), 2, 1);
+        out.append(t.mid(start, i - start));
+        outuser.insert(outuser.end(), user.begin() + start, user.begin() + i);
+        out.append(CRLF);
+        outuser.insert(outuser.end(), 2, 1);
         if (i >= n) break;
         start = i + ((t[i] == CR && i + 1 < n && t[i + 1] == LF) ? 2 : 1);
     }
 }
 
-std::vector<SitePage> buildsite(const ExportDocuments& docs, const SiteOptions& o,
-                                const std::atomic<bool>& stop, const ExportProgress& progress,
-                                bool* stopped)
+SiteResult generatesite(const ExportDocuments& docs, const SiteOptions& o,
+                        const std::atomic<bool>& stop, const ExportProgress& progress)
 {
-    *stopped = false;
+    SiteResult result;
+    if (documentfolder(o.folder).isEmpty()) {
+        result.refused = true;
+        return result;
+    }
     const SiteLanguage lang = sitelanguage(o.language);
     const QString ext = o.php ? QStringLiteral(".php") : QStringLiteral(".htm");
     const QString folder = documentfolder(o.folder) + u'/';
     // Only the user's texts (the template and the custom blocks) hold macros; what the
     // documents bring in is text, never searched for one.
-    const QString usertemplate = joinlines(splitlines(o.templatetext));
+    const SitePageText usertemplate(joinlines(splitlines(o.templatetext)));
     QString custom[3];
     for (int k = 0; k < 3; ++k) custom[k] = joinlines(splitlines(o.custom[k]));
     const int count = int(docs.nodes.size());
@@ -367,26 +449,38 @@ std::vector<SitePage> buildsite(const ExportDocuments& docs, const SiteOptions& 
     }
     const std::vector<QString> pagenames =
         documentpagenames(docs, listingpagecount(docs, children), ext);
+    // A document is listed when its parent is a group: its group then has children.
+    const auto listed = [&docs](const ExportNode& node) {
+        return node.parentindex >= 0 && docs.nodes[size_t(node.parentindex)].group;
+    };
 
-    // First pass: the documents' contents.
-    std::vector<QString> contents(static_cast<size_t>(count));
+    // First pass: the documents are read, and of each listed one its announce is kept; the
+    // texts themselves are read again when their pages are made, so that the run holds one at
+    // a time whatever the size of the project. Only a document whose file an earlier page will
+    // have replaced by then keeps its text from here, so that its page shows its own.
+    const std::vector<char> overwritten = overwrittenbeforeread(docs, pagenames, folder);
+    std::map<int, QString> kept;
+    std::vector<ListedDocument> announces(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
         if (progress) progress(i, count);
         if (stop.load()) {
-            *stopped = true;
-            return {};
+            result.stopped = true;
+            return result;
         }
         const ExportNode& node = docs.nodes[size_t(i)];
-        if (node.group) continue;
-        QString content = pagevalue(docs.documenttext(node));
-        if (o.titleatstart)
-            content = joinlines({o.titleopen + linkedtitle(node) + o.titleclose}) + content;
-        contents[size_t(i)] = content;
+        if (node.group || (!listed(node) && !overwritten[size_t(i)])) continue;
+        const QString text = docs.documenttext(node);
+        if (overwritten[size_t(i)]) kept[i] = text;
+        if (!listed(node)) continue;
+        ListedDocument& d = announces[size_t(i)];
+        d.announce = pagevalue(makeannounce(text, o.announcelength, &d.whole));
+        d.fingerprint = fingerprint(text);
     }
 
-    // Second pass: the menu and the listing pages.
+    // Second pass: the menu, and which documents each listing page lists.
     QStringList menu;
     std::vector<ListingPage> listings;
+    QStringList pagers;
     int pageno = 0;
     for (const ExportNode& group : docs.nodes) {
         if (!group.group || children[size_t(group.index)].empty()) continue;
@@ -406,8 +500,7 @@ std::vector<SitePage> buildsite(const ExportDocuments& docs, const SiteOptions& 
         int entries = 0;
         bool firstdocument = true;
         for (int child : children[size_t(group.index)]) {
-            const ExportNode& doc = docs.nodes[size_t(child)];
-            if (doc.group) continue;
+            if (docs.nodes[size_t(child)].group) continue;
             if (firstdocument) {
                 pager +=
                     QStringLiteral("<a href=\"") + linktarget(first) + QStringLiteral("\">1</a> ");
@@ -422,29 +515,19 @@ std::vector<SitePage> buildsite(const ExportDocuments& docs, const SiteOptions& 
                 entries = 0;
             }
             listings[size_t(pageno)].title = name + lang.pagesuffix + QString::number(sub);
-            const QString docpage = linktarget(pagenames[size_t(child)]);
-            bool whole = false;
-            const QString announce =
-                pagevalue(makeannounce(docs.documenttext(doc), o.announcelength, &whole));
-            const QString more =
-                whole ? QString() : QStringLiteral(" <a href=\"") + docpage + lang.readmore;
-            listings[size_t(pageno)].lines
-                << o.listopen + o.titleopen + QStringLiteral("<a href=\"") + docpage +
-                       QStringLiteral("\">") + linkedtitle(doc) + QStringLiteral("</a>") +
-                       o.titleclose + lfcr + announce + more + lfcr + QStringLiteral("<br>") +
-                       lfcr + o.listclose;
+            listings[size_t(pageno)].documents.push_back(child);
             ++entries;
         }
         if (pageno > firstpage) {
             for (int p = firstpage; p <= pageno; ++p)
-                listings[size_t(p)].lines << lang.pagesprefix + pager;
+                listings[size_t(p)].pager = int(pagers.size());
+            pagers << lang.pagesprefix + pager;
         }
         ++pageno;
     }
     menu << o.menuopen + QStringLiteral("<a href=\"sitemap") + ext + lang.sitemaplink + o.menuclose;
     const QString menutext = joinlines(menu);
 
-    std::vector<SitePage> pages;
     const auto encode = [&o](const QString& text) {
         return o.utf8 ? utf8withmark(text) : encode1251withreferences(text);
     };
@@ -454,44 +537,94 @@ std::vector<SitePage> buildsite(const ExportDocuments& docs, const SiteOptions& 
         page.put(QStringLiteral("<HV_CUSTOM2!>"), custom[1], true);
         page.put(QStringLiteral("<HV_CUSTOM3!>"), custom[2], true);
     };
+    // Every page goes to disk as soon as it is made; the first that cannot ends the run, the
+    // pages before it staying written.
+    ensurefolder(documentfolder(o.folder));
+    const auto write = [&result](const QString& path, const QByteArray& bytes) {
+        if (!replacefile(path, bytes)) {
+            result.failedfile = path;
+            return false;
+        }
+        ++result.written;
+        return true;
+    };
 
-    // Third pass: the document pages.
-    QStringList sitemap;
+    // Third pass: the document pages, each from its text read again. A document whose text
+    // changed on disk since the first pass gets its announce made anew from the text its page
+    // shows: the listing pages, written after, then agree with the pages they lead to.
     int documentpages = 0;
     for (int i = 0; i < count; ++i) {
         const ExportNode& node = docs.nodes[size_t(i)];
         if (node.group) continue;
+        const auto keptnode = kept.find(i);
+        QString text;
+        if (keptnode == kept.end()) {
+            text = docs.documenttext(node);
+        } else {
+            text = std::move(keptnode->second);
+            kept.erase(keptnode);
+        }
+        if (listed(node)) {
+            ListedDocument& d = announces[size_t(i)];
+            if (fingerprint(text) != d.fingerprint)
+                d.announce = pagevalue(makeannounce(text, o.announcelength, &d.whole));
+        }
+        QString content = pagevalue(text);
+        if (o.titleatstart)
+            content = joinlines({o.titleopen + linkedtitle(node) + o.titleclose}) + content;
         SitePageText page(usertemplate);
         page.put(QStringLiteral("<HV_MENU!>"), menutext);
-        page.put(QStringLiteral("<HV_CONTENT!>"), contents[size_t(i)]);
+        page.put(QStringLiteral("<HV_CONTENT!>"), content);
         withcustom(page);
         page.put(QStringLiteral("<HV_META!>"), pagevalue(makedochead(node, o.sitename, o.utf8)));
         page.put(QStringLiteral("<HV_TITLE!>"), pagevalue(node.attributes.title));
         page.put(QStringLiteral("<HV_DESCRIPTION!>"), pagevalue(node.attributes.description));
         page.put(QStringLiteral("<HV_TAGS!>"), pagevalue(node.attributes.tags));
         page.expandfiles(documentpages);
-        pages.push_back({folder + pagenames[size_t(i)], encode(page.text())});
+        if (!write(folder + pagenames[size_t(i)], encode(page.text()))) return result;
         ++documentpages;
-        const QString docpage = linktarget(pagenames[size_t(i)]);
-        sitemap << o.listopen + QStringLiteral("<a href=\"") + docpage + QStringLiteral("\">") +
-                       linkedtitle(node) + QStringLiteral("</a>") + o.listclose;
     }
 
     // Fourth pass: the listing pages.
     for (size_t p = 0; p < listings.size(); ++p) {
+        QStringList lines;
+        for (int child : listings[p].documents) {
+            const ExportNode& doc = docs.nodes[size_t(child)];
+            const ListedDocument& d = announces[size_t(child)];
+            const QString docpage = linktarget(pagenames[size_t(child)]);
+            const QString more =
+                d.whole ? QString() : QStringLiteral(" <a href=\"") + docpage + lang.readmore;
+            lines << o.listopen + o.titleopen + QStringLiteral("<a href=\"") + docpage +
+                         QStringLiteral("\">") + linkedtitle(doc) + QStringLiteral("</a>") +
+                         o.titleclose + lfcr + d.announce + more + lfcr + QStringLiteral("<br>") +
+                         lfcr + o.listclose;
+        }
+        if (listings[p].pager >= 0) lines << pagers[listings[p].pager];
         SitePageText page(usertemplate);
         page.put(QStringLiteral("<HV_MENU!>"), menutext);
-        page.put(QStringLiteral("<HV_CONTENT!>"), joinlines(listings[p].lines));
+        page.put(QStringLiteral("<HV_CONTENT!>"), joinlines(lines));
         withcustom(page);
         page.put(QStringLiteral("<HV_META!>"),
                  makelistinghead(listings[p].title, o.sitename, o.utf8));
         page.put(QStringLiteral("<HV_TITLE!>"), QStringLiteral("category"));
         page.put(QStringLiteral("<HV_DESCRIPTION!>"), QString());
         page.put(QStringLiteral("<HV_TAGS!>"), QString());
-        pages.push_back({folder + listingname(int(p), ext), encode(page.text())});
+        const QString path = folder + listingname(int(p), ext);
+        if (!write(path, encode(page.text()))) return result;
+        if (p == 0) result.indexfile = path;
     }
 
-    // The sitemap page.
+    // The sitemap page. What the listings needed goes first: the sitemap's own text grows with
+    // the documents too.
+    std::vector<ListedDocument>().swap(announces);
+    std::vector<ListingPage>().swap(listings);
+    QStringList sitemap;
+    for (const ExportNode& node : docs.nodes) {
+        if (node.group) continue;
+        sitemap << o.listopen + QStringLiteral("<a href=\"") +
+                       linktarget(pagenames[size_t(node.index)]) + QStringLiteral("\">") +
+                       linkedtitle(node) + QStringLiteral("</a>") + o.listclose;
+    }
     SitePageText page(usertemplate);
     page.put(QStringLiteral("<HV_MENU!>"), menutext);
     page.put(QStringLiteral("<HV_META!>"), makesitemaphead(lang.sitemaptitle, o.sitename, o.utf8));
@@ -505,38 +638,11 @@ std::vector<SitePage> buildsite(const ExportDocuments& docs, const SiteOptions& 
         page.put(QStringLiteral("<HV_CONTENT!>"), sitemaptext);
         sitemaptext = page.text();
     }
-    pages.push_back({folder + QStringLiteral("sitemap") + ext, encode(sitemaptext)});
-    return pages;
-}
-
-SiteResult generatesite(const ExportDocuments& docs, const SiteOptions& options,
-                        const std::atomic<bool>& stop, const ExportProgress& progress)
-{
-    SiteResult result;
-    if (documentfolder(options.folder).isEmpty()) {
-        result.refused = true;
-        return result;
-    }
-    bool stopped = false;
-    const std::vector<SitePage> pages = buildsite(docs, options, stop, progress, &stopped);
-    if (stopped) {
-        result.stopped = true;
-        return result;
-    }
-    ensurefolder(documentfolder(options.folder));
-    const QString ext = options.php ? QStringLiteral(".php") : QStringLiteral(".htm");
-    const QString folder = documentfolder(options.folder) + u'/';
-    for (const SitePage& page : pages) {
-        if (!replacefile(page.path, page.bytes)) {
-            result.failedfile = page.path;
-            return result;
-        }
-        ++result.written;
-        if (page.path == folder + QStringLiteral("index") + ext) result.indexfile = page.path;
-    }
+    const QString sitemappath = folder + QStringLiteral("sitemap") + ext;
+    if (!write(sitemappath, encode(sitemaptext))) return result;
     // A tree without a group that holds anything has no index page: the sitemap, written
     // always, is what the site shows.
-    if (result.indexfile.isEmpty()) result.indexfile = folder + QStringLiteral("sitemap") + ext;
+    if (result.indexfile.isEmpty()) result.indexfile = sitemappath;
     return result;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The static site: one page per document, listing pages of ten documents for every group with
 // children, one menu shared by all pages and a sitemap page, each made from the user's page
-// template. Everything is built in memory first; files are written only when it is complete.
+// template. Each page is written as soon as it is made; of a document the run keeps only what
+// its listing entry needs, never its text, so its memory does not grow with the texts.
 
 #include "export/export_documents.h"
 #include "export/wordpress_writers.h"
@@ -84,15 +85,13 @@ public:
 private:
     qsizetype find(const QString& macro) const;
     void normalize(const QString& text, const std::vector<char>& user);
+    static void normalized(const QString& text, const std::vector<char>& user, QString& out,
+                           std::vector<char>& outuser);
 
     QString text_;
     std::vector<char> user_;
 };
 
-struct SitePage {
-    QString path;
-    QByteArray bytes;
-};
 struct SiteResult {
     bool refused = false;
     bool stopped = false;
@@ -107,12 +106,9 @@ inline const QString sitefoldermissing = QStringLiteral("Выберите пап
 inline const QString sitestopped = QStringLiteral("Прервано пользователем!");
 inline const QString sitedone = QStringLiteral("Готово! Генерация сайта завершена.");
 
-// Every page of the site, built in memory; empty when stop was set during the first pass
-// (stopped true).
-std::vector<SitePage> buildsite(const ExportDocuments& docs, const SiteOptions& options,
-                                const std::atomic<bool>& stop, const ExportProgress& progress,
-                                bool* stopped);
-// A whole run: built, then written page by page through temporary files.
+// A whole run, each page written through a temporary file as soon as it is made. A stop seen
+// during the first pass, which only reads, ends the run before anything is written; the later
+// passes do not look at it. A page that cannot be written ends the run there.
 SiteResult generatesite(const ExportDocuments& docs, const SiteOptions& options,
                         const std::atomic<bool>& stop, const ExportProgress& progress = {});
 

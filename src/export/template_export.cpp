@@ -17,6 +17,7 @@
 #include <QStringEncoder>
 
 #include <array>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -308,12 +309,29 @@ bool holds(FileEncoding e, char32_t c)
     }
 }
 
-QByteArray encoded(const QString& text, FileEncoding e)
+// The mark a file in the encoding begins with (none for the one-byte encodings).
+QByteArray filemark(FileEncoding e)
+{
+    switch (e) {
+    case FileEncoding::utf16:
+        return QByteArray("\xFF\xFE", 2);
+    case FileEncoding::cp1251:
+    case FileEncoding::latin1:
+    case FileEncoding::ascii:
+        return QByteArray();
+    default:
+        return QByteArray("\xEF\xBB\xBF", 3);
+    }
+}
+
+// The text's bytes in the encoding, without the mark: a file's pieces one after another give
+// the file's bytes as long as no piece ends inside a pair of surrogates.
+QByteArray encodedpiece(const QString& text, FileEncoding e)
 {
     switch (e) {
     case FileEncoding::utf16: {
         QStringEncoder encoder(QStringEncoder::Utf16LE);
-        return QByteArray("\xFF\xFE", 2) + QByteArray(encoder.encode(text));
+        return QByteArray(encoder.encode(text));
     }
     case FileEncoding::cp1251:
         return encode1251(text);
@@ -321,8 +339,13 @@ QByteArray encoded(const QString& text, FileEncoding e)
     case FileEncoding::ascii:
         return text.toLatin1();
     default:
-        return utf8withmark(text);
+        return text.toUtf8();
     }
+}
+
+QByteArray encoded(const QString& text, FileEncoding e)
+{
+    return filemark(e) + encodedpiece(text, e);
 }
 
 bool forbiddeninxml(char32_t c)
@@ -802,12 +825,27 @@ ExportOutcome writetemplateexport(const ExportDocuments& docs, const TemplateOpt
     // The one file is walked from its head through every body to its tail.
     XmlWalk xml(head.encoding);
     BodyWriter writer(head.xml ? &xml : nullptr);
-    QString headtext;
+    // The one file is written as the walk goes, into a temporary file that takes the output's
+    // place at the end: the run holds one document's text and body, not the file's.
+    std::optional<ReplacingFile> file;
+    bool written = true;
+    const auto put = [&](const QString& piece) {
+        written = written && file->write(encodedpiece(piece, head.encoding));
+    };
     if (o.onefile) {
+        file.emplace(o.output);
+        written = file->open() && file->write(filemark(head.encoding));
         writer.literal(normalised(o.head.mid(head.start)));
-        headtext = writer.take();
+        put(writer.take());
+        if (!written) {
+            outcome.failed = true;
+            return outcome;
+        }
     }
-    QString bodies;
+    // The bodies are split into lines and joined again one by one: each ends with a CR LF, so
+    // none changes how the next is split. A NUL ends what is joined, as it would have ended the
+    // joining of them all.
+    bool cut = false;
     int filenumber = 0;
     int failures = 0;
     const DocumentRange range = documentrange(docs, o.common.all, o.common.selectedgroup);
@@ -834,10 +872,18 @@ ExportOutcome writetemplateexport(const ExportDocuments& docs, const TemplateOpt
             values[date] = o.schedule->at(counters.scheduleindex);
         if (o.onefile) {
             writebody(body, values, counters.fileline, writer);
-            bodies += writer.take();
-            bodies += CRLF;
+            QString filled = writer.take();
+            filled += CRLF;
             writer.literal(CRLF);
             writer.take();
+            if (!cut) {
+                cut = filled.contains(QChar(0));
+                put(normalised(filled));
+            }
+            if (!written) {
+                outcome.failed = true;
+                return outcome;
+            }
         } else {
             // Each file is read alone, so its walk starts at its own beginning.
             XmlWalk ownxml(head.encoding);
@@ -864,8 +910,8 @@ ExportOutcome writetemplateexport(const ExportDocuments& docs, const TemplateOpt
         return outcome;
     }
     writer.literal(o.tail);
-    const QString full = headtext + normalised(bodies) + writer.take();
-    if (!replacefile(o.output, encoded(full, head.encoding))) {
+    put(writer.take());
+    if (!written || !file->commit()) {
         outcome.failed = true;
         return outcome;
     }

@@ -11,7 +11,17 @@
 #include "text/html/html_rewriting.h"
 #include "text/rules/rule_engine.h"
 
+#include "text/files/temporary_files.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <limits>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace hv::exporting {
 
@@ -220,9 +230,125 @@ void addstatuslines(QString& items, const WordPressOptions& options, int& entryi
     if (options.scheduled) ++entryindex;
 }
 
-bool writefile(const QString& path, const QString& text)
+// The text's UTF-8 bytes handed to `put` a slice at a time (never between the two halves of a
+// pair of surrogates), so that a text of megabytes needs no copy of its own size; false as
+// soon as `put` is.
+template <class Put> bool forutf8(QStringView text, Put&& put)
 {
-    return replacefile(path, utf8withmark(text));
+    constexpr qsizetype slice = 32 * 1024;
+    while (!text.isEmpty()) {
+        qsizetype take = std::min(text.size(), slice);
+        if (take < text.size() && text[take - 1].isHighSurrogate()) --take;
+        if (!put(text.left(take).toUtf8())) return false;
+        text = text.sliced(take);
+    }
+    return true;
+}
+
+bool writeutf8(ReplacingFile& file, QStringView text)
+{
+    return forutf8(text, [&](const QByteArray& bytes) { return file.write(bytes); });
+}
+
+// The items made since the last part file. Beyond a few megabytes of them they wait in a file
+// without a name beside the output rather than in memory: a part limit above the whole export
+// (a user who wants one file) would otherwise hold every document's text until the end. The
+// default part limit stays below that, so its parts are made in memory as ever.
+class PartItems {
+public:
+    // folder: the output's, with its final separator; empty for the current folder.
+    explicit PartItems(const QString& folder)
+        : folder_(QFile::encodeName(folder.isEmpty() ? QStringLiteral(".") : folder))
+    {
+        if (folder_.size() > 1 && folder_.endsWith('/')) folder_.chop(1);
+    }
+    ~PartItems()
+    {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    PartItems(const PartItems&) = delete;
+    PartItems& operator=(const PartItems&) = delete;
+
+    // Where the next item's lines go.
+    QString& text() { return held_; }
+    // Characters of items since the last part.
+    qsizetype size() const { return spooled_ + held_.size(); }
+    // After each item (whose last line ends with a line break, so no pair of surrogates is cut):
+    // the held items go to the file once they are many. Where no file can be made or written,
+    // they stay in memory.
+    void settle()
+    {
+        if (held_.size() < heldlimit || nofile_) return;
+        if (fd_ < 0) {
+            fd_ = openunnamed(folder_, O_RDWR, 0600);
+            if (fd_ < 0) {
+                QByteArray path;
+                fd_ = createowntemporary(folder_, replacingkind, O_RDWR, path);
+                if (fd_ >= 0) ::unlink(path.constData());
+            }
+            if (fd_ < 0) {
+                nofile_ = true;
+                return;
+            }
+        }
+        if (::lseek(fd_, bytes_, SEEK_SET) != bytes_) {
+            nofile_ = true;
+            return;
+        }
+        qint64 written = 0;
+        const bool ok = forutf8(held_, [&](const QByteArray& bytes) {
+            written += bytes.size();
+            return writeall(fd_, bytes.constData(), size_t(bytes.size()));
+        });
+        if (!ok) {
+            nofile_ = true;
+            return;
+        }
+        bytes_ += written;
+        spooled_ += held_.size();
+        held_.truncate(0);
+    }
+    // The items' UTF-8 bytes, in their order.
+    bool writeto(ReplacingFile& file) const
+    {
+        QByteArray buffer;
+        if (bytes_ > 0) buffer.resize(1024 * 1024);
+        for (qint64 at = 0; at < bytes_;) {
+            const ssize_t n = ::pread(fd_, buffer.data(),
+                                      size_t(std::min<qint64>(buffer.size(), bytes_ - at)), at);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0 || !file.write(QByteArrayView(buffer.constData(), n))) return false;
+            at += n;
+        }
+        return writeutf8(file, held_);
+    }
+    void clear()
+    {
+        // The held items' room is kept for the next part: made anew for every part, it would
+        // come fresh from the system each time, and fill page by page.
+        held_.truncate(0);
+        spooled_ = 0;
+        if (bytes_ > 0 && ::ftruncate(fd_, 0) != 0) nofile_ = true;
+        bytes_ = 0;
+    }
+
+private:
+    static constexpr qsizetype heldlimit = 2 * 1024 * 1024;
+    QByteArray folder_;
+    QString held_;
+    qsizetype spooled_ = 0;
+    qint64 bytes_ = 0;
+    int fd_ = -1;
+    bool nofile_ = false;
+};
+
+// A part or the final file: the header, the items and the end, UTF-8 with its mark.
+bool writefile(const QString& path, const QString& header, const PartItems& items)
+{
+    ReplacingFile file(path);
+    return file.open() && file.write(QByteArrayView("\xEF\xBB\xBF", 3)) &&
+           writeutf8(file, header) && items.writeto(file) && writeutf8(file, wxrend) &&
+           file.commit();
 }
 
 // The part files and the final file of one WordPress export.
@@ -233,15 +359,14 @@ public:
           limit_(partlimit(options.partkb))
     {
     }
-    // True when the items since the last part make one; false is returned by write failures
-    // through ok.
-    bool due(const QString& items) const { return limit_ < items.size() + 5000; }
-    bool writepart(const QString& text)
+    // True when the items since the last part make one.
+    bool due(const PartItems& items) const { return limit_ < items.size() + 5000; }
+    bool writepart(const QString& header, const PartItems& items)
     {
         const QString name = nextpartname(parts_, number_);
         ++number_;
         ++written_;
-        return writefile(name, text);
+        return writefile(name, header, items);
     }
     QString finalname()
     {
@@ -249,19 +374,20 @@ public:
         return nextpartname(parts_, number_);
     }
     // A part written when the items since the last one make it due; false when it could not be.
-    bool checkpart(const QString& header, QString& items)
+    bool checkpart(const QString& header, PartItems& items)
     {
+        items.settle();
         if (!due(items)) return true;
-        if (!writepart(header + items + wxrend)) return false;
+        if (!writepart(header, items)) return false;
         items.clear();
         return true;
     }
     // The final file: the remaining items under the header.
-    void finish(const QString& header, const QString& items, ExportOutcome& outcome)
+    void finish(const QString& header, const PartItems& items, ExportOutcome& outcome)
     {
         ensurefolder(folderpart(output_));
         const QString name = finalname();
-        if (!writefile(name, header + items + wxrend)) {
+        if (!writefile(name, header, items)) {
             outcome.failed = true;
             return;
         }
@@ -327,7 +453,10 @@ QString longrecordsmessage(int limit)
 
 int partlimit(int kilobytes)
 {
-    return int(std::nearbyint(double(kilobytes) * 613.5));
+    // A limit past what an int holds (above 3.5 million kilobytes) is no limit at all: the
+    // export is one file, not a part for every item as a wrapped number would make it.
+    return int(std::min(std::nearbyint(double(kilobytes) * 613.5),
+                        double(std::numeric_limits<int>::max())));
 }
 
 QString rebasepictures(const QString& text, const CommonOptions& common)
@@ -348,7 +477,7 @@ ExportOutcome writewxr11(const ExportDocuments& docs, const WordPressOptions& op
     PartWriter parts(options);
     ensurefolder(folderpart(options.output));
     CategoryDefinitions definitions;
-    QString items;
+    PartItems items(folderpart(options.output));
     int commentid = 1;
     int entryindex = 0;
     const DocumentRange range =
@@ -370,18 +499,19 @@ ExportOutcome writewxr11(const ExportDocuments& docs, const WordPressOptions& op
         text = joinlines(splitlines(deletetrailingblanklines(deleteleadingblanklines(text))));
         if (text.size() > 40000) outcome.longrecords = true;
 
-        addline(items, QStringLiteral("<item>"));
-        addline(items, QStringLiteral("<title>") + cdata(title) + QStringLiteral("</title>"));
-        addline(items, QStringLiteral("<dc:creator>") + xmltext(options.author) +
-                           QStringLiteral("</dc:creator>"));
-        addline(items, QStringLiteral("<description></description>"));
-        addline(items, QStringLiteral("<content:encoded><![CDATA[") + cdatatext(text) +
-                           QStringLiteral("]]></content:encoded>"));
+        addline(items.text(), QStringLiteral("<item>"));
+        addline(items.text(),
+                QStringLiteral("<title>") + cdata(title) + QStringLiteral("</title>"));
+        addline(items.text(), QStringLiteral("<dc:creator>") + xmltext(options.author) +
+                                  QStringLiteral("</dc:creator>"));
+        addline(items.text(), QStringLiteral("<description></description>"));
+        addline(items.text(), QStringLiteral("<content:encoded><![CDATA[") + cdatatext(text) +
+                                  QStringLiteral("]]></content:encoded>"));
         if (!node.attributes.description.isEmpty())
-            addline(items, QStringLiteral("<excerpt:encoded><![CDATA[") +
-                               cdatatext(node.attributes.description) +
-                               QStringLiteral("]]></excerpt:encoded>"));
-        addline(items, QStringLiteral("<wp:post_id>%1</wp:post_id>").arg(node.index));
+            addline(items.text(), QStringLiteral("<excerpt:encoded><![CDATA[") +
+                                      cdatatext(node.attributes.description) +
+                                      QStringLiteral("]]></excerpt:encoded>"));
+        addline(items.text(), QStringLiteral("<wp:post_id>%1</wp:post_id>").arg(node.index));
         QString date;
         bool dated = false;
         if (!datemarker.isEmpty()) {
@@ -392,13 +522,13 @@ ExportOutcome writewxr11(const ExportDocuments& docs, const WordPressOptions& op
             dated = true;
         }
         if (dated) {
-            addline(items, QStringLiteral("<wp:post_date>") + xmltext(date) +
-                               QStringLiteral("</wp:post_date>"));
-            addline(items, QStringLiteral("<wp:post_date_gmt>") + xmltext(date) +
-                               QStringLiteral("</wp:post_date_gmt>"));
+            addline(items.text(), QStringLiteral("<wp:post_date>") + xmltext(date) +
+                                      QStringLiteral("</wp:post_date>"));
+            addline(items.text(), QStringLiteral("<wp:post_date_gmt>") + xmltext(date) +
+                                      QStringLiteral("</wp:post_date_gmt>"));
         }
-        addstatuslines(items, options, entryindex);
-        addline(items, QStringLiteral("<wp:post_type>post</wp:post_type>"));
+        addstatuslines(items.text(), options, entryindex);
+        addline(items.text(), QStringLiteral("<wp:post_type>post</wp:post_type>"));
         ItemCategory category = pathcategory;
         if (!category.set) {
             bool ingroup = false;
@@ -406,19 +536,20 @@ ExportOutcome writewxr11(const ExportDocuments& docs, const WordPressOptions& op
             if (ingroup) category = {true, makecategoryslug(group), group};
         }
         if (category.set)
-            addline(items, QStringLiteral("<category domain=\"category\" nicename=\"") +
-                               xmlattribute(category.nicename) + QStringLiteral("\"><![CDATA[") +
-                               cdatatext(category.name) + QStringLiteral("]]></category>"));
+            addline(items.text(), QStringLiteral("<category domain=\"category\" nicename=\"") +
+                                      xmlattribute(category.nicename) +
+                                      QStringLiteral("\"><![CDATA[") + cdatatext(category.name) +
+                                      QStringLiteral("]]></category>"));
         for (const QString& tag : splittags(node.attributes.tags)) {
             if (tag.isEmpty()) continue;
-            addline(items, QStringLiteral("<category domain=\"post_tag\" nicename=\"") +
-                               xmlattribute(makecategoryslug(tag)) +
-                               QStringLiteral("\"><![CDATA[") + cdatatext(tag) +
-                               QStringLiteral("]]></category>"));
+            addline(items.text(), QStringLiteral("<category domain=\"post_tag\" nicename=\"") +
+                                      xmlattribute(makecategoryslug(tag)) +
+                                      QStringLiteral("\"><![CDATA[") + cdatatext(tag) +
+                                      QStringLiteral("]]></category>"));
         }
-        addline(items, comments.join(CRLF));
-        addline(items, fields.join(CRLF));
-        addline(items, QStringLiteral("</item>"));
+        addline(items.text(), comments.join(CRLF));
+        addline(items.text(), fields.join(CRLF));
+        addline(items.text(), QStringLiteral("</item>"));
 
         if (!parts.checkpart(wxr11header(definitions.lines()), items)) {
             outcome.failed = true;
@@ -436,7 +567,7 @@ ExportOutcome writewxr10(const ExportDocuments& docs, const WordPressOptions& op
     PartWriter parts(options);
     ensurefolder(folderpart(options.output));
     QString definitions;
-    QString items;
+    PartItems items(folderpart(options.output));
     int entryindex = 0;
     const DocumentRange range =
         documentrange(docs, options.common.all, options.common.selectedgroup);
@@ -461,30 +592,32 @@ ExportOutcome writewxr10(const ExportDocuments& docs, const WordPressOptions& op
         text = joinlines(splitlines(text));
         if (text.size() > 40000) outcome.longrecords = true;
 
-        addline(items, QStringLiteral("<item>"));
-        addline(items, QStringLiteral("<title>") + xmltext(title) + QStringLiteral("</title>"));
-        addline(items, QStringLiteral("<dc:creator><![CDATA[") + cdatatext(options.author) +
-                           QStringLiteral("]]></dc:creator>"));
+        addline(items.text(), QStringLiteral("<item>"));
+        addline(items.text(),
+                QStringLiteral("<title>") + xmltext(title) + QStringLiteral("</title>"));
+        addline(items.text(), QStringLiteral("<dc:creator><![CDATA[") + cdatatext(options.author) +
+                                  QStringLiteral("]]></dc:creator>"));
         if (ingroup)
-            addline(items, QStringLiteral("<category><![CDATA[") + cdatatext(parentgroup) +
-                               QStringLiteral("]]></category>"));
+            addline(items.text(), QStringLiteral("<category><![CDATA[") + cdatatext(parentgroup) +
+                                      QStringLiteral("]]></category>"));
         for (const QString& tag : splittags(node.attributes.tags)) {
             if (tag.isEmpty()) continue;
-            addline(items, QStringLiteral("<category domain=\"tag\"><![CDATA[") + cdatatext(tag) +
-                               QStringLiteral("]]></category>"));
+            addline(items.text(), QStringLiteral("<category domain=\"tag\"><![CDATA[") +
+                                      cdatatext(tag) + QStringLiteral("]]></category>"));
         }
-        addline(items, QStringLiteral("<content:encoded><![CDATA[") + cdatatext(text) +
-                           QStringLiteral("]]></content:encoded>"));
+        addline(items.text(), QStringLiteral("<content:encoded><![CDATA[") + cdatatext(text) +
+                                  QStringLiteral("]]></content:encoded>"));
         if (!node.attributes.description.isEmpty())
-            addline(items, QStringLiteral("<excerpt:encoded><![CDATA[") +
-                               cdatatext(node.attributes.description) +
-                               QStringLiteral("]]></excerpt:encoded>"));
+            addline(items.text(), QStringLiteral("<excerpt:encoded><![CDATA[") +
+                                      cdatatext(node.attributes.description) +
+                                      QStringLiteral("]]></excerpt:encoded>"));
         if (options.scheduled && entryindex < options.schedule.size())
-            addline(items, QStringLiteral("<wp:post_date>") +
-                               xmltext(splitscheduleentry(options.schedule[entryindex]).date) +
-                               QStringLiteral("</wp:post_date>"));
-        addstatuslines(items, options, entryindex);
-        addline(items, QStringLiteral("</item>"));
+            addline(items.text(),
+                    QStringLiteral("<wp:post_date>") +
+                        xmltext(splitscheduleentry(options.schedule[entryindex]).date) +
+                        QStringLiteral("</wp:post_date>"));
+        addstatuslines(items.text(), options, entryindex);
+        addline(items.text(), QStringLiteral("</item>"));
 
         if (!parts.checkpart(wxr10header(definitions), items)) {
             outcome.failed = true;

@@ -151,6 +151,23 @@ TEST(ExportDocuments, AnsiBytesWriteWhatTheCodePageLacksAsReferences)
     EXPECT_EQ(encode1251withreferences(u(u"Да ★ 😀 ok")),
               QByteArray("\xC4\xE0 &#9733; &#128512; ok"));
     EXPECT_EQ(encode1251withreferences(QStringLiteral("?")), QByteArray("?"));
+    // Question marks of the text beside characters the code page lacks, in texts long enough to
+    // be encoded eight characters at a time; a lone surrogate and the unassigned byte's U+0098.
+    const struct {
+        QString text;
+        QByteArray bytes;
+    } cases[] = {
+        {u(u"Вопрос? Ответ? Да, вопрос?"),
+         QByteArray("\xC2\xEE\xEF\xF0\xEE\xF1? \xCE\xF2\xE2\xE5\xF2? \xC4\xE0, "
+                    "\xE2\xEE\xEF\xF0\xEE\xF1?")},
+        {u(u"Вопрос? ★ и ещё вопрос?"),
+         QByteArray("\xC2\xEE\xEF\xF0\xEE\xF1? &#9733; \xE8 \xE5\xF9\xB8 "
+                    "\xE2\xEE\xEF\xF0\xEE\xF1?")},
+        {QStringLiteral("twelve chars") + QChar(0xD83D) + QStringLiteral("?"),
+         QByteArray("twelve chars&#55357;?")},
+        {QStringLiteral("twelve chars") + QChar(0x98), QByteArray("twelve chars\x98")},
+    };
+    for (const auto& c : cases) EXPECT_EQ(encode1251withreferences(c.text), c.bytes);
 }
 
 TEST(ExportDocuments, TakenFromARealProjectWithTheChangedTextFromItsCache)

@@ -15,6 +15,7 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -521,6 +522,144 @@ TEST(SiteGenerator, NoFolderStopAndWriteFailures)
     const SiteResult failed = run(f, siteoptions(dir.file(QStringLiteral("blocker"))));
     EXPECT_EQ(failed.failedfile, dir.file(QStringLiteral("blocker/a.htm")));
     EXPECT_EQ(failed.written, 0);
+}
+
+// The run held at known points by the documents' reads: a stop asked while the first pass
+// reads the second document ends the run with nothing written, and the site's folder not even
+// made; a stop asked once the first pass is over is not looked at. A folder standing where the
+// third page must go ends the run there with that page's name, the two pages before it
+// written and nothing after it.
+TEST(SiteGenerator, AStopInTheFirstPassWritesNothingAndAnUnwritablePageEndsTheRun)
+{
+    test::TempDir dir;
+    const QString site = dir.file(QStringLiteral("site"));
+    std::atomic<bool> stop{false};
+    test::FakeDocuments f;
+    const int g = f.group(QStringLiteral("g"));
+    for (const char* name : {"a", "b", "c"})
+        f.document(QStringLiteral("/d/%1.htm").arg(QLatin1String(name)), g,
+                   QStringLiteral("text %1\r\n").arg(QLatin1String(name)));
+    // The reads of each document, counted; the stop is asked at the read the case names.
+    std::map<int, int> reads;
+    int stopat = -1;
+    int stopread = 0;
+    const auto texts = f.docs.loadtext;
+    f.docs.loadtext = [&](const ExportNode& node) {
+        if (++reads[node.index] == stopread && node.index == stopat) stop = true;
+        return texts(node);
+    };
+    std::vector<int> progress;
+    const ExportProgress report = [&](int current, int end) {
+        EXPECT_EQ(end, 4);
+        progress.push_back(current);
+    };
+
+    // In the first pass, at the second document: stopped at the next node, nothing written.
+    stopat = 2;
+    stopread = 1;
+    SiteResult result = generatesite(f.docs, siteoptions(site), stop, report);
+    EXPECT_TRUE(result.stopped);
+    EXPECT_EQ(result.written, 0);
+    EXPECT_EQ(progress, (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_FALSE(reads.count(3)) << "the run ended before the third document";
+    EXPECT_FALSE(QFileInfo::exists(site));
+
+    // At the second read of the first document, when its page is made: the run goes on.
+    stop = false;
+    reads.clear();
+    progress.clear();
+    stopat = 1;
+    stopread = 2;
+    result = generatesite(f.docs, siteoptions(site), stop, report);
+    EXPECT_TRUE(stop);
+    EXPECT_FALSE(result.stopped);
+    EXPECT_EQ(result.failedfile, QString());
+    EXPECT_EQ(result.written, 5);
+    EXPECT_EQ(progress, (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(sitefiles(dir), (QStringList{"a.htm", "b.htm", "c.htm", "index.htm", "sitemap.htm"}));
+
+    // A folder where c's page must go, for root too.
+    QDir(site).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(site + QStringLiteral("/c.htm/inside")));
+    stop = false;
+    stopat = -1;
+    result = generatesite(f.docs, siteoptions(site), stop);
+    EXPECT_EQ(result.failedfile, site + QStringLiteral("/c.htm"));
+    EXPECT_EQ(result.written, 2);
+    EXPECT_FALSE(result.stopped);
+    EXPECT_EQ(QDir(site).entryList(QDir::Files, QDir::Name), (QStringList{"a.htm", "b.htm"}));
+    EXPECT_TRUE(readpage(dir, QStringLiteral("b.htm")).contains(QStringLiteral("text b")));
+}
+
+// A document whose file changes on disk while the run goes: its page shows the text read when
+// the page was made, and its listing entry is the announce of that same text, so the listing
+// never promises what the page does not hold.
+TEST(SiteGenerator, ADocumentChangedDuringTheRunGetsAPageAndAnAnnounceThatAgree)
+{
+    test::TempDir dir;
+    test::FakeDocuments f;
+    const int g = f.group(QStringLiteral("g"));
+    f.document(QStringLiteral("/d/a.htm"), g, QStringLiteral("unused"));
+    f.document(QStringLiteral("/d/b.htm"), g, QStringLiteral("b stays\r\n"));
+    QString longtext;
+    while (longtext.size() < 2000) longtext += QStringLiteral("later words ");
+    std::map<int, int> reads;
+    const auto texts = f.docs.loadtext;
+    f.docs.loadtext = [&](const ExportNode& node) {
+        if (node.index != 1) return texts(node);
+        // The first read finds a short text; every later one a long text, changed since.
+        return ++reads[node.index] == 1 ? QStringLiteral("early text\r\n")
+                                        : QString(longtext + QStringLiteral("\r\n"));
+    };
+    ASSERT_EQ(run(f, siteoptions(dir.file(QStringLiteral("site")))).failedfile, QString());
+    const QString page = readpage(dir, QStringLiteral("a.htm"));
+    EXPECT_TRUE(page.contains(QStringLiteral("later words"))) << page.toStdString();
+    EXPECT_FALSE(page.contains(QStringLiteral("early text")));
+    const QString index = readpage(dir, QStringLiteral("index.htm"));
+    EXPECT_FALSE(index.contains(QStringLiteral("early text"))) << index.toStdString();
+    EXPECT_TRUE(index.contains(QStringLiteral("later words later")));
+    EXPECT_TRUE(index.contains(QStringLiteral("<a href=\"a.htm\">")));
+    EXPECT_TRUE(index.contains(u(u"<a href=\"a.htm\">читать далее >></a>")));
+    EXPECT_TRUE(index.contains(QStringLiteral("b stays")));
+}
+
+// A site written into the folder its documents' files lie in: a document whose file stands
+// where an earlier document's page goes is shown with its own text, not with the page that took
+// its file's place before its page was made; one whose file is where its own page goes, too.
+TEST(SiteGenerator, ASiteInTheDocumentsFolderShowsEachDocumentsOwnText)
+{
+    test::TempDir dir;
+    const QString site = dir.file(QStringLiteral("site"));
+    ExportDocuments docs;
+    const auto add = [&](const QString& path, const QByteArray& text, bool group) {
+        ExportNode node;
+        node.index = int(docs.nodes.size());
+        node.id = node.index + 1;
+        node.group = group;
+        node.level = group ? 0 : 1;
+        node.parentindex = group ? -1 : 0;
+        node.text = group ? path : dir.write(path, text);
+        node.textfile = node.text;
+        docs.nodes.push_back(node);
+        if (!group) ++docs.doc_count;
+    };
+    add(QStringLiteral("g"), {}, true);
+    add(QStringLiteral("elsewhere/x.htm"), "xray text", false);
+    add(QStringLiteral("site/x.htm"), "zeta text", false);
+    add(QStringLiteral("site/y.htm"), "yankee text", false);
+    std::atomic<bool> stop{false};
+    const SiteResult result = generatesite(docs, siteoptions(site), stop);
+    ASSERT_EQ(result.failedfile, QString());
+    EXPECT_EQ(sitefiles(dir),
+              (QStringList{"index.htm", "sitemap.htm", "x-1.htm", "x.htm", "y.htm"}));
+    const QString zeta = readpage(dir, QStringLiteral("x-1.htm"));
+    EXPECT_TRUE(zeta.contains(QStringLiteral("<CONTENT><h1>x</h1>\r\nzeta text\r\n</CONTENT>")))
+        << zeta.toStdString();
+    EXPECT_TRUE(readpage(dir, QStringLiteral("x.htm")).contains(QStringLiteral("xray text")));
+    EXPECT_TRUE(readpage(dir, QStringLiteral("y.htm")).contains(QStringLiteral("yankee text")));
+    const QString index = readpage(dir, QStringLiteral("index.htm"));
+    EXPECT_TRUE(index.contains(QStringLiteral("<a href=\"x-1.htm\">x</a></h1>\r\n\r\nzeta text")))
+        << index.toStdString();
 }
 
 TEST(SiteGenerator, PagesPassTidyAndLinkchecker)

@@ -7,6 +7,7 @@
 #include "export/site_window.h"
 #include "support/right_click.h"
 #include "support/wait_until.h"
+#include "text/core/codec1251.h"
 #include "ui_custom_code_window.h"
 #include "ui_site_window.h"
 #include "widgets/folder_tree.h"
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
+#include <QScopeGuard>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -208,6 +210,103 @@ TEST_F(SiteWindow, StopAndClosingDuringTheFirstPassWriteNothing)
         EXPECT_FALSE(form.ui->Button9->isEnabled());
         EXPECT_EQ(form.isVisible(), !closing);
     }
+}
+
+// A project on disk as the workbench holds it: nested groups and an empty one, Windows-1251,
+// UTF-8 and UTF-16 files, a changed document whose current text waits in its cache file, a
+// document the disk no longer has, and more than ten documents in one group. The site the
+// window writes is the one kept under tests/export/data/site/window, byte for byte.
+TEST_F(SiteWindow, ARealProjectGivesTheKeptSite)
+{
+    project.settext(group(), u(u"Новости"));
+    const int archive = project.insertsubgroup(group(), u(u"Архив"));
+    add(QStringLiteral("old.htm"), encode1251(u(u"<p>Старая заметка из архива.</p>")), archive);
+    project.insertsubgroup(archive, u(u"Пустая"));
+    const int utf =
+        add(QStringLiteral("utf.htm"),
+            QByteArray("\xEF\xBB\xBF") + u(u"<p>Текст в UTF-8 со звездой ★.</p>").toUtf8());
+    project.setattribute(project.slot(utf), documents::TitleField, u(u"Звезда"));
+    project.setattribute(project.slot(utf), documents::TagsField, u(u"звезда, utf"));
+    const QString wide = u(u"<p>Текст в UTF-16.</p>\r\n<!--more-->\r\nПосле отметки.");
+    QByteArray utf16("\xFF\xFE", 2);
+    utf16.append(reinterpret_cast<const char*>(wide.utf16()), wide.size() * 2);
+    add(QStringLiteral("wide.txt"), utf16);
+    // Changed in the editor: the cache file holds its current text, the source the old one.
+    const int changed = add(QStringLiteral("changed.htm"), "<p>the text on disk</p>");
+    QDir().mkpath(QFileInfo(project.cachefilename(changed)).path());
+    QFile cache(project.cachefilename(changed));
+    ASSERT_TRUE(cache.open(QIODevice::WriteOnly));
+    cache.write(encode1251(u(u"<p>Изменённый текст из кэша.</p>\r\n")));
+    cache.close();
+    project.setstate(changed, documents::ChangedState);
+    project.adddocument(group(), docs.file(QStringLiteral("gone.htm")));
+    const int many = project.addgroup(u(u"Много"));
+    for (int d = 0; d < 12; ++d) {
+        QString text;
+        for (int w = 0; w <= 30 * d; ++w) text += u(u"<b>слово</b> текст, ");
+        add(QStringLiteral("many%1.htm").arg(d), encode1251(text), many);
+    }
+    program.write(QStringLiteral("custom.hvc"), "<!-- one -->");
+    program.write(QStringLiteral("custom2.hvc"), encode1251(u(u"<p>второй блок</p>")));
+    // The template's file macro names its file bare, found in the current folder: a listing page
+    // shows the macro as written.
+    out.write(QStringLiteral("lines.txt"), "L0\r\nL1\r\nL2\r\n");
+    const QString lines = QStringLiteral("lines.txt");
+    const QString current = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(out.path()));
+    const auto back = qScopeGuard([&] { QDir::setCurrent(current); });
+
+    exporting::TForm31& form = opensite();
+    form.ui->SynEdit1->setPlainText(
+        QStringLiteral("<html><head><HV_META!><HV_CUSTOM!></head>\n<body><HV_MENU!>\n"
+                       "<h2><HV_TITLE!></h2><HV_CONTENT!>\n<HV_CUSTOM2!><FILE=") +
+        lines + QStringLiteral(">\n</body></html>"));
+    for (const bool utf8 : {false, true}) {
+        SCOPED_TRACE(utf8 ? "utf-8" : "ansi");
+        messages.clear();
+        const QString site = out.file(utf8 ? QStringLiteral("utf8") : QStringLiteral("ansi"));
+        QDir().mkpath(site);
+        form.choosefolder(site);
+        (utf8 ? form.ui->RadioButton3 : form.ui->RadioButton2)->setChecked(true);
+        ASSERT_TRUE(runwith([&] { QTest::mouseClick(form.ui->Button1, Qt::LeftButton); }));
+        EXPECT_EQ(messages.texts(QStringLiteral("message")),
+                  QStringList{u(u"Готово! Генерация сайта завершена.")});
+        const QString kept = QStringLiteral(HV_TESTS_DIR "/export/data/site/window/") +
+                             (utf8 ? QStringLiteral("utf8") : QStringLiteral("ansi"));
+        const QStringList files = QDir(site).entryList(QDir::Files, QDir::Name);
+        if (qEnvironmentVariableIntValue("HV_UPDATE_GOLDEN") == 1) {
+            QDir(kept).removeRecursively();
+            ASSERT_TRUE(QDir().mkpath(kept));
+            for (const QString& file : files)
+                ASSERT_TRUE(QFile::copy(site + u'/' + file, kept + u'/' + file));
+            continue;
+        }
+        EXPECT_EQ(files, QDir(kept).entryList(QDir::Files, QDir::Name));
+        for (const QString& file : files)
+            EXPECT_EQ(hv::test::readfile(site + u'/' + file),
+                      hv::test::readfile(kept + u'/' + file))
+                << file.toStdString();
+    }
+}
+
+// A page that cannot be written (a folder stands where b's page must go, which stops root as
+// well): the run ends there with the platform's error naming the page; the page before it
+// stays written, none after it is.
+TEST_F(SiteWindow, APageThatCannotBeWrittenEndsTheRunWithItsName)
+{
+    exporting::TForm31& form = opensite();
+    const QString site = out.file(QStringLiteral("site"));
+    ASSERT_TRUE(QDir().mkpath(site + QStringLiteral("/b.htm/inside")));
+    form.choosefolder(site);
+    ASSERT_TRUE(runwith([&] { QTest::mouseClick(form.ui->Button1, Qt::LeftButton); }));
+    EXPECT_EQ(messages.texts(QStringLiteral("error")),
+              QStringList{u(u"Не удалось сохранить файл ") + site + QStringLiteral("/b.htm")});
+    EXPECT_TRUE(messages.texts(QStringLiteral("message")).isEmpty());
+    EXPECT_TRUE(messages.texts(QStringLiteral("showinfolder")).isEmpty());
+    EXPECT_EQ(QDir(site).entryList(QDir::Files, QDir::Name), QStringList{"a.htm"});
+    EXPECT_TRUE(form.ui->Button1->isEnabled());
+    EXPECT_FALSE(form.ui->Button9->isEnabled());
+    EXPECT_TRUE(form.ui->StatusBar1->currentMessage().isEmpty());
 }
 
 TEST_F(SiteWindow, MacroButtonsAndTheCustomBlocks)

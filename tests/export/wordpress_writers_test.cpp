@@ -7,10 +7,13 @@
 #include "support/temp_dir.h"
 #include "text/core/line_routines.h"
 #include "text/core/text_core.h"
+#include "text/files/file_helpers.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QStringDecoder>
+
+#include <limits>
 
 using namespace hv;
 using namespace hv::exporting;
@@ -394,6 +397,28 @@ TEST(WordPressWriters, PartSizeOneWritesEveryItemIntoAPartAndSkipsExistingParts)
     EXPECT_EQ(dir.read(QStringLiteral("out/import_part_0.xml")), QByteArray("old"));
     EXPECT_EQ(partlimit(2000), 1227000);
     EXPECT_EQ(partlimit(1), 614);
+}
+
+// A part size typed beyond what the limit's number holds asks for one file, and gets one: the
+// limit stops at the largest, instead of wrapping round to a part for every item.
+TEST(WordPressWriters, APartSizeOfMillionsOfKilobytesWritesOneFile)
+{
+    EXPECT_EQ(partlimit(3500000), 2147250000);
+    EXPECT_EQ(partlimit(3600000), std::numeric_limits<int>::max());
+    EXPECT_EQ(partlimit(std::numeric_limits<int>::max()), std::numeric_limits<int>::max());
+    test::TempDir dir;
+    for (const bool old : {false, true}) {
+        WordPressOptions o = options(dir.file(old ? QStringLiteral("wxr10/import.xml")
+                                                  : QStringLiteral("wxr11/import.xml")));
+        o.partkb = 4000000;
+        const ExportOutcome outcome =
+            (old ? writewxr10 : writewxr11)(test::smalltree().docs, o, {});
+        ASSERT_FALSE(outcome.failed);
+        EXPECT_EQ(outcome.writtenfile, o.output);
+        EXPECT_EQ(QDir(folderpart(o.output)).entryList(QDir::Files),
+                  QStringList{QStringLiteral("import.xml")});
+        EXPECT_EQ(test::readwxr(o.output).items.size(), 4u);
+    }
 }
 
 TEST(WordPressWriters, PartNamesOfAPathWithoutAnExtensionStayInItsFolder)

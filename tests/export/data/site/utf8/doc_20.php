@@ -1,0 +1,17 @@
+﻿<html><head><meta http-equiv="Content-Type" content="text/html; charset=utf-8" />
+
+<title>doc_20.htm | Сайт &lt;тест></title>
+
+<meta name="keywords" content="метка20, общая" />
+
+<meta name="description" content="Описание 20" /></head><body>
+<ul><li><a href="index.php" title="Новости">Новости</a></li>
+<li>&nbsp;&nbsp&nbsp;- <a href="cat_1.php" title="Архив">Архив</a></li>
+<li>&nbsp;&nbsp&nbsp;&nbsp;&nbsp&nbsp;- <a href="cat_2.php" title="2020">2020</a></li>
+<li><a href="cat_3.php" title="Только группы">Только группы</a></li>
+<li><a href="cat_4.php" title="Большая группа">Большая группа</a></li>
+<li><a href="sitemap.php">Site map</a></li>
+</ul>
+<!-- custom -->
+||метка20, общая|строка 0
+</body></html>
