@@ -13,7 +13,6 @@
 #include <QSet>
 
 #include <algorithm>
-#include <map>
 #include <optional>
 #include <utility>
 
@@ -177,28 +176,27 @@ std::optional<std::pair<quint64, quint64>> fileidentity(const QString& path)
     return std::pair<quint64, quint64>(quint64(st.st_dev), quint64(st.st_ino));
 }
 
-// The documents whose own file is where the page of a document before them goes (a site
-// written into the documents' folder): by the time the third pass read them again, that page
-// would stand in their place.
-std::vector<char> overwrittenbeforeread(const ExportDocuments& docs,
-                                        const std::vector<QString>& pagenames,
-                                        const QString& folder)
+// The first document (in tree order) whose own file a page of the site would replace: a site
+// generated into the documents' folder would destroy the documents it is made from. Compared
+// as the disk knows the files, whatever path leads there.
+QString replaceddocument(const ExportDocuments& docs, const std::vector<QString>& pagenames,
+                         int listingpages, const QString& ext, const QString& folder)
 {
-    std::vector<char> overwritten(docs.nodes.size(), 0);
-    QHash<std::pair<quint64, quint64>, int> pages;
-    for (const ExportNode& node : docs.nodes) {
-        if (node.group) continue;
-        if (const auto id = fileidentity(folder + pagenames[size_t(node.index)]))
-            pages.insert(*id, node.index);
-    }
-    if (pages.isEmpty()) return overwritten;
+    QSet<std::pair<quint64, quint64>> pages;
+    const auto addpage = [&pages](const QString& path) {
+        if (const auto id = fileidentity(path)) pages.insert(*id);
+    };
+    for (const ExportNode& node : docs.nodes)
+        if (!node.group) addpage(folder + pagenames[size_t(node.index)]);
+    for (int p = 0; p < listingpages; ++p) addpage(folder + listingname(p, ext));
+    addpage(folder + QStringLiteral("sitemap") + ext);
+    if (pages.isEmpty()) return {};
     for (const ExportNode& node : docs.nodes) {
         if (node.group) continue;
         const auto id = fileidentity(node.textfile);
-        const auto page = id ? pages.constFind(*id) : pages.constEnd();
-        if (page != pages.constEnd() && *page < node.index) overwritten[size_t(node.index)] = 1;
+        if (id && pages.contains(*id)) return node.textfile;
     }
-    return overwritten;
+    return {};
 }
 
 } // namespace
@@ -447,8 +445,10 @@ SiteResult generatesite(const ExportDocuments& docs, const SiteOptions& o,
     for (const ExportNode& node : docs.nodes) {
         if (node.parentindex >= 0) children[size_t(node.parentindex)].push_back(node.index);
     }
-    const std::vector<QString> pagenames =
-        documentpagenames(docs, listingpagecount(docs, children), ext);
+    const int listingpages = listingpagecount(docs, children);
+    const std::vector<QString> pagenames = documentpagenames(docs, listingpages, ext);
+    result.replaceddocument = replaceddocument(docs, pagenames, listingpages, ext, folder);
+    if (!result.replaceddocument.isEmpty()) return result;
     // A document is listed when its parent is a group: its group then has children.
     const auto listed = [&docs](const ExportNode& node) {
         return node.parentindex >= 0 && docs.nodes[size_t(node.parentindex)].group;
@@ -456,10 +456,7 @@ SiteResult generatesite(const ExportDocuments& docs, const SiteOptions& o,
 
     // First pass: the documents are read, and of each listed one its announce is kept; the
     // texts themselves are read again when their pages are made, so that the run holds one at
-    // a time whatever the size of the project. Only a document whose file an earlier page will
-    // have replaced by then keeps its text from here, so that its page shows its own.
-    const std::vector<char> overwritten = overwrittenbeforeread(docs, pagenames, folder);
-    std::map<int, QString> kept;
+    // a time whatever the size of the project.
     std::vector<ListedDocument> announces(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
         if (progress) progress(i, count);
@@ -468,10 +465,8 @@ SiteResult generatesite(const ExportDocuments& docs, const SiteOptions& o,
             return result;
         }
         const ExportNode& node = docs.nodes[size_t(i)];
-        if (node.group || (!listed(node) && !overwritten[size_t(i)])) continue;
+        if (node.group || !listed(node)) continue;
         const QString text = docs.documenttext(node);
-        if (overwritten[size_t(i)]) kept[i] = text;
-        if (!listed(node)) continue;
         ListedDocument& d = announces[size_t(i)];
         d.announce = pagevalue(makeannounce(text, o.announcelength, &d.whole));
         d.fingerprint = fingerprint(text);
@@ -556,14 +551,7 @@ SiteResult generatesite(const ExportDocuments& docs, const SiteOptions& o,
     for (int i = 0; i < count; ++i) {
         const ExportNode& node = docs.nodes[size_t(i)];
         if (node.group) continue;
-        const auto keptnode = kept.find(i);
-        QString text;
-        if (keptnode == kept.end()) {
-            text = docs.documenttext(node);
-        } else {
-            text = std::move(keptnode->second);
-            kept.erase(keptnode);
-        }
+        const QString text = docs.documenttext(node);
         if (listed(node)) {
             ListedDocument& d = announces[size_t(i)];
             if (fingerprint(text) != d.fingerprint)

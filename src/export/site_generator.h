@@ -97,6 +97,9 @@ struct SiteResult {
     bool stopped = false;
     // The page that could not be written (the run ended there).
     QString failedfile;
+    // A document of the project whose file a page would replace (the site's folder holds the
+    // documents): the run wrote nothing.
+    QString replaceddocument;
     // The page to show in the folder: the index page, or the sitemap when the site has none
     // (no group holds anything, as with no documents at all).
     QString indexfile;
@@ -105,10 +108,14 @@ struct SiteResult {
 inline const QString sitefoldermissing = QStringLiteral("Выберите папку для сохранения сайта");
 inline const QString sitestopped = QStringLiteral("Прервано пользователем!");
 inline const QString sitedone = QStringLiteral("Готово! Генерация сайта завершена.");
+inline const QString sitewouldreplacedocument =
+    QStringLiteral("Сайт не создан: его страница заменила бы документ проекта\n\r%1\n\r"
+                   "Выберите для сайта другую папку.");
 
 // A whole run, each page written through a temporary file as soon as it is made. A stop seen
 // during the first pass, which only reads, ends the run before anything is written; the later
-// passes do not look at it. A page that cannot be written ends the run there.
+// passes do not look at it. A page that cannot be written ends the run there. A site whose page
+// would replace a document's own file is refused before anything is read or written.
 SiteResult generatesite(const ExportDocuments& docs, const SiteOptions& options,
                         const std::atomic<bool>& stop, const ExportProgress& progress = {});
 

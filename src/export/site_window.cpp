@@ -246,26 +246,28 @@ void TForm31::Button1Click()
     worker_ = worker;
     connect(worker, &QThread::finished, this, [this, worker, result] {
         worker->deleteLater();
-        finishrun(result->stopped, result->failedfile, result->indexfile);
+        finishrun(*result);
     });
     worker->start();
 }
 
-void TForm31::finishrun(bool stopped, const QString& failedfile, const QString& indexfile)
+void TForm31::finishrun(const SiteResult& result)
 {
     running_ = false;
     ui->Button1->setEnabled(true);
     ui->Button9->setEnabled(false);
     if (closedduringrun_) {
         // The program's close-down ended the run: no box may hold the program's end.
-    } else if (stopped) {
+    } else if (!result.replaceddocument.isEmpty()) {
+        messages_.showmessage(sitewouldreplacedocument.arg(result.replaceddocument));
+    } else if (result.stopped) {
         messages_.showmessage(sitestopped);
-    } else if (!failedfile.isEmpty()) {
-        messages_.showerror(QStringLiteral("Не удалось сохранить файл ") + failedfile);
+    } else if (!result.failedfile.isEmpty()) {
+        messages_.showerror(QStringLiteral("Не удалось сохранить файл ") + result.failedfile);
     } else {
         messages_.showmessage(sitedone);
         if (ui->CheckBox3->isChecked())
-            messages_.showinfolder(indexfile, platform::OpenPurpose::courtesy);
+            messages_.showinfolder(result.indexfile, platform::OpenPurpose::courtesy);
     }
     ui->StatusBar1->clearMessage();
     emit runfinished();

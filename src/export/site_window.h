@@ -26,6 +26,8 @@ class FolderTree;
 
 namespace hv::exporting {
 
+struct SiteResult;
+
 // Asked before a run over a template that holds nothing but blank characters: the pages would
 // be empty files, only the sitemap keeping its lines.
 inline const QString siteemptytemplate =
@@ -89,7 +91,7 @@ protected:
 
 private:
     void filebutton();
-    void finishrun(bool stopped, const QString& failedfile, const QString& indexfile);
+    void finishrun(const SiteResult& result);
     void savetemplate();
 
     const documents::DocumentSource& project_;

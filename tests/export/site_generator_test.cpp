@@ -626,40 +626,61 @@ TEST(SiteGenerator, ADocumentChangedDuringTheRunGetsAPageAndAnAnnounceThatAgree)
 // A site written into the folder its documents' files lie in: a document whose file stands
 // where an earlier document's page goes is shown with its own text, not with the page that took
 // its file's place before its page was made; one whose file is where its own page goes, too.
-TEST(SiteGenerator, ASiteInTheDocumentsFolderShowsEachDocumentsOwnText)
+// A site generated into the folder that holds the documents would replace them with its pages
+// (a document's own page, the index page, another document's page): the run is refused, naming
+// the document, and nothing is read or written.
+TEST(SiteGenerator, ASiteWhosePageWouldReplaceADocumentIsRefusedAndWritesNothing)
 {
-    test::TempDir dir;
-    const QString site = dir.file(QStringLiteral("site"));
-    ExportDocuments docs;
-    const auto add = [&](const QString& path, const QByteArray& text, bool group) {
-        ExportNode node;
-        node.index = int(docs.nodes.size());
-        node.id = node.index + 1;
-        node.group = group;
-        node.level = group ? 0 : 1;
-        node.parentindex = group ? -1 : 0;
-        node.text = group ? path : dir.write(path, text);
-        node.textfile = node.text;
-        docs.nodes.push_back(node);
-        if (!group) ++docs.doc_count;
+    const struct {
+        const char* name;
+        QStringList documents;
+        const char* replaced;
+    } cases[] = {
+        {"another document's page", {"elsewhere/x.htm", "site/x.htm", "site/y.htm"}, "site/x.htm"},
+        {"the index page", {"elsewhere/a.htm", "site/index.htm"}, "site/index.htm"},
+        {"the folder reached by another path", {"link/b.htm"}, "link/b.htm"},
     };
-    add(QStringLiteral("g"), {}, true);
-    add(QStringLiteral("elsewhere/x.htm"), "xray text", false);
-    add(QStringLiteral("site/x.htm"), "zeta text", false);
-    add(QStringLiteral("site/y.htm"), "yankee text", false);
-    std::atomic<bool> stop{false};
-    const SiteResult result = generatesite(docs, siteoptions(site), stop);
-    ASSERT_EQ(result.failedfile, QString());
-    EXPECT_EQ(sitefiles(dir),
-              (QStringList{"index.htm", "sitemap.htm", "x-1.htm", "x.htm", "y.htm"}));
-    const QString zeta = readpage(dir, QStringLiteral("x-1.htm"));
-    EXPECT_TRUE(zeta.contains(QStringLiteral("<CONTENT><h1>x</h1>\r\nzeta text\r\n</CONTENT>")))
-        << zeta.toStdString();
-    EXPECT_TRUE(readpage(dir, QStringLiteral("x.htm")).contains(QStringLiteral("xray text")));
-    EXPECT_TRUE(readpage(dir, QStringLiteral("y.htm")).contains(QStringLiteral("yankee text")));
-    const QString index = readpage(dir, QStringLiteral("index.htm"));
-    EXPECT_TRUE(index.contains(QStringLiteral("<a href=\"x-1.htm\">x</a></h1>\r\n\r\nzeta text")))
-        << index.toStdString();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("site")));
+        ASSERT_TRUE(
+            QFile::link(dir.file(QStringLiteral("site")), dir.file(QStringLiteral("link"))));
+        ExportDocuments docs;
+        ExportNode group;
+        group.group = true;
+        group.text = QStringLiteral("g");
+        docs.nodes.push_back(group);
+        for (const QString& path : c.documents) {
+            ExportNode node;
+            node.index = int(docs.nodes.size());
+            node.id = node.index + 1;
+            node.level = 1;
+            node.parentindex = 0;
+            node.text = dir.write(path, path.toUtf8() + " text");
+            node.textfile = node.text;
+            docs.nodes.push_back(node);
+            ++docs.doc_count;
+        }
+        const QStringList before = sitefiles(dir);
+        int reads = 0;
+        docs.loadtext = [&reads](const ExportNode&) {
+            ++reads;
+            return QString();
+        };
+        std::atomic<bool> stop{false};
+        const SiteResult result =
+            generatesite(docs, siteoptions(dir.file(QStringLiteral("site"))), stop);
+        EXPECT_EQ(result.replaceddocument, dir.file(QString::fromUtf8(c.replaced)));
+        EXPECT_EQ(result.written, 0);
+        EXPECT_EQ(reads, 0);
+        EXPECT_EQ(sitefiles(dir), before);
+        for (const QString& path : c.documents) {
+            QFile file(dir.file(path));
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), path.toUtf8() + " text");
+        }
+    }
 }
 
 TEST(SiteGenerator, PagesPassTidyAndLinkchecker)

@@ -309,6 +309,26 @@ TEST_F(SiteWindow, APageThatCannotBeWrittenEndsTheRunWithItsName)
     EXPECT_TRUE(form.ui->StatusBar1->currentMessage().isEmpty());
 }
 
+// The folder chosen for the site holds the project's documents: their pages would replace them.
+// The run says which document and writes nothing; the documents stay as they were.
+TEST_F(SiteWindow, AFolderThatHoldsTheDocumentsIsRefusedWithTheDocumentsName)
+{
+    exporting::TForm31& form = opensite();
+    const QDir folder(docs.path());
+    const QStringList before = folder.entryList(QDir::Files, QDir::Name);
+    form.choosefolder(QDir::cleanPath(docs.path()));
+    ASSERT_TRUE(runwith([&] { QTest::mouseClick(form.ui->Button1, Qt::LeftButton); }));
+    EXPECT_EQ(messages.texts(QStringLiteral("message")),
+              QStringList{u(u"Сайт не создан: его страница заменила бы документ проекта\n\r") +
+                          docs.file(QStringLiteral("a.htm")) +
+                          u(u"\n\rВыберите для сайта другую папку.")});
+    EXPECT_TRUE(messages.texts(QStringLiteral("error")).isEmpty());
+    EXPECT_EQ(folder.entryList(QDir::Files, QDir::Name), before);
+    EXPECT_EQ(docs.read(QStringLiteral("a.htm")), QByteArray("<p>alpha</p>"));
+    EXPECT_EQ(docs.read(QStringLiteral("b.htm")), QByteArray("<p>beta</p>"));
+    EXPECT_TRUE(form.ui->Button1->isEnabled());
+}
+
 TEST_F(SiteWindow, MacroButtonsAndTheCustomBlocks)
 {
     exporting::TForm31& form = opensite();
