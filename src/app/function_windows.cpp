@@ -125,7 +125,7 @@ TForm3& FunctionWindows::tform3()
 TForm71& FunctionWindows::tform71()
 {
     if (!tform71_) {
-        make(tform71_, session_.store(), session_.programfolder(), owner_);
+        make(tform71_, session_.store(), session_.messages(), session_.programfolder(), owner_);
         connect(tform71_, &TForm71::linklistchanged, this, &FunctionWindows::linklistchanged);
     }
     return *tform71_;

@@ -1,6 +1,7 @@
 #include "app/link_input_windows.h"
 
 #include "app/folder_windows.h"
+#include "platform/messages.h"
 #include "project/settings_store.h"
 #include "text/core/text_core.h"
 #include "text/files/folder_order.h"
@@ -9,6 +10,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QTextBlock>
 #include <QTimer>
@@ -83,13 +85,17 @@ void TForm3::Button1Click()
     emit linklistchanged();
 }
 
-TForm71::TForm71(project::SettingsStore& store, const QString& programfolder, QWidget* parent)
-    : QDialog(parent), ui(std::make_unique<Ui::TForm71>()), links_(linklist(store))
+TForm71::TForm71(project::SettingsStore& store, platform::Messages& messages,
+                 const QString& programfolder, QWidget* parent)
+    : QDialog(parent), ui(std::make_unique<Ui::TForm71>()), links_(linklist(store)),
+      messages_(messages)
 {
     ui->setupUi(this);
     ui->stw->setprogramfolder(programfolder);
     // A folder chosen with the mouse (a right click too) or the keys is listed.
     connect(ui->stw, &widgets::FolderTree::folderchosen, this, &TForm71::listfiles);
+    connect(ui->stw, &widgets::FolderTree::chosenfoldergone, this, &TForm71::foldergone);
+    ui->Label2->hide();
 
     ui->ListBox1->setSelectionMode(QAbstractItemView::ExtendedSelection);
     ui->ListBox1->setContextMenuPolicy(Qt::ActionsContextMenu);
@@ -126,7 +132,19 @@ void TForm71::listfiles()
 {
     ui->ListBox1->clear();
     const QString folder = selectedfolder();
-    if (!folder.isEmpty()) ui->ListBox1->addItems(listfolderfiles(folder, ui->Edit1->text()));
+    // The folder gone stays said until another is listed.
+    if (folder.isEmpty()) return;
+    listed_ = folder;
+    ui->Label2->hide();
+    ui->ListBox1->addItems(listfolderfiles(folder, ui->Edit1->text()));
+}
+
+void TForm71::foldergone(const QString& folder)
+{
+    if (QDir::cleanPath(folder) != listed_) return;
+    ui->ListBox1->clear();
+    ui->Label2->setText(widgets::foldergonenote + QStringLiteral(": ") + folder);
+    ui->Label2->show();
 }
 
 void TForm71::showEvent(QShowEvent* event)
@@ -137,6 +155,13 @@ void TForm71::showEvent(QShowEvent* event)
 
 void TForm71::Button1Click()
 {
+    // Gone since the tree last looked: nothing of it is added.
+    if (!listed_.isEmpty() && !QFileInfo(listed_).isDir()) {
+        foldergone(listed_);
+        messages_.showmessage(QStringLiteral(
+            "Выбранной папки больше нет на диске!\n\rПожалуйста, выберите другую папку."));
+        return;
+    }
     QStringList all, selected;
     for (int i = 0; i < ui->ListBox1->count(); ++i) {
         const QListWidgetItem* item = ui->ListBox1->item(i);

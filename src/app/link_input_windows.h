@@ -14,6 +14,9 @@ class TForm3;
 class TForm71;
 } // namespace Ui
 
+namespace hv::platform {
+class Messages;
+}
 namespace hv::project {
 class SettingsStore;
 class SettingsList;
@@ -54,7 +57,8 @@ private:
 class TForm71 : public QDialog {
     Q_OBJECT
 public:
-    TForm71(project::SettingsStore& store, const QString& programfolder, QWidget* parent = nullptr);
+    TForm71(project::SettingsStore& store, platform::Messages& messages,
+            const QString& programfolder, QWidget* parent = nullptr);
     ~TForm71() override;
 
     // Selects a folder in the tree and lists its files, as a click on it does.
@@ -77,7 +81,14 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The folder listed left the disk: its files go from the list at once, and the window says
+    // why under the list (nothing is added from a folder that no longer exists).
+    void foldergone(const QString& folder);
+
     project::SettingsList& links_;
+    platform::Messages& messages_;
+    // The folder whose files the list holds.
+    QString listed_;
 };
 
 } // namespace hv::app

@@ -96,7 +96,14 @@ TForm31::TForm31(const documents::DocumentSource& project, platform::Messages& m
 
     // A right click chooses as well, so it changes the output folder too.
     connect(tree_, &widgets::FolderTree::folderchosen, this, [this](const QString& path) {
+        gonefolder_.clear();
         ui->Label7->setText(QStringLiteral("путь сохранения: ") + path);
+    });
+    // The folder chosen removed or renamed on the disk: no site goes there, and the label says
+    // so at once.
+    connect(tree_, &widgets::FolderTree::chosenfoldergone, this, [this](const QString& path) {
+        gonefolder_ = path;
+        showfolder();
     });
     tree_->addfoldermenu(messages_);
 
@@ -152,8 +159,19 @@ QString TForm31::outputfolder() const
 
 void TForm31::choosefolder(const QString& path)
 {
-    if (tree_->selectfolder(path))
-        ui->Label7->setText(QStringLiteral("путь сохранения: ") + outputfolder());
+    if (!tree_->selectfolder(path)) return;
+    gonefolder_.clear();
+    showfolder();
+}
+
+void TForm31::showfolder()
+{
+    const QString folder = outputfolder();
+    if (folder.isEmpty() && !gonefolder_.isEmpty())
+        ui->Label7->setText(QStringLiteral("путь сохранения: ") + gonefolder_ +
+                            QStringLiteral(" (") + widgets::foldergonenote + u')');
+    else
+        ui->Label7->setText(QStringLiteral("путь сохранения: ") + folder);
 }
 
 void TForm31::showEvent(QShowEvent* event)
@@ -167,7 +185,7 @@ void TForm31::showEvent(QShowEvent* event)
         widgets::setmemotext(ui->SynEdit1, lftext(text));
     else
         messages_.showerror(openfailed(path));
-    ui->Label7->setText(QStringLiteral("путь сохранения: ") + outputfolder());
+    showfolder();
 }
 
 void TForm31::savetemplate()
@@ -207,6 +225,8 @@ void TForm31::filebutton()
 void TForm31::Button1Click()
 {
     if (running_) return;
+    // Gone since the tree last looked: said on the label, and no site is made.
+    tree_->checkchosen();
     if (outputfolder().isEmpty()) {
         messages_.showmessage(sitefoldermissing);
         return;

@@ -91,6 +91,8 @@ protected:
 
 private:
     void filebutton();
+    // "путь сохранения: " and the output folder, or the folder chosen that left the disk.
+    void showfolder();
     void finishrun(const SiteResult& result);
     void savetemplate();
 
@@ -98,6 +100,8 @@ private:
     platform::Messages& messages_;
     QString programfolder_;
     widgets::FolderTree* tree_ = nullptr;
+    // The folder chosen, gone from the disk since.
+    QString gonefolder_;
     TForm32* custom_ = nullptr;
     std::atomic<bool> site_stop_flag{false};
     QPointer<QThread> worker_;

@@ -9,6 +9,7 @@
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -52,8 +53,8 @@ FolderScroller::FolderScroller(QTreeView* view, FolderModel* model) : QObject(mo
     connect(model, &FolderModel::updated, this, later);
     connect(model, &FolderModel::folderlisted, this, later);
     connect(view, &QAbstractItemView::pressed, this, &FolderScroller::stop);
-    connect(view->verticalScrollBar(), &QAbstractSlider::actionTriggered, this,
-            &FolderScroller::stop);
+    for (QScrollBar* bar : {view->verticalScrollBar(), view->horizontalScrollBar()})
+        connect(bar, &QAbstractSlider::actionTriggered, this, &FolderScroller::stop);
 }
 
 void FolderScroller::follow()
@@ -99,8 +100,21 @@ FolderTree::FolderTree(const QString& root, QWidget* parent) : QTreeView(parent)
     setUniformRowHeights(true);
     if (!root.isEmpty()) setRootIndex(model_->index(QDir::cleanPath(root)));
     scroller_ = new FolderScroller(this, model_);
-    connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this, &FolderTree::releaserow);
+    for (QScrollBar* bar : {verticalScrollBar(), horizontalScrollBar()})
+        connect(bar, &QAbstractSlider::actionTriggered, this, &FolderTree::releaserow);
     setHeaderHidden(true);
+    // Deep rows lie beyond the view's right edge: the column is as wide as its rows, and the
+    // view scrolls sideways by the pixel.
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    header()->setStretchLastSection(false);
+    connect(this, &QTreeView::collapsed, this, [this] {
+        remeasure_ = true;
+        viewport()->update();
+    });
+    reveal_.setObjectName(QStringLiteral("reveal"));
+    reveal_.setSingleShot(true);
+    reveal_.setInterval(QApplication::doubleClickInterval());
+    connect(&reveal_, &QTimer::timeout, this, &FolderTree::revealcurrent);
     // Screen readers and other assistive tools take a tree's rows from the view's own list of
     // rows, which a shown view lays out again when it next paints, and a hidden one never: a
     // tree on a page never shown would offer the rows it had before. Once the disk's changes
@@ -109,6 +123,7 @@ FolderTree::FolderTree(const QString& root, QWidget* parent) : QTreeView(parent)
     connect(model_, &FolderModel::updated, this, [this] {
         executeDelayedItemsLayout();
         keeprow();
+        followchosen();
     });
     connect(model_, &QAbstractItemModel::rowsInserted, this, &FolderTree::layoutunseen);
     connect(model_, &QAbstractItemModel::rowsRemoved, this, &FolderTree::layoutunseen);
@@ -219,6 +234,7 @@ void FolderTree::showEvent(QShowEvent* event)
         watchchosen();
         chosengone(QString(), {});
     }
+    checkchosen();
     QTreeView::showEvent(event);
     // Nothing chosen yet: the tree opens at the home folder (the user's first move or Enter
     // chooses).
@@ -265,15 +281,38 @@ void FolderTree::layoutunseen()
 
 void FolderTree::announce(const QString& path)
 {
+    // The window hears of a folder that is there.
+    if (path == chosen_) chosengone_ = false;
     const QScopedValueRollback<bool> announcing(announcing_, true);
     emit folderchosen(path);
 }
 
 void FolderTree::setchosen(const QString& path)
 {
+    // The same folder's row back (restorecurrent) leaves what the window was told as it was.
     if (path == chosen_) return;
     chosen_ = path;
+    chosengone_ = false;
     watchchosen();
+}
+
+void FolderTree::checkchosen()
+{
+    if (chosen_.isEmpty() || chosengone_ || QFileInfo(chosen_).isDir()) return;
+    chosengone_ = true;
+    emit chosenfoldergone(chosen_);
+}
+
+void FolderTree::followchosen()
+{
+    if (chosengone_ && currentIndex().isValid() && folderpath(currentIndex()) == chosen_ &&
+        QFileInfo(chosen_).isDir()) {
+        // Back on the disk and current again: the window takes it up again.
+        chosengone_ = false;
+        announce(chosen_);
+        return;
+    }
+    checkchosen();
 }
 
 void FolderTree::watchchosen()
@@ -299,6 +338,7 @@ void FolderTree::chosengone(const QString& folder, const QStringList& names)
         if (!names.contains(below.section(u'/', 0, 0))) return;
     }
     if (QFileInfo(chosen_).isDir()) return;
+    checkchosen();
     // Its row, or the row of the folder above it that went, leaves the tree (and the highlight
     // with it); the folder stays the one kept, should it come back.
     if (currentIndex().isValid() && folderpath(currentIndex()) == chosen_) refreshfolder(chosen_);
@@ -413,8 +453,12 @@ void FolderTree::mousePressEvent(QMouseEvent* event)
     holdrow(event->position().toPoint());
     chosenbypress_ = false;
     pressing_ = event->button();
+    const QModelIndex pressed = indexAt(event->position().toPoint());
     QTreeView::mousePressEvent(event);
     pressing_ = Qt::NoButton;
+    // The view leaves the rows where they are on a press; the name of the row pressed comes
+    // into view once a second click can no longer come.
+    if (pressed.isValid() && pressed == currentIndex()) reveal_.start();
 }
 
 void FolderTree::mouseReleaseEvent(QMouseEvent* event)
@@ -491,6 +535,19 @@ void FolderTree::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
+    // The arrows open and close the current folder wherever the view stands sideways (the view
+    // would scroll sideways instead while it does not show the left edge of its rows).
+    const bool arrow = event->key() == Qt::Key_Left || event->key() == Qt::Key_Right;
+    if (arrow && !(event->modifiers() & ~Qt::KeypadModifier) && currentIndex().isValid()) {
+        const QModelIndex current = currentIndex();
+        if (event->key() == Qt::Key_Left && isExpanded(current))
+            collapse(current);
+        else if (event->key() == Qt::Key_Right && !isExpanded(current) &&
+                 model_->hasChildren(current))
+            expand(current);
+        event->accept();
+        return;
+    }
     QTreeView::keyPressEvent(event);
 }
 
@@ -548,6 +605,8 @@ bool FolderTree::selectfolder(const QString& path)
     selecting_ = false;
     // Also when the tree had opened at it (current already, so no change was told).
     setchosen(folderpath(i));
+    // The window chose it: it is there.
+    chosengone_ = false;
     if (!userschoice) {
         releaserow();
         scroller_->follow();
@@ -578,6 +637,118 @@ void FolderTree::addfoldermenu(platform::Messages& messages)
     addfoldermenu([&messages](const QString& folder) { messages.shellopen(folder); });
 }
 
+int FolderTree::rowwidth(const QModelIndex& index) const
+{
+    int depth = rootIsDecorated() ? 1 : 0;
+    for (QModelIndex p = index.parent(); p.isValid() && p != rootIndex(); p = p.parent()) ++depth;
+    return depth * indentation() + sizeHintForIndex(index).width();
+}
+
+void FolderTree::fitcolumn()
+{
+    fitposted_ = false;
+    const int width = std::max(viewport()->width(), widest_);
+    if (header()->sectionSize(0) == width) return;
+    header()->resizeSection(0, width);
+    // The scroll bar's range follows at once.
+    updateGeometries();
+}
+
+void FolderTree::widen(int width)
+{
+    widest_ = std::max(widest_, width);
+    // Also when a paint found the row wider and the column has not followed yet.
+    if (header()->sectionSize(0) < widest_) fitcolumn();
+}
+
+std::optional<std::pair<int, int>> FolderTree::namespan(const QModelIndex& index) const
+{
+    const QRect rect = visualRect(index);
+    if (!rect.isValid()) return std::nullopt;
+    const int left = rect.left() + horizontalOffset();
+    return std::pair(std::max(0, left - indentation()), left + sizeHintForIndex(index).width());
+}
+
+int FolderTree::sideways(const QModelIndex& index, int from) const
+{
+    const auto span = namespan(index);
+    if (!span) return from;
+    const auto [start, end] = *span;
+    const int view = viewport()->width();
+    if (start >= from && end <= from + view) return from;
+    if (end - start > view || start < from) return start;
+    return end - view;
+}
+
+void FolderTree::scrollTo(const QModelIndex& index, ScrollHint hint)
+{
+    QScrollBar* bar = horizontalScrollBar();
+    const int from = bar->value();
+    if (index.isValid() && index.model() == model_) widen(rowwidth(index));
+    // The view's own sideways move would show the start of the column, far from a deep row.
+    QTreeView::scrollTo(index, hint);
+    if (!index.isValid() || index.model() != model_) return;
+    if (pressing_ != Qt::NoButton || heldrow_.isValid()) {
+        // A click: the rows stay where the pointer found them until a second click can no
+        // longer come.
+        bar->setValue(from);
+        if (index == currentIndex()) reveal_.start();
+        return;
+    }
+    bar->setValue(sideways(index, from));
+}
+
+void FolderTree::revealcurrent()
+{
+    const QModelIndex current = currentIndex();
+    if (!current.isValid() || pressing_ != Qt::NoButton) return;
+    widen(rowwidth(current));
+    // The bar's range follows the column's new width first.
+    updateGeometries();
+    horizontalScrollBar()->setValue(sideways(current, horizontalScrollBar()->value()));
+}
+
+void FolderTree::drawRow(QPainter* painter, const QStyleOptionViewItem& option,
+                         const QModelIndex& index) const
+{
+    QTreeView::drawRow(painter, option, index);
+    painted_ = std::max(painted_, rowwidth(index));
+}
+
+void FolderTree::paintEvent(QPaintEvent* event)
+{
+    painted_ = 0;
+    QTreeView::paintEvent(event);
+    // The rows drawn widen the column; after a folder closed, the rows of a whole view drawn
+    // set it anew.
+    int widest = std::max(widest_, painted_);
+    if (remeasure_ && event->rect().contains(viewport()->rect())) {
+        widest = painted_;
+        remeasure_ = false;
+    }
+    if (widest == widest_) return;
+    widest_ = widest;
+    // Not while drawing.
+    if (!std::exchange(fitposted_, true))
+        QMetaObject::invokeMethod(this, &FolderTree::fitcolumn, Qt::QueuedConnection);
+}
+
+void FolderTree::resizeEvent(QResizeEvent* event)
+{
+    // The current row's name in view stays in view when the view's width changes (a scroll bar
+    // that comes takes some of it).
+    const int before = viewwidth_;
+    const QModelIndex current = currentIndex();
+    const int from = horizontalScrollBar()->value();
+    const auto span = current.isValid() ? namespan(current) : std::nullopt;
+    const bool inview = span && span->first >= from && span->second <= from + before;
+    QTreeView::resizeEvent(event);
+    viewwidth_ = viewport()->width();
+    fitcolumn();
+    if (inview && viewwidth_ != before && pressing_ == Qt::NoButton && !heldrow_.isValid())
+        horizontalScrollBar()->setValue(sideways(current, horizontalScrollBar()->value()));
+}
+
 void FolderTree::contextMenuEvent(QContextMenuEvent* event)
 {
     QPoint at = event->pos();
@@ -596,7 +767,11 @@ void FolderTree::contextMenuEvent(QContextMenuEvent* event)
             announce(chosen_);
         }
     } else if (currentIndex().isValid()) {
-        at = visualRect(currentIndex()).center();
+        // At the folder's name (the row may be wider than the view).
+        const QRect row = visualRect(currentIndex());
+        at =
+            QPoint(row.left() + std::min(row.width(), sizeHintForIndex(currentIndex()).width()) / 2,
+                   row.center().y());
     }
     menu_->popup(viewport()->mapToGlobal(at));
     event->accept();

@@ -5,9 +5,12 @@
 // for them, "обновить папку" / "открыть проводник".
 
 #include <QPersistentModelIndex>
+#include <QTimer>
 #include <QTreeView>
 
 #include <functional>
+#include <optional>
+#include <utility>
 
 class QAction;
 class QMenu;
@@ -22,6 +25,10 @@ namespace hv::widgets {
 // A name typed for a new folder names one folder inside the chosen one: not empty, no "/" or
 // "\", not "." or "..".
 bool isplainfoldername(const QString& name);
+
+// What a window says where it shows its folder once the folder is gone from the disk (removed,
+// or renamed: its path names no folder any more).
+inline const QString foldergonenote = QStringLiteral("папки больше нет на диске");
 
 class FolderModel;
 
@@ -57,6 +64,11 @@ private:
 // row it highlights, and nothing is current that the user did not see marked. Only the folder
 // names reach a screen reader (no hidden size, type or date columns).
 //
+// Every row is in reach: the tree scrolls sideways when its rows are wider than the view, and
+// moving to a row (the keys, a click, the window choosing a folder) brings the row's name into
+// view, as file managers do; after a click only once the time of a double click is over, so
+// that the second click falls on the row the first one was on.
+//
 // Every window's tree is the whole file system, so any folder can be chosen: the places of the
 // menu ("домашняя папка" Alt+Home, "папка программы" Alt+End) jump to the two folders a user
 // needs most, and hidden folders come in with Ctrl+H or "показывать скрытые папки", as in file
@@ -78,7 +90,8 @@ public:
     // move under the user's pointer.
     bool selectfolder(const QString& path);
     FolderModel* filesystem() const { return model_; }
-    // The view's row of a folder (invalid while not read), and the folder of a view's row.
+    // The view's row of a folder (the rows on the way that are not read yet come at once;
+    // invalid when it is no folder below the root), and the folder of a view's row.
     QModelIndex folderindex(const QString& path) const;
     QString folderpath(const QModelIndex& index) const;
     // Reads the subfolders of `path` again; a folder gone from the disk is dropped from its
@@ -100,6 +113,11 @@ public:
     // Makes the folder current without choosing it (nothing is selected and currentpath stays
     // as it was): where the user starts.
     bool openat(const QString& path);
+    // Looks whether the chosen folder is still on the disk, and tells chosenfoldergone when it
+    // went since: a window asks before it acts on the folder.
+    void checkchosen();
+
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
     QAction* homeaction() const { return home_; }
     QAction* programaction() const { return program_; }
     QAction* hiddenaction() const { return hidden_; }
@@ -118,6 +136,10 @@ signals:
     // pressed Enter on the current one; a folder made current by the program (selectfolder) is
     // not chosen.
     void folderchosen(const QString& path);
+    // The chosen folder is gone from the disk (removed, or renamed, or a folder above it): told
+    // once, as soon as the tree sees it (the disk's change coming in, the tree shown again,
+    // checkchosen). Should it come back, the tree makes it current again and tells it chosen.
+    void chosenfoldergone(const QString& path);
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
@@ -130,6 +152,10 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void drawRow(QPainter* painter, const QStyleOptionViewItem& option,
+                 const QModelIndex& index) const override;
 
     void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
 
@@ -154,6 +180,8 @@ private:
     // and the folders above it are watched.
     void watchchosen();
     void chosengone(const QString& folder, const QStringList& names);
+    // After the disk's changes came in: the chosen folder gone, or back (its row current again).
+    void followchosen();
     // While the user clicks, the row under the pointer stays where it is: rows the model adds
     // or takes away above it, or sorts, between a press and the next (the two clicks of a
     // double click) would move another row under the pointer. The hold lasts from a press until
@@ -168,7 +196,30 @@ private:
     // view would highlight or open the row that came under the pointer).
     QPoint heldpoint(const QPoint& at);
     void onheldrow(QMouseEvent* event, const std::function<void(QMouseEvent*)>& handle);
+    // The width a row needs: its indentation and its name.
+    int rowwidth(const QModelIndex& index) const;
+    // The column is as wide as the widest row laid out on the screen (or brought into view)
+    // since the last folder closed, and at least as wide as the view: no pass over every row.
+    void fitcolumn();
+    void widen(int width);
+    // Where the row's arrow and name lie in the whole width of the column (none while the row
+    // is not laid out).
+    std::optional<std::pair<int, int>> namespan(const QModelIndex& index) const;
+    // The sideways position that brings the row's name (and its arrow) into view, moving as
+    // little as it can from `from`.
+    int sideways(const QModelIndex& index, int from) const;
+    void revealcurrent();
+    int widest_ = 0;
+    int viewwidth_ = 0;
+    mutable int painted_ = 0;
+    bool remeasure_ = false;
+    bool fitposted_ = false;
+    // After a click the name comes into view once a second click can no longer come.
+    QTimer reveal_{this};
+
     QString chosen_;
+    // The chosen folder was told gone.
+    bool chosengone_ = false;
     bool modelmoves_ = false;
     bool announcing_ = false;
     // A folder is made current without being chosen (the tree opening at the home folder, the

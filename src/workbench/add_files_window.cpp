@@ -9,6 +9,7 @@
 
 #include <QAbstractListModel>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QShowEvent>
 #include <QThread>
@@ -170,6 +171,9 @@ void TForm18::maketree()
     N1 = tree_->refreshaction();
     N2 = tree_->openaction();
     connect(tree_, &widgets::FolderTree::folderchosen, this, &TForm18::choosefolder);
+    connect(tree_, &widgets::FolderTree::chosenfoldergone, this, [this](const QString& path) {
+        if (QDir::cleanPath(path) == folder_) foldergone();
+    });
     ui->FolderColumn->addWidget(tree_);
 }
 
@@ -215,6 +219,7 @@ void TForm18::choosefolder(const QString& folder)
 
 void TForm18::listfolder()
 {
+    foldergone_ = !folder_.isEmpty() && !QFileInfo(folder_).isDir();
     if (lister_) {
         *liststop_ = true;
         lister_->wait();
@@ -340,8 +345,25 @@ void TForm18::selectnextgroup()
 void TForm18::ToAddAmountCheck()
 {
     const qsizetype selected = ui->ListBox1->selectionModel()->selectedRows().size();
-    ui->Label1->setText(QStringLiteral("документов к добавлению: ") +
-                        QString::number(selected > 0 ? selected : files_.size()));
+    QString text = QStringLiteral("документов к добавлению: ") +
+                   QString::number(selected > 0 ? selected : files_.size());
+    if (foldergone_) text += QStringLiteral(" (") + widgets::foldergonenote + u')';
+    ui->Label1->setText(text);
+}
+
+void TForm18::foldergone()
+{
+    if (lister_) {
+        *liststop_ = true;
+        lister_->wait();
+        lister_.reset();
+        activate();
+    }
+    if (run_.running()) run_.requeststop();
+    foldergone_ = true;
+    files_.setfiles(folder_, {}, files_.fullpaths());
+    model_->reset();
+    ToAddAmountCheck();
 }
 
 void TForm18::deactivate(Work work)
@@ -404,6 +426,8 @@ void TForm18::addtogroup(bool distribute)
     if (!ui->tw3->currentItem() || !ui->tw3->currentItem()->isSelected()) {
         if (QTreeWidgetItem* first = ui->tw3->topLevelItem(0)) ui->tw3->setCurrentItem(first);
     }
+    // Gone since the tree last looked: nothing of it is added.
+    if (!folder_.isEmpty() && !QFileInfo(folder_).isDir()) foldergone();
     if (files_.isempty()) {
         messages_.showmessage(
             QStringLiteral("Нечего добавлять! Выбранная директория не содержит нужных файлов.\n\r"

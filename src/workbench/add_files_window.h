@@ -103,6 +103,9 @@ private:
     void selectnextgroup();
     void stop();
     int batchsize();
+    // The folder listed left the disk: its files go from the list at once, and the label says
+    // why (nothing is added from a folder that no longer exists).
+    void foldergone();
 
     documents::WorkbenchProject& project_;
     platform::Messages& messages_;
@@ -115,6 +118,7 @@ private:
     std::shared_ptr<std::atomic<bool>> liststop_;
     std::shared_ptr<std::atomic<int>> listcount_;
     QString folder_;
+    bool foldergone_ = false;
     QLabel* panel_[3] = {};
     // The run in progress: take-all mode, distribution, the group-list row before it.
     bool takeall_ = false;

@@ -10,6 +10,7 @@
 #include "ui_picture_folder_window.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QStringListModel>
@@ -68,6 +69,9 @@ TForm22::TForm22(platform::Messages& messages, const QString& programfolder,
     addAction(ui->FClose);
     connect(ui->FClose, &QAction::triggered, this, &QDialog::close);
     connect(tree_, &widgets::FolderTree::folderchosen, this, &TForm22::treeclicked);
+    connect(tree_, &widgets::FolderTree::chosenfoldergone, this, [this](const QString& path) {
+        if (!searchfolder_.isEmpty() && QDir::cleanPath(path) == searchfolder_) foldergone();
+    });
     // The search follows the boxes however they change (a click, the keyboard, a screen reader).
     for (QCheckBox* box : {ui->CheckBox1, ui->checkbox2, ui->CheckBox3, ui->CheckBox4}) {
         connect(box, &QCheckBox::toggled, this, [this] {
@@ -192,11 +196,14 @@ void TForm22::search()
     addimages_stop_flag = false;
     deactivate(Work::searching);
     foundlist().setentries({});
-    searchfolder_ = tree_->currentpath();
+    const QString folder = tree_->currentpath();
+    // A search while the folder searched is gone finds nothing, and still says why.
+    foldergone_ = folder.isEmpty() &&
+                  (foldergone_ || (!searchfolder_.isEmpty() && !QFileInfo(searchfolder_).isDir()));
+    searchfolder_ = folder;
     searchsubfolders_ = ui->CheckBox1->isChecked();
     const int generation = ++searchgeneration_;
     const PictureTypes t = types();
-    const QString folder = searchfolder_;
     const bool subfolders = searchsubfolders_;
     searcher_ = std::thread([this, generation, t, folder, subfolders, start = searchstart] {
         if (start) start(addimages_stop_flag);
@@ -232,7 +239,23 @@ void TForm22::searchdone(int generation)
 
 void TForm22::showcount()
 {
-    ui->Label1->setText(kToAdd + QString::number(foundlist().selectedrows().size()));
+    QString text = kToAdd + QString::number(foundlist().selectedrows().size());
+    if (foldergone_) text += QStringLiteral(" (") + widgets::foldergonenote + u')';
+    ui->Label1->setText(text);
+}
+
+void TForm22::foldergone()
+{
+    const bool searching = searcher_.joinable();
+    // What the search found and has not handed over yet is dropped with it.
+    ++searchgeneration_;
+    stopsearch();
+    // An adding run ends at its next slice, with nothing left to add.
+    addimages_stop_flag = true;
+    foundlist().setentries({});
+    foldergone_ = true;
+    showcount();
+    if (searching) endrun();
 }
 
 void TForm22::Button1Click()
@@ -271,6 +294,8 @@ void TForm22::showpanels()
 void TForm22::addingrun()
 {
     if (working_) return;
+    // Gone since the tree last looked: nothing of it is added.
+    if (!searchfolder_.isEmpty() && !QFileInfo(searchfolder_).isDir()) foldergone();
     if (foundlist().entries()->rowCount() == 0) {
         messages_.showmessage(
             QStringLiteral("Нечего добавлять! Выбранная директория не содержит нужных файлов.\n\r"

@@ -100,6 +100,9 @@ private:
     void treeclicked();
     PictureTypes types() const;
     void stopsearch();
+    // The folder searched left the disk: its pictures go from the found list at once, and the
+    // label says why (nothing is added from a folder that no longer exists).
+    void foldergone();
 
     platform::Messages& messages_;
     QString* last_folder_;
@@ -111,6 +114,7 @@ private:
     // The folder and the mode of the search whose results the list shows.
     QString searchfolder_;
     bool searchsubfolders_ = false;
+    bool foldergone_ = false;
     int searchgeneration_ = 0;
     std::thread searcher_;
     // The adding run.

@@ -7,10 +7,15 @@
 // and the window's folder together.
 
 #include "app/every_window.h"
+#include "app/link_input_windows.h"
+#include "documents/workbench_project.h"
+#include "export/site_generator.h"
 #include "main_window_fixture.h"
 #include "project/settings_keys.h"
+#include "project/settings_list.h"
 #include "project/settings_store.h"
 #include "support/double_click.h"
+#include "support/right_click.h"
 #include "support/test_support.h"
 #include "support/wait_until.h"
 #include "widgets/folder_model.h"
@@ -28,6 +33,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStringListModel>
 
@@ -35,6 +41,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -263,10 +270,11 @@ protected:
         }));
     }
 
-    // The window is at work on what the last step set off (a listing, a search, an add), or
-    // has its tree off.
+    // The window is at work on what the last step set off (a listing, a search, an add, the
+    // tree reading a folder), or has its tree off.
     static bool busy(FolderTree& tree)
     {
+        if (tree.filesystem()->readspending() > 0) return true;
         QWidget* window = tree.window();
         if (auto* w = qobject_cast<workbench::TForm18*>(window))
             if (w->listing() || w->adding()) return true;
@@ -387,7 +395,7 @@ protected:
         const QModelIndex row = tree.folderindex(path);
         ASSERT_TRUE(row.isValid()) << path.toStdString();
         tree.scrollTo(row);
-        *at = tree.visualRect(row).center();
+        *at = test::rowtextat(tree, row);
         ASSERT_TRUE(tree.viewport()->rect().contains(*at)) << path.toStdString();
         ASSERT_TRUE(tree.isVisible());
         const QPoint inwindow = tree.viewport()->mapTo(tree.window(), *at);
@@ -477,7 +485,7 @@ protected:
         settle(tree);
         tree.scrollTo(tree.currentIndex());
         test::systemclick(tree.viewport(), Qt::RightButton,
-                          tree.visualRect(tree.currentIndex()).center());
+                          test::rowtextat(tree, tree.currentIndex()));
         QMenu* menu = tree.foldermenu();
         ASSERT_TRUE(waituntil([&] { return menu->isVisible(); }));
         if (item == tree.programaction()) {
@@ -629,7 +637,7 @@ TEST_F(FolderTreeWindows, EveryTreeOpensAndChoosesTheFolderARealDoubleClickIsOn)
 
         const QModelIndex row = tree->folderindex(f10);
         tree->scrollTo(row, QAbstractItemView::PositionAtBottom);
-        const QPoint at = tree->visualRect(row).center();
+        const QPoint at = test::rowtextat(*tree, row);
         ASSERT_GT(at.y(), tree->viewport()->height() * 2 / 3) << "f10 lies low in the tree";
         // Between the two clicks six folders come above f10 and two go, in its own folder and
         // above it; a tree that follows the disk shows them before the second click.
@@ -921,6 +929,272 @@ std::vector<TreeCase> listingtrees()
 
 INSTANTIATE_TEST_SUITE_P(ListingTrees, FolderTreeListing, ::testing::ValuesIn(listingtrees()),
                          [](const ::testing::TestParamInfo<TreeCase>& info) {
+                             return std::string(info.param.window);
+                         });
+
+// The row's name lies in the view: its visual rect, as wide as the name, inside the viewport.
+bool nameinview(FolderTree& tree, const QModelIndex& row)
+{
+    QRect name = tree.visualRect(row);
+    if (!name.isValid()) return false;
+    name.setWidth(std::min(name.width(), tree.sizeHintForIndex(row).width()));
+    return tree.viewport()->rect().contains(name);
+}
+
+class FolderTreeReach : public FolderTreeWindows, public ::testing::WithParamInterface<TreeCase> {};
+
+// A chain of twenty folders deep below the program folder, opened down to the last one with the
+// keys: the last one's row lies beyond the view's width, and its name is in view. Chosen
+// again by a click where its row begins to show at the view's right edge, its name comes into
+// view too, and the click chose it; and again when the window opens at it.
+TEST_P(FolderTreeReach, TheLastOfTwentyFoldersIsInViewChosenByTheKeysAndByAClick)
+{
+    const TreeCase& c = GetParam();
+    // Below a few more folders, so that the rows lie beyond the widest of the trees too.
+    QString last = clean(program() + QStringLiteral("/chain/ниже/ещё-ниже/глубже/ещё-глубже"));
+    for (int i = 1; i <= 20; ++i)
+        last += QStringLiteral("/уровень-%1").arg(i, 2, 10, QLatin1Char('0'));
+    ASSERT_TRUE(QDir().mkpath(last));
+    FolderTree* tree = open(c);
+    if (!tree) return;
+    QSignalSpy told(tree, &FolderTree::folderchosen);
+    key(*tree, Qt::Key_End, Qt::AltModifier);
+    chosen(c, *tree, told, program());
+    keydown(c, *tree, told, QStringLiteral("chain"));
+    // Each folder holds one: the right arrow opens it, the down arrow goes into it.
+    while (tree->currentpath() != last) {
+        const QString at = tree->currentpath();
+        ASSERT_TRUE(last.startsWith(at + u'/')) << at.toStdString();
+        key(*tree, Qt::Key_Right);
+        ASSERT_TRUE(waituntil([&] {
+            return tree->isExpanded(tree->currentIndex()) &&
+                   tree->model()->rowCount(tree->currentIndex()) == 1;
+        })) << at.toStdString();
+        key(*tree, Qt::Key_Down);
+        ASSERT_NE(tree->currentpath(), at);
+    }
+    chosen(c, *tree, told, last);
+    QApplication::processEvents();
+    QScrollBar* bar = tree->horizontalScrollBar();
+    EXPECT_GT(tree->visualRect(tree->currentIndex()).left() + bar->value() +
+                  tree->sizeHintForIndex(tree->currentIndex()).width(),
+              tree->viewport()->width())
+        << "the row fits the view's width";
+    EXPECT_TRUE(nameinview(*tree, tree->currentIndex()));
+    shot(tree->window(), QStringLiteral("deep"));
+
+    // Back at the program folder the view shows the rows' starts again.
+    key(*tree, Qt::Key_End, Qt::AltModifier);
+    chosen(c, *tree, told, program());
+    const QModelIndex row = tree->folderindex(last);
+    EXPECT_FALSE(nameinview(*tree, row));
+    // The user scrolls down to the row, and sideways until its start shows at the view's right
+    // edge, and clicks it there.
+    tree->QTreeView::scrollTo(row);
+    bar->setSliderPosition(tree->visualRect(row).left() + bar->value() - tree->viewport()->width() +
+                           40);
+    ASSERT_FALSE(nameinview(*tree, row));
+    const QPoint at(tree->viewport()->width() - 20, tree->visualRect(row).center().y());
+    ASSERT_EQ(tree->indexAt(at), row);
+    test::systemclick(tree->viewport(), Qt::LeftButton, at);
+    chosen(c, *tree, told, last);
+    EXPECT_TRUE(waituntil([&] { return nameinview(*tree, tree->folderindex(last)); }));
+    shot(tree->window(), QStringLiteral("deepclick"));
+
+    // Opened again, the window goes back to the folder (the one it remembers, or the one its
+    // tree kept) while the tree reads its folders anew, and shows its name.
+    leave(c, tree);
+    ASSERT_EQ(open(c), tree);
+    settle(*tree);
+    EXPECT_EQ(tree->currentpath(), last);
+    EXPECT_EQ(tree->folderpath(tree->currentIndex()), last);
+    EXPECT_TRUE(waituntil([&] { return nameinview(*tree, tree->currentIndex()); }));
+    leave(c, tree);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryTree, FolderTreeReach, ::testing::ValuesIn(treecases),
+                         [](const ::testing::TestParamInfo<TreeCase>& info) {
+                             return std::string(info.param.window);
+                         });
+
+// How the chosen folder goes.
+enum class Gone {
+    removed,
+    renamed,
+    // Removed, and the command pressed at once, before the tree has heard of it.
+    beforethetree,
+};
+
+struct GoneCase {
+    const char* window;
+    const char* tree;
+    // The command that adds from the folder or writes into it.
+    const char* command;
+};
+
+void PrintTo(const GoneCase& c, std::ostream* os)
+{
+    *os << c.window;
+}
+
+const GoneCase gonecases[] = {
+    {"TForm10", "ShellTreeView1", "Button1"}, // "ok"
+    {"TForm71", "stw", "Button1"}, // "добавить файлы к списку парсинга"
+    {"TForm18", "ShellTreeView1", "Button1"}, // "добавить в выделенную группу"
+    {"TForm22", "ShellTreeView1", "Button2"}, // "добавить изображения"
+    {"TForm31", "STW1", "Button1"},           // "сгенерировать"
+};
+
+// What a window shows of its folder: the files it lists (-1: it lists none) and where it says
+// what became of the folder.
+struct Shown {
+    int files = -1;
+    QString label;
+    bool operator==(const Shown&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Shown& s)
+{
+    return os << s.files << " files, \"" << s.label.toStdString() << '"';
+}
+
+Shown shownof(QWidget* window, FolderTree& tree)
+{
+    const auto label = [window](const char* name) {
+        auto* l = window->findChild<QLabel*>(QString::fromLatin1(name));
+        return l && !l->isHidden() ? l->text() : QString();
+    };
+    if (auto* w = qobject_cast<workbench::TForm18*>(window)) {
+        auto* list = window->findChild<QAbstractItemView*>(QStringLiteral("ListBox1"));
+        const int rows = list->model()->rowCount();
+        return {rows == w->files().size() ? rows : -2, label("Label1")};
+    }
+    if (auto* w = qobject_cast<workbench::TForm22*>(window))
+        return {w->foundlist().entries()->rowCount(), label("Label1")};
+    if (qobject_cast<app::TForm71*>(window))
+        return {window->findChild<QListWidget*>(QStringLiteral("ListBox1"))->count(),
+                label("Label2")};
+    if (QByteArray(window->metaObject()->className()) == "hv::exporting::TForm31")
+        return {-1, label("Label7")};
+    return {-1, tree.currentpath()};
+}
+
+// What the window shows once its folder is gone.
+Shown goneshown(const GoneCase& c, const QString& folder)
+{
+    const QString note = widgets::foldergonenote;
+    const QByteArray w(c.window);
+    if (w == "TForm18" || w == "TForm22")
+        return {0, QStringLiteral("документов к добавлению: 0 (") + note + u')'};
+    if (w == "TForm71") return {0, note + QStringLiteral(": ") + folder};
+    if (w == "TForm31")
+        return {-1,
+                QStringLiteral("путь сохранения: ") + folder + QStringLiteral(" (") + note + u')'};
+    return {-1, QString()};
+}
+
+class FolderGoneWindows : public FolderTreeWindows, public ::testing::WithParamInterface<GoneCase> {
+protected:
+    TreeCase treecase() const
+    {
+        for (const TreeCase& t : treecases)
+            if (QByteArray(t.window) == GetParam().window) return t;
+        return {};
+    }
+    // What the window's command may have written: the workbench's documents, the pictures
+    // added, the main link list, the content folder.
+    QStringList written(QWidget* window) const
+    {
+        QStringList out;
+        out << QString::number(session->workbenchproject().doc_count());
+        if (auto* w = qobject_cast<workbench::TForm22*>(window)) out << w->workinglist();
+        out << session->store().list(project::keys::link_list)->items();
+        out << session->store().text(project::keys::save_folder);
+        return out;
+    }
+};
+
+// The folder a window lists or writes into is removed, or renamed, on the disk: at the tree's
+// update the window's list is empty, its count 0 and its label says the folder is gone; the
+// window's command then says its message and writes nothing. Pressed before the tree has heard
+// of it, the command finds it gone all the same. "Указать директорию" has no list: its folder
+// is none, and "ok" leaves the content folder as it was.
+TEST_P(FolderGoneWindows, TheWindowDropsWhatItListedSaysTheFolderIsGoneAndWritesNothing)
+{
+    const GoneCase& g = GetParam();
+    const TreeCase c = treecase();
+    const QString pick = clean(program() + QStringLiteral("/pick"));
+    for (const Gone how : {Gone::removed, Gone::renamed, Gone::beforethetree}) {
+        SCOPED_TRACE(int(how));
+        ASSERT_TRUE(QDir().mkpath(pick));
+        for (const char* name : {"a.htm", "b.txt", "p.jpg"}) {
+            QFile file(pick + u'/' + QString::fromLatin1(name));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        }
+        FolderTree* tree = open(c);
+        if (!tree) return;
+        QWidget* window = tree->window();
+        QSignalSpy told(tree, &FolderTree::folderchosen);
+        ASSERT_TRUE(tree->choosefolder(pick));
+        chosen(c, *tree, told, pick);
+        if (shownof(window, *tree).files >= 0)
+            ASSERT_TRUE(waituntil([&] { return shownof(window, *tree).files > 0; }));
+        const QStringList before = written(window);
+
+        // What the window shows at the update in which the tree's row of the folder goes.
+        std::optional<Shown> atupdate;
+        const QMetaObject::Connection watch =
+            QObject::connect(tree->filesystem(), &widgets::FolderModel::updated, tree, [&] {
+                if (!atupdate &&
+                    !child(*tree, tree->folderindex(program()), QStringLiteral("pick")).isValid())
+                    atupdate = shownof(window, *tree);
+            });
+        fake->clear();
+        QAbstractButton* command =
+            window->findChild<QAbstractButton*>(QString::fromLatin1(g.command));
+        ASSERT_TRUE(command);
+        const QString renamed = clean(program() + QStringLiteral("/renamed"));
+        if (how == Gone::renamed) {
+            ASSERT_TRUE(QDir().rename(pick, renamed));
+        } else {
+            ASSERT_TRUE(QDir(pick).removeRecursively());
+        }
+        if (how == Gone::beforethetree) {
+            command->click();
+        } else {
+            ASSERT_TRUE(waituntil([&] { return atupdate.has_value(); }));
+            EXPECT_EQ(*atupdate, goneshown(g, pick));
+            command->click();
+        }
+        QObject::disconnect(watch);
+        EXPECT_EQ(shownof(window, *tree), goneshown(g, pick));
+        const QByteArray w(g.window);
+        const QString nothing =
+            QStringLiteral("Нечего добавлять! Выбранная директория не содержит нужных файлов.\n\r"
+                           "Пожалуйста выберите директорию из списка.");
+        QStringList said = fake->texts(QStringLiteral("message"));
+        if (w == "TForm18" || w == "TForm22") EXPECT_EQ(said, QStringList{nothing});
+        if (w == "TForm31") EXPECT_EQ(said, QStringList{exporting::sitefoldermissing});
+        if (w == "TForm71")
+            EXPECT_EQ(said, QStringList{QStringLiteral("Выбранной папки больше нет на диске!\n\r"
+                                                       "Пожалуйста, выберите другую папку.")});
+        if (w == "TForm10") EXPECT_TRUE(said.isEmpty());
+        settle(*tree);
+        EXPECT_EQ(written(window), before);
+        // Nothing was made where the folder was, nor written where it went.
+        EXPECT_FALSE(QFileInfo::exists(pick));
+        if (how == Gone::renamed) {
+            QStringList files = QDir(renamed).entryList(QDir::Files, QDir::Name);
+            EXPECT_EQ(files, (QStringList{"a.htm", "b.txt", "p.jpg"}));
+            ASSERT_TRUE(QDir(renamed).removeRecursively());
+        }
+        shot(window, QStringLiteral("gone"));
+        if (window->isVisible()) leave(c, tree);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowsWithAFolder, FolderGoneWindows, ::testing::ValuesIn(gonecases),
+                         [](const ::testing::TestParamInfo<GoneCase>& info) {
                              return std::string(info.param.window);
                          });
 

@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -25,8 +26,14 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
 
 namespace {
 
@@ -159,18 +166,21 @@ TEST_F(FolderTreeTest, ATreeNeverShownReadsItsFoldersRightAfterRowsCameAndWent)
             if (QAccessibleInterface* cell = a->child(i)) names << cell->text(QAccessible::Name);
         return names;
     };
-    // The folders down to the chosen one have their rows, and its own folders are open.
+    // The folders down to the chosen one have their rows, and its own folders are open once
+    // read.
     ASSERT_TRUE(tree.selectfolder(dir.path()));
     tree.expand(tree.folderindex(folder({})));
-    ASSERT_TRUE(heard().contains(QStringLiteral("gone")));
+    ASSERT_TRUE(waituntil([&] { return heard().contains(QStringLiteral("gone")); }));
 
     QSignalSpy came(tree.model(), &QAbstractItemModel::rowsInserted);
     QSignalSpy went(tree.model(), &QAbstractItemModel::rowsRemoved);
     tree.hiddenaction()->trigger();
     ASSERT_TRUE(QDir(dir.path()).rmdir(QStringLiteral("gone")));
     tree.refreshfolder(folder({}));
-    ASSERT_FALSE(came.isEmpty());
-    ASSERT_FALSE(went.isEmpty());
+    // Read again, rows came and went.
+    ASSERT_TRUE(waituntil([&] {
+        return tree.filesystem()->readspending() == 0 && !came.isEmpty() && !went.isEmpty();
+    }));
     ASSERT_FALSE(tree.isVisible());
 
     const QStringList names = heard();
@@ -853,10 +863,180 @@ TEST_F(FolderTreeTest, ABurstOfChangesIsOneUpdateAndAClosedTreeDoesNothing)
     EXPECT_TRUE(updates.isEmpty());
     EXPECT_EQ(sorts.size(), 0);
 
-    // Shown again: the disk as it is, before the event loop turns once.
+    // Shown again: the disk as it is, once the tree has read its folders anew.
     tree.show();
-    EXPECT_EQ(shown(tree, folder({})), expected);
+    EXPECT_TRUE(waituntil([&] { return shown(tree, folder({})) == expected; }));
     EXPECT_GT(tree.filesystem()->watchcount(), 0);
     EXPECT_EQ(tree.currentpath(), chosen);
     EXPECT_EQ(tree.folderpath(tree.currentIndex()), chosen);
+}
+
+namespace {
+
+// Holds the reads of one folder in the model's reading thread, once read and before the model
+// has what they found, until the test lets them go: what the test does meanwhile comes after
+// the read. The state outlives the tree for a read still held.
+struct ReadHold {
+    QString folder;
+    std::atomic<bool> entered{false};
+    std::atomic<bool> release{false};
+    std::atomic<bool> over{false};
+};
+
+std::function<void(const QString&)> holding(const std::shared_ptr<ReadHold>& hold)
+{
+    return [hold](const QString& path) {
+        if (path != hold->folder || hold->release) return;
+        hold->entered = true;
+        QDeadlineTimer bound(20000);
+        while (!hold->release && !bound.hasExpired())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        hold->over = true;
+    };
+}
+
+// Opens the folder in the tree, its read held once read.
+std::shared_ptr<ReadHold> openheld(FolderTree& tree, const QString& folder)
+{
+    auto hold = std::make_shared<ReadHold>();
+    hold->folder = folder;
+    tree.filesystem()->setreadhold(holding(hold));
+    tree.expand(tree.folderindex(folder));
+    EXPECT_TRUE(waituntil([&] { return hold->entered.load(); }));
+    return hold;
+}
+
+} // namespace
+
+// A folder's read is on its way (the folder is read, what it found not yet handed over) while
+// the disk changes: the tree takes input meanwhile and shows the folder as opening; a folder
+// made and chosen meanwhile is current at once, and neither it nor what went meanwhile is
+// undone by the read that comes in after. The read runs on the tree's own thread, not on Qt's
+// global pool.
+TEST_F(FolderTreeTest, AReadOnItsWayTakesInTheChangesMadeMeanwhile)
+{
+    makefolders({QStringLiteral("a/old"), QStringLiteral("a/kept"), QStringLiteral("b")});
+    auto tree = showtree(2);
+    const QString a = folder(QStringLiteral("a"));
+    const auto hold = openheld(*tree, a);
+    const auto release = qScopeGuard([&] { hold->release = true; });
+    ASSERT_TRUE(hold->entered);
+    EXPECT_EQ(QThreadPool::globalInstance()->activeThreadCount(), 0);
+    QApplication::processEvents();
+    const QModelIndex row = tree->folderindex(a);
+    EXPECT_TRUE(tree->filesystem()->opening(row));
+    EXPECT_EQ(row.data(Qt::AccessibleDescriptionRole).toString(), QStringLiteral("открывается"));
+    EXPECT_NE(row.data(Qt::DecorationRole).value<QIcon>().cacheKey(),
+              tree->folderindex(folder(QStringLiteral("b")))
+                  .data(Qt::DecorationRole)
+                  .value<QIcon>()
+                  .cacheKey());
+
+    // A folder made and chosen at once, as a window chooses the folder it remembers.
+    const QString made = folder(QStringLiteral("a/made"));
+    ASSERT_TRUE(QDir(a).mkdir(QStringLiteral("made")));
+    ASSERT_TRUE(tree->selectfolder(made));
+    EXPECT_EQ(tree->currentpath(), made);
+    EXPECT_EQ(tree->folderpath(tree->currentIndex()), made);
+    // A folder the read found leaves the disk, and another one comes; the tree hears of both.
+    ASSERT_TRUE(QDir(a).rmdir(QStringLiteral("old")));
+    ASSERT_TRUE(QDir(a).mkdir(QStringLiteral("later")));
+    ASSERT_TRUE(waituntil([&] { return shown(*tree, a).contains(QStringLiteral("later")); }));
+
+    hold->release = true;
+    const QStringList disk{QStringLiteral("kept"), QStringLiteral("later"), QStringLiteral("made")};
+    EXPECT_TRUE(waituntil([&] {
+        return hold->over && tree->filesystem()->readspending() == 0 && shown(*tree, a) == disk;
+    })) << shown(*tree, a).join(u' ').toStdString();
+    QApplication::processEvents();
+    EXPECT_EQ(shown(*tree, a), disk);
+    EXPECT_FALSE(tree->filesystem()->opening(tree->folderindex(a)));
+    EXPECT_EQ(tree->currentpath(), made);
+    EXPECT_EQ(tree->folderpath(tree->currentIndex()), made);
+    EXPECT_EQ(tree->selectionModel()->selectedIndexes().value(0), tree->currentIndex());
+}
+
+// A folder leaves the disk while its read is on its way, and a new folder of its name comes:
+// what was read of the old one never shows in the new one.
+TEST_F(FolderTreeTest, WhatWasReadOfAFolderThatLeftNeverShowsInTheNewOneOfItsName)
+{
+    makefolders({QStringLiteral("a/inner"), QStringLiteral("b")});
+    auto tree = showtree(2);
+    const QString a = folder(QStringLiteral("a"));
+    const auto hold = openheld(*tree, a);
+    const auto release = qScopeGuard([&] { hold->release = true; });
+    ASSERT_TRUE(hold->entered);
+    ASSERT_TRUE(QDir(a).removeRecursively());
+    ASSERT_TRUE(waituntil([&] { return shown(*tree, folder({})) == QStringList{"b"}; }));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("a")));
+    ASSERT_TRUE(waituntil([&] { return shown(*tree, folder({})).size() == 2; }));
+
+    hold->release = true;
+    ASSERT_TRUE(waituntil([&] { return hold->over.load(); }));
+    // The read's result has come in and was dropped; the new folder is empty when read.
+    EXPECT_TRUE(waituntil([&] { return tree->filesystem()->readspending() == 0; }));
+    QApplication::processEvents();
+    tree->expand(tree->folderindex(a));
+    EXPECT_TRUE(waituntil([&] { return tree->filesystem()->readspending() == 0; }));
+    QApplication::processEvents();
+    EXPECT_EQ(shown(*tree, a), QStringList());
+    EXPECT_FALSE(tree->model()->hasChildren(tree->folderindex(a)));
+}
+
+// A tree whose read hangs on a slow disk goes at once when its window goes: nothing waits for
+// the read, which ends on its own later.
+TEST_F(FolderTreeTest, ATreeGoesAtOnceWhileItsReadIsHeld)
+{
+    makefolders({QStringLiteral("slow/inner")});
+    std::shared_ptr<ReadHold> hold;
+    const auto release = qScopeGuard([&] {
+        if (hold) hold->release = true;
+    });
+    {
+        auto tree = showtree(1);
+        hold = openheld(*tree, folder(QStringLiteral("slow")));
+        ASSERT_TRUE(hold->entered);
+    }
+    EXPECT_FALSE(hold->over) << "the tree waited for its read";
+    hold->release = true;
+    EXPECT_TRUE(waituntil([&] { return hold->over.load(); }));
+}
+
+// Folders deeper than the view is wide: the tree scrolls sideways, the keys bring the name of
+// the row they go to into view, and a folder closed gives the width back.
+TEST_F(FolderTreeTest, DeepRowsScrollSidewaysIntoViewAndAClosedFolderGivesTheWidthBack)
+{
+    QString deepest = QStringLiteral("top");
+    for (int i = 1; i <= 20; ++i)
+        deepest += QStringLiteral("/folder-%1").arg(i, 2, 10, QLatin1Char('0'));
+    makefolders({deepest});
+    auto tree = showtree(1);
+    tree->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(tree.get()));
+    tree->setFocus();
+    ASSERT_TRUE(tree->selectfolder(folder(QStringLiteral("top"))));
+    // Down with the keys: the right arrow opens a folder, the down arrow goes into it.
+    QString path = folder(QStringLiteral("top"));
+    for (int i = 1; i <= 20; ++i) {
+        path += QStringLiteral("/folder-%1").arg(i, 2, 10, QLatin1Char('0'));
+        QTest::keyClick(tree.get(), Qt::Key_Right);
+        ASSERT_TRUE(waituntil([&] { return tree->model()->rowCount(tree->currentIndex()) == 1; }))
+            << path.toStdString();
+        QTest::keyClick(tree.get(), Qt::Key_Down);
+        ASSERT_EQ(tree->currentpath(), path);
+    }
+    const QModelIndex last = tree->currentIndex();
+    QApplication::processEvents();
+    QScrollBar* bar = tree->horizontalScrollBar();
+    EXPECT_GT(bar->maximum(), 0) << "no sideways scroll";
+    EXPECT_GT(tree->visualRect(last).left() + bar->value(), tree->viewport()->width());
+    QRect name = tree->visualRect(last);
+    name.setWidth(std::min(name.width(), tree->sizeHintForIndex(last).width()));
+    EXPECT_TRUE(tree->viewport()->rect().contains(name))
+        << name.x() << "+" << name.width() << " in " << tree->viewport()->width() << ", bar at "
+        << bar->value() << " of " << bar->maximum() << ", column " << tree->columnWidth(0);
+
+    // The top folder closed: only short rows are left, and nothing to scroll to.
+    tree->collapse(tree->folderindex(folder(QStringLiteral("top"))));
+    EXPECT_TRUE(waituntil([&] { return bar->maximum() == 0; })) << bar->maximum();
 }
