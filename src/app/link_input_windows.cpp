@@ -7,13 +7,19 @@
 #include "text/files/folder_order.h"
 #include "ui_disk_files_window.h"
 #include "ui_link_input_window.h"
+#include "widgets/window_work.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QStringListModel>
 #include <QTextBlock>
 #include <QTimer>
+
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace hv::app {
 
@@ -32,13 +38,15 @@ void appendlinks(project::SettingsList& list, const QStringList& lines)
 
 } // namespace
 
-QStringList listfolderfiles(const QString& folder, const QString& filter)
+QStringList listfolderfiles(const QString& folder, const QString& filter,
+                            const std::atomic<bool>* stop)
 {
     QString base = folder;
     if (!base.endsWith(u'/')) base += u'/';
     QStringList lines;
     // In name order, letter case aside, as the Windows file system gives a folder.
-    for (const QFileInfo& f : folderentries(base, QDir::Files | QDir::Hidden | QDir::System)) {
+    for (const QFileInfo& f :
+         folderentries(base, QDir::Files | QDir::Hidden | QDir::System, stop)) {
         const QString name = f.fileName();
         const qsizetype dot = name.lastIndexOf(u'.');
         const QString extension = dot < 0 ? name : name.mid(dot + 1);
@@ -85,36 +93,72 @@ void TForm3::Button1Click()
     emit linklistchanged();
 }
 
+// One listing: dropped (its stop set) when another replaces it, the folder goes or the
+// window closes.
+struct TForm71::Listing {
+    std::atomic<bool> stop{false};
+};
+
+// What the listings' threads share with the window: the window to hand the files to, none once
+// it is gone. The window takes the lock as it goes, so that no thread hands it anything after.
+struct TForm71::Handover {
+    std::mutex mutex;
+    TForm71* window = nullptr;
+};
+
+namespace {
+
+const QString readingnote = QStringLiteral("папка читается…");
+
+} // namespace
+
 TForm71::TForm71(project::SettingsStore& store, platform::Messages& messages,
                  const QString& programfolder, QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::TForm71>()), links_(linklist(store)),
-      messages_(messages)
+      messages_(messages), handover_(std::make_shared<Handover>())
 {
+    handover_->window = this;
     ui->setupUi(this);
     ui->stw->setprogramfolder(programfolder);
     // A folder chosen with the mouse (a right click too) or the keys is listed.
     connect(ui->stw, &widgets::FolderTree::folderchosen, this, &TForm71::listfiles);
     connect(ui->stw, &widgets::FolderTree::chosenfoldergone, this, &TForm71::foldergone);
-    ui->Label2->hide();
+    // The label keeps its line while it says nothing, so that the list does not jump as a
+    // listing begins and ends.
+    ui->Label2->setMinimumHeight(ui->Label2->fontMetrics().lineSpacing());
 
+    // A model and a view of uniform rows: a folder of 200,000 files comes into the list at once.
+    files_ = new QStringListModel(this);
+    ui->ListBox1->setModel(files_);
+    ui->ListBox1->setUniformItemSizes(true);
+    ui->ListBox1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ui->ListBox1->setSelectionMode(QAbstractItemView::ExtendedSelection);
     ui->ListBox1->setContextMenuPolicy(Qt::ActionsContextMenu);
     N2 = new QAction(QStringLiteral("выделить все"), ui->ListBox1);
     N2->setObjectName(QStringLiteral("N2"));
-    connect(N2, &QAction::triggered, ui->ListBox1, &QListWidget::selectAll);
+    connect(N2, &QAction::triggered, ui->ListBox1, &QListView::selectAll);
     N1 = new QAction(QStringLiteral("сбросить выделение"), ui->ListBox1);
     N1->setObjectName(QStringLiteral("N1"));
-    connect(N1, &QAction::triggered, ui->ListBox1, &QListWidget::clearSelection);
+    connect(N1, &QAction::triggered, ui->ListBox1, &QListView::clearSelection);
     ui->ListBox1->addAction(N2);
     ui->ListBox1->addAction(N1);
 
     connect(ui->Edit1, &QLineEdit::returnPressed, this, &TForm71::listfiles);
     connect(ui->Button1, &QPushButton::clicked, this, &TForm71::Button1Click);
     connect(ui->Button2, &QPushButton::clicked, this, &TForm71::Button2Click);
+    // Closed (Esc, the title bar, the program's close-down), the window drops its listing and
+    // waits for nothing; shown again, it lists anew.
+    widgets::stopwhenclosed(*this, [this] { stoplisting(); });
     adjustSize();
 }
 
-TForm71::~TForm71() = default;
+TForm71::~TForm71()
+{
+    // A read on its way ends by itself (a large folder's early); nobody waits for it.
+    if (listing_) listing_->stop = true;
+    const std::lock_guard lock(handover_->mutex);
+    handover_->window = nullptr;
+}
 
 bool TForm71::selectfolder(const QString& path)
 {
@@ -130,21 +174,58 @@ QString TForm71::selectedfolder() const
 
 void TForm71::listfiles()
 {
-    ui->ListBox1->clear();
+    stoplisting();
+    files_->setStringList({});
     const QString folder = selectedfolder();
     // The folder gone stays said until another is listed.
     if (folder.isEmpty()) return;
     listed_ = folder;
-    ui->Label2->hide();
-    ui->ListBox1->addItems(listfolderfiles(folder, ui->Edit1->text()));
+    auto listing = std::make_shared<Listing>();
+    listing_ = listing;
+    ui->Label2->setText(readingnote);
+    ui->Button1->setEnabled(false);
+    // A thread of its own for each listing: a read that hangs (a disk that does not answer)
+    // holds no later one.
+    std::thread([handover = handover_, listing, folder, filter = ui->Edit1->text(),
+                 start = listingstart] {
+        if (start) start(listing->stop);
+        QStringList files = listfolderfiles(folder, filter, &listing->stop);
+        const std::lock_guard lock(handover->mutex);
+        TForm71* window = handover->window;
+        if (!window || listing->stop) return;
+        QMetaObject::invokeMethod(
+            window,
+            [window, listing, files = std::move(files)] { window->takelisting(listing, files); },
+            Qt::QueuedConnection);
+    }).detach();
+}
+
+void TForm71::stoplisting()
+{
+    if (!listing_) return;
+    listing_->stop = true;
+    listing_.reset();
+    ui->Label2->clear();
+    ui->Button1->setEnabled(true);
+}
+
+void TForm71::takelisting(const std::shared_ptr<Listing>& listing, const QStringList& files)
+{
+    // Replaced or dropped since (its files were already on their way).
+    if (listing != listing_) return;
+    listing_.reset();
+    files_->setStringList(files);
+    ui->Label2->clear();
+    ui->Button1->setEnabled(true);
+    emit listingfinished();
 }
 
 void TForm71::foldergone(const QString& folder)
 {
     if (QDir::cleanPath(folder) != listed_) return;
-    ui->ListBox1->clear();
+    stoplisting();
+    files_->setStringList({});
     ui->Label2->setText(widgets::foldergonenote + QStringLiteral(": ") + folder);
-    ui->Label2->show();
 }
 
 void TForm71::showEvent(QShowEvent* event)
@@ -155,6 +236,9 @@ void TForm71::showEvent(QShowEvent* event)
 
 void TForm71::Button1Click()
 {
+    // The folder is still being read: nothing of it is in the list yet (the button is off
+    // meanwhile, and the label says why).
+    if (listing_) return;
     // Gone since the tree last looked: nothing of it is added.
     if (!listed_.isEmpty() && !QFileInfo(listed_).isDir()) {
         foldergone(listed_);
@@ -162,13 +246,26 @@ void TForm71::Button1Click()
             "Выбранной папки больше нет на диске!\n\rПожалуйста, выберите другую папку."));
         return;
     }
-    QStringList all, selected;
-    for (int i = 0; i < ui->ListBox1->count(); ++i) {
-        const QListWidgetItem* item = ui->ListBox1->item(i);
-        all << item->text();
-        if (item->isSelected()) selected << item->text();
+    // The selected rows in list order, each once however the selection was made.
+    const QStringList all = files_->stringList();
+    std::vector<char> chosen(size_t(all.size()), 0);
+    qsizetype count = 0;
+    for (const QItemSelectionRange& range : ui->ListBox1->selectionModel()->selection()) {
+        for (int row = range.top(); row <= range.bottom(); ++row) {
+            if (chosen[size_t(row)]) continue;
+            chosen[size_t(row)] = 1;
+            ++count;
+        }
     }
-    appendlinks(links_, selected.isEmpty() ? all : selected);
+    QStringList added;
+    if (count == 0 || count == all.size()) {
+        added = all;
+    } else {
+        added.reserve(count);
+        for (qsizetype row = 0; row < all.size(); ++row)
+            if (chosen[size_t(row)]) added << all[row];
+    }
+    appendlinks(links_, added);
     emit linklistchanged();
 }
 

@@ -16,6 +16,7 @@
 #include "project/settings_store.h"
 #include "support/double_click.h"
 #include "support/right_click.h"
+#include "support/start_hold.h"
 #include "support/test_support.h"
 #include "support/wait_until.h"
 #include "widgets/folder_model.h"
@@ -26,12 +27,11 @@
 #include "workbench/workbench_window.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMenu>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -89,9 +89,12 @@ QString picturesfolder(QWidget* window, FolderTree&, app::TForm1& form)
 // a folder without files).
 QString diskfilesfolder(QWidget* window, FolderTree& tree, app::TForm1&)
 {
-    auto* list = window->findChild<QListWidget*>(QStringLiteral("ListBox1"));
-    if (!list || list->count() == 0) return tree.currentpath();
-    return QFileInfo(list->item(0)->text()).path();
+    auto* w = qobject_cast<app::TForm71*>(window);
+    if (!w || w->listing()) return QStringLiteral("(listing)");
+    const QAbstractItemModel* files =
+        window->findChild<QAbstractItemView*>(QStringLiteral("ListBox1"))->model();
+    if (files->rowCount() == 0) return tree.currentpath();
+    return QFileInfo(files->index(0, 0).data().toString()).path();
 }
 
 QString sitefolder(QWidget* window, FolderTree&, app::TForm1&)
@@ -881,39 +884,32 @@ TEST_P(FolderTreeListing, ADoubleClickWhoseFirstClickListsALargeFolderOpensTheFo
     QPoint at;
     ASSERT_NO_FATAL_FAILURE(rowat(*tree, big, &at));
 
-    // The first listing begun from now on waits until it is let go (or stopped); the state
-    // outlives the test for any listing thread still starting.
-    struct Hold {
-        std::atomic<bool> armed{true};
-        std::atomic<bool> entered{false};
-        std::atomic<bool> release{false};
-    };
-    const auto held = std::make_shared<Hold>();
-    const auto hold = [held](const std::atomic<bool>& stop) {
-        if (!held->armed.exchange(false)) return;
-        held->entered = true;
-        QDeadlineTimer bound(60000);
-        while (!held->release && !stop && !bound.hasExpired())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    };
+    // The first listing begun from now on waits until it is let go (or stopped).
+    test::StartHold held;
     QWidget* window = tree->window();
-    if (auto* w = qobject_cast<workbench::TForm18*>(window)) w->listingstart = hold;
-    if (auto* w = qobject_cast<workbench::TForm22*>(window)) w->searchstart = hold;
+    if (auto* w = qobject_cast<workbench::TForm18*>(window)) w->listingstart = held.hook();
+    if (auto* w = qobject_cast<workbench::TForm22*>(window)) w->searchstart = held.hook();
+    if (auto* w = qobject_cast<app::TForm71*>(window)) w->listingstart = held.hook();
     // The second click comes as soon as the first has been handled and its listing has begun.
     test::doubleclick(tree->viewport(), at, [&] {
-        EXPECT_TRUE(waituntil([&] { return held->entered.load(); }))
-            << "the first click listed nothing";
+        EXPECT_TRUE(waituntil([&] { return held.entered(); })) << "the first click listed nothing";
     });
     shot(tree->window(), QStringLiteral("listing"));
-    held->release = true;
+    held.release();
     settle(*tree);
     EXPECT_TRUE(tree->isExpanded(tree->folderindex(big))) << "the folder clicked was not opened";
     chosen(c, *tree, told, big);
+    shot(window, QStringLiteral("listed"));
     if (auto* w = qobject_cast<workbench::TForm18*>(window)) {
         EXPECT_EQ(w->files().size(), 10000);
     }
     if (auto* w = qobject_cast<workbench::TForm22*>(window)) {
         EXPECT_EQ(w->foundlist().entries()->rowCount(), 10000);
+    }
+    if (qobject_cast<app::TForm71*>(window)) {
+        EXPECT_EQ(
+            window->findChild<QAbstractItemView*>(QStringLiteral("ListBox1"))->model()->rowCount(),
+            20000);
     }
     leave(c, tree);
 }
@@ -922,7 +918,8 @@ std::vector<TreeCase> listingtrees()
 {
     std::vector<TreeCase> cases;
     for (const TreeCase& c : treecases)
-        if (QByteArray(c.window) == "TForm18" || QByteArray(c.window) == "TForm22")
+        if (QByteArray(c.window) == "TForm18" || QByteArray(c.window) == "TForm22" ||
+            QByteArray(c.window) == "TForm71")
             cases.push_back(c);
     return cases;
 }
@@ -1072,8 +1069,9 @@ Shown shownof(QWidget* window, FolderTree& tree)
     if (auto* w = qobject_cast<workbench::TForm22*>(window))
         return {w->foundlist().entries()->rowCount(), label("Label1")};
     if (qobject_cast<app::TForm71*>(window))
-        return {window->findChild<QListWidget*>(QStringLiteral("ListBox1"))->count(),
-                label("Label2")};
+        return {
+            window->findChild<QAbstractItemView*>(QStringLiteral("ListBox1"))->model()->rowCount(),
+            label("Label2")};
     if (QByteArray(window->metaObject()->className()) == "hv::exporting::TForm31")
         return {-1, label("Label7")};
     return {-1, tree.currentpath()};

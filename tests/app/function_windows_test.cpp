@@ -14,10 +14,12 @@
 #include "support/fake_messages.h"
 #include "support/loopback_server.h"
 #include "support/shuffled_folder.h"
+#include "support/start_hold.h"
 #include "support/temp_dir.h"
 #include "support/test_support.h"
 #include "support/wait_until.h"
 #include "text/tools/list_search.h"
+#include "widgets/folder_tree.h"
 #include "widgets/maker_addresses.h"
 
 #include "ui_ban_notice_window.h"
@@ -43,6 +45,7 @@
 #include <QToolButton>
 
 #include <functional>
+#include <memory>
 
 using namespace hv;
 using app::FunctionWindows;
@@ -91,6 +94,23 @@ void showwindow(QWidget& w)
     w.show();
     w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+}
+
+// The lines of the disk files window's list as they stand.
+QStringList diskrows(const app::TForm71& w)
+{
+    QStringList rows;
+    const QAbstractItemModel* files = w.ui->ListBox1->model();
+    for (int row = 0; row < files->rowCount(); ++row)
+        rows << files->index(row, 0).data().toString();
+    return rows;
+}
+
+// Its lines once the folder has been read.
+QStringList diskfiles(const app::TForm71& w)
+{
+    EXPECT_TRUE(waituntil([&] { return !w.listing(); })) << "the folder is still being read";
+    return diskrows(w);
 }
 
 // What a control shows, as one text: "1"/"0" for boxes and buttons.
@@ -553,26 +573,25 @@ TEST(LinkInputWindows, DiskFilesAreFilteredByExactExtensionAndAddedInListOrder)
     app::TForm71& w = f.windows.tform71();
     showwindow(w);
     ASSERT_TRUE(w.selectfolder(folder));
-    const auto listed = [&] {
-        QStringList l;
-        for (int i = 0; i < w.ui->ListBox1->count(); ++i) l << w.ui->ListBox1->item(i)->text();
-        return l;
-    };
     const QStringList all = {path("a.txt"), path("b.TXT"), path("c.txt.bak"), path("d"),
                              path("e.txt")};
-    EXPECT_EQ(listed(), all);
+    EXPECT_EQ(diskfiles(w), all);
     QTest::keyClicks(w.ui->Edit1, QStringLiteral("txt"));
-    EXPECT_EQ(listed(), all);
+    EXPECT_EQ(diskfiles(w), all);
     QTest::keyClick(w.ui->Edit1, Qt::Key_Return);
-    EXPECT_EQ(listed(), QStringList({path("a.txt"), path("e.txt")}));
+    EXPECT_EQ(diskfiles(w), QStringList({path("a.txt"), path("e.txt")}));
     w.ui->Edit1->clear();
     QTest::keyClick(w.ui->Edit1, Qt::Key_Return);
-    ASSERT_EQ(listed(), all);
+    ASSERT_EQ(diskfiles(w), all);
 
-    // Two of five selected: those two, in list order; none or every one: all five.
+    // Two of five selected (the later one first): those two, in list order; none or every
+    // one: all five.
     f.links.setitems({QStringLiteral("first")});
-    w.ui->ListBox1->item(3)->setSelected(true);
-    w.ui->ListBox1->item(1)->setSelected(true);
+    for (const int row : {3, 1}) {
+        const QRect at = w.ui->ListBox1->visualRect(w.ui->ListBox1->model()->index(row, 0));
+        QTest::mouseClick(w.ui->ListBox1->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                          at.center());
+    }
     QTest::mouseClick(w.ui->Button1, Qt::LeftButton);
     EXPECT_EQ(f.links.items(), QStringList({QStringLiteral("first"), path("b.TXT"), path("d")}));
     EXPECT_TRUE(w.isVisible());
@@ -608,13 +627,122 @@ TEST(LinkInputWindows, DiskFilesOfAShuffledFolderAreListedInNameOrder)
     app::TForm71& w = f.windows.tform71();
     showwindow(w);
     ASSERT_TRUE(w.selectfolder(folder));
-    QStringList listed;
-    for (int i = 0; i < w.ui->ListBox1->count(); ++i) listed << w.ui->ListBox1->item(i)->text();
-    EXPECT_EQ(listed, paths);
+    EXPECT_EQ(diskfiles(w), paths);
     f.links.clear();
     QTest::mouseClick(w.ui->Button1, Qt::LeftButton);
     EXPECT_EQ(f.links.items(), paths);
     w.close();
+}
+
+// What the user does while the disk files window reads the folder chosen first (held as its
+// read begins), and what the window lists afterwards.
+struct WhileReading {
+    const char* name;
+    std::function<void(app::TForm71& w, const QString& first, const QString& second)> act;
+    // The files listed once the held read has gone on and ended (of the folder "first" or
+    // "second"), and the note under the list.
+    QStringList files;
+    QString note;
+};
+
+// A folder is read on a thread of the window's: meanwhile the list is empty, the label says the
+// folder is being read and "добавить" adds nothing. Another folder chosen, the filter entered
+// again, the folder removed, the window closed or gone: the read held is dropped, and what it
+// found never comes into the list, even when it ends after the read that replaced it.
+TEST(LinkInputWindows, DiskFilesWhileAFolderIsReadNothingIsAddedAndADroppedReadNeverComes)
+{
+    Fixture f;
+    const QString first = QDir::cleanPath(f.home.path() + QStringLiteral("first"));
+    const QString second = QDir::cleanPath(f.home.path() + QStringLiteral("second"));
+    const QString gone = widgets::foldergonenote + QStringLiteral(": ") + first;
+    const WhileReading cases[] = {
+        {"another folder",
+         [](app::TForm71& w, const QString&, const QString& second) {
+             ASSERT_TRUE(w.ui->stw->choosefolder(second));
+         },
+         {QStringLiteral("second/c.htm")},
+         {}},
+        {"the filter entered again",
+         [](app::TForm71& w, const QString&, const QString&) {
+             QTest::keyClicks(w.ui->Edit1, QStringLiteral("htm"));
+             QTest::keyClick(w.ui->Edit1, Qt::Key_Return);
+         },
+         {QStringLiteral("first/a.htm")},
+         {}},
+        {"the folder removed",
+         [gone](app::TForm71& w, const QString& first, const QString&) {
+             ASSERT_TRUE(QDir(first).removeRecursively());
+             EXPECT_TRUE(waituntil([&] { return w.ui->Label2->text() == gone; }));
+         },
+         {},
+         gone},
+        {"the window closed",
+         [](app::TForm71& w, const QString&, const QString&) { w.close(); },
+         {},
+         {}},
+        {"the window gone", nullptr, {}, {}},
+    };
+    for (const WhileReading& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(first).removeRecursively();
+        QDir(second).removeRecursively();
+        f.home.write(QStringLiteral("first/a.htm"), "a");
+        f.home.write(QStringLiteral("first/b.txt"), "b");
+        f.home.write(QStringLiteral("second/c.htm"), "c");
+        f.links.setitems({QStringLiteral("before")});
+        f.messages->clear();
+        auto w = std::make_unique<app::TForm71>(f.store, *f.messages, f.home.path());
+        showwindow(*w);
+        diskfiles(*w); // what the show lists
+        test::StartHold held(test::StartHold::OnStop::stay);
+        w->listingstart = held.hook();
+        ASSERT_TRUE(w->ui->stw->choosefolder(first));
+        ASSERT_TRUE(waituntil([&] { return held.entered(); }));
+        EXPECT_TRUE(w->listing());
+        EXPECT_EQ(w->ui->Label2->text(), QStringLiteral("папка читается…"));
+        EXPECT_TRUE(diskrows(*w).isEmpty());
+        EXPECT_FALSE(w->ui->Button1->isEnabled());
+        w->Button1Click();
+        EXPECT_EQ(f.links.items(), QStringList{QStringLiteral("before")});
+
+        if (c.act)
+            c.act(*w, first, second);
+        else
+            w.reset();
+        QStringList expected;
+        for (const QString& file : c.files) expected << f.home.path() + file;
+        // The read that replaced it is not held: its files come while the first is held.
+        if (w) {
+            EXPECT_EQ(diskfiles(*w), expected);
+        }
+        held.release();
+        if (w) w->listingstart = nullptr;
+        ASSERT_TRUE(waituntil([&] { return held.threadsended(); }));
+        QCoreApplication::sendPostedEvents();
+        EXPECT_TRUE(held.sawstop()) << "the read held was not dropped";
+        if (!w) {
+            EXPECT_EQ(f.links.items(), QStringList{QStringLiteral("before")});
+            continue;
+        }
+        EXPECT_FALSE(w->listing());
+        EXPECT_EQ(diskrows(*w), expected);
+        EXPECT_EQ(w->ui->Label2->text(), c.note);
+        EXPECT_TRUE(w->ui->Button1->isEnabled());
+        if (!w->isVisible()) {
+            // Shown again, it reads the folder anew.
+            showwindow(*w);
+            expected = {f.home.path() + QStringLiteral("first/a.htm"),
+                        f.home.path() + QStringLiteral("first/b.txt")};
+            EXPECT_EQ(diskfiles(*w), expected);
+        }
+        QTest::mouseClick(w->ui->Button1, Qt::LeftButton);
+        EXPECT_EQ(f.links.items(), QStringList{QStringLiteral("before")} + expected);
+        if (c.note == gone) {
+            EXPECT_EQ(f.messages->texts(QStringLiteral("message")),
+                      QStringList{QStringLiteral("Выбранной папки больше нет на диске!\n\r"
+                                                 "Пожалуйста, выберите другую папку.")});
+        }
+    }
 }
 
 // The ban notice's countdown by ticks: with a delay of 3 the third tick starts the run; closing

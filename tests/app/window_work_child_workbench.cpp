@@ -8,6 +8,8 @@
 
 #include "../workbench/pipe_hold.h"
 
+#include "app/function_windows.h"
+#include "app/link_input_windows.h"
 #include "app/main_window.h"
 #include "app/session.h"
 #include "documents/workbench_project.h"
@@ -220,6 +222,17 @@ bool startlisting(Context& c)
     return form.listing() || fail("the listing did not start");
 }
 
+// The main window's " Добавление файлов с диска" reads the folder "files" the same way.
+bool startdiskfiles(Context& c)
+{
+    if (QAction* open = c.form.findChild<QAction*>(QStringLiteral("N65"))) open->trigger();
+    app::TForm71& form = c.form.functionwindows().tform71();
+    if (!shown(form)) return false;
+    form.listingstart = holdat(c, QStringLiteral("hold"));
+    form.selectfolder(c.home + QStringLiteral("files"));
+    return form.listing() || fail("the listing did not start");
+}
+
 // Blocks until the test writes "quit" on standard input, then quits the way the helper was
 // started with, from where it stands.
 void quithere(app::TForm1& form)
@@ -334,6 +347,7 @@ bool startopened(Context& c)
     {"workbench-highlight", starthighlight},
     {"workbench-tags", starttags},
     {"workbench-listing", startlisting},
+    {"disk-files-listing", startdiskfiles},
     {"workbench-thumbnails", startthumbnails},
     {"workbench-search", startsearch},
     {"workbench-resize", startresize},

@@ -119,6 +119,8 @@ const WorkbenchQuitCase workbenchquitcases[] = {
     {"HighlightOnSigterm", "workbench-highlight", Way::signal, "docs", "b.htm", "d.htm", nullptr},
     {"TagsOnSigterm", "workbench-tags", Way::signal, "docs", "b.htm", nullptr, nullptr},
     {"ListingOnSigterm", "workbench-listing", Way::signal, "", "hold", nullptr, nullptr},
+    // The main window's disk files window reads its folder the same way.
+    {"DiskFilesListingOnSigterm", "disk-files-listing", Way::signal, "", "hold", nullptr, nullptr},
     {"ThumbnailsOnSigterm", "workbench-thumbnails", Way::signal, "pictures", "a.png", "b.png",
      nullptr},
     {"FolderSearchOnSigterm", "workbench-search", Way::signal, "", "hold", nullptr, nullptr},
