@@ -1,6 +1,7 @@
 #include "app/link_input_windows.h"
 
 #include "app/folder_windows.h"
+#include "platform/loose_threads.h"
 #include "platform/messages.h"
 #include "project/settings_store.h"
 #include "text/core/text_core.h"
@@ -18,7 +19,6 @@
 #include <QTimer>
 
 #include <mutex>
-#include <thread>
 #include <vector>
 
 namespace hv::app {
@@ -186,8 +186,8 @@ void TForm71::listfiles()
     ui->Button1->setEnabled(false);
     // A thread of its own for each listing: a read that hangs (a disk that does not answer)
     // holds no later one.
-    std::thread([handover = handover_, listing, folder, filter = ui->Edit1->text(),
-                 start = listingstart] {
+    platform::startloosethread([handover = handover_, listing, folder, filter = ui->Edit1->text(),
+                                start = listingstart] {
         if (start) start(listing->stop);
         QStringList files = listfolderfiles(folder, filter, &listing->stop);
         const std::lock_guard lock(handover->mutex);
@@ -197,7 +197,7 @@ void TForm71::listfiles()
             window,
             [window, listing, files = std::move(files)] { window->takelisting(listing, files); },
             Qt::QueuedConnection);
-    }).detach();
+    });
 }
 
 void TForm71::stoplisting()

@@ -1,6 +1,7 @@
 #include "widgets/folder_model.h"
 
 #include "platform/folder_watch.h"
+#include "platform/loose_threads.h"
 
 #include <QApplication>
 #include <QDir>
@@ -72,8 +73,8 @@ struct Asked {
 
 // What the model shares with its reading thread. The thread is the model's own (never a pool
 // that other work shares): it sleeps while nothing is asked, and it is let go when the model
-// goes, never waited for, so that a window's close or the program's end never waits on a slow
-// disk; it ends once its read is over (a large folder's read stops early).
+// goes, never joined, so that a window's close never waits on a slow disk; it ends once its read
+// is over (a large folder's read stops early), and the program's end waits a moment for that.
 struct FolderModel::Reader {
     std::mutex mutex;
     std::condition_variable wake;
@@ -338,7 +339,7 @@ void FolderModel::read(Node* folder)
     const std::lock_guard lock(reader_->mutex);
     reader_->asked.push_back({folder->serial, folder->path, showhidden_});
     if (!std::exchange(reader_->started, true))
-        std::thread([reader = reader_] { readloop(reader); }).detach();
+        platform::startloosethread([reader = reader_] { readloop(reader); });
     reader_->wake.notify_one();
 }
 
