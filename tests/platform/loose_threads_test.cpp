@@ -39,7 +39,8 @@ TEST(LooseThreads, AProgramEndingWhileOneWorksWaitsForIt)
     QProcess child;
     child.start(QStringLiteral(HV_LOOSE_THREADS_CHILD), {out});
     ASSERT_TRUE(child.waitForFinished(60000)) << "the program did not end";
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << child.readAllStandardError().toStdString();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit)
+        << child.readAllStandardError().toStdString();
     EXPECT_EQ(child.exitCode(), 0);
     QFile file(out);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "the thread's work was cut off";
